@@ -1,0 +1,304 @@
+#include "db/Db.h"
+
+#include "app/Prompter.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QSqlDriver>
+#include <QSqlRecord>
+#include <QtDebug>
+
+namespace sw {
+namespace {
+
+QAtomicInt g_connectionSerial;
+
+const QString kSaveFailed = QStringLiteral("数据保存失败,请检查网络连接是否正常");
+
+} // namespace
+
+Db::Db(const DbSettings &settings, const QString &connectionName)
+    : m_settings(settings)
+    , m_name(connectionName.isEmpty()
+                 ? QStringLiteral("storewine-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1))
+                 : connectionName)
+    , m_dialect(Dialect::create(settings.engine))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect->driverName(), m_name);
+    switch (settings.engine) {
+    case Engine::Sqlite:
+        db.setDatabaseName(settings.file);
+        // Several programs share the file; wait for a writer instead of failing.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+        break;
+    case Engine::Postgres:
+        db.setHostName(settings.host);
+        if (settings.port > 0)
+            db.setPort(settings.port);
+        db.setDatabaseName(settings.catalog);
+        db.setUserName(settings.user);
+        db.setPassword(settings.password);
+        db.setConnectOptions(settings.schema.isEmpty()
+                                 ? QStringLiteral("connect_timeout=5")
+                                 : QStringLiteral("connect_timeout=5;options=-csearch_path=%1")
+                                       .arg(settings.schema));
+        break;
+    case Engine::SqlServer:
+        db.setDatabaseName(settings.odbcConnectionString());
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=5"));
+        break;
+    }
+}
+
+Db::~Db()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Db::handle() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool Db::open(QString *error)
+{
+    QSqlDatabase db = handle();
+    if (db.isOpen())
+        return true;
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    if (m_settings.engine == Engine::Sqlite) {
+        // WAL lets the bar PCs' readers go on while one of them writes.
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    }
+    return true;
+}
+
+void Db::close()
+{
+    QSqlDatabase db = handle();
+    if (db.isOpen())
+        db.close();
+}
+
+bool Db::isOpen() const
+{
+    return handle().isOpen();
+}
+
+QSqlQuery Db::newQuery() const
+{
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    return q;
+}
+
+bool Db::run(QSqlQuery &query, const QString &sql, const Params &params)
+{
+    query = newQuery();
+    if (!query.prepare(sql))
+        return false;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.bindValue(QLatin1Char(':') + it.key(), it.value());
+    return query.exec();
+}
+
+bool Db::isConnectionLost(const QSqlError &error)
+{
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    const QString code = error.nativeErrorCode();
+    // SQLSTATE class 08 is a connection exception; 57P0x an administrator
+    // shutdown of the server or of our session.
+    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P0")))
+        return true;
+    if (m_settings.engine == Engine::Sqlite || !isOpen())
+        return false;
+    if (m_settings.engine == Engine::Postgres && !code.isEmpty())
+        return false; // the server answered with a SQLSTATE: it is there
+    QSqlQuery probe(handle());
+    if (probe.exec(QStringLiteral("SELECT 1")))
+        return false;
+    // A transaction that already failed refuses everything, yet is connected.
+    return probe.lastError().nativeErrorCode() != QLatin1String("25P02");
+}
+
+void Db::writeErrorLog(const QString &sql) const
+{
+    const QString dir = m_errorLogDir.isEmpty() ? QDir::currentPath() : m_errorLogDir;
+    QFile f(QDir(dir).filePath(QStringLiteral("SQLError.log")));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(sql.toUtf8());
+}
+
+void Db::show(const QString &text)
+{
+    if (m_prompter)
+        ShowMsg(*m_prompter, text);
+    else
+        qWarning().noquote() << text;
+}
+
+bool Db::openQuery(QSqlQuery &query, const QString &sql, const Params &params)
+{
+    if (!isOpen())
+        return false;
+    if (run(query, sql, params))
+        return true;
+    const QSqlError error = query.lastError();
+    if (isConnectionLost(error)) {
+        writeErrorLog(sql);
+        query = QSqlQuery();
+        close();
+    } else if (error.type() == QSqlError::UnknownError) {
+        show(error.text());
+    } else {
+        qWarning().noquote() << "query failed:" << error.text();
+    }
+    return false;
+}
+
+bool Db::postRecord(const QString &sql, const Params &params)
+{
+    QSqlQuery q;
+    if (run(q, sql, params))
+        return true;
+    const QSqlError error = q.lastError();
+    qWarning().noquote() << "save failed:" << error.text();
+    show(error.type() == QSqlError::UnknownError ? error.text() : kSaveFailed);
+    return false;
+}
+
+bool Db::exec(const QString &sql, const Params &params, QSqlError *error)
+{
+    QSqlQuery q;
+    if (run(q, sql, params))
+        return true;
+    if (error)
+        *error = q.lastError();
+    return false;
+}
+
+QVariant Db::scalar(const QString &sql, const Params &params, QSqlError *error)
+{
+    QSqlQuery q;
+    if (!run(q, sql, params)) {
+        if (error)
+            *error = q.lastError();
+        return {};
+    }
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QString Db::insertSql(const QString &table, const Params &values)
+{
+    QStringList columns, holders;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        columns << it.key();
+        holders << QLatin1Char(':') + it.key();
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(QLatin1Char(',')), holders.join(QLatin1Char(',')));
+}
+
+bool Db::insertRow(const QString &table, const Params &values, QSqlError *error)
+{
+    return exec(insertSql(table, values), values, error);
+}
+
+QVariant Db::insert(const QString &table, const Params &values, const QString &keyColumn,
+                    QSqlError *error)
+{
+    const QString returning = m_dialect->returningClause(keyColumn);
+    const QString sql = insertSql(table, values) + returning;
+    QSqlQuery q;
+    if (!run(q, sql, values)) {
+        if (error)
+            *error = q.lastError();
+        return {};
+    }
+    if (!returning.isEmpty())
+        return q.next() ? q.value(0) : QVariant();
+    if (m_settings.engine == Engine::Sqlite)
+        return q.lastInsertId();
+    return scalar(m_dialect->lastIdQuery(), {}, error);
+}
+
+QDateTime Db::serverNow(QSqlError *error)
+{
+    const QVariant v = scalar(m_dialect->serverNowQuery(), {}, error);
+    if (v.metaType().id() == QMetaType::QString)
+        return QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+    return v.toDateTime();
+}
+
+// ---- Transaction --------------------------------------------------------
+
+Db::Transaction::Transaction(Db &db)
+    : m_db(db)
+{
+    if (db.m_settings.engine == Engine::Sqlite) {
+        // Take the write lock now: a deferred transaction that upgrades later
+        // can dead-lock against another PC doing the same.
+        QSqlQuery q(db.handle());
+        m_active = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        m_active = db.handle().transaction();
+    }
+}
+
+Db::Transaction::~Transaction()
+{
+    rollback();
+}
+
+bool Db::Transaction::commit(QSqlError *error)
+{
+    if (!m_active)
+        return false;
+    bool ok;
+    QSqlError e;
+    if (m_db.m_settings.engine == Engine::Sqlite) {
+        QSqlQuery q(m_db.handle());
+        ok = q.exec(QStringLiteral("COMMIT"));
+        e = q.lastError();
+    } else {
+        ok = m_db.handle().commit();
+        e = m_db.handle().lastError();
+    }
+    if (!ok) {
+        if (error)
+            *error = e;
+        rollback();
+        return false;
+    }
+    m_active = false;
+    return true;
+}
+
+void Db::Transaction::rollback()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    if (!m_db.isOpen())
+        return;
+    if (m_db.m_settings.engine == Engine::Sqlite) {
+        QSqlQuery q(m_db.handle());
+        q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        m_db.handle().rollback();
+    }
+}
+
+} // namespace sw

@@ -1,0 +1,107 @@
+#pragma once
+#include "db/DbSettings.h"
+#include "db/Dialect.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace sw {
+
+class Prompter;
+
+// Values bound by name; keys are written without the colon.
+using Params = QVariantMap;
+
+// One connection to the venue database and the rules for running statements
+// on it. Values always enter SQL as bound parameters.
+class Db
+{
+public:
+    explicit Db(const DbSettings &settings, const QString &connectionName = {});
+    ~Db();
+    Db(const Db &) = delete;
+    Db &operator=(const Db &) = delete;
+
+    bool open(QString *error = nullptr);
+    void close();
+    bool isOpen() const;
+
+    const DbSettings &settings() const { return m_settings; }
+    const Dialect &dialect() const { return *m_dialect; }
+    QSqlDatabase handle() const;
+    QString connectionName() const { return m_name; }
+
+    // Messages for the operator; without one they go to the log.
+    void setPrompter(Prompter *prompter) { m_prompter = prompter; }
+    // Folder of SQLError.log; empty means the current directory.
+    void setErrorLogDir(const QString &dir) { m_errorLogDir = dir; }
+
+    // A query on this connection, forward-only.
+    QSqlQuery newQuery() const;
+
+    // Opens a read. A closed connection gives false at once. A lost
+    // connection writes the statement to SQLError.log and closes the
+    // connection; a statement the database rejects gives false silently;
+    // anything else is shown to the operator.
+    bool openQuery(QSqlQuery &query, const QString &sql, const Params &params = {});
+
+    // Runs an insert, update or delete. A database error shows
+    // "数据保存失败,请检查网络连接是否正常"; other errors show their own text.
+    bool postRecord(const QString &sql, const Params &params = {});
+
+    // Runs a statement and hands any error to the caller without a message.
+    bool exec(const QString &sql, const Params &params = {}, QSqlError *error = nullptr);
+    // First column of the first row; invalid when there is none or on error.
+    QVariant scalar(const QString &sql, const Params &params = {}, QSqlError *error = nullptr);
+
+    // Inserts one row; the column names come from the code, never from input.
+    bool insertRow(const QString &table, const Params &values, QSqlError *error = nullptr);
+    // Inserts a row whose key the database assigns and returns that key
+    // (invalid on failure).
+    QVariant insert(const QString &table, const Params &values, const QString &keyColumn,
+                    QSqlError *error = nullptr);
+
+    // The database server's clock; invalid when the server cannot be asked.
+    QDateTime serverNow(QSqlError *error = nullptr);
+
+    // Rolls back unless commit() was called, so an error on any path leaves
+    // nothing half-written.
+    class Transaction
+    {
+    public:
+        explicit Transaction(Db &db);
+        ~Transaction();
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
+        bool isActive() const { return m_active; }
+        bool commit(QSqlError *error = nullptr);
+        void rollback();
+
+    private:
+        Db &m_db;
+        bool m_active = false;
+    };
+
+    // True when a failure means the server is gone rather than that it
+    // refused one statement.
+    bool isConnectionLost(const QSqlError &error);
+
+private:
+    static QString insertSql(const QString &table, const Params &values);
+    bool run(QSqlQuery &query, const QString &sql, const Params &params);
+    void writeErrorLog(const QString &sql) const;
+    void show(const QString &text);
+
+    DbSettings m_settings;
+    QString m_name;
+    std::unique_ptr<Dialect> m_dialect;
+    Prompter *m_prompter = nullptr;
+    QString m_errorLogDir;
+};
+
+} // namespace sw

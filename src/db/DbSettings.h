@@ -1,0 +1,38 @@
+#pragma once
+#include "db/Dialect.h"
+
+#include <QString>
+
+class QSettings;
+
+namespace sw {
+
+struct CodecKeys;
+
+// Where the venue database lives. SQLite takes a file; the servers take host,
+// port, catalog and login. The password is never kept in the clear in a
+// configuration file: it is the same hex cipher text the main server stores.
+struct DbSettings
+{
+    Engine engine = Engine::Sqlite;
+    QString file;                     // SQLite
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 0;                     // 0: the engine's default
+    QString catalog = QStringLiteral("ZUVor");
+    QString user;
+    QString password;                 // plain, in memory only
+    QString odbcDriver = QStringLiteral("FreeTDS");
+    QString schema;                   // PostgreSQL: search path, empty for the default
+
+    // Reads the [Database] group. Relative SQLite paths are taken from
+    // baseDir. Returns false with *error for an unknown engine or a password
+    // cipher that does not decrypt.
+    static bool fromSettings(QSettings &settings, const QString &baseDir, const CodecKeys &keys,
+                             DbSettings *out, QString *error);
+
+    // ODBC connection text with every value quoted, so a password holding ';'
+    // or '}' cannot add or change connection attributes.
+    QString odbcConnectionString() const;
+};
+
+} // namespace sw

@@ -1,0 +1,33 @@
+#pragma once
+#include "app/CodecKeys.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace sw {
+
+class Db;
+
+struct DemoLogin
+{
+    QString operatorNo;
+    QString name;
+    QString password;
+};
+
+struct DemoResult
+{
+    QList<DemoLogin> operators;
+    QStringList staffCards;  // "number name" of staff cards that authorise
+    QStringList memberCards; // "chip number name" of member cards
+};
+
+// A small but complete venue: bars, rooms with guests in them, drinks that may
+// be stored, staff with cards and rights, operators, members, messages.
+// today anchors the occupancies; hostName becomes the first bar's PC so the
+// demo's login lands on it.
+bool loadDemoData(Db &db, const CodecKeys &keys, const QDate &today, const QString &hostName,
+                  DemoResult *result, QString *error);
+
+} // namespace sw

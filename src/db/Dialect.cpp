@@ -1,0 +1,200 @@
+#include "db/Dialect.h"
+
+namespace sw {
+namespace {
+
+QString insertTop(const QString &select, const QString &top)
+{
+    // "SELECT DISTINCT" keeps DISTINCT before TOP.
+    static const QString distinct = QStringLiteral("SELECT DISTINCT ");
+    if (select.startsWith(distinct, Qt::CaseInsensitive))
+        return select.left(distinct.size()) + top + select.mid(distinct.size());
+    return select.left(7) + top + select.mid(7);
+}
+
+class SqliteDialect final : public Dialect
+{
+public:
+    Engine engine() const override { return Engine::Sqlite; }
+    QString driverName() const override { return QStringLiteral("QSQLITE"); }
+    QString serverNowQuery() const override
+    {
+        return QStringLiteral(
+            "SELECT strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime') AS DataServerDate");
+    }
+    QString nextSerialQuery() const override
+    {
+        return QStringLiteral("INSERT INTO AutoSerialNo (ASN_TYPE, ASN_NO) VALUES (:type, 1) "
+                              "ON CONFLICT (ASN_TYPE) DO UPDATE SET ASN_NO = ASN_NO + 1 "
+                              "RETURNING ASN_NO");
+    }
+    QString returningClause(const QString &) const override { return {}; }
+    QString lastIdQuery() const override { return QStringLiteral("SELECT last_insert_rowid() AS NewID"); }
+    QString noLock() const override { return {}; }
+    QString rowLock() const override { return {}; }
+    QString lockSuffix() const override { return {}; }
+    QString firstRows(const QString &select, int n) const override
+    {
+        return select + QStringLiteral(" LIMIT %1").arg(n);
+    }
+    QString addDays(const QString &dateExpr, const QString &daysExpr) const override
+    {
+        return QStringLiteral("date(%1, (%2) || ' days')").arg(dateExpr, daysExpr);
+    }
+    QString dateParam(const QString &param) const override { return param; }
+    QString leftChars(const QString &expr, int n) const override
+    {
+        return QStringLiteral("substr(%1, 1, %2)").arg(expr).arg(n);
+    }
+};
+
+class PostgresDialect final : public Dialect
+{
+public:
+    Engine engine() const override { return Engine::Postgres; }
+    QString driverName() const override { return QStringLiteral("QPSQL"); }
+    QString serverNowQuery() const override
+    {
+        return QStringLiteral("SELECT LOCALTIMESTAMP AS DataServerDate");
+    }
+    QString nextSerialQuery() const override
+    {
+        return QStringLiteral("INSERT INTO AutoSerialNo (ASN_TYPE, ASN_NO) VALUES (:type, 1) "
+                              "ON CONFLICT (ASN_TYPE) DO UPDATE SET ASN_NO = AutoSerialNo.ASN_NO + 1 "
+                              "RETURNING ASN_NO");
+    }
+    QString returningClause(const QString &keyColumn) const override
+    {
+        return QStringLiteral(" RETURNING ") + keyColumn;
+    }
+    QString lastIdQuery() const override { return QStringLiteral("SELECT lastval() AS NewID"); }
+    QString noLock() const override { return {}; }
+    QString rowLock() const override { return {}; }
+    QString lockSuffix() const override { return QStringLiteral(" FOR UPDATE"); }
+    QString firstRows(const QString &select, int n) const override
+    {
+        return select + QStringLiteral(" LIMIT %1").arg(n);
+    }
+    QString addDays(const QString &dateExpr, const QString &daysExpr) const override
+    {
+        return QStringLiteral("CAST(%1 + (%2) * INTERVAL '1 day' AS date)").arg(dateExpr, daysExpr);
+    }
+    QString dateParam(const QString &param) const override
+    {
+        return QStringLiteral("CAST(%1 AS date)").arg(param);
+    }
+    QString leftChars(const QString &expr, int n) const override
+    {
+        return QStringLiteral("LEFT(%1, %2)").arg(expr).arg(n);
+    }
+};
+
+class SqlServerDialect final : public Dialect
+{
+public:
+    Engine engine() const override { return Engine::SqlServer; }
+    QString driverName() const override { return QStringLiteral("QODBC"); }
+    QString serverNowQuery() const override
+    {
+        return QStringLiteral("SELECT GETDATE() AS DataServerDate");
+    }
+    QString nextSerialQuery() const override
+    {
+        // The serializable update keeps two PCs from drawing the same number,
+        // and from both inserting a counter that does not exist yet.
+        return QStringLiteral("SET NOCOUNT ON;\n"
+                              "BEGIN TRAN;\n"
+                              "UPDATE AutoSerialNo WITH (SERIALIZABLE) SET ASN_NO = ASN_NO + 1 "
+                              "WHERE ASN_TYPE = :type;\n"
+                              "IF @@ROWCOUNT = 0 INSERT INTO AutoSerialNo (ASN_NO, ASN_TYPE) VALUES (1, :type);\n"
+                              "SELECT ASN_NO FROM AutoSerialNo WHERE ASN_TYPE = :type;\n"
+                              "COMMIT TRAN;");
+    }
+    QString returningClause(const QString &) const override { return {}; }
+    QString lastIdQuery() const override { return QStringLiteral("SELECT @@IDENTITY AS NewID"); }
+    QString noLock() const override { return QStringLiteral(" WITH (NOLOCK)"); }
+    QString rowLock() const override { return QStringLiteral(" WITH (UPDLOCK, ROWLOCK)"); }
+    QString lockSuffix() const override { return {}; }
+    QString firstRows(const QString &select, int n) const override
+    {
+        return insertTop(select, QStringLiteral("TOP %1 ").arg(n));
+    }
+    QString addDays(const QString &dateExpr, const QString &daysExpr) const override
+    {
+        return QStringLiteral("DATEADD(day, %2, %1)").arg(dateExpr, daysExpr);
+    }
+    QString dateParam(const QString &param) const override
+    {
+        return QStringLiteral("CAST(%1 AS date)").arg(param);
+    }
+    QString leftChars(const QString &expr, int n) const override
+    {
+        return QStringLiteral("LEFT(%1, %2)").arg(expr).arg(n);
+    }
+};
+
+} // namespace
+
+QString Dialect::startsWith(const QString &column, const QString &param) const
+{
+    return QStringLiteral("%1 LIKE %2 ESCAPE '!'").arg(column, param);
+}
+
+QString Dialect::likePrefix(const QString &value)
+{
+    QString escaped;
+    escaped.reserve(value.size() + 1);
+    for (QChar c : value) {
+        if (c == u'!' || c == u'%' || c == u'_' || c == u'[')
+            escaped += u'!';
+        escaped += c;
+    }
+    return escaped + u'%';
+}
+
+std::unique_ptr<Dialect> Dialect::create(Engine engine)
+{
+    switch (engine) {
+    case Engine::Sqlite: return std::make_unique<SqliteDialect>();
+    case Engine::Postgres: return std::make_unique<PostgresDialect>();
+    case Engine::SqlServer: return std::make_unique<SqlServerDialect>();
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Dialect> Dialect::forDriver(const QString &qtDriverName)
+{
+    if (qtDriverName == QLatin1String("QSQLITE"))
+        return create(Engine::Sqlite);
+    if (qtDriverName == QLatin1String("QPSQL"))
+        return create(Engine::Postgres);
+    if (qtDriverName == QLatin1String("QODBC"))
+        return create(Engine::SqlServer);
+    return nullptr;
+}
+
+QString engineName(Engine engine)
+{
+    switch (engine) {
+    case Engine::Sqlite: return QStringLiteral("sqlite");
+    case Engine::Postgres: return QStringLiteral("postgres");
+    case Engine::SqlServer: return QStringLiteral("sqlserver");
+    }
+    return {};
+}
+
+bool engineFromName(const QString &name, Engine *engine)
+{
+    const QString n = name.trimmed().toLower();
+    if (n == QLatin1String("sqlite"))
+        *engine = Engine::Sqlite;
+    else if (n == QLatin1String("postgres") || n == QLatin1String("postgresql"))
+        *engine = Engine::Postgres;
+    else if (n == QLatin1String("sqlserver") || n == QLatin1String("mssql"))
+        *engine = Engine::SqlServer;
+    else
+        return false;
+    return true;
+}
+
+} // namespace sw

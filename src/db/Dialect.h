@@ -1,0 +1,55 @@
+#pragma once
+#include <QString>
+
+#include <memory>
+
+namespace sw {
+
+enum class Engine { Sqlite, Postgres, SqlServer };
+
+// What differs between the three engines, and nothing else: statements are
+// written once in portable SQL and ask the dialect for these fragments.
+class Dialect
+{
+public:
+    virtual ~Dialect() = default;
+
+    virtual Engine engine() const = 0;
+    virtual QString driverName() const = 0;
+
+    // A complete statement returning the server's local time as DataServerDate.
+    virtual QString serverNowQuery() const = 0;
+    // A complete statement that adds one to the AutoSerialNo row named :type
+    // (creating it with 1) and returns the new ASN_NO, atomically across PCs.
+    virtual QString nextSerialQuery() const = 0;
+
+    // Inserting a row with a database-assigned key: either the insert itself
+    // returns the key (returningClause non-empty), or lastIdQuery reads it.
+    virtual QString returningClause(const QString &keyColumn) const = 0;
+    virtual QString lastIdQuery() const = 0;
+
+    // Table hints written right after a table name or alias.
+    virtual QString noLock() const = 0;  // read without waiting for writers
+    virtual QString rowLock() const = 0; // lock the rows read until commit
+    // Written at the end of a select that takes row locks (PostgreSQL).
+    virtual QString lockSuffix() const = 0;
+
+    // The select limited to its first n rows; the text must start with SELECT.
+    virtual QString firstRows(const QString &select, int n) const = 0;
+    // column LIKE :param, matching the value built by likePrefix().
+    QString startsWith(const QString &column, const QString &param) const;
+    static QString likePrefix(const QString &value);
+
+    virtual QString addDays(const QString &dateExpr, const QString &daysExpr) const = 0;
+    // A bound date-text parameter as a value of type date.
+    virtual QString dateParam(const QString &param) const = 0;
+    virtual QString leftChars(const QString &expr, int n) const = 0;
+
+    static std::unique_ptr<Dialect> create(Engine engine);
+    static std::unique_ptr<Dialect> forDriver(const QString &qtDriverName);
+};
+
+QString engineName(Engine engine);
+bool engineFromName(const QString &name, Engine *engine);
+
+} // namespace sw

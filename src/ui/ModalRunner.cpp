@@ -1,0 +1,12 @@
+#include "ui/ModalRunner.h"
+
+#include <QDialog>
+
+namespace sw {
+
+int ExecModalRunner::run(QDialog &dialog)
+{
+    return dialog.exec();
+}
+
+} // namespace sw

@@ -1,0 +1,228 @@
+#include "db/Db.h"
+
+#include "support/ScriptedPrompter.h"
+#include "support/TestDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTest>
+#include <QThread>
+
+#include <mutex>
+
+using namespace sw;
+using namespace sw::test;
+
+class TestDbLayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closedConnectionFailsAtOnce_data() { addEngineColumn(); addEngineRows(); }
+    void closedConnectionFailsAtOnce();
+    void rejectedStatementIsSilent_data() { addEngineColumn(); addEngineRows(); }
+    void rejectedStatementIsSilent();
+    void lostConnectionIsLoggedAndClosed();
+    void failedSaveShowsTheMessage_data() { addEngineColumn(); addEngineRows(); }
+    void failedSaveShowsTheMessage();
+    void insertReturnsTheNewKey_data() { addEngineColumn(); addEngineRows(); }
+    void insertReturnsTheNewKey();
+    void transactionRollsBackUnlessCommitted_data() { addEngineColumn(); addEngineRows(); }
+    void transactionRollsBackUnlessCommitted();
+    void valuesRoundTrip_data() { addEngineColumn(); addEngineRows(); }
+    void valuesRoundTrip();
+    void counterIsUniqueAcrossConnections_data() { addEngineColumn(); addEngineRows(); }
+    void counterIsUniqueAcrossConnections();
+    void odbcConnectionStringQuotesValues();
+};
+
+void TestDbLayer::closedConnectionFailsAtOnce()
+{
+    SW_ENGINE_DB(t);
+    ScriptedPrompter prompter;
+    t.db().setPrompter(&prompter);
+    t.db().close();
+    QSqlQuery q;
+    QVERIFY(!t.db().openQuery(q, QStringLiteral("SELECT * FROM Food")));
+    QVERIFY(prompter.shown().isEmpty());
+    QVERIFY(!QFile::exists(QDir(t.dir()).filePath(QStringLiteral("SQLError.log"))));
+}
+
+void TestDbLayer::rejectedStatementIsSilent()
+{
+    SW_ENGINE_DB(t);
+    ScriptedPrompter prompter;
+    t.db().setPrompter(&prompter);
+    QSqlQuery q;
+    QVERIFY(!t.db().openQuery(q, QStringLiteral("SELECT NoSuchColumn FROM Food")));
+    QVERIFY(prompter.shown().isEmpty());
+    QVERIFY(t.db().isOpen());
+    QVERIFY(!QFile::exists(QDir(t.dir()).filePath(QStringLiteral("SQLError.log"))));
+    QVERIFY(t.db().openQuery(q, QStringLiteral("SELECT FD_No FROM Food")));
+}
+
+// Only a server can go away under us.
+void TestDbLayer::lostConnectionIsLoggedAndClosed()
+{
+    if (!testEngines().contains(Engine::Postgres))
+        QSKIP("needs STOREWINE_TEST_PG");
+    TestDb t(Engine::Postgres);
+    QVERIFY2(t.isValid(), qPrintable(t.error()));
+    const int pid = t.db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    Db killer(t.settings());
+    QVERIFY(killer.open());
+    QVERIFY(killer.exec(QStringLiteral("SELECT pg_terminate_backend(:pid)"), {{"pid", pid}}));
+
+    ScriptedPrompter prompter;
+    t.db().setPrompter(&prompter);
+    const QString sql = QStringLiteral("SELECT FD_No, FD_Name FROM Food");
+    QSqlQuery q;
+    QVERIFY(!t.db().openQuery(q, sql));
+    QVERIFY(prompter.shown().isEmpty());
+    QVERIFY(!t.db().isOpen());
+    QFile log(QDir(t.dir()).filePath(QStringLiteral("SQLError.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(log.readAll()), sql);
+    // Until something reconnects, every read fails at once.
+    QVERIFY(!t.db().openQuery(q, QStringLiteral("SELECT 1")));
+    QVERIFY(t.db().open());
+    QVERIFY(t.db().openQuery(q, QStringLiteral("SELECT 1")));
+}
+
+void TestDbLayer::failedSaveShowsTheMessage()
+{
+    SW_ENGINE_DB(t);
+    ScriptedPrompter prompter;
+    t.db().setPrompter(&prompter);
+    QVERIFY(t.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000001"}, {"SWM_StoreType", 1}}}));
+    QVERIFY(!t.db().postRecord(QStringLiteral("INSERT INTO StoredWineMain (SWM_No) VALUES (:no)"),
+                               {{"no", "0000001"}}));
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("数据保存失败,请检查网络连接是否正常")});
+    QVERIFY(t.db().postRecord(QStringLiteral("UPDATE StoredWineMain SET SWM_GuestName = :g WHERE SWM_No = :no"),
+                              {{"g", "张三"}, {"no", "0000001"}}));
+    QCOMPARE(prompter.shown().size(), 1);
+}
+
+void TestDbLayer::insertReturnsTheNewKey()
+{
+    SW_ENGINE_DB(t);
+    const QVariant first = t.db().insert(QStringLiteral("StoreWineType"), {{"SWT_Name", "普通存酒"}},
+                                         QStringLiteral("SWT_ID"));
+    const QVariant second = t.db().insert(QStringLiteral("StoreWineType"), {{"SWT_Name", "会员存酒"}},
+                                          QStringLiteral("SWT_ID"));
+    QVERIFY(first.isValid() && second.isValid());
+    QVERIFY(second.toInt() > first.toInt());
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT SWT_Name FROM StoreWineType WHERE SWT_ID = :id"),
+                           {{"id", second}}).toString(),
+             QStringLiteral("会员存酒"));
+    QSqlError e;
+    QVERIFY(!t.db().insert(QStringLiteral("StoreWineType"), {{"NoSuchColumn", 1}}, QStringLiteral("SWT_ID"), &e).isValid());
+    QVERIFY(e.isValid());
+}
+
+void TestDbLayer::transactionRollsBackUnlessCommitted()
+{
+    SW_ENGINE_DB(t);
+    {
+        Db::Transaction tx(t.db());
+        QVERIFY(tx.isActive());
+        QVERIFY(t.insert(QStringLiteral("StoreWineType"), {{{"SWT_Name", "a"}}}));
+    }
+    QCOMPARE(t.count(QStringLiteral("StoreWineType")), 0);
+    {
+        Db::Transaction tx(t.db());
+        QVERIFY(t.insert(QStringLiteral("StoreWineType"), {{{"SWT_Name", "b"}}}));
+        QVERIFY(tx.commit());
+    }
+    QCOMPARE(t.count(QStringLiteral("StoreWineType")), 1);
+    // Another PC sees only committed work.
+    Db other(t.settings());
+    QVERIFY(other.open());
+    QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM StoreWineType")).toInt(), 1);
+}
+
+void TestDbLayer::valuesRoundTrip()
+{
+    SW_ENGINE_DB(t);
+    const QDateTime stamp(QDate(2026, 5, 1), QTime(21, 5, 33));
+    QVERIFY(t.insert(QStringLiteral("StoredWine"),
+                     {{{"SW_No", "0000007"}, {"SWM_No", "0000001"}, {"SW_FoodName", "芝华士12年"},
+                       {"SW_OpenedFlag", 1}, {"SW_SpareQuantity", 0.5}, {"SW_StoreDate", "2026-01-31"},
+                       {"SW_EndDate", "2026-02-28"}, {"SW_StoreTime", stamp}, {"SW_StoreRoomNo", QVariant()}}}));
+    QSqlQuery q;
+    QVERIFY(t.db().openQuery(q, QStringLiteral("SELECT SW_FoodName, SW_SpareQuantity, SW_Quantity + SW_SpareQuantity, "
+                                               "SW_StoreTime, SW_StoreRoomNo FROM StoredWine "
+                                               "WHERE SW_EndDate <= :d AND SW_StoreDate = :s"),
+                             {{"d", "2026-02-28"}, {"s", "2026-01-31"}}));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("芝华士12年"));
+    QCOMPARE(q.value(1).toDouble(), 0.5);
+    QCOMPARE(q.value(2).toDouble(), 0.5);
+    QCOMPARE(q.value(3).toDateTime(), stamp);
+    QVERIFY(q.value(4).isNull());
+    QVERIFY(t.db().openQuery(q, QStringLiteral("SELECT COUNT(*) FROM StoredWine WHERE SW_EndDate < :d"),
+                             {{"d", "2026-02-28"}}));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+}
+
+void TestDbLayer::counterIsUniqueAcrossConnections()
+{
+    SW_ENGINE_DB(t);
+    constexpr int kThreads = 4;
+    constexpr int kDraws = 40;
+    std::mutex mutex;
+    QList<int> numbers;
+    QStringList errors;
+    QList<QThread *> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads << QThread::create([&, settings = t.settings()] {
+            Db db(settings);
+            QString error;
+            if (!db.open(&error)) {
+                std::lock_guard lock(mutex);
+                errors << error;
+                return;
+            }
+            for (int n = 0; n < kDraws; ++n) {
+                QSqlError e;
+                const QVariant v = db.scalar(db.dialect().nextSerialQuery(), {{"type", "SWM_NO"}}, &e);
+                std::lock_guard lock(mutex);
+                if (v.isValid())
+                    numbers << v.toInt();
+                else
+                    errors << e.text();
+            }
+        });
+        threads.last()->start();
+    }
+    for (QThread *th : threads) {
+        QVERIFY(th->wait(120000));
+        delete th;
+    }
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    QCOMPARE(numbers.size(), kThreads * kDraws);
+    const QSet<int> distinct(numbers.cbegin(), numbers.cend());
+    QCOMPARE(distinct.size(), numbers.size());
+    QCOMPARE(*std::max_element(numbers.cbegin(), numbers.cend()), kThreads * kDraws);
+    QCOMPARE(*std::min_element(numbers.cbegin(), numbers.cend()), 1);
+}
+
+void TestDbLayer::odbcConnectionStringQuotesValues()
+{
+    DbSettings s;
+    s.engine = Engine::SqlServer;
+    s.host = QStringLiteral("sqlhost");
+    s.port = 1433;
+    s.user = QStringLiteral("sa");
+    s.password = QStringLiteral("a;b}c");
+    const QString text = s.odbcConnectionString();
+    QVERIFY(text.contains(QStringLiteral("PWD={a;b}}c};")));
+    QVERIFY(text.contains(QStringLiteral("DRIVER={FreeTDS};")));
+    QVERIFY(text.contains(QStringLiteral("DATABASE={ZUVor};")));
+    QVERIFY(text.contains(QStringLiteral("PORT=1433;")));
+}
+
+QTEST_GUILESS_MAIN(TestDbLayer)
+#include "tst_db.moc"

@@ -1,0 +1,116 @@
+#include "db/Dialect.h"
+
+#include "support/TestDb.h"
+
+#include <QTest>
+
+using namespace sw;
+using namespace sw::test;
+
+
+class TestDialect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sqlServerStatements_data();
+    void sqlServerStatements();
+    void likePrefixEscapes();
+    void fragmentsRun_data() { addEngineColumn(); addEngineRows(); }
+    void fragmentsRun();
+    void serverNow_data() { addEngineColumn(); addEngineRows(); }
+    void serverNow();
+};
+
+// No SQL Server runs here, so its fragments are checked as text.
+void TestDialect::sqlServerStatements_data()
+{
+    QTest::addColumn<QString>("actual");
+    QTest::addColumn<QString>("expected");
+    const auto d = Dialect::create(Engine::SqlServer);
+    QTest::newRow("first rows") << d->firstRows(QStringLiteral("SELECT a FROM t"), 5)
+                                << QStringLiteral("SELECT TOP 5 a FROM t");
+    QTest::newRow("first distinct rows") << d->firstRows(QStringLiteral("SELECT DISTINCT a FROM t"), 1)
+                                         << QStringLiteral("SELECT DISTINCT TOP 1 a FROM t");
+    QTest::newRow("no lock") << QStringLiteral("StoredWine_Tmp") + d->noLock()
+                             << QStringLiteral("StoredWine_Tmp WITH (NOLOCK)");
+    QTest::newRow("add days") << d->addDays(QStringLiteral("SW_StoreDate"), QStringLiteral(":days"))
+                              << QStringLiteral("DATEADD(day, :days, SW_StoreDate)");
+    QTest::newRow("server time") << d->serverNowQuery() << QStringLiteral("SELECT GETDATE() AS DataServerDate");
+    QTest::newRow("new key") << d->lastIdQuery() << QStringLiteral("SELECT @@IDENTITY AS NewID");
+    QTest::newRow("left") << d->leftChars(QStringLiteral("BM_No"), 2) << QStringLiteral("LEFT(BM_No, 2)");
+}
+
+void TestDialect::sqlServerStatements()
+{
+    QFETCH(QString, actual);
+    QFETCH(QString, expected);
+    QCOMPARE(actual, expected);
+}
+
+void TestDialect::likePrefixEscapes()
+{
+    QCOMPARE(Dialect::likePrefix(QStringLiteral("1%_!")), QStringLiteral("1!%!_!!%"));
+    const auto d = Dialect::create(Engine::SqlServer);
+    const QString counter = d->nextSerialQuery();
+    QVERIFY(counter.contains(QStringLiteral("WITH (SERIALIZABLE)")));
+    QCOMPARE(counter.count(QStringLiteral(":type")), 3);
+}
+
+void TestDialect::fragmentsRun()
+{
+    SW_ENGINE_DB(t);
+    Db &db = t.db();
+    const Dialect &d = db.dialect();
+    QVERIFY(t.insert(QStringLiteral("StoredWine"),
+                     {{{"SW_No", "0000001"}, {"SW_StoreDate", "2026-01-31"}, {"SW_FoodName", "100%纯麦"}},
+                      {{"SW_No", "0000002"}, {"SW_StoreDate", "2026-02-27"}, {"SW_FoodName", "1000_啤酒"}},
+                      {{"SW_No", "0000003"}, {"SW_StoreDate", "2026-12-30"}, {"SW_FoodName", "其他"}}}));
+
+    // Date arithmetic across a month end and a year end, compared as date text.
+    QSqlQuery q;
+    QVERIFY(db.openQuery(q, QStringLiteral("SELECT SW_No FROM StoredWine WHERE ")
+                                + d.addDays(QStringLiteral("SW_StoreDate"), QStringLiteral(":days"))
+                                + QStringLiteral(" = ") + d.dateParam(QStringLiteral(":d"))
+                                + QStringLiteral(" ORDER BY SW_No"),
+                         {{"days", 2}, {"d", "2026-03-01"}}));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("0000002"));
+    QVERIFY(!q.next());
+    QVERIFY(db.openQuery(q, QStringLiteral("SELECT COUNT(*) FROM StoredWine WHERE ")
+                                + d.addDays(QStringLiteral("SW_StoreDate"), QStringLiteral(":days"))
+                                + QStringLiteral(" >= ") + d.dateParam(QStringLiteral(":d")),
+                         {{"days", 3}, {"d", "2027-01-02"}}));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+
+    // A prefix holding LIKE's wildcards matches them literally.
+    QVERIFY(db.openQuery(q, QStringLiteral("SELECT SW_No FROM StoredWine WHERE ")
+                                + d.startsWith(QStringLiteral("SW_FoodName"), QStringLiteral(":p")),
+                         {{"p", Dialect::likePrefix(QStringLiteral("100%"))}}));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("0000001"));
+    QVERIFY(!q.next());
+
+    QVERIFY(db.openQuery(q, d.firstRows(QStringLiteral("SELECT SW_No FROM StoredWine ORDER BY SW_No DESC"), 1)));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("0000003"));
+    QVERIFY(!q.next());
+
+    QVERIFY(db.openQuery(q, QStringLiteral("SELECT ") + d.leftChars(QStringLiteral("SW_FoodName"), 2)
+                                + QStringLiteral(" FROM StoredWine WHERE SW_No = :n"),
+                         {{"n", "0000002"}}));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("10"));
+}
+
+void TestDialect::serverNow()
+{
+    SW_ENGINE_DB(t);
+    const QDateTime now = t.db().serverNow();
+    QVERIFY(now.isValid());
+    QVERIFY(qAbs(now.secsTo(QDateTime::currentDateTime())) < 300);
+}
+
+QTEST_GUILESS_MAIN(TestDialect)
+#include "tst_dialect.moc"

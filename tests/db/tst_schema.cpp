@@ -1,0 +1,183 @@
+#include "db/Schema.h"
+
+#include "app/Codecs.h"
+#include "db/DemoData.h"
+#include "support/TestDb.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace sw;
+using namespace sw::test;
+
+namespace {
+
+// Table → column names, read from a schema's CREATE TABLE statements.
+QMap<QString, QStringList> tablesOf(Engine engine)
+{
+    QMap<QString, QStringList> tables;
+    static const QRegularExpression create(QStringLiteral("^CREATE TABLE (\\w+) \\((.*)\\)$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    for (const QString &statement : schemaStatements(engine)) {
+        const auto m = create.match(statement);
+        if (!m.hasMatch())
+            continue;
+        QStringList columns;
+        for (const QString &line : m.captured(2).split(QLatin1Char('\n'))) {
+            const QString l = line.trimmed();
+            if (!l.isEmpty() && !l.startsWith(QLatin1String("PRIMARY KEY")))
+                columns << l.section(QLatin1Char(' '), 0, 0).toLower();
+        }
+        tables.insert(m.captured(1).toLower(), columns);
+    }
+    return tables;
+}
+
+} // namespace
+
+class TestSchema : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void enginesDefineTheSameTables();
+    void columnsTheClientUses_data();
+    void columnsTheClientUses();
+    void flagsAndQuantitiesDefaultToZero_data();
+    void flagsAndQuantitiesDefaultToZero();
+    void keysAreUnique_data();
+    void keysAreUnique();
+    void demoVenueLoads_data() { addEngineColumn(); addEngineRows(); }
+    void demoVenueLoads();
+};
+
+// SQL Server cannot run here; at least its tables must match the others'.
+void TestSchema::enginesDefineTheSameTables()
+{
+    const auto sqlite = tablesOf(Engine::Sqlite);
+    QCOMPARE(sqlite.size(), 34);
+    QCOMPARE(tablesOf(Engine::Postgres), sqlite);
+    QCOMPARE(tablesOf(Engine::SqlServer), sqlite);
+    QCOMPARE(schemaStatements(Engine::SqlServer).size(), schemaStatements(Engine::Sqlite).size());
+}
+
+void TestSchema::columnsTheClientUses_data()
+{
+    addEngineColumn();
+    addEngineRows();
+}
+
+void TestSchema::columnsTheClientUses()
+{
+    SW_ENGINE_DB(t);
+    // A select naming every column proves the table and its columns exist.
+    const auto tables = tablesOf(t.settings().engine);
+    for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+        QSqlError e;
+        QVERIFY2(t.db().exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(it.value().join(QLatin1Char(',')), it.key()),
+                             {}, &e),
+                 qPrintable(it.key() + QLatin1String(": ") + e.text()));
+    }
+    // Spot checks of names the screens rely on, spelling included.
+    QSqlError e;
+    QVERIFY2(t.db().exec(QStringLiteral("SELECT SW_ConfrmOperater, SW_ConfirmBillNo FROM StoredWine_Tmp WHERE 1 = 0"), {}, &e),
+             qPrintable(e.text()));
+    QVERIFY2(t.db().exec(QStringLiteral("SELECT SWCFR_ExecutFlag, SWCFR_ExecutedTime FROM StoredWineCallFromRoom WHERE 1 = 0"), {}, &e),
+             qPrintable(e.text()));
+    QVERIFY2(t.db().exec(QStringLiteral("SELECT C_HasRights_ResumeWineNoPass, C_HasRights_JieJiu FROM Clerk WHERE 1 = 0"), {}, &e),
+             qPrintable(e.text()));
+}
+
+void TestSchema::flagsAndQuantitiesDefaultToZero_data()
+{
+    QTest::addColumn<sw::Engine>("engine");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QVariantMap>("row");
+    QTest::addColumn<QStringList>("zeroes");
+    const QList<std::tuple<const char *, QVariantMap, QStringList>> cases = {
+        {"StoredWine", {{"SW_No", "0000001"}, {"SWM_No", "0000001"}},
+         {"SW_Resumed", "SW_CanceledFlag", "SW_TurnedStore", "SW_OpenedFlag", "SW_Quantity",
+          "SW_SpareQuantity", "SW_ResumeQuantity", "SW_ResumeContinueQuantity",
+          "SW_ResumeExchangeQuantity", "SW_InputGroupID", "SW_StoreContinueFlag", "SW_ResumeFlag",
+          "SW_ResumeApplyFlag", "SW_ReceiveHintMsgBeforeDays3", "SW_ReceiveHintMsgBeforeDays7"}},
+        {"StoredWineMain", {{"SWM_No", "0000001"}},
+         {"SWM_IfWriteOff", "SWM_Resumed", "SWM_ReceiveHintMsgBeforeDays3", "SWM_ReceiveHintMsgBeforeDays7"}},
+        {"StoredWine_Tmp", {{"SW_No", "0000001"}}, {"SW_ConfirmFlag", "SW_Quantity", "SW_SpareQuantity", "SW_OpenedFlag"}},
+        {"StoredWineCallFromRoom", {{"SWM_No", "12"}}, {"SWCFR_ExecutFlag", "SWCFR_IfPrinted"}},
+        {"StoreWineJieJiuDetail", {{"SWJJD_DangAnID", "3001"}, {"SWJJD_Flag", 1}},
+         {"SWJJD_Quantity_Jie", "SWJJD_Quantity_Huan", "SWJJD_OverQuantity", "SWJJD_MonthOverQuantity"}},
+        {"MobileMsgs", {{"MM_MobileNo", "13900000001"}}, {"MM_IfSended", "MM_IfSuccess"}},
+    };
+    for (Engine e : testEngines())
+        for (const auto &[table, row, zeroes] : cases)
+            QTest::addRow("%s/%s", table, qPrintable(engineName(e))) << e << QString::fromLatin1(table) << row << zeroes;
+}
+
+void TestSchema::flagsAndQuantitiesDefaultToZero()
+{
+    QFETCH(QString, table);
+    QFETCH(QVariantMap, row);
+    QFETCH(QStringList, zeroes);
+    SW_ENGINE_DB(t);
+    QVERIFY(t.insert(table, {row}));
+    QSqlQuery q;
+    QVERIFY(t.db().openQuery(q, QStringLiteral("SELECT %1 FROM %2").arg(zeroes.join(QLatin1Char(',')), table)));
+    QVERIFY(q.next());
+    for (int i = 0; i < zeroes.size(); ++i) {
+        QVERIFY2(!q.value(i).isNull(), qPrintable(zeroes[i]));
+        QCOMPARE(q.value(i).toDouble(), 0.0);
+    }
+}
+
+void TestSchema::keysAreUnique_data()
+{
+    QTest::addColumn<sw::Engine>("engine");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QVariantMap>("row");
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        QTest::addRow("card number/%s", n.constData()) << e << "StoredWineMain" << QVariantMap{{"SWM_No", "0000001"}};
+        QTest::addRow("wine number/%s", n.constData()) << e << "StoredWine" << QVariantMap{{"SW_No", "0000001"}};
+        QTest::addRow("counter/%s", n.constData()) << e << "AutoSerialNo" << QVariantMap{{"ASN_TYPE", "SWM_NO"}, {"ASN_NO", 1}};
+        QTest::addRow("daily counter/%s", n.constData())
+            << e << "AutoSerialNo_BillNo" << QVariantMap{{"ASN_TYPE", "X"}, {"ASN_SysDate", "2026-01-06"}, {"ASN_NO", 1}};
+    }
+}
+
+void TestSchema::keysAreUnique()
+{
+    QFETCH(QString, table);
+    QFETCH(QVariantMap, row);
+    SW_ENGINE_DB(t);
+    QVERIFY(t.db().insertRow(table, row));
+    QSqlError e;
+    QVERIFY(!t.db().insertRow(table, row, &e));
+    QCOMPARE(t.count(table), 1);
+}
+
+void TestSchema::demoVenueLoads()
+{
+    SW_ENGINE_DB(t);
+    DemoResult result;
+    QString error;
+    QVERIFY2(loadDemoData(t.db(), {}, QDate(2026, 12, 13), QStringLiteral("BAR-PC1"), &result, &error),
+             qPrintable(error));
+    QVERIFY(!result.operators.isEmpty());
+    for (const DemoLogin &login : result.operators) {
+        const QString cipher = t.db().scalar(QStringLiteral("SELECT SWO_PassWord FROM StoreWineOperater WHERE SWO_No = :no"),
+                                             {{"no", login.operatorNo}}).toString();
+        QCOMPARE(DecodePassword(cipher), login.password);
+    }
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT PFS_No FROM PrintFoodSet WHERE PFS_StoreWinePcName = :pc"),
+                           {{"pc", "BAR-PC1"}}).toString(),
+             QStringLiteral("01"));
+    QCOMPARE(t.count(QStringLiteral("OK_SysPara"), QStringLiteral("SP_Name = :n AND SP_Value = :v"),
+                     {{"n", "收银系统版本号"}, {"v", "620"}}), 1);
+    QVERIFY(t.count(QStringLiteral("Food"), QStringLiteral("FD_CanStore = 1")) >= 5);
+    QVERIFY(t.count(QStringLiteral("StoreWineType")) >= 1);
+    QVERIFY(t.count(QStringLiteral("StoreWineJieJiuRights")) >= 1);
+    QCOMPARE(t.count(QStringLiteral("Master"), QStringLiteral("MT_Date = :d"), {{"d", "2026-12-13"}}), 5);
+}
+
+QTEST_GUILESS_MAIN(TestSchema)
+#include "tst_schema.moc"

@@ -1,0 +1,118 @@
+#include "support/TestDb.h"
+
+#include "db/Schema.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTest>
+
+
+namespace sw::test {
+namespace {
+
+QAtomicInt g_serial;
+
+bool pgServer(DbSettings *out)
+{
+    const QString spec = qEnvironmentVariable("STOREWINE_TEST_PG");
+    static const QRegularExpression re(
+        QStringLiteral("^(?:([^@]+)@)?([^:/]+)(?::(\\d+))?(?:/(\\w+))?$"));
+    const auto m = re.match(spec.trimmed());
+    if (spec.isEmpty() || !m.hasMatch())
+        return false;
+    out->engine = Engine::Postgres;
+    out->user = m.captured(1).isEmpty() ? QStringLiteral("postgres") : m.captured(1);
+    out->host = m.captured(2);
+    out->port = m.captured(3).toInt();
+    out->catalog = m.captured(4).isEmpty() ? QStringLiteral("postgres") : m.captured(4);
+    return true;
+}
+
+} // namespace
+
+QList<Engine> testEngines()
+{
+    QList<Engine> engines{Engine::Sqlite};
+    DbSettings pg;
+    if (pgServer(&pg))
+        engines << Engine::Postgres;
+    return engines;
+}
+
+void addEngineColumn()
+{
+    QTest::addColumn<sw::Engine>("engine");
+}
+
+void addEngineRows(const QString &caseName)
+{
+    for (Engine e : testEngines()) {
+        const QString tag = caseName.isEmpty() ? engineName(e) : caseName + QLatin1Char('/') + engineName(e);
+        QTest::newRow(qPrintable(tag)) << e;
+    }
+}
+
+TestDb::TestDb(Engine engine)
+{
+    const int serial = g_serial.fetchAndAddRelaxed(1);
+    if (engine == Engine::Sqlite) {
+        m_settings.engine = Engine::Sqlite;
+        m_settings.file = m_dir.filePath(QStringLiteral("venue.db"));
+    } else {
+        if (!pgServer(&m_settings)) {
+            m_error = QStringLiteral("STOREWINE_TEST_PG is not set");
+            return;
+        }
+        m_settings.schema = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(serial);
+        Db admin(m_settings); // the schema is not set yet: the default search path
+        QSqlError e;
+        if (!admin.open(&m_error)
+            || !admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(m_settings.schema), {}, &e)) {
+            m_error = QStringLiteral("cannot create a test schema: %1 %2").arg(m_error, e.text());
+            return;
+        }
+    }
+    m_db = std::make_unique<Db>(m_settings);
+    m_db->setErrorLogDir(m_dir.path());
+    if (!m_db->open(&m_error))
+        return;
+    m_valid = applySchema(*m_db, &m_error);
+}
+
+TestDb::~TestDb()
+{
+    m_db.reset();
+    if (m_settings.engine == Engine::Postgres && !m_settings.schema.isEmpty()) {
+        DbSettings adminSettings = m_settings;
+        adminSettings.schema.clear();
+        Db admin(adminSettings);
+        if (admin.open())
+            admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_settings.schema));
+    }
+}
+
+bool TestDb::insert(const QString &table, const QList<Params> &rows)
+{
+    for (const Params &row : rows) {
+        QSqlError e;
+        if (!m_db->insertRow(table, row, &e)) {
+            qWarning().noquote() << "fixture insert into" << table << "failed:" << e.text();
+            return false;
+        }
+    }
+    return true;
+}
+
+int TestDb::count(const QString &table, const QString &where, const Params &params)
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table
+                        + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
+    QSqlError e;
+    const QVariant v = m_db->scalar(sql, params, &e);
+    if (!v.isValid())
+        qWarning().noquote() << "count failed:" << e.text();
+    return v.isValid() ? v.toInt() : -1;
+}
+
+} // namespace sw::test

@@ -1,0 +1,149 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestStorewinectl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void codecCommands_data();
+    void codecCommands();
+    void passwordRoundTrip();
+    void designFiles();
+    void initDbCreatesADemoVenue();
+
+private:
+    struct Run
+    {
+        int code;
+        QString out;
+        QString err;
+    };
+    Run ctl(const QStringList &args, const QByteArray &input = {});
+
+    QString m_program;
+    QTemporaryDir m_dir;
+};
+
+void TestStorewinectl::initTestCase()
+{
+    m_program = QDir(qEnvironmentVariable("STOREWINE_BIN_DIR")).filePath(QStringLiteral("tools/storewinectl"));
+    QVERIFY2(QFile::exists(m_program), qPrintable(m_program));
+}
+
+TestStorewinectl::Run TestStorewinectl::ctl(const QStringList &args, const QByteArray &input)
+{
+    QProcess p;
+    p.setWorkingDirectory(m_dir.path());
+    p.start(m_program, QStringList{QStringLiteral("--config"), m_dir.filePath(QStringLiteral("sysconf.ini"))} + args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+            QString::fromUtf8(p.readAllStandardError()).trimmed()};
+}
+
+void TestStorewinectl::codecCommands_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("scramble") << QStringList{"scramble-card", "0001234567"} << 0 << "5A5A5A5B58595E5F5C5D";
+    QTest::newRow("unscramble") << QStringList{"unscramble-card", "5A5A5A5B58595E5F5C5D"} << 0 << "0001234567";
+    QTest::newRow("unscramble odd") << QStringList{"unscramble-card", "5A5A5"} << 1 << "";
+    QTest::newRow("unscramble not hex") << QStringList{"unscramble-card", "ZZ"} << 1 << "";
+    QTest::newRow("decrypt") << QStringList{"decrypt-db-password", "0600000000000000A617881B1340338D1C1D789EAD62218C"}
+                             << 0 << "secret";
+    QTest::newRow("encrypt") << QStringList{"encrypt-db-password", "secret"} << 0
+                             << "0600000000000000A617881B1340338D1C1D789EAD62218C";
+    QTest::newRow("decrypt wrong length") << QStringList{"decrypt-db-password", "0600000000000000A6"} << 1 << "";
+    QTest::newRow("decrypt too short") << QStringList{"decrypt-db-password", "06"} << 1 << "";
+    QTest::newRow("decode garbage") << QStringList{"decode-password", "12345678901234567890"} << 1 << "";
+    QTest::newRow("encode too long") << QStringList{"encode-password", QString(300, QLatin1Char('x'))} << 1 << "";
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "";
+    QTest::newRow("missing argument") << QStringList{"scramble-card"} << 2 << "";
+    QTest::newRow("crc of a missing file") << QStringList{"crc16", "no-such-file"} << 1 << "";
+}
+
+void TestStorewinectl::codecCommands()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    const Run r = ctl(args);
+    QCOMPARE(r.code, code);
+    QCOMPARE(r.out, out);
+    if (code != 0)
+        QVERIFY(!r.err.isEmpty());
+}
+
+void TestStorewinectl::passwordRoundTrip()
+{
+    const Run enc = ctl({QStringLiteral("encode-password"), QStringLiteral("吧台888")});
+    QCOMPARE(enc.code, 0);
+    QVERIFY(enc.out.size() > 39);
+    const Run dec = ctl({QStringLiteral("decode-password"), enc.out});
+    QCOMPARE(dec.code, 0);
+    QCOMPARE(dec.out, QStringLiteral("吧台888"));
+    const Run crc = ctl({QStringLiteral("crc16"), QStringLiteral("-")}, "123456789");
+    QCOMPARE(crc.out, QStringLiteral("0xBB3D"));
+}
+
+void TestStorewinectl::designFiles()
+{
+    QFile plain(m_dir.filePath(QStringLiteral("plain.rmf")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("\x00\x01ReportMachine-style design", 28);
+    plain.close();
+    const QString out = m_dir.filePath(QStringLiteral("out.rmf"));
+    QCOMPARE(ctl({QStringLiteral("unpack-design"), plain.fileName(), QStringLiteral("--out"), out}).code, 0);
+    QFile back(out);
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), QByteArray("\x00\x01ReportMachine-style design", 28));
+
+    QFile broken(m_dir.filePath(QStringLiteral("broken.rmf")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("\x01\xff\xff\xff\x7f garbage that is long enough");
+    broken.close();
+    const Run r = ctl({QStringLiteral("unpack-design"), broken.fileName()});
+    QCOMPARE(r.code, 1);
+    QVERIFY(!r.err.isEmpty());
+}
+
+void TestStorewinectl::initDbCreatesADemoVenue()
+{
+    QFile ini(m_dir.filePath(QStringLiteral("sysconf.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Database]\nEngine=sqlite\nFile=demo.db\n");
+    ini.close();
+    const Run r = ctl({QStringLiteral("init-db"), QStringLiteral("--demo")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(r.out.contains(QStringLiteral("001")));
+    QVERIFY(r.out.contains(QStringLiteral("管理员")));
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(m_dir.filePath(QStringLiteral("demo.db")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM StoreWineOperater")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 3);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+
+    // A second run must not touch a venue that exists.
+    const Run again = ctl({QStringLiteral("init-db"), QStringLiteral("--demo")});
+    QCOMPARE(again.code, 1);
+    QVERIFY(again.err.contains(QStringLiteral("already")));
+}
+
+QTEST_GUILESS_MAIN(TestStorewinectl)
+#include "tst_storewinectl.moc"
