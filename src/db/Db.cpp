@@ -106,6 +106,9 @@ QSqlQuery Db::newQuery() const
 bool Db::run(QSqlQuery &query, const QString &sql, const Params &params)
 {
     query = newQuery();
+    // PostgreSQL cannot prepare DDL; a statement without values needs no plan.
+    if (params.isEmpty())
+        return query.exec(sql);
     if (!query.prepare(sql))
         return false;
     for (auto it = params.cbegin(); it != params.cend(); ++it)

@@ -87,8 +87,10 @@ TestDb::~TestDb()
         DbSettings adminSettings = m_settings;
         adminSettings.schema.clear();
         Db admin(adminSettings);
-        if (admin.open())
+        if (admin.open()) {
+            admin.exec(QStringLiteral("SET client_min_messages TO warning"));
             admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_settings.schema));
+        }
     }
 }
 
