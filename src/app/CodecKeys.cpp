@@ -1,13 +1,13 @@
 #include "app/CodecKeys.h"
 
-#include <QSettings>
+#include "app/IniFile.h"
 
 namespace sw {
 namespace {
 
-quint16 readWord(QSettings &s, const char *key, quint16 fallback)
+quint16 readWord(const IniFile &ini, const char *key, quint16 fallback)
 {
-    const QString text = s.value(QLatin1String(key)).toString().trimmed();
+    const QString text = ini.value(QStringLiteral("Codec"), QLatin1String(key)).trimmed();
     if (text.isEmpty())
         return fallback;
     bool ok = false;
@@ -19,16 +19,15 @@ quint16 readWord(QSettings &s, const char *key, quint16 fallback)
 
 } // namespace
 
-CodecKeys CodecKeys::fromSettings(QSettings &settings)
+CodecKeys CodecKeys::fromIni(const IniFile &ini)
 {
     CodecKeys keys;
-    settings.beginGroup(QStringLiteral("Codec"));
-    keys.cardKey = settings.value(QStringLiteral("CardKey"), keys.cardKey).toString();
-    keys.dbPasswordKey = settings.value(QStringLiteral("DbPasswordKey"), keys.dbPasswordKey).toString();
-    keys.k0 = readWord(settings, "K0", keys.k0);
-    keys.c1 = readWord(settings, "C1", keys.c1);
-    keys.c2 = readWord(settings, "C2", keys.c2);
-    settings.endGroup();
+    const QString group = QStringLiteral("Codec");
+    keys.cardKey = ini.value(group, QStringLiteral("CardKey"), keys.cardKey);
+    keys.dbPasswordKey = ini.value(group, QStringLiteral("DbPasswordKey"), keys.dbPasswordKey);
+    keys.k0 = readWord(ini, "K0", keys.k0);
+    keys.c1 = readWord(ini, "C1", keys.c1);
+    keys.c2 = readWord(ini, "C2", keys.c2);
     return keys;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 #include <QString>
 
-class QSettings;
 
 namespace sw {
+
+class IniFile;
 
 // Keys shared with every program of the venue suite. They are settings so a
 // venue whose suite was built with other values can still read its data.
@@ -16,7 +17,7 @@ struct CodecKeys
     quint16 c2 = 22719;   // password cipher: addend
 
     // Reads the [Codec] group; missing or non-numeric values keep the defaults.
-    static CodecKeys fromSettings(QSettings &settings);
+    static CodecKeys fromIni(const IniFile &ini);
 };
 
 } // namespace sw

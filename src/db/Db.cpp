@@ -25,7 +25,26 @@ Db::Db(const DbSettings &settings, const QString &connectionName)
                  : connectionName)
     , m_dialect(Dialect::create(settings.engine))
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect->driverName(), m_name);
+    QSqlDatabase::addDatabase(m_dialect->driverName(), m_name);
+    applySettings();
+}
+
+void Db::reconfigure(const DbSettings &settings)
+{
+    close();
+    if (settings.engine != m_settings.engine) {
+        QSqlDatabase::removeDatabase(m_name);
+        m_dialect = Dialect::create(settings.engine);
+        QSqlDatabase::addDatabase(m_dialect->driverName(), m_name);
+    }
+    m_settings = settings;
+    applySettings();
+}
+
+void Db::applySettings()
+{
+    const DbSettings &settings = m_settings;
+    QSqlDatabase db = handle();
     switch (settings.engine) {
     case Engine::Sqlite:
         db.setDatabaseName(settings.file);
@@ -34,8 +53,7 @@ Db::Db(const DbSettings &settings, const QString &connectionName)
         break;
     case Engine::Postgres:
         db.setHostName(settings.host);
-        if (settings.port > 0)
-            db.setPort(settings.port);
+        db.setPort(settings.port > 0 ? settings.port : -1);
         db.setDatabaseName(settings.catalog);
         db.setUserName(settings.user);
         db.setPassword(settings.password);

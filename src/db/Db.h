@@ -27,6 +27,10 @@ public:
     Db(const Db &) = delete;
     Db &operator=(const Db &) = delete;
 
+    // Points the connection elsewhere (another server, the training
+    // database); it is closed and must be opened again.
+    void reconfigure(const DbSettings &settings);
+
     bool open(QString *error = nullptr);
     void close();
     bool isOpen() const;
@@ -92,6 +96,7 @@ public:
     bool isConnectionLost(const QSqlError &error);
 
 private:
+    void applySettings();
     static QString insertSql(const QString &table, const Params &values);
     bool run(QSqlQuery &query, const QString &sql, const Params &params);
     void writeErrorLog(const QString &sql) const;

@@ -5,7 +5,8 @@
 #include "app/Pubs.h"
 
 #include <QDir>
-#include <QSettings>
+#include <QRegularExpression>
+#include "app/IniFile.h"
 
 namespace sw {
 namespace {
@@ -19,20 +20,29 @@ QString odbcValue(const QString &v)
 
 } // namespace
 
-bool DbSettings::fromSettings(QSettings &s, const QString &baseDir, const CodecKeys &keys,
-                              DbSettings *out, QString *error)
+bool DbSettings::fromIni(const IniFile &ini, const QString &group, const QString &baseDir,
+                         const CodecKeys &keys, DbSettings *out, QString *error)
 {
     DbSettings d;
-    s.beginGroup(QStringLiteral("Database"));
-    const QString engine = s.value(QStringLiteral("Engine"), QStringLiteral("sqlite")).toString();
-    const QString file = s.value(QStringLiteral("File"), QStringLiteral("storewine.db")).toString();
-    d.host = s.value(QStringLiteral("Host"), d.host).toString();
-    d.port = s.value(QStringLiteral("Port"), 0).toString().toInt();
-    d.catalog = s.value(QStringLiteral("Catalog"), d.catalog).toString();
-    d.user = s.value(QStringLiteral("User")).toString();
-    d.odbcDriver = s.value(QStringLiteral("OdbcDriver"), d.odbcDriver).toString();
-    const QString cipher = s.value(QStringLiteral("PasswordCipher")).toString().trimmed();
-    s.endGroup();
+    const QString engine = ini.value(group, QStringLiteral("Engine"), QStringLiteral("sqlite"));
+    const QString file = ini.value(group, QStringLiteral("File"), QStringLiteral("storewine.db"));
+    d.host = ini.value(group, QStringLiteral("Host"));
+    bool portOk = true;
+    d.port = ini.intValue(group, QStringLiteral("Port"), 0, &portOk);
+    d.catalog = ini.value(group, QStringLiteral("Catalog"), d.catalog);
+    d.user = ini.value(group, QStringLiteral("User"));
+    d.odbcDriver = ini.value(group, QStringLiteral("OdbcDriver"), d.odbcDriver);
+    d.schema = ini.value(group, QStringLiteral("Schema")).trimmed();
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!d.schema.isEmpty() && !identifier.match(d.schema).hasMatch()) {
+        *error = QStringLiteral("[%1] Schema must be a plain name").arg(group);
+        return false;
+    }
+    const QString cipher = ini.value(group, QStringLiteral("PasswordCipher")).trimmed();
+    if (!portOk) {
+        *error = QStringLiteral("[%1] Port is not a number").arg(group);
+        return false;
+    }
 
     if (!engineFromName(engine, &d.engine)) {
         *error = QStringLiteral("unknown database engine \"%1\" (sqlite, postgres or sqlserver)")

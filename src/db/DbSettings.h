@@ -3,11 +3,10 @@
 
 #include <QString>
 
-class QSettings;
-
 namespace sw {
 
 struct CodecKeys;
+class IniFile;
 
 // Where the venue database lives. SQLite takes a file; the servers take host,
 // port, catalog and login. The password is never kept in the clear in a
@@ -16,7 +15,7 @@ struct DbSettings
 {
     Engine engine = Engine::Sqlite;
     QString file;                     // SQLite
-    QString host = QStringLiteral("127.0.0.1");
+    QString host;                     // empty: the main server's address
     int port = 0;                     // 0: the engine's default
     QString catalog = QStringLiteral("ZUVor");
     QString user;
@@ -24,11 +23,11 @@ struct DbSettings
     QString odbcDriver = QStringLiteral("FreeTDS");
     QString schema;                   // PostgreSQL: search path, empty for the default
 
-    // Reads the [Database] group. Relative SQLite paths are taken from
-    // baseDir. Returns false with *error for an unknown engine or a password
-    // cipher that does not decrypt.
-    static bool fromSettings(QSettings &settings, const QString &baseDir, const CodecKeys &keys,
-                             DbSettings *out, QString *error);
+    // Reads a group such as [Database]. Relative SQLite paths are taken from
+    // baseDir. Returns false with *error for an unknown engine, a port that is
+    // not a number or a password cipher that does not decrypt.
+    static bool fromIni(const IniFile &ini, const QString &group, const QString &baseDir,
+                        const CodecKeys &keys, DbSettings *out, QString *error);
 
     // ODBC connection text with every value quoted, so a password holding ';'
     // or '}' cannot add or change connection attributes.

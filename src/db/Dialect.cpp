@@ -28,6 +28,12 @@ public:
                               "ON CONFLICT (ASN_TYPE) DO UPDATE SET ASN_NO = ASN_NO + 1 "
                               "RETURNING ASN_NO");
     }
+    QString nextDailyQuery() const override
+    {
+        return QStringLiteral("INSERT INTO AutoSerialNo_BillNo (ASN_TYPE, ASN_SysDate, ASN_NO) "
+                              "VALUES (:type, :day, 1) ON CONFLICT (ASN_TYPE, ASN_SysDate) "
+                              "DO UPDATE SET ASN_NO = ASN_NO + 1 RETURNING ASN_NO");
+    }
     QString returningClause(const QString &) const override { return {}; }
     QString lastIdQuery() const override { return QStringLiteral("SELECT last_insert_rowid() AS NewID"); }
     QString noLock() const override { return {}; }
@@ -62,6 +68,12 @@ public:
         return QStringLiteral("INSERT INTO AutoSerialNo (ASN_TYPE, ASN_NO) VALUES (:type, 1) "
                               "ON CONFLICT (ASN_TYPE) DO UPDATE SET ASN_NO = AutoSerialNo.ASN_NO + 1 "
                               "RETURNING ASN_NO");
+    }
+    QString nextDailyQuery() const override
+    {
+        return QStringLiteral("INSERT INTO AutoSerialNo_BillNo (ASN_TYPE, ASN_SysDate, ASN_NO) "
+                              "VALUES (:type, :day, 1) ON CONFLICT (ASN_TYPE, ASN_SysDate) "
+                              "DO UPDATE SET ASN_NO = AutoSerialNo_BillNo.ASN_NO + 1 RETURNING ASN_NO");
     }
     QString returningClause(const QString &keyColumn) const override
     {
@@ -109,6 +121,17 @@ public:
                               "IF @@ROWCOUNT = 0 INSERT INTO AutoSerialNo (ASN_NO, ASN_TYPE) VALUES (1, :type);\n"
                               "SELECT ASN_NO FROM AutoSerialNo WHERE ASN_TYPE = :type;\n"
                               "COMMIT TRAN;");
+    }
+    QString nextDailyQuery() const override
+    {
+        // Runs inside the caller's transaction on its own connection.
+        return QStringLiteral("SET NOCOUNT ON;\n"
+                              "UPDATE AutoSerialNo_BillNo WITH (ROWLOCK, SERIALIZABLE) SET ASN_NO = ASN_NO + 1 "
+                              "WHERE ASN_TYPE = :type AND ASN_SysDate = :day;\n"
+                              "IF @@ROWCOUNT = 0 INSERT INTO AutoSerialNo_BillNo (ASN_NO, ASN_TYPE, ASN_SysDate) "
+                              "VALUES (1, :type, :day);\n"
+                              "SELECT ASN_NO FROM AutoSerialNo_BillNo WITH (ROWLOCK) "
+                              "WHERE ASN_TYPE = :type AND ASN_SysDate = :day;");
     }
     QString returningClause(const QString &) const override { return {}; }
     QString lastIdQuery() const override { return QStringLiteral("SELECT @@IDENTITY AS NewID"); }

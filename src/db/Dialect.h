@@ -22,6 +22,8 @@ public:
     // A complete statement that adds one to the AutoSerialNo row named :type
     // (creating it with 1) and returns the new ASN_NO, atomically across PCs.
     virtual QString nextSerialQuery() const = 0;
+    // The same for the AutoSerialNo_BillNo row of :type on the day :day.
+    virtual QString nextDailyQuery() const = 0;
 
     // Inserting a row with a database-assigned key: either the insert itself
     // returns the key (returningClause non-empty), or lastIdQuery reads it.

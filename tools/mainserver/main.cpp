@@ -1,18 +1,142 @@
-#include <QCoreApplication>
+#include "SiteServer.h"
+
+#include "app/Codecs.h"
+#include "app/IniFile.h"
+#include "app/SiteRecord.h"
+
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QUdpSocket>
 
-#include <cstdio>
+namespace {
 
-// The reference main server grows with the start-up work; for now it only
-// states what it is, so the build and the demo scripts have their target.
+int fail(const QString &message)
+{
+    QTextStream(stderr) << "storewine-mainserver: " << message << Qt::endl;
+    return 1;
+}
+
+// The site file: the texts of the site record and the image files.
+//   [Site] UserName (plain; sent encoded), Title, Field3, Field4, Field5,
+//          Options (character 41: card reader kind), DbPasswordCipher
+//          (storewinectl encrypt-db-password), BigLogo, SmallLogo,
+//          LoginImage, UserLogo (files, relative to the site file)
+bool loadStreams(const QString &path, bool emptySite, QHash<QString, QByteArray> *streams, QString *error)
+{
+    sw::IniFile ini;
+    if (!path.isEmpty() && !ini.load(path, error))
+        return false;
+    const QString site = QStringLiteral("Site");
+    sw::SiteRecord record;
+    record.setText(sw::SiteRecord::UserName, sw::EncodePassword(ini.value(site, QStringLiteral("UserName"))));
+    record.setText(sw::SiteRecord::Title, ini.value(site, QStringLiteral("Title")));
+    record.setText(sw::SiteRecord::Field3, ini.value(site, QStringLiteral("Field3")));
+    record.setText(sw::SiteRecord::Field4, ini.value(site, QStringLiteral("Field4")));
+    record.setText(sw::SiteRecord::Field5, ini.value(site, QStringLiteral("Field5")));
+    record.setText(sw::SiteRecord::Options, ini.value(site, QStringLiteral("Options"), QString(50, QLatin1Char('1'))));
+    record.setText(sw::SiteRecord::DbPassword, ini.value(site, QStringLiteral("DbPasswordCipher")));
+    if (!emptySite)
+        streams->insert(QStringLiteral("STREAM_CLIENTINFO"), record.bytes());
+
+    const QDir base = QFileInfo(path).absoluteDir();
+    const QList<QPair<const char *, const char *>> images = {
+        {"BigLogo", "STREAM_COMPANY_BIGLOGO"},
+        {"SmallLogo", "STREAM_COMPANY_SMALLLOGO"},
+        {"LoginImage", "STREAM_COMPANY_LOGINIMAGE"},
+        {"UserLogo", "STREAM_USER_LOGO"}};
+    for (const auto &[key, stream] : images) {
+        const QString file = ini.value(site, QLatin1String(key));
+        if (file.isEmpty())
+            continue;
+        QFile f(base.absoluteFilePath(file));
+        if (!f.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
+            return false;
+        }
+        streams->insert(QLatin1String(stream), f.readAll());
+    }
+    return true;
+}
+
+int notify(const QStringList &args)
+{
+    QCommandLineParser p;
+    p.addPositionalArgument(QStringLiteral("notify"), QString());
+    p.addPositionalArgument(QStringLiteral("code"), QStringLiteral("202, 130, 131 or 910"));
+    p.addOption({QStringLiteral("to"), QStringLiteral("the desk's UDP listener"), QStringLiteral("host:port")});
+    p.addOption({QStringLiteral("from"), QStringLiteral("local address to send from"), QStringLiteral("address"),
+                 QStringLiteral("127.0.0.1")});
+    p.process(args);
+    const QStringList pos = p.positionalArguments();
+    const QString to = p.value(QStringLiteral("to"));
+    const qsizetype colon = to.lastIndexOf(QLatin1Char(':'));
+    if (pos.size() < 2 || colon <= 0)
+        return fail(QStringLiteral("usage: storewine-mainserver notify CODE --to HOST:PORT"));
+    bool ok = false;
+    const quint16 port = quint16(to.mid(colon + 1).toUInt(&ok));
+    const QHostAddress host(to.left(colon));
+    if (!ok || port == 0 || host.isNull())
+        return fail(QStringLiteral("--to needs an address and a port, such as 127.0.0.1:23456"));
+    QUdpSocket socket;
+    if (!socket.bind(QHostAddress(p.value(QStringLiteral("from"))), 0))
+        return fail(socket.errorString());
+    if (socket.writeDatagram(pos[1].toLatin1(), host, port) < 0)
+        return fail(socket.errorString());
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("storewine-mainserver"));
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Reference main server of the stored-wine desk"));
-    parser.addHelpOption();
-    parser.process(app);
-    std::fputs("storewine-mainserver: no service is available in this build yet\n", stderr);
-    return 2;
+    const QStringList args = app.arguments();
+    if (args.size() > 1 && args[1] == QLatin1String("notify"))
+        return notify(args);
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Reference main server of the stored-wine desk: answers discovery, serves the site record and "
+        "images, and deposit photos.\n  storewine-mainserver notify CODE --to HOST:PORT sends a notice."));
+    p.addHelpOption();
+    p.addOption({QStringLiteral("site"), QStringLiteral("site file (INI)"), QStringLiteral("file")});
+    p.addOption({QStringLiteral("bind"), QStringLiteral("address to listen on"), QStringLiteral("address"),
+                 QStringLiteral("127.0.0.1")});
+    p.addOption({QStringLiteral("udp-port"), QStringLiteral("discovery port"), QStringLiteral("port"),
+                 QStringLiteral("23456")});
+    p.addOption({QStringLiteral("tcp-port"), QStringLiteral("stream port (0: any free one)"), QStringLiteral("port"),
+                 QStringLiteral("34567")});
+    p.addOption({QStringLiteral("no-streams"), QStringLiteral("refuse stream connections")});
+    p.addOption({QStringLiteral("http-port"), QStringLiteral("photo port, with --photos (0: any free one)"),
+                 QStringLiteral("port"), QStringLiteral("0")});
+    p.addOption({QStringLiteral("photos"), QStringLiteral("folder of deposit photos"), QStringLiteral("folder")});
+    p.addOption({QStringLiteral("empty-site"), QStringLiteral("answer the site record with no data")});
+    p.addOption({QStringLiteral("chunk"), QStringLiteral("chunk size"), QStringLiteral("bytes"),
+                 QStringLiteral("20481")});
+    p.process(app);
+
+    SiteServer::Options o;
+    o.bind = QHostAddress(p.value(QStringLiteral("bind")));
+    o.udpPort = quint16(p.value(QStringLiteral("udp-port")).toUInt());
+    o.tcpPort = quint16(p.value(QStringLiteral("tcp-port")).toUInt());
+    o.streams = !p.isSet(QStringLiteral("no-streams"));
+    o.httpPort = quint16(p.value(QStringLiteral("http-port")).toUInt());
+    o.photoFolder = p.value(QStringLiteral("photos"));
+    o.chunkSize = qBound(1, p.value(QStringLiteral("chunk")).toInt(), 1 << 20);
+    if (o.bind.isNull())
+        return fail(QStringLiteral("--bind needs an IP address"));
+
+    QHash<QString, QByteArray> streams;
+    QString error;
+    if (!loadStreams(p.value(QStringLiteral("site")), p.isSet(QStringLiteral("empty-site")), &streams, &error))
+        return fail(error);
+    SiteServer server(o, streams);
+    if (!server.start(&error))
+        return fail(error);
+    return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "app/CodecKeys.h"
 #include "app/Codecs.h"
+#include "app/IniFile.h"
 #include "app/Pubs.h"
 #include "db/Db.h"
 #include "db/DemoData.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
-#include <QSettings>
 
 #include <functional>
 #include <memory>
@@ -50,15 +50,13 @@ struct Context
     QTextStream &out;
     QTextStream &err;
 
-    std::unique_ptr<QSettings> settings() const
+    IniFile ini() const
     {
-        return std::make_unique<QSettings>(configPath, QSettings::IniFormat);
+        IniFile f;
+        f.load(configPath); // a missing file means every default
+        return f;
     }
-    CodecKeys keys() const
-    {
-        auto s = settings();
-        return CodecKeys::fromSettings(*s);
-    }
+    CodecKeys keys() const { return CodecKeys::fromIni(ini()); }
     int fail(const QString &message) const
     {
         err << "storewinectl: " << message << Qt::endl;
@@ -86,12 +84,15 @@ bool readInput(const Context &c, const QString &name, QByteArray *data)
 int initDb(const Context &c)
 {
     const bool demo = c.args.contains(QStringLiteral("--demo"));
-    auto s = c.settings();
-    const CodecKeys keys = CodecKeys::fromSettings(*s);
+    const IniFile ini = c.ini();
+    const CodecKeys keys = CodecKeys::fromIni(ini);
     DbSettings dbs;
     QString error;
-    if (!DbSettings::fromSettings(*s, QFileInfo(c.configPath).absolutePath(), keys, &dbs, &error))
+    if (!DbSettings::fromIni(ini, QStringLiteral("Database"), QFileInfo(c.configPath).absolutePath(), keys,
+                             &dbs, &error))
         return c.fail(error);
+    if (dbs.host.isEmpty())
+        dbs.host = QStringLiteral("127.0.0.1");
     Db db(dbs);
     if (!db.open(&error))
         return c.fail(QStringLiteral("cannot open the database: %1").arg(error));

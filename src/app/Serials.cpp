@@ -1,0 +1,101 @@
+#include "app/Serials.h"
+
+#include "app/Clock.h"
+#include "app/Pubs.h"
+#include "app/Sysset.h"
+#include "db/Db.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace sw {
+
+qint64 NextSerial(Db &db, const QString &name, QString *error)
+{
+    if (name.isEmpty())
+        return 0;
+    QSqlError e;
+    const QVariant v = db.scalar(db.dialect().nextSerialQuery(), {{QStringLiteral("type"), name}}, &e);
+    if (!v.isValid()) {
+        if (error)
+            *error = e.isValid() ? e.text() : QStringLiteral("the counter %1 returned no number").arg(name);
+        return 0;
+    }
+    return v.toLongLong();
+}
+
+qint64 GetIdentityID(Db &db, const QString &name, const QString &businessDate, const Clock &clock,
+                     const QString &logDir)
+{
+    if (name.isEmpty())
+        return 0;
+    const QString key = name + QLatin1Char('_') + businessDate;
+    QString error;
+    qint64 number = 0;
+    {
+        Db own(db.settings());
+        if (own.open(&error)) {
+            Db::Transaction tx(own);
+            QSqlError e;
+            const QVariant v = own.scalar(own.dialect().nextDailyQuery(),
+                                          {{QStringLiteral("type"), key}, {QStringLiteral("day"), businessDate}}, &e);
+            if (v.isValid() && tx.commit(&e))
+                number = v.toLongLong();
+            else
+                error = e.isValid() ? e.text() : QStringLiteral("no number returned");
+        }
+    }
+    if (number > 0)
+        return number;
+    const QDateTime now = clock.now();
+    const QString dir = logDir.isEmpty() ? QDir::currentPath() : logDir;
+    QFile log(QDir(dir).filePath(QStringLiteral("err_%1.txt").arg(now.toString(QStringLiteral("yyyy-MM-dd")))));
+    if (log.open(QIODevice::Append | QIODevice::Text))
+        log.write((now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("\tGetIdentityID Error:")
+                   + error + QLatin1Char('\n'))
+                      .toUtf8());
+    return 0;
+}
+
+bool QueueSms(Db &db, const Clock &clock, const QString &message, const QString &mobile,
+              const QString &sendBegin, const QString &staffNo, const QString &sendEnd, QString *error)
+{
+    Params row{{QStringLiteral("MM_Msg"), message},
+               {QStringLiteral("MM_MobileNo"), mobile},
+               {QStringLiteral("MM_ReceiveOrSendFlag"), QStringLiteral("S")},
+               {QStringLiteral("MM_DateTime"), clock.now()},
+               {QStringLiteral("MM_IfSended"), 0},
+               {QStringLiteral("MM_IfSuccess"), 0}};
+    if (!sendBegin.isEmpty() && !sendEnd.isEmpty()) {
+        row.insert(QStringLiteral("MM_SendBeginTime"), sendBegin);
+        row.insert(QStringLiteral("MM_SendEndTime"), sendEnd);
+    }
+    if (!staffNo.trimmed().isEmpty())
+        row.insert(QStringLiteral("MM_DA_ID"), staffNo);
+    QSqlError e;
+    if (db.insertRow(QStringLiteral("MobileMsgs"), row, &e))
+        return true;
+    if (error)
+        *error = e.text();
+    return false;
+}
+
+QString FillSmsTemplate(const QString &templ, const QString &guest, const QString &time,
+                        const QString &description)
+{
+    QString text = ReplaceFirst(templ, QStringLiteral("[G]"), guest);
+    text = ReplaceFirst(text, QStringLiteral("[T]"), time);
+    return ReplaceFirst(text, QStringLiteral("[CJ]"), description);
+}
+
+bool QueueTemplateSms(TSysset &sys, bool enabled, const QString &templ, const QString &mobile,
+                      const QString &guest, const QString &description, QString *error)
+{
+    if (!enabled || mobile.isEmpty() || templ.isEmpty())
+        return true;
+    const QString time = sys.GetServerNow().toString(QStringLiteral("hh:mm"));
+    return QueueSms(sys.acZuVor(), sys.clock(), FillSmsTemplate(templ, guest, time, description), mobile, {},
+                    {}, {}, error);
+}
+
+} // namespace sw

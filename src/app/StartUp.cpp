@@ -1,0 +1,169 @@
+#include "app/StartUp.h"
+
+#include "app/Codecs.h"
+#include "app/IniFile.h"
+#include "app/Prompter.h"
+#include "app/Pubs.h"
+#include "app/ServerLink.h"
+#include "app/Sysset.h"
+#include "db/Db.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTcpSocket>
+
+namespace sw {
+namespace {
+
+// "." is the suite's name for this PC.
+QString hostOf(const QString &address)
+{
+    return address == QLatin1String(".") ? QStringLiteral("127.0.0.1") : address;
+}
+
+} // namespace
+
+StartUp::StartUp(TSysset &sys, const QString &configPath)
+    : m_sys(sys)
+    , m_configPath(configPath)
+{
+}
+
+QString StartUp::versionMessage(int version)
+{
+    QString text = QString::number(version);
+    text.insert(1, QLatin1Char('.'));
+    return QStringLiteral("该Exe文件需(6.00)版本的数据库,\r当前数据库的版本为(") + text + QStringLiteral("),")
+           + QStringLiteral("\r") + QStringLiteral("请与供应商联系!");
+}
+
+bool StartUp::stop(const QString &message)
+{
+    if (!message.isEmpty())
+        ShowMsg(m_sys.prompter(), message);
+    return false;
+}
+
+bool StartUp::findMainServer()
+{
+    const SysConf &conf = m_sys.conf();
+    if (conf.designatedServer != 0) {
+        m_sys.mainServerIp = conf.dataServerIp;
+        return true;
+    }
+    const quint16 port = quint16(conf.discoveryPort > 0 ? conf.discoveryPort : conf.udpPort);
+    m_sys.udpMain().sendDiscovery(QHostAddress(conf.discoveryAddress), port);
+    for (int wait = 0; m_sys.mainServerIp.isEmpty() && wait < conf.discoveryWaits; ++wait)
+        DelayWithMessages(conf.discoveryWaitMs);
+    if (!m_sys.mainServerIp.isEmpty())
+        return true;
+    return stop(QStringLiteral("连接主服务器失败,请检查主服务器程序是否开启。"));
+}
+
+bool StartUp::RunStartUp()
+{
+    // 1-2: the program folder and the configuration.
+    m_sys.exePath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    IniFile ini;
+    ini.load(m_configPath); // a missing file leaves every default, as on Windows
+    SysConf conf;
+    QString error;
+    if (!loadSysConf(ini, QFileInfo(m_configPath).absolutePath(), &conf, &error))
+        return stop(error);
+    m_sys.setConf(conf);
+
+    // 3
+    m_sys.companyBigLogo.clear();
+    m_sys.companySmallLogo.clear();
+    m_sys.companyLoginImage.clear();
+    m_sys.userLogo.clear();
+
+    // 4: the listener, unless the server is named in the configuration.
+    if (conf.designatedServer == 0) {
+        switch (m_sys.udpMain().open(quint16(conf.udpPort), conf.udpBindAddress)) {
+        case ServerLink::OpenResult::Ok: break;
+        case ServerLink::OpenResult::PortInUse: return stop(QStringLiteral("Udp端口已被占用，请重新选择!"));
+        case ServerLink::OpenResult::Failed: return stop(QStringLiteral("初始化UDP通讯协议失败!"));
+        }
+    }
+
+    // 5
+    if (!findMainServer())
+        return false;
+    m_sys.setServerInUse(m_sys.mainServerIp);
+
+    // 6: the stream connection. Other socket errors are not reported here;
+    // the first request then fails with their own text.
+    QTcpSocket tcp;
+    tcp.connectToHost(hostOf(m_sys.mainServerIp), quint16(conf.tcpPort));
+    if (!tcp.waitForConnected(conf.tcpTimeoutMs)) {
+        switch (tcp.error()) {
+        case QAbstractSocket::ConnectionRefusedError:
+            return stop(QStringLiteral("连接主服务器失败,请检查主服务器程序是否开启."));
+        case QAbstractSocket::AddressInUseError:
+        case QAbstractSocket::SocketAddressNotAvailableError:
+            return stop(QStringLiteral("TCP端口已被占用，请重新选择!"));
+        case QAbstractSocket::UnsupportedSocketOperationError:
+        case QAbstractSocket::SocketResourceError:
+            return stop(QStringLiteral("初始化TCP通讯协议失败!"));
+        default:
+            break;
+        }
+    }
+
+    // 7: the site record.
+    m_sys.clientInfo.presetOptions();
+    QByteArray reply;
+    StreamResult r = FetchServerStream(tcp, QStringLiteral("STREAM_CLIENTINFO"), &reply, conf.tcpTimeoutMs);
+    if (!r.ok && !r.chunkFailure)
+        return stop(r.error);
+    if (r.chunkFailure)
+        ShowMsg(m_sys.prompter(), r.error);
+    m_sys.clientInfo.apply(reply);
+    m_sys.saPasswordCipher = m_sys.clientInfo.text(SiteRecord::DbPassword);
+
+    // 8: the database password.
+    m_sys.acZuVor().close();
+    const QByteArray plain = DecryptStoredPassword(m_sys.saPasswordCipher, conf.keys.dbPasswordKey, 0, &error);
+    if (!error.isEmpty())
+        return stop(QStringLiteral("SQL Server登录密码不对!"));
+    m_sys.saPassword = TrimBlanks(QString::fromUtf8(plain));
+
+    // 9: the venue database; the desk goes on without it.
+    m_sys.connectedDbServer = m_sys.mainServerIp;
+    if (!m_sys.connectVenueDb(hostOf(m_sys.mainServerIp), QStringLiteral("ZUVor")))
+        ShowMsg(m_sys.prompter(), QStringLiteral("连接网络数据库失败，有部分功能暂时不能使用!"));
+
+    // 10: the images, then the stream connection is done with.
+    const QList<QPair<const char *, QByteArray *>> images = {
+        {"STREAM_COMPANY_BIGLOGO", &m_sys.companyBigLogo},
+        {"STREAM_COMPANY_SMALLLOGO", &m_sys.companySmallLogo},
+        {"STREAM_COMPANY_LOGINIMAGE", &m_sys.companyLoginImage},
+        {"STREAM_USER_LOGO", &m_sys.userLogo}};
+    for (const auto &[name, target] : images) {
+        r = FetchServerStream(tcp, QLatin1String(name), target, conf.tcpTimeoutMs);
+        if (!r.ok && !r.chunkFailure)
+            return stop(r.error);
+        if (r.chunkFailure)
+            ShowMsg(m_sys.prompter(), r.error);
+    }
+    tcp.disconnectFromHost();
+
+    // 11
+    const int version = m_sys.GetDatabaseVersion(&error);
+    if (version < 0)
+        return stop(error);
+    if (version < 600)
+        return stop(versionMessage(version));
+
+    // 12-14
+    if (!m_sys.LoadSystemParameters(&error))
+        return stop(error);
+    m_sys.readerKind = m_sys.clientInfo.readerKind();
+    if (conf.syncClock)
+        m_sys.SyncLocalClock();
+    return true;
+}
+
+} // namespace sw

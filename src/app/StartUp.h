@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+
+namespace sw {
+
+class TSysset;
+
+// Everything between the program's start and its first window: read
+// sysconf.ini, find the main server, fetch the site record and images,
+// connect to the venue database, check its version, load the parameters and
+// set the clock. Any failure on the way is shown and ends the start.
+class StartUp
+{
+public:
+    StartUp(TSysset &sys, const QString &configPath);
+
+    // True when the session may start (the main window and the login).
+    bool RunStartUp();
+
+    // "该Exe文件需(6.00)版本的数据库…" for a version below 600.
+    static QString versionMessage(int version);
+
+private:
+    bool stop(const QString &message);
+    bool findMainServer();
+
+    TSysset &m_sys;
+    QString m_configPath;
+};
+
+} // namespace sw

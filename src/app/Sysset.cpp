@@ -1,0 +1,356 @@
+#include "app/Sysset.h"
+
+#include "app/Codecs.h"
+#include "app/Gbk.h"
+#include "app/Prompter.h"
+#include "app/Pubs.h"
+#include "app/ServerLink.h"
+#include "db/Db.h"
+
+#include <QDir>
+#include <QSqlRecord>
+#include <QtDebug>
+
+#include <variant>
+
+namespace sw {
+namespace {
+
+const QString kConnectFailed = QStringLiteral("连接网络数据库失败，有部分功能暂时不能使用!");
+const QString kReconnected = QStringLiteral("网络数据已恢复连接!");
+const QString kVenueCatalog = QStringLiteral("ZUVor");
+
+QString field(const QSqlQuery &q, const char *name)
+{
+    return q.record().value(QLatin1String(name)).toString();
+}
+
+int intField(const QSqlQuery &q, const char *name)
+{
+    return q.record().value(QLatin1String(name)).toString().trimmed().toInt();
+}
+
+} // namespace
+
+bool *OperatorRights::byIndex(int i)
+{
+    bool *all[] = {&canStoreRetrieve, &canRetrieve, &canConfiscate, &canViewTotals,
+                   &canViewDetail, &right06, &canCancelStoredWine, &canChangeExpiry,
+                   &canSetBorrowItems, &canSetBorrowRights, &canManageBorrowing, &canQueryBorrowing};
+    return i >= 1 && i <= 12 ? all[i - 1] : nullptr;
+}
+
+QString ipText(const QHostAddress &address)
+{
+    bool ok = false;
+    const quint32 v4 = address.toIPv4Address(&ok);
+    return ok ? QHostAddress(v4).toString() : address.toString();
+}
+
+TSysset::TSysset(Prompter &prompter, const Clock &clock, ClockSetter &clockSetter, QObject *parent)
+    : QObject(parent)
+    , m_prompter(prompter)
+    , m_clock(clock)
+    , m_clockSetter(clockSetter)
+    , m_zuvor(std::make_unique<Db>(DbSettings{}))
+    , m_center(std::make_unique<Db>(DbSettings{}))
+    , m_udp(std::make_unique<ServerLink>())
+{
+    m_zuvor->setPrompter(&prompter);
+    m_center->setPrompter(&prompter);
+    connect(m_udp.get(), &ServerLink::datagram, this, &TSysset::udpMainUDPRead);
+}
+
+TSysset::~TSysset() = default;
+
+void TSysset::setConf(const SysConf &conf)
+{
+    m_conf = conf;
+    readerComPort = conf.readerComPort;
+    visibleCardPrinter = conf.visibleCardPrinter;
+    visibleCardPort = conf.visibleCardPort;
+    visibleCardBaud = conf.visibleCardBaud;
+    visibleCardTopMargin = conf.visibleCardTopMargin;
+    visibleCardLeftMargin = conf.visibleCardLeftMargin;
+    m_zuvor->reconfigure(venueSettings(conf.database.host, conf.database.catalog));
+}
+
+DbSettings TSysset::venueSettings(const QString &host, const QString &catalog) const
+{
+    DbSettings s = m_conf.database;
+    // A host named in the configuration wins; otherwise the database lives on
+    // the main server, as in the rest of the suite.
+    if (s.host.isEmpty())
+        s.host = host;
+    // The venue catalog may be named otherwise in the configuration (a
+    // PostgreSQL venue database, say); the training database never is.
+    if (catalog != kVenueCatalog) {
+        s.catalog = catalog;
+        if (s.engine == Engine::Sqlite)
+            s.file = QDir(m_conf.baseDir).absoluteFilePath(catalog);
+    }
+    const StoredLogin login = SplitStoredLogin(saPassword);
+    s.password = login.password;
+    if (SplitText(saPassword, QChar(13)).size() > 1 || m_conf.database.user.isEmpty())
+        s.user = login.user;
+    return s;
+}
+
+bool TSysset::connectVenueDb(const QString &host, const QString &catalog, QString *error)
+{
+    m_zuvor->reconfigure(venueSettings(host, catalog));
+    const bool ok = m_zuvor->open(error);
+    emit connectionChanged();
+    return ok;
+}
+
+void TSysset::reportConnectFailure()
+{
+    ShowMsg(m_prompter, kConnectFailed);
+}
+
+// ---- parameters -----------------------------------------------------------
+
+bool TSysset::LoadSystemParameters(QString *error)
+{
+    using Target = std::variant<bool *, int *, qint16 *, QString *>;
+    const QList<QPair<QString, Target>> names = {
+        {QStringLiteral("启用培训库"), &trainingDbEnabled},
+        {QStringLiteral("培训库主机名"), &trainingDbHost},
+        {QStringLiteral("培训库数据库名"), &trainingDbName},
+        {QStringLiteral("当前是否正在使用培训库"), &usingTrainingDb},
+        {QStringLiteral("M1读卡器型号"), &m1ReaderModel},
+        {QStringLiteral("存酒管理模式"), &storeWineMode},
+        {QStringLiteral("存酒卡打印次数"), &cardPrintCount},
+        {QStringLiteral("存酒登记卡号生成方式"), &cardNoAutoMode},
+        {QStringLiteral("存酒卡号生成方式"), &wineNoAutoMode},
+        {QStringLiteral("修改存酒到期日期授权"), &expiryChangeAuth},
+        {QStringLiteral("存酒兑换授权模式"), &exchangeAuthMode},
+        {QStringLiteral("存酒时需存酒员工刷卡"), &depositNeedsStaffCard},
+        {QStringLiteral("微信存酒确认时是否需存酒员工刷卡"), &wxConfirmNeedsStaffCard},
+        {QStringLiteral("取酒时需取酒员工刷卡"), &retrieveNeedsStaffCard},
+        {QStringLiteral("可视卡存酒无卡取酒授权模式"), &noCardRetrieveAuthMode},
+        {QStringLiteral("存酒汇总开封酒统计方式"), &openedWineTotalsMode},
+        {QStringLiteral("取酒时需要动态密码"), &retrieveNeedsDynamicPassword},
+        {QStringLiteral("存酒到期短信提醒功能默认打开"), &expirySmsDefaultOn},
+        {QStringLiteral("存酒短信提醒开始时间"), &smsHintBeginHour},
+        {QStringLiteral("存酒短信提醒结束时间"), &smsHintEndHour},
+    };
+    // Defaults first, so a parameter whose row is missing keeps its default.
+    trainingDbEnabled = usingTrainingDb = retrieveNeedsDynamicPassword = expirySmsDefaultOn = false;
+    trainingDbHost.clear();
+    trainingDbName.clear();
+    m1ReaderModel = 0;
+    storeWineMode = cardNoAutoMode = wineNoAutoMode = depositNeedsStaffCard = 0;
+    wxConfirmNeedsStaffCard = retrieveNeedsStaffCard = noCardRetrieveAuthMode = openedWineTotalsMode = 0;
+    cardPrintCount = expiryChangeAuth = exchangeAuthMode = 1;
+    smsHintBeginHour = 15;
+    smsHintEndHour = 16;
+
+    Db &db = *m_zuvor;
+    QSqlError e;
+    auto fail = [&](const QSqlQuery &q) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    };
+    QSqlQuery q = db.newQuery();
+    if (!q.exec(QStringLiteral("Select * from OK_SYSPARA")))
+        return fail(q);
+    while (q.next()) {
+        const QString name = field(q, "SP_Name").trimmed();
+        const QString value = field(q, "SP_Value");
+        for (const auto &[key, target] : names) {
+            if (key != name)
+                continue;
+            std::visit([&](auto *p) {
+                using T = std::remove_pointer_t<decltype(p)>;
+                if constexpr (std::is_same_v<T, QString>)
+                    *p = value;
+                else if constexpr (std::is_same_v<T, bool>)
+                    *p = (value.trimmed().toInt() & 0xFF) != 0;
+                else
+                    *p = T(value.trimmed().toInt());
+            }, target);
+        }
+    }
+    if (!q.exec(QStringLiteral("Select * from Sys_SysInfo ")))
+        return fail(q);
+    if (q.next()) {
+        centerServer = field(q, "SI_CenterServer");
+        centerDb = field(q, "SI_CenterDB");
+        centerSaPasswordCipher = field(q, "SI_SaPassWord");
+        branchNo = field(q, "SI_BranchNo");
+        branchName = field(q, "SI_BranchName");
+        vipWithCenter = intField(q, "SI_VIPWithCenter") != 0;
+        vipId = field(q, "SI_VIPID");
+        vipVenueShortName = field(q, "SI_VIP_ChangSuoJianCheng");
+    }
+    if (!q.exec(QStringLiteral("Select * from MobileMsgSet")))
+        return fail(q);
+    while (q.next()) {
+        const QString no = field(q, "MMS_No");
+        if (no == QLatin1String("14")) {
+            depositSmsEnabled = intField(q, "MMS_UsedFlag") != 0;
+            depositSmsTemplate = field(q, "MMS_Msgs");
+        } else if (no == QLatin1String("15")) {
+            retrieveSmsEnabled = intField(q, "MMS_UsedFlag") != 0;
+            retrieveSmsTemplate = field(q, "MMS_Msgs");
+        }
+    }
+    if (!q.exec(QStringLiteral("Select SWM_Monad from StoreWineMonad where SWM_IfWhole=0")))
+        return fail(q);
+    if (q.next())
+        spareMonad = q.value(0).toString();
+    return true;
+}
+
+int TSysset::GetDatabaseVersion(QString *error)
+{
+    QSqlQuery q = m_zuvor->newQuery();
+    if (!m_zuvor->isOpen()) {
+        if (error)
+            *error = kConnectFailed;
+        return -1;
+    }
+    if (!q.prepare(QStringLiteral("Select SP_Value from OK_SysPara Where SP_Name=:name"))) {
+        if (error)
+            *error = q.lastError().text();
+        return -1;
+    }
+    q.bindValue(QStringLiteral(":name"), QStringLiteral("收银系统版本号"));
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return -1;
+    }
+    if (!q.next())
+        return 600;
+    bool ok = false;
+    const int version = q.value(0).toString().trimmed().toInt(&ok);
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("数据库版本号\"%1\"不是数字!").arg(q.value(0).toString());
+        return -1;
+    }
+    return version;
+}
+
+QString TSysset::GetSystemDate()
+{
+    QString date = m_clock.now().date().toString(QStringLiteral("yyyy-MM-dd"));
+    QSqlQuery q;
+    if (m_zuvor->openQuery(q, QStringLiteral("Select SP_Value from Ok_SysPara \nWhere SP_Name=:name"),
+                           {{QStringLiteral("name"), QStringLiteral("系统日期")}})
+        && q.next())
+        date = q.value(0).toString().trimmed();
+    return date;
+}
+
+QDateTime TSysset::GetServerNow()
+{
+    return m_zuvor->serverNow();
+}
+
+void TSysset::SyncLocalClock()
+{
+    const QDateTime now = GetServerNow();
+    if (now.isValid())
+        m_clockSetter.setLocalTime(now);
+}
+
+bool TSysset::ConnectCenterDB()
+{
+    m_center->close();
+    QString password;
+    if (!centerSaPasswordCipher.isEmpty()) {
+        QString error;
+        password = TrimBlanks(QString::fromUtf8(
+            DecryptStoredPassword(centerSaPasswordCipher, m_conf.keys.dbPasswordKey, 0, &error)));
+        if (!error.isEmpty())
+            return false;
+    }
+    DbSettings s = m_conf.centerDatabase;
+    s.host = centerServer;
+    s.catalog = centerDb;
+    if (s.engine == Engine::Sqlite)
+        s.file = QDir(m_conf.baseDir).absoluteFilePath(centerDb);
+    const StoredLogin login = SplitStoredLogin(password);
+    s.password = login.password;
+    s.user = login.user;
+    m_center->reconfigure(s);
+    return m_center->open();
+}
+
+// ---- notices --------------------------------------------------------------
+
+void TSysset::setServerInUse(const QString &ip)
+{
+    m_serverInUse = ip;
+}
+
+bool TSysset::isTrustedServer(const QString &ip) const
+{
+    return (!m_serverInUse.isEmpty() && ip == m_serverInUse) || m_conf.trustedServers.contains(ip);
+}
+
+void TSysset::udpMainUDPRead(const QByteArray &datagram, const QHostAddress &sender)
+{
+    if (datagram.size() < 3)
+        return;
+    const QByteArray code = datagram.left(3);
+    const QString from = ipText(sender);
+    if (code == "910") {
+        // Any server may answer the discovery; once the desk runs, only the
+        // server in use may say where it is.
+        if (m_serverInUse.isEmpty() || isTrustedServer(from)) {
+            mainServerIp = from;
+            emit mainServerFound(from);
+        }
+        return;
+    }
+    if (code != "202" && code != "130" && code != "131")
+        return;
+    if (!isTrustedServer(from)) {
+        qWarning().noquote() << "ignored notice" << code << "from untrusted address" << from;
+        return;
+    }
+    if (code == "202") {
+        mainServerIp = from;
+        m_serverInUse = from;
+        if (mainServerIp != connectedDbServer && m_zuvor->isOpen())
+            m_zuvor->close();
+        if (!m_zuvor->isOpen()) {
+            connectedDbServer = mainServerIp;
+            if (connectVenueDb(mainServerIp, kVenueCatalog))
+                ShowMsg(m_prompter, kReconnected);
+            else
+                reportConnectFailure();
+        }
+    } else if (code == "130") {
+        if (!usingTrainingDb)
+            SwitchToTrainingDb();
+    } else if (usingTrainingDb) {
+        SwitchBackFromTrainingDb();
+    }
+}
+
+void TSysset::SwitchToTrainingDb()
+{
+    if (!trainingDbEnabled)
+        return;
+    m_zuvor->close();
+    if (!connectVenueDb(trainingDbHost, trainingDbName))
+        reportConnectFailure();
+    usingTrainingDb = true;
+}
+
+void TSysset::SwitchBackFromTrainingDb()
+{
+    m_zuvor->close();
+    if (!connectVenueDb(mainServerIp, kVenueCatalog))
+        reportConnectFailure();
+    usingTrainingDb = false;
+}
+
+} // namespace sw

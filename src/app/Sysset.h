@@ -1,0 +1,160 @@
+#pragma once
+#include "app/Clock.h"
+#include "app/SiteRecord.h"
+#include "app/SysConf.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QObject>
+
+#include <memory>
+
+namespace sw {
+
+class Db;
+class Prompter;
+class ServerLink;
+
+// The twelve operator rights, SWO_Right01 … SWO_Right12.
+struct OperatorRights
+{
+    bool canStoreRetrieve = false;
+    bool canRetrieve = false;
+    bool canConfiscate = false;
+    bool canViewTotals = false;
+    bool canViewDetail = false;
+    bool right06 = false;
+    bool canCancelStoredWine = false;
+    bool canChangeExpiry = false;
+    bool canSetBorrowItems = false;
+    bool canSetBorrowRights = false;
+    bool canManageBorrowing = false;
+    bool canQueryBorrowing = false;
+
+    bool *byIndex(int i); // 1 … 12
+};
+
+// The process-wide settings module: the two database connections, the link
+// to the main server, the site record, the logged-in operator and every
+// system parameter. Created once by main() and handed to what needs it.
+class TSysset : public QObject
+{
+    Q_OBJECT
+
+public:
+    TSysset(Prompter &prompter, const Clock &clock, ClockSetter &clockSetter, QObject *parent = nullptr);
+    ~TSysset() override;
+
+    Db &acZuVor() { return *m_zuvor; }
+    Db &acCenterDB() { return *m_center; }
+    ServerLink &udpMain() { return *m_udp; }
+    Prompter &prompter() { return m_prompter; }
+    const Clock &clock() const { return m_clock; }
+    SysConf &conf() { return m_conf; }
+    void setConf(const SysConf &conf);
+
+    // ---- start-up and server fields
+    QString exePath;
+    QString mainServerIp;
+    QString connectedDbServer;
+    QString saPasswordCipher;
+    QString saPassword;
+    SiteRecord clientInfo;
+    QByteArray companyBigLogo, companySmallLogo, companyLoginImage, userLogo;
+    int readerKind = 1;
+
+    // ---- operator (login)
+    QString operatorNo, operatorName;
+    OperatorRights rights;
+    QString barNo, barName;
+    qint16 currentShift = 0;
+
+    // ---- sysconf.ini
+    QString readerComPort;
+    qint16 visibleCardPrinter = 0, visibleCardPort = 100, visibleCardBaud = 0;
+    qint16 visibleCardTopMargin = 0, visibleCardLeftMargin = 0;
+
+    // ---- Sys_SysInfo, MobileMsgSet, StoreWineMonad
+    QString branchNo, branchName;
+    QString centerServer, centerDb, centerSaPasswordCipher;
+    bool vipWithCenter = false;
+    QString vipId, vipVenueShortName;
+    bool depositSmsEnabled = false;
+    QString depositSmsTemplate;
+    bool retrieveSmsEnabled = false;
+    QString retrieveSmsTemplate;
+    QString spareMonad = QStringLiteral("CM");
+
+    // ---- OK_SysPara
+    bool trainingDbEnabled = false;
+    QString trainingDbHost, trainingDbName;
+    bool usingTrainingDb = false;
+    qint16 m1ReaderModel = 0;
+    int storeWineMode = 0;
+    int cardPrintCount = 1;
+    int cardNoAutoMode = 0;
+    int wineNoAutoMode = 0;
+    int expiryChangeAuth = 1;
+    int exchangeAuthMode = 1;
+    int depositNeedsStaffCard = 0;
+    int wxConfirmNeedsStaffCard = 0;
+    int retrieveNeedsStaffCard = 0;
+    int noCardRetrieveAuthMode = 0;
+    int openedWineTotalsMode = 0;
+    bool retrieveNeedsDynamicPassword = false;
+    bool expirySmsDefaultOn = false;
+    int smsHintBeginHour = 15;
+    int smsHintEndHour = 16;
+
+    // ---- operations shared by many screens
+    // Reads OK_SysPara, Sys_SysInfo, MobileMsgSet and StoreWineMonad.
+    bool LoadSystemParameters(QString *error = nullptr);
+    // "收银系统版本号", 600 when the row is missing; -1 with *error on failure.
+    int GetDatabaseVersion(QString *error = nullptr);
+    // The business date, yyyy-MM-dd: parameter "系统日期", else today.
+    QString GetSystemDate();
+    // The database server's clock; invalid when it cannot be asked.
+    QDateTime GetServerNow();
+    void SyncLocalClock();
+    bool ConnectCenterDB();
+
+    // (Re)builds the venue connection for a server address and catalog with
+    // the database password, and connects. connectedDbServer is set by the
+    // caller where the rules say so.
+    bool connectVenueDb(const QString &host, const QString &catalog, QString *error = nullptr);
+
+    // ---- main-server notices
+    // Handler of every datagram the listener receives.
+    void udpMainUDPRead(const QByteArray &datagram, const QHostAddress &sender);
+    void SwitchToTrainingDb();
+    void SwitchBackFromTrainingDb();
+    // Discovery is over: from now on only the server in use (or a trusted
+    // one) may redirect the desk.
+    void setServerInUse(const QString &ip);
+    QString serverInUse() const { return m_serverInUse; }
+    bool isTrustedServer(const QString &ip) const;
+
+signals:
+    void mainServerFound(const QString &ip);
+    void connectionChanged();
+
+private:
+    DbSettings venueSettings(const QString &host, const QString &catalog) const;
+    void reportConnectFailure();
+
+    Prompter &m_prompter;
+    const Clock &m_clock;
+    ClockSetter &m_clockSetter;
+    SysConf m_conf;
+    std::unique_ptr<Db> m_zuvor;
+    std::unique_ptr<Db> m_center;
+    std::unique_ptr<ServerLink> m_udp;
+    QString m_serverInUse;
+};
+
+using Sysset = TSysset;
+
+QString ipText(const QHostAddress &address);
+
+} // namespace sw

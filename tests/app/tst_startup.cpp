@@ -1,0 +1,251 @@
+#include "app/Codecs.h"
+#include "app/Pubs.h"
+#include "app/ServerLink.h"
+#include "app/StartUp.h"
+#include "app/Sysset.h"
+#include "db/Db.h"
+
+#include "support/Fakes.h"
+#include "support/MainServerProcess.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestDb.h"
+
+#include <QFile>
+#include <QTest>
+#include <QTcpServer>
+#include <QUdpSocket>
+
+using namespace sw;
+using namespace sw::test;
+
+namespace {
+
+quint16 freeUdpPort()
+{
+    QUdpSocket s;
+    s.bind(QHostAddress::LocalHost, 0);
+    return s.localPort();
+}
+
+quint16 freeTcpPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// One desk against one reference server: the venue database, the site file,
+// sysconf.ini and the settings module, all in the database's folder.
+struct Desk
+{
+    explicit Desk(Engine engine) : db(engine) {}
+
+    TestDb db;
+    MainServerProcess server;
+    ScriptedPrompter prompter;
+    FixedClock clock;
+    RecordingClockSetter clockSetter;
+    TSysset sys{prompter, clock, clockSetter};
+    quint16 deskPort = freeUdpPort();
+    QString siteExtra;
+    QString confExtra;
+    QString serverPortOverride; // discovery goes here instead of the server
+
+    QString path(const QString &name) const { return db.dir() + QLatin1Char('/') + name; }
+
+    bool startServer(const QStringList &args = {})
+    {
+        const DbSettings &s = db.settings();
+        const QString login = s.engine == Engine::Postgres ? QStringLiteral("pw\r") + s.user : QStringLiteral("pw");
+        QByteArray logo(50000, 'L');
+        writeFile(path(QStringLiteral("big.bmp")), logo);
+        writeFile(path(QStringLiteral("site.ini")),
+                  (QStringLiteral("[Site]\nUserName=星河\nTitle=星河KTV滨江店\nField3=A\nField4=B\n"
+                                  "Options=%1\nDbPasswordCipher=%2\nBigLogo=big.bmp\n")
+                       .arg(QString(40, QLatin1Char('1')) + QStringLiteral("0") + QString(9, QLatin1Char('1')),
+                            EncryptStoredPassword(login.toUtf8(), QStringLiteral("9D4C7F"), 0))
+                   + siteExtra)
+                      .toUtf8());
+        QString error;
+        const bool ok = server.start(QStringList{QStringLiteral("--site"), path(QStringLiteral("site.ini"))} + args, &error);
+        if (!ok)
+            qWarning().noquote() << error;
+        return ok;
+    }
+
+    void writeConf()
+    {
+        const DbSettings &s = db.settings();
+        QString database;
+        if (s.engine == Engine::Sqlite)
+            database = QStringLiteral("Engine=sqlite\nFile=%1\n").arg(s.file);
+        else
+            database = QStringLiteral("Engine=postgres\nHost=%1\nPort=%2\nCatalog=%3\nSchema=%4\n")
+                           .arg(s.host).arg(s.port).arg(s.catalog, s.schema);
+        const QString discoveryPort = serverPortOverride.isEmpty() ? QString::number(server.udpPort()) : serverPortOverride;
+        writeFile(path(QStringLiteral("sysconf.ini")),
+                  (QStringLiteral("[Server]\nUDPPORT=%1\nTCPPORT=%2\nDiscoveryAddress=127.0.0.1\nDiscoveryPort=%3\n"
+                                  "UdpBindAddress=127.0.0.1\nDiscoveryWaitMs=100\n[Database]\n%4[Clock]\nSync=1\n")
+                       .arg(deskPort)
+                       .arg(server.tcpPort() ? server.tcpPort() : freeTcpPort())
+                       .arg(discoveryPort, database)
+                   + confExtra)
+                      .toUtf8());
+    }
+
+    bool run()
+    {
+        writeConf();
+        StartUp startUp(sys, path(QStringLiteral("sysconf.ini")));
+        return startUp.RunStartUp();
+    }
+};
+
+} // namespace
+
+class TestStartUp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void discoveryFindsTheServer_data() { addEngineColumn(); addEngineRows(); }
+    void discoveryFindsTheServer();
+    void designatedServerOpensNoListener();
+    void failures_data();
+    void failures();
+    void emptySiteRecordKeepsThePreset();
+    void noticesAfterStartUp();
+    void unreachableDatabase();
+};
+
+void TestStartUp::discoveryFindsTheServer()
+{
+    QFETCH(sw::Engine, engine);
+    Desk d(engine);
+    QVERIFY2(d.db.isValid(), qPrintable(d.db.error()));
+    QVERIFY(d.db.insert(QStringLiteral("OK_SysPara"),
+                        {{{"SP_Name", "收银系统版本号"}, {"SP_Value", "620"}},
+                         {{"SP_Name", " 存酒管理模式 "}, {"SP_Value", "1"}}}));
+    QVERIFY(d.startServer());
+    QVERIFY(d.run());
+    QVERIFY2(d.prompter.shown().isEmpty(), qPrintable(d.prompter.texts().join(QLatin1Char('|'))));
+    QCOMPARE(d.sys.mainServerIp, QStringLiteral("127.0.0.1"));
+    QCOMPARE(d.sys.clientInfo.text(SiteRecord::Title), QStringLiteral("星河KTV滨江店"));
+    QCOMPARE(DecodePassword(d.sys.clientInfo.text(SiteRecord::UserName)), QStringLiteral("星河"));
+    QCOMPARE(SplitStoredLogin(d.sys.saPassword).password, QStringLiteral("pw"));
+    QVERIFY(d.sys.acZuVor().isOpen());
+    QCOMPARE(d.sys.storeWineMode, 1);
+    QCOMPARE(d.sys.readerKind, 0);
+    QCOMPARE(d.clockSetter.times.size(), 1);
+    QVERIFY(d.clockSetter.times[0].isValid());
+    // The 50000-byte logo came as 20481 + 20481 + 9038, each acknowledged.
+    QCOMPARE(d.sys.companyBigLogo, QByteArray(50000, 'L'));
+    QTRY_VERIFY(d.server.output().contains(QStringLiteral("served STREAM_COMPANY_BIGLOGO 50000 bytes in 3 chunks, 3 acks")));
+    QVERIFY(d.sys.companySmallLogo.isEmpty());
+}
+
+void TestStartUp::designatedServerOpensNoListener()
+{
+    Desk d(Engine::Sqlite);
+    QVERIFY2(d.db.isValid(), qPrintable(d.db.error()));
+    QVERIFY(d.startServer());
+    d.confExtra = QStringLiteral("[存酒]\n指定服务器=1\n[Server]\n数据服务器IP=127.0.0.1\n");
+    QVERIFY(d.run());
+    QVERIFY(!d.sys.udpMain().isOpen());
+    QCOMPARE(d.sys.mainServerIp, QStringLiteral("127.0.0.1"));
+    QVERIFY(d.sys.acZuVor().isOpen());
+    QVERIFY(!d.server.output().contains(QStringLiteral("discovery")));
+}
+
+void TestStartUp::failures_data()
+{
+    QTest::addColumn<QString>("serverArgs"); // "none": no server at all
+    QTest::addColumn<QString>("confExtra");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no server answers") << "none" << "" << ""
+                                       << "连接主服务器失败,请检查主服务器程序是否开启。";
+    QTest::newRow("server refuses the stream") << "--no-streams" << "" << ""
+                                               << "连接主服务器失败,请检查主服务器程序是否开启.";
+    QTest::newRow("empty site record") << "--empty-site" << "" << "" << "SQL Server登录密码不对!";
+    QTest::newRow("old database") << "" << "" << "520" << StartUp::versionMessage(520);
+    QTest::newRow("port not a number") << "" << "[Server]\nUDPPORT=abc\n" << ""
+                                       << "配置文件sysconf.ini中[Server]UDPPORT的值\"abc\"不是有效的数字!";
+}
+
+void TestStartUp::failures()
+{
+    QFETCH(QString, serverArgs);
+    QFETCH(QString, confExtra);
+    QFETCH(QString, version);
+    QFETCH(QString, message);
+    Desk d(Engine::Sqlite);
+    QVERIFY2(d.db.isValid(), qPrintable(d.db.error()));
+    if (!version.isEmpty())
+        QVERIFY(d.db.insert(QStringLiteral("OK_SysPara"), {{{"SP_Name", "收银系统版本号"}, {"SP_Value", version}}}));
+    if (serverArgs == QLatin1String("none"))
+        d.serverPortOverride = QString::number(freeUdpPort());
+    else
+        QVERIFY(d.startServer(serverArgs.isEmpty() ? QStringList() : QStringList{serverArgs}));
+    d.confExtra = confExtra;
+    QVERIFY(!d.run());
+    QCOMPARE(d.prompter.texts(), QStringList{message});
+    QCOMPARE(d.clockSetter.times.size(), 0);
+}
+
+void TestStartUp::emptySiteRecordKeepsThePreset()
+{
+    Desk d(Engine::Sqlite);
+    QVERIFY(d.startServer({QStringLiteral("--empty-site")}));
+    QVERIFY(!d.run());
+    QCOMPARE(d.sys.clientInfo.text(SiteRecord::Options), QString(50, QLatin1Char('1')));
+    QCOMPARE(d.sys.clientInfo.readerKind(), 1);
+    QVERIFY(d.sys.saPasswordCipher.isEmpty());
+}
+
+void TestStartUp::noticesAfterStartUp()
+{
+    Desk d(Engine::Sqlite);
+    QVERIFY(d.startServer());
+    QVERIFY(d.run());
+    QVERIFY(d.sys.udpMain().isOpen());
+
+    // A "202" from the server in use while connected changes nothing.
+    QVERIFY(MainServerProcess::notify(QStringLiteral("202"), d.deskPort));
+    QTest::qWait(300);
+    QVERIFY(d.prompter.shown().isEmpty());
+
+    // After the connection was lost, a "202" from anyone else is ignored…
+    d.sys.acZuVor().close();
+    QVERIFY(MainServerProcess::notify(QStringLiteral("202"), d.deskPort, QStringLiteral("127.0.0.2")));
+    QTest::qWait(300);
+    QVERIFY(!d.sys.acZuVor().isOpen());
+    QVERIFY(d.prompter.shown().isEmpty());
+    QCOMPARE(d.sys.mainServerIp, QStringLiteral("127.0.0.1"));
+
+    // …and one from the server in use reconnects and says so.
+    QVERIFY(MainServerProcess::notify(QStringLiteral("202 ready"), d.deskPort));
+    QTRY_VERIFY(d.sys.acZuVor().isOpen());
+    QCOMPARE(d.prompter.texts(), QStringList{QStringLiteral("网络数据已恢复连接!")});
+}
+
+void TestStartUp::unreachableDatabase()
+{
+    Desk d(Engine::Sqlite);
+    QVERIFY(d.startServer());
+    // A folder where the database file should be: SQLite cannot open it.
+    d.confExtra = QStringLiteral("[Database]\nFile=%1\n").arg(d.db.dir());
+    QVERIFY(!d.run());
+    QCOMPARE(d.prompter.texts().value(0), QStringLiteral("连接网络数据库失败，有部分功能暂时不能使用!"));
+    QCOMPARE(d.prompter.texts().size(), 2); // then the version check fails with its own text
+}
+
+QTEST_MAIN(TestStartUp)
+#include "tst_startup.moc"

@@ -1,0 +1,35 @@
+#pragma once
+#include "app/Clock.h"
+
+#include <QList>
+
+namespace sw::test {
+
+// A clock that says what the test wants.
+class FixedClock : public Clock
+{
+public:
+    explicit FixedClock(const QDateTime &now = QDateTime(QDate(2026, 12, 13), QTime(21, 5, 33)))
+        : m_now(now)
+    {
+    }
+    QDateTime now() const override { return m_now; }
+    void set(const QDateTime &now) { m_now = now; }
+
+private:
+    QDateTime m_now;
+};
+
+// Records the times the desk would have set the PC clock to.
+class RecordingClockSetter : public ClockSetter
+{
+public:
+    bool setLocalTime(const QDateTime &time) override
+    {
+        times << time;
+        return true;
+    }
+    QList<QDateTime> times;
+};
+
+} // namespace sw::test

@@ -1,0 +1,63 @@
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+
+class QTcpServer;
+class QTcpSocket;
+class QUdpSocket;
+class QHttpServer;
+
+// What the venue's main server offers a desk: discovery, the stream requests
+// of the site record and images, and deposit photos over HTTP.
+class SiteServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        QHostAddress bind = QHostAddress::LocalHost;
+        quint16 udpPort = 23456;
+        quint16 tcpPort = 34567; // 0: any free port
+        bool streams = true;     // false: no stream service, connections are refused
+        quint16 httpPort = 0;    // 0: any free port, when photos are served
+        QString photoFolder;
+        int chunkSize = 20481;
+    };
+
+    SiteServer(const Options &options, QHash<QString, QByteArray> streams, QObject *parent = nullptr);
+    ~SiteServer() override;
+
+    bool start(QString *error);
+    quint16 tcpPort() const;
+    quint16 udpPort() const;
+    quint16 httpPort() const;
+
+private:
+    struct Transfer
+    {
+        QByteArray buffer; // request line being read
+        QByteArray payload;
+        qsizetype sent = 0;
+        int chunks = 0;
+        int acks = 0;
+        QString name;
+        bool waitingAck = false;
+    };
+
+    void onDatagram();
+    void onConnection();
+    void onReadable(QTcpSocket *socket);
+    void sendChunk(QTcpSocket *socket, Transfer &t);
+    void log(const QString &line);
+
+    Options m_options;
+    QHash<QString, QByteArray> m_streams;
+    QUdpSocket *m_udp;
+    QTcpServer *m_tcp = nullptr;
+    QHttpServer *m_http = nullptr;
+    quint16 m_httpPort = 0;
+    QHash<QTcpSocket *, Transfer> m_transfers;
+};
