@@ -1,0 +1,272 @@
+#include "app/Codecs.h"
+#include "app/IniFile.h"
+#include "app/Gbk.h"
+#include "app/RunOnce.h"
+#include "app/SysConf.h"
+#include "app/Sysset.h"
+#include "db/Db.h"
+#include "db/Schema.h"
+
+#include "support/Fakes.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestDb.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace sw;
+using namespace sw::test;
+
+namespace {
+
+// The settings module on a venue database of the test's engine.
+struct Module
+{
+    explicit Module(Engine engine)
+        : db(engine)
+    {
+        SysConf conf;
+        conf.database = db.settings();
+        conf.baseDir = db.dir();
+        sys.setConf(conf);
+        sys.acZuVor().setErrorLogDir(db.dir());
+        sys.acZuVor().open();
+    }
+    TestDb db;
+    ScriptedPrompter prompter;
+    FixedClock clock;
+    RecordingClockSetter setter;
+    TSysset sys{prompter, clock, setter};
+};
+
+} // namespace
+
+class TestSysset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void iniEncodings_data();
+    void iniEncodings();
+    void sysconfDefaults();
+    void parameters_data() { addEngineColumn(); addEngineRows(); }
+    void parameters();
+    void missingParametersKeepDefaults();
+    void systemDate_data() { addEngineColumn(); addEngineRows(); }
+    void systemDate();
+    void databaseVersion();
+    void noticesMoveTheConnectionOnlyForTrustedSenders();
+    void trainingDatabase();
+    void centerDatabase();
+    void secondInstanceWakesTheFirst();
+};
+
+void TestSysset::iniEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("gbk");
+    const QString text = QStringLiteral("[存酒]\n指定服务器=1\n读卡器串口号 = 3 \n[server]\nudpport=24000\n; comment\n");
+    QTest::newRow("utf-8") << text.toUtf8() << false;
+    QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << false;
+    QTest::newRow("gbk, as Windows writes it") << toGbk(text).replace("\n", "\r\n") << true;
+}
+
+void TestSysset::iniEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, gbk);
+    IniFile ini;
+    ini.parse(bytes);
+    QCOMPARE(ini.wasGbk(), gbk);
+    SysConf conf;
+    QString error;
+    QVERIFY2(loadSysConf(ini, QStringLiteral("/tmp"), &conf, &error), qPrintable(error));
+    QCOMPARE(conf.designatedServer, 1);
+    QCOMPARE(conf.readerComPort, QStringLiteral("3"));
+    QCOMPARE(conf.udpPort, 24000); // sections and keys ignore case
+}
+
+void TestSysset::sysconfDefaults()
+{
+    IniFile ini;
+    SysConf conf;
+    QString error;
+    QVERIFY(loadSysConf(ini, QStringLiteral("/tmp"), &conf, &error));
+    QCOMPARE(conf.udpPort, 23456);
+    QCOMPARE(conf.tcpPort, 34567);
+    QCOMPARE(conf.dataServerIp, QStringLiteral("."));
+    QCOMPARE(conf.discoveryAddress, QStringLiteral("255.255.255.255"));
+    QCOMPARE(conf.visibleCardPort, qint16(100));
+    QVERIFY(conf.syncClock);
+    ini.parse("[存酒]\n可视卡端口号=x1\n");
+    QVERIFY(!loadSysConf(ini, QStringLiteral("/tmp"), &conf, &error));
+    QVERIFY(error.contains(QStringLiteral("可视卡端口号")));
+}
+
+void TestSysset::parameters()
+{
+    QFETCH(sw::Engine, engine);
+    Module m(engine);
+    QVERIFY2(m.db.isValid(), qPrintable(m.db.error()));
+    QVERIFY(m.db.insert(QStringLiteral("OK_SysPara"),
+                        {{{"SP_Name", " 存酒管理模式 "}, {"SP_Value", "1"}},
+                         {{"SP_Name", "存酒卡打印次数"}, {"SP_Value", "0"}},
+                         {{"SP_Name", "取酒时需要动态密码"}, {"SP_Value", "256"}}, // low byte 0
+                         {{"SP_Name", "培训库主机名"}, {"SP_Value", "train-host"}},
+                         {{"SP_Name", "存酒短信提醒开始时间"}, {"SP_Value", "18"}}}));
+    QVERIFY(m.db.insert(QStringLiteral("Sys_SysInfo"),
+                        {{{"SI_BranchNo", "001"}, {"SI_VIPWithCenter", 1}, {"SI_CenterDB", "VIPCenter"}}}));
+    QVERIFY(m.db.insert(QStringLiteral("MobileMsgSet"),
+                        {{{"MMS_No", "14"}, {"MMS_UsedFlag", 0}, {"MMS_Msgs", "first"}},
+                         {{"MMS_No", "14"}, {"MMS_UsedFlag", 1}, {"MMS_Msgs", "second [G]"}},
+                         {{"MMS_No", "15"}, {"MMS_UsedFlag", 1}, {"MMS_Msgs", "retrieve"}}}));
+    QVERIFY(m.db.insert(QStringLiteral("StoreWineMonad"),
+                        {{{"SWM_Monad", "瓶"}, {"SWM_IfWhole", 1}}, {{"SWM_Monad", "两"}, {"SWM_IfWhole", 0}}}));
+    QString error;
+    QVERIFY2(m.sys.LoadSystemParameters(&error), qPrintable(error));
+    QCOMPARE(m.sys.storeWineMode, 1);
+    QCOMPARE(m.sys.cardPrintCount, 0);
+    QCOMPARE(m.sys.retrieveNeedsDynamicPassword, false);
+    QCOMPARE(m.sys.trainingDbHost, QStringLiteral("train-host"));
+    QCOMPARE(m.sys.smsHintBeginHour, 18);
+    QCOMPARE(m.sys.smsHintEndHour, 16);
+    QCOMPARE(m.sys.expiryChangeAuth, 1);
+    QCOMPARE(m.sys.branchNo, QStringLiteral("001"));
+    QVERIFY(m.sys.vipWithCenter);
+    QCOMPARE(m.sys.depositSmsEnabled, true);
+    QCOMPARE(m.sys.depositSmsTemplate, QStringLiteral("second [G]"));
+    QCOMPARE(m.sys.retrieveSmsTemplate, QStringLiteral("retrieve"));
+    QCOMPARE(m.sys.spareMonad, QStringLiteral("两"));
+}
+
+void TestSysset::missingParametersKeepDefaults()
+{
+    Module m(Engine::Sqlite);
+    QVERIFY(m.sys.LoadSystemParameters());
+    QCOMPARE(m.sys.storeWineMode, 0);
+    QCOMPARE(m.sys.cardPrintCount, 1);
+    QCOMPARE(m.sys.exchangeAuthMode, 1);
+    QCOMPARE(m.sys.smsHintBeginHour, 15);
+    QCOMPARE(m.sys.spareMonad, QStringLiteral("CM"));
+    QVERIFY(!m.sys.depositSmsEnabled);
+}
+
+void TestSysset::systemDate()
+{
+    QFETCH(sw::Engine, engine);
+    Module m(engine);
+    QVERIFY2(m.db.isValid(), qPrintable(m.db.error()));
+    QCOMPARE(m.sys.GetSystemDate(), QStringLiteral("2026-12-13"));
+    QVERIFY(m.db.insert(QStringLiteral("OK_SysPara"), {{{"SP_Name", "系统日期"}, {"SP_Value", "2026-12-12"}}}));
+    QCOMPARE(m.sys.GetSystemDate(), QStringLiteral("2026-12-12"));
+    // Without a database the PC's date still serves.
+    m.sys.acZuVor().close();
+    QCOMPARE(m.sys.GetSystemDate(), QStringLiteral("2026-12-13"));
+    QVERIFY(m.prompter.shown().isEmpty());
+}
+
+void TestSysset::databaseVersion()
+{
+    Module m(Engine::Sqlite);
+    QCOMPARE(m.sys.GetDatabaseVersion(), 600);
+    QVERIFY(m.db.insert(QStringLiteral("OK_SysPara"), {{{"SP_Name", "收银系统版本号"}, {"SP_Value", "520"}}}));
+    QCOMPARE(m.sys.GetDatabaseVersion(), 520);
+    m.sys.acZuVor().close();
+    QString error;
+    QCOMPARE(m.sys.GetDatabaseVersion(&error), -1);
+    QVERIFY(!error.isEmpty());
+}
+
+void TestSysset::noticesMoveTheConnectionOnlyForTrustedSenders()
+{
+    Module m(Engine::Sqlite);
+    SysConf conf = m.sys.conf();
+    conf.trustedServers = {QStringLiteral("127.0.0.9")};
+    m.sys.setConf(conf);
+    m.sys.mainServerIp = m.sys.connectedDbServer = QStringLiteral("127.0.0.1");
+    m.sys.setServerInUse(QStringLiteral("127.0.0.1"));
+    QVERIFY(m.sys.connectVenueDb(QStringLiteral("127.0.0.1"), QStringLiteral("ZUVor")));
+
+    const QHostAddress inUse(QStringLiteral("127.0.0.1"));
+    const QHostAddress trusted(QStringLiteral("127.0.0.9"));
+    const QHostAddress stranger(QStringLiteral("127.0.0.66"));
+
+    m.sys.udpMainUDPRead("20", inUse);            // too short
+    m.sys.udpMainUDPRead("202", inUse);           // already connected there
+    m.sys.udpMainUDPRead("202", stranger);        // not ours
+    m.sys.udpMainUDPRead("910", stranger);        // discovery is over
+    QVERIFY(m.prompter.shown().isEmpty());
+    QCOMPARE(m.sys.mainServerIp, QStringLiteral("127.0.0.1"));
+
+    // A trusted second server takes the connection over and says so.
+    m.sys.udpMainUDPRead("202 from the standby", trusted);
+    QCOMPARE(m.sys.mainServerIp, QStringLiteral("127.0.0.9"));
+    QCOMPARE(m.sys.connectedDbServer, QStringLiteral("127.0.0.9"));
+    QVERIFY(m.sys.acZuVor().isOpen());
+    QCOMPARE(m.prompter.texts(), QStringList{QStringLiteral("网络数据已恢复连接!")});
+}
+
+void TestSysset::trainingDatabase()
+{
+    Module m(Engine::Sqlite);
+    // The training database: another file with the venue tables.
+    {
+        DbSettings s = m.db.settings();
+        s.file = m.db.dir() + QStringLiteral("/training.db");
+        Db training(s);
+        QString error;
+        QVERIFY(training.open(&error));
+        QVERIFY2(applySchema(training, &error), qPrintable(error));
+        QVERIFY(training.insertRow(QStringLiteral("StoreWineType"), {{"SWT_Name", "培训"}}));
+    }
+    m.sys.mainServerIp = m.sys.connectedDbServer = QStringLiteral("127.0.0.1");
+    m.sys.setServerInUse(QStringLiteral("127.0.0.1"));
+    const QHostAddress server(QStringLiteral("127.0.0.1"));
+    auto types = [&] { return m.sys.acZuVor().scalar(QStringLiteral("SELECT COUNT(*) FROM StoreWineType")).toInt(); };
+
+    m.sys.udpMainUDPRead("130", server); // not enabled: nothing
+    QVERIFY(!m.sys.usingTrainingDb);
+    QCOMPARE(types(), 0);
+    m.sys.udpMainUDPRead("131", server); // not in training: nothing
+    QVERIFY(m.prompter.shown().isEmpty());
+
+    m.sys.trainingDbEnabled = true;
+    m.sys.trainingDbName = QStringLiteral("training.db");
+    m.sys.udpMainUDPRead("130", server);
+    QVERIFY(m.sys.usingTrainingDb);
+    QCOMPARE(types(), 1);
+    m.sys.udpMainUDPRead("130", server); // already there: nothing
+    QCOMPARE(types(), 1);
+    m.sys.udpMainUDPRead("131", server);
+    QVERIFY(!m.sys.usingTrainingDb);
+    QCOMPARE(types(), 0);
+    QCOMPARE(m.sys.connectedDbServer, QStringLiteral("127.0.0.1"));
+    QVERIFY(m.prompter.shown().isEmpty());
+}
+
+void TestSysset::centerDatabase()
+{
+    Module m(Engine::Sqlite);
+    m.sys.centerDb = QStringLiteral("center.db");
+    m.sys.centerSaPasswordCipher = EncryptStoredPassword("pw", QStringLiteral("9D4C7F"), 0);
+    QVERIFY(m.sys.ConnectCenterDB());
+    QVERIFY(m.sys.acCenterDB().isOpen());
+    m.sys.centerSaPasswordCipher = QStringLiteral("0600"); // damaged: no connection, no message
+    QVERIFY(!m.sys.ConnectCenterDB());
+    QVERIFY(!m.sys.acCenterDB().isOpen());
+    QVERIFY(m.prompter.shown().isEmpty());
+}
+
+void TestSysset::secondInstanceWakesTheFirst()
+{
+    const QString name = QStringLiteral("storewine-test-%1").arg(QCoreApplication::applicationPid());
+    RunOnce first(name);
+    QVERIFY(!first.IsAlreadyRunning());
+    QSignalSpy woken(&first, &RunOnce::activationRequested);
+    RunOnce second(name);
+    QVERIFY(second.IsAlreadyRunning());
+    QTRY_COMPARE(woken.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestSysset)
+#include "tst_sysset.moc"
