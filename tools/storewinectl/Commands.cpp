@@ -7,6 +7,7 @@
 #include "db/Db.h"
 #include "db/DemoData.h"
 #include "db/Schema.h"
+#include "devices/SimulatedM1Driver.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -37,6 +38,10 @@ const char kUsage[] =
     "  encrypt-db-password TEXT     hex cipher of a database password (for the main\n"
     "                               server, Sys_SysInfo and [Database] PasswordCipher)\n"
     "  decrypt-db-password HEX      the database password a hex cipher holds\n"
+    "\n"
+    "Devices:\n"
+    "  swipe NUMBER | --remove      put a card on the desk's simulated reader, or take\n"
+    "                               it off ([Devices] ReaderSocket names the reader)\n"
     "\n"
     "The configuration is FILE, else $STOREWINE_CONFIG, else ./sysconf.ini.\n";
 
@@ -217,6 +222,27 @@ int decryptDbPassword(const Context &c)
     return 0;
 }
 
+int swipe(const Context &c)
+{
+    const IniFile ini = c.ini();
+    const QString socket = ini.value(QStringLiteral("Devices"), QStringLiteral("ReaderSocket"),
+                                     QStringLiteral("storewine-reader"));
+    QByteArray command;
+    if (c.args[0] == QLatin1String("--remove")) {
+        command = "remove";
+    } else {
+        quint32 serial = 0;
+        if (!serialOf(c.args[0], &serial))
+            return c.fail(QStringLiteral("\"%1\" is not a card number (up to 10 digits, at most 4294967295)")
+                              .arg(c.args[0]));
+        command = "put " + cardNumberOf(serial).toLatin1();
+    }
+    QString answer;
+    if (!SimulatedM1Driver::send(socket, command, &answer))
+        return c.fail(answer);
+    return 0;
+}
+
 struct Command
 {
     const char *name;
@@ -252,6 +278,7 @@ int runCommand(const QStringList &argsIn, QTextStream &out, QTextStream &err)
         {"unpack-design", 1, unpackDesign},
         {"encrypt-db-password", 1, encryptDbPassword},
         {"decrypt-db-password", 1, decryptDbPassword},
+        {"swipe", 1, swipe},
     };
     if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
         (args.isEmpty() ? err : out) << kUsage;
