@@ -7,9 +7,7 @@
 #include "db/Db.h"
 #include "db/Schema.h"
 
-#include "support/Fakes.h"
-#include "support/ScriptedPrompter.h"
-#include "support/TestDb.h"
+#include "support/TestSysset.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -17,31 +15,9 @@
 using namespace sw;
 using namespace sw::test;
 
-namespace {
+using Module = sw::test::TestSysset;
 
-// The settings module on a venue database of the test's engine.
-struct Module
-{
-    explicit Module(Engine engine)
-        : db(engine)
-    {
-        SysConf conf;
-        conf.database = db.settings();
-        conf.baseDir = db.dir();
-        sys.setConf(conf);
-        sys.acZuVor().setErrorLogDir(db.dir());
-        sys.acZuVor().open();
-    }
-    TestDb db;
-    ScriptedPrompter prompter;
-    FixedClock clock;
-    RecordingClockSetter setter;
-    TSysset sys{prompter, clock, setter};
-};
-
-} // namespace
-
-class TestSysset : public QObject
+class TestSettingsModule : public QObject
 {
     Q_OBJECT
 
@@ -61,7 +37,7 @@ private slots:
     void secondInstanceWakesTheFirst();
 };
 
-void TestSysset::iniEncodings_data()
+void TestSettingsModule::iniEncodings_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("gbk");
@@ -71,7 +47,7 @@ void TestSysset::iniEncodings_data()
     QTest::newRow("gbk, as Windows writes it") << toGbk(text).replace("\n", "\r\n") << true;
 }
 
-void TestSysset::iniEncodings()
+void TestSettingsModule::iniEncodings()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, gbk);
@@ -86,7 +62,7 @@ void TestSysset::iniEncodings()
     QCOMPARE(conf.udpPort, 24000); // sections and keys ignore case
 }
 
-void TestSysset::sysconfDefaults()
+void TestSettingsModule::sysconfDefaults()
 {
     IniFile ini;
     SysConf conf;
@@ -103,7 +79,7 @@ void TestSysset::sysconfDefaults()
     QVERIFY(error.contains(QStringLiteral("可视卡端口号")));
 }
 
-void TestSysset::parameters()
+void TestSettingsModule::parameters()
 {
     QFETCH(sw::Engine, engine);
     Module m(engine);
@@ -139,7 +115,7 @@ void TestSysset::parameters()
     QCOMPARE(m.sys.spareMonad, QStringLiteral("两"));
 }
 
-void TestSysset::missingParametersKeepDefaults()
+void TestSettingsModule::missingParametersKeepDefaults()
 {
     Module m(Engine::Sqlite);
     QVERIFY(m.sys.LoadSystemParameters());
@@ -151,7 +127,7 @@ void TestSysset::missingParametersKeepDefaults()
     QVERIFY(!m.sys.depositSmsEnabled);
 }
 
-void TestSysset::systemDate()
+void TestSettingsModule::systemDate()
 {
     QFETCH(sw::Engine, engine);
     Module m(engine);
@@ -165,7 +141,7 @@ void TestSysset::systemDate()
     QVERIFY(m.prompter.shown().isEmpty());
 }
 
-void TestSysset::databaseVersion()
+void TestSettingsModule::databaseVersion()
 {
     Module m(Engine::Sqlite);
     QCOMPARE(m.sys.GetDatabaseVersion(), 600);
@@ -177,7 +153,7 @@ void TestSysset::databaseVersion()
     QVERIFY(!error.isEmpty());
 }
 
-void TestSysset::noticesMoveTheConnectionOnlyForTrustedSenders()
+void TestSettingsModule::noticesMoveTheConnectionOnlyForTrustedSenders()
 {
     Module m(Engine::Sqlite);
     SysConf conf = m.sys.conf();
@@ -206,7 +182,7 @@ void TestSysset::noticesMoveTheConnectionOnlyForTrustedSenders()
     QCOMPARE(m.prompter.texts(), QStringList{QStringLiteral("网络数据已恢复连接!")});
 }
 
-void TestSysset::trainingDatabase()
+void TestSettingsModule::trainingDatabase()
 {
     Module m(Engine::Sqlite);
     // The training database: another file with the venue tables.
@@ -244,7 +220,7 @@ void TestSysset::trainingDatabase()
     QVERIFY(m.prompter.shown().isEmpty());
 }
 
-void TestSysset::centerDatabase()
+void TestSettingsModule::centerDatabase()
 {
     Module m(Engine::Sqlite);
     m.sys.centerDb = QStringLiteral("center.db");
@@ -257,7 +233,7 @@ void TestSysset::centerDatabase()
     QVERIFY(m.prompter.shown().isEmpty());
 }
 
-void TestSysset::secondInstanceWakesTheFirst()
+void TestSettingsModule::secondInstanceWakesTheFirst()
 {
     const QString name = QStringLiteral("storewine-test-%1").arg(QCoreApplication::applicationPid());
     RunOnce first(name);
@@ -268,5 +244,5 @@ void TestSysset::secondInstanceWakesTheFirst()
     QTRY_COMPARE(woken.count(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestSysset)
+QTEST_GUILESS_MAIN(TestSettingsModule)
 #include "tst_sysset.moc"

@@ -1,0 +1,49 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QList>
+#include <QVariantMap>
+
+class QSqlQuery;
+
+namespace sw {
+
+// Rows read from the database for a grid: every field of each row is kept
+// (looked up by name without regard to case, as PostgreSQL folds names),
+// and the columns shown are named fields with captions.
+class RecordModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    struct Column
+    {
+        QString field;
+        QString caption;
+    };
+
+    explicit RecordModel(QList<Column> columns, QObject *parent = nullptr);
+
+    // Replaces the rows with those of an executed query.
+    void load(QSqlQuery &query);
+    void setRows(QList<QVariantMap> rows);
+    void clear() { setRows({}); }
+
+    QVariant value(int row, const QString &field) const;
+    QString text(int row, const QString &field) const;
+    int columnOf(const QString &field) const;
+    const QList<Column> &columns() const { return m_columns; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Dates show as yyyy-MM-dd, date-times as yyyy-MM-dd hh:mm.
+    static QString displayText(const QVariant &value);
+
+private:
+    QList<Column> m_columns;
+    QList<QVariantMap> m_rows;
+};
+
+} // namespace sw

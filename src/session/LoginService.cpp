@@ -1,0 +1,96 @@
+#include "session/LoginService.h"
+
+#include "app/Codecs.h"
+#include "app/Sysset.h"
+#include "db/Db.h"
+
+#include <QSqlRecord>
+
+namespace sw {
+
+QList<Choice> LoginService::bars(const QString &hostName, int *fixed)
+{
+    *fixed = -1;
+    QList<Choice> list;
+    QSqlQuery q = m_sys.acZuVor().newQuery();
+    if (!q.exec(QStringLiteral("Select PFS_No,PFS_Name,PFS_StoreWinePcName  From PrintFoodSet  Where PFS_CanStoreWine=1")))
+        return list;
+    while (q.next()) {
+        list << Choice{q.value(0).toString(), q.value(1).toString()};
+        if (q.value(2).toString() == hostName)
+            *fixed = int(list.size()) - 1;
+    }
+    return list;
+}
+
+bool LoginService::operators(QList<Choice> *out)
+{
+    out->clear();
+    QSqlQuery q;
+    if (!m_sys.acZuVor().openQuery(q, QStringLiteral("Select SWO_No,SWO_Name from StoreWineOperater Where SWO_IfUsed=1")))
+        return false;
+    while (q.next())
+        *out << Choice{q.value(0).toString().trimmed(), q.value(1).toString()};
+    return true;
+}
+
+bool LoginService::login(const QString &operatorNo, const QString &password, const Choice &bar)
+{
+    QSqlQuery q;
+    // Numbers are compared trimmed, as they are listed.
+    if (!m_sys.acZuVor().openQuery(q, QStringLiteral("Select * from StoreWineOperater Where SWO_IfUsed=1 And "
+                                                     "LTRIM(RTRIM(SWO_No))=:no"),
+                                   {{QStringLiteral("no"), operatorNo}})
+        || !q.next())
+        return false;
+    const QSqlRecord r = q.record();
+    const QString cipher = r.value(QStringLiteral("SWO_PassWord")).toString().trimmed();
+    const QString expected = cipher.isEmpty() ? QString() : DecodePassword(cipher, m_sys.conf().keys);
+    if (password != expected)
+        return false;
+    m_sys.operatorNo = r.value(QStringLiteral("SWO_No")).toString().trimmed();
+    m_sys.operatorName = r.value(QStringLiteral("SWO_Name")).toString();
+    m_sys.barNo = bar.no;
+    m_sys.barName = bar.name;
+    for (int i = 1; i <= 12; ++i)
+        *m_sys.rights.byIndex(i) =
+            r.value(QStringLiteral("SWO_Right%1").arg(i, 2, 10, QLatin1Char('0'))).toString().trimmed().toInt() != 0;
+    return true;
+}
+
+LoginService::PasswordChange LoginService::changePassword(const QString &oldPassword, const QString &newPassword,
+                                                          const QString &confirmation, QString *error)
+{
+    if (newPassword != confirmation)
+        return PasswordChange::Mismatch;
+    Db &db = m_sys.acZuVor();
+    QSqlQuery q;
+    if (!db.openQuery(q, QStringLiteral("Select SWO_PassWord from StoreWineOperater Where SWO_No=:no"),
+                      {{QStringLiteral("no"), m_sys.operatorNo}}))
+        return PasswordChange::Failed;
+    const QString cipher = q.next() ? q.value(0).toString() : QString();
+    const QString expected = cipher.isEmpty() ? QString() : DecodePassword(cipher, m_sys.conf().keys);
+    if (oldPassword != expected)
+        return PasswordChange::WrongOld;
+    QSqlError e;
+    bool ok;
+    if (newPassword.trimmed().isEmpty()) {
+        ok = db.exec(QStringLiteral("Update StoreWineOperater Set SWO_Password=Null Where SWO_No=:no"),
+                     {{QStringLiteral("no"), m_sys.operatorNo}}, &e);
+    } else {
+        QString why;
+        const QString encoded = EncodePassword(newPassword, m_sys.conf().keys, m_sys.clock().now(), &why);
+        if (encoded.isEmpty()) {
+            if (error)
+                *error = why;
+            return PasswordChange::Failed;
+        }
+        ok = db.exec(QStringLiteral("Update StoreWineOperater Set SWO_Password=:pw Where SWO_No=:no"),
+                     {{QStringLiteral("pw"), encoded}, {QStringLiteral("no"), m_sys.operatorNo}}, &e);
+    }
+    if (!ok && error)
+        *error = e.text();
+    return ok ? PasswordChange::Changed : PasswordChange::Failed;
+}
+
+} // namespace sw

@@ -1,0 +1,146 @@
+#include "session/MemberLookup.h"
+
+#include "app/Sysset.h"
+#include "db/Db.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace sw {
+
+bool NetworkHttpGetter::get(const QUrl &url, int timeoutMs, QByteArray *body)
+{
+    QNetworkAccessManager net;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutMs);
+    QNetworkReply *reply = net.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs + 500, &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool ok = reply->isFinished() && reply->error() == QNetworkReply::NoError;
+    if (ok)
+        *body = reply->read(1024 * 1024); // a card lookup is a few hundred bytes
+    else
+        reply->abort();
+    reply->deleteLater();
+    return ok;
+}
+
+RecordModel *MemberLookup::newModel(QObject *parent)
+{
+    return new RecordModel({{QStringLiteral("VCM_GuestName"), QStringLiteral("姓名")},
+                            {QStringLiteral("VCM_CardNo"), QStringLiteral("卡号")},
+                            {QStringLiteral("VCM_MobileNo"), QStringLiteral("手机号")},
+                            {QStringLiteral("VCM_EndDate"), QStringLiteral("失效日期")}},
+                           parent);
+}
+
+bool MemberLookup::prepare()
+{
+    if (m_sys.vipWithCenter && !m_sys.acCenterDB().isOpen())
+        return m_sys.ConnectCenterDB();
+    return true;
+}
+
+bool MemberLookup::search(const QString &name, const QString &cardNo, const QString &mobile, RecordModel *into)
+{
+    QStringList conditions;
+    Params params;
+    if (!name.trimmed().isEmpty()) {
+        conditions << QStringLiteral("VCM_GuestName Like :name");
+        params.insert(QStringLiteral("name"), name + QLatin1Char('%'));
+    }
+    if (!cardNo.trimmed().isEmpty()) {
+        conditions << QStringLiteral("VCM_CardNo =:card");
+        params.insert(QStringLiteral("card"), cardNo);
+    }
+    if (!mobile.trimmed().isEmpty()) {
+        conditions << QStringLiteral("VCM_MobileNo =:mobile");
+        params.insert(QStringLiteral("mobile"), mobile);
+    }
+    if (conditions.isEmpty())
+        return false;
+    Db &db = m_sys.vipWithCenter ? m_sys.acCenterDB() : m_sys.acZuVor();
+    into->clear();
+    QSqlQuery q;
+    if (db.openQuery(q, QStringLiteral("Select VCM.* from VIPCardMaster VCM  Where ") + conditions.join(QStringLiteral(" And "))
+                            + QStringLiteral(" And VCM_IfWriteOff=0"),
+                     params))
+        into->load(q);
+    return true;
+}
+
+QUrl weChatCardUrl(const QString &host, const QString &csId, const QString &openId)
+{
+    QString base = host.trimmed();
+    if (!base.contains(QLatin1String("://")))
+        base.prepend(QLatin1String("http://"));
+    QUrl url(base);
+    url.setPath(QStringLiteral("/baas/myself/cswxplane/getWxCardByOpenID"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("CS_ID"), QString::fromLatin1(QUrl::toPercentEncoding(csId)));
+    query.addQueryItem(QStringLiteral("openid"), QString::fromLatin1(QUrl::toPercentEncoding(openId)));
+    url.setQuery(query);
+    return url;
+}
+
+QString memberCardIdFromReply(const QByteArray &reply)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(reply);
+    if (!doc.isObject())
+        return {};
+    const QJsonValue result = doc.object().value(QStringLiteral("result"));
+    if (!result.isArray() || result.toArray().isEmpty())
+        return {};
+    const QJsonValue id = result.toArray().at(0).toObject().value(QStringLiteral("WVM_VCM_ID"));
+    return id.isDouble() ? QString::number(qint64(id.toDouble())) : id.toString();
+}
+
+VipExtension GetVipStoreExtension(TSysset &sys, HttpGetter &http, const QString &cardNo)
+{
+    VipExtension none;
+    Db &db = sys.acZuVor();
+    QSqlQuery q;
+    auto extension = [&](QSqlQuery &query) {
+        return VipExtension{query.value(0).toString().trimmed().toInt(), query.value(1).toString().trimmed().toInt()};
+    };
+    if (db.openQuery(q, QStringLiteral("Select VCT.VCT_CunJiuYanQiYueShu,VCT.VCT_CunJiuYanQiTianShu  From VipCardType VCT "
+                                       "INNER JOIN VIPCardMaster VCM ON VCT.VCT_No=VCM.VCT_No  INNER JOIN StoredWineMain SWM "
+                                       "ON VCM.VCM_ID=SWM.SWM_VIPID  Where SWM.SWM_No=:no"),
+                     {{QStringLiteral("no"), cardNo}})
+        && q.next())
+        return extension(q);
+    if (!db.openQuery(q, QStringLiteral("select SWM_WXUserID from StoredWineMain Where SWM_No=:no And "
+                                        "COALESCE(SWM_WXUserID,'')<>''"),
+                      {{QStringLiteral("no"), cardNo}})
+        || !q.next())
+        return none;
+    const QString openId = q.value(0).toString();
+    if (!db.openQuery(q, QStringLiteral("Select SI_CS_ID,SI_CS_Name from Sys_SysInfo")) || !q.next())
+        return none;
+    const QString csId = q.value(0).toString();
+    const QString host = sys.conf().weChatHost;
+    if (csId.isEmpty() || host.isEmpty())
+        return none;
+    QByteArray body;
+    if (!http.get(weChatCardUrl(host, csId, openId), sys.conf().weChatTimeoutMs, &body))
+        return none;
+    const QString memberId = memberCardIdFromReply(body);
+    if (memberId.isEmpty())
+        return none;
+    if (db.openQuery(q, QStringLiteral("Select VCT.VCT_CunJiuYanQiYueShu,VCT.VCT_CunJiuYanQiTianShu From VIPCardMaster VCM "
+                                       "INNER JOIN VipCardType VCT ON VCM.VCT_No=VCT.VCT_No Where VCM_ID=:id"),
+                     {{QStringLiteral("id"), memberId}})
+        && q.next())
+        return extension(q);
+    return none;
+}
+
+} // namespace sw
