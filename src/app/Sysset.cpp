@@ -6,6 +6,7 @@
 #include "app/Pubs.h"
 #include "app/ServerLink.h"
 #include "db/Db.h"
+#include "reports/PrintSink.h"
 
 #include <QDir>
 #include <QSqlRecord>
@@ -73,6 +74,7 @@ void TSysset::setConf(const SysConf &conf)
     visibleCardTopMargin = conf.visibleCardTopMargin;
     visibleCardLeftMargin = conf.visibleCardLeftMargin;
     m_zuvor->reconfigure(venueSettings(conf.database.host, conf.database.catalog));
+    m_pdfSink.reset(conf.pdfFolder.isEmpty() ? nullptr : new PdfFolderSink(conf.pdfFolder));
 }
 
 DbSettings TSysset::venueSettings(const QString &host, const QString &catalog) const

@@ -2,6 +2,7 @@
 #include "app/Clock.h"
 #include "app/SiteRecord.h"
 #include "app/SysConf.h"
+#include "reports/ReportEngine.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -14,6 +15,7 @@ namespace sw {
 
 class Db;
 class Prompter;
+class PrintSink;
 class ServerLink;
 
 // The twelve operator rights, SWO_Right01 … SWO_Right12.
@@ -53,6 +55,14 @@ public:
     const Clock &clock() const { return m_clock; }
     SysConf &conf() { return m_conf; }
     void setConf(const SysConf &conf);
+
+    // ---- the report component and its global variables
+    ReportEngine rmMyReport;
+    ReportVariables reportVariables;
+    // Where slips print: the PDF folder when the configuration names one,
+    // else what the desk installs (the system printer).
+    PrintSink *printSink() const { return m_printSink ? m_printSink : m_pdfSink.get(); }
+    void setPrintSink(PrintSink *sink) { m_printSink = sink; }
 
     // ---- start-up and server fields
     QString exePath;
@@ -151,6 +161,8 @@ private:
     std::unique_ptr<Db> m_center;
     std::unique_ptr<ServerLink> m_udp;
     QString m_serverInUse;
+    PrintSink *m_printSink = nullptr;
+    std::unique_ptr<PrintSink> m_pdfSink;
 };
 
 using Sysset = TSysset;

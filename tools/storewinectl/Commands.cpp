@@ -8,6 +8,8 @@
 #include "db/DemoData.h"
 #include "db/Schema.h"
 #include "devices/SimulatedM1Driver.h"
+#include "reports/DefaultDesigns.h"
+#include "reports/ReportEngine.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
+#include <QRegularExpression>
 
 #include <functional>
 #include <memory>
@@ -26,7 +29,16 @@ const char kUsage[] =
     "usage: storewinectl [--config FILE] COMMAND [ARGS]\n"
     "\n"
     "Database:\n"
-    "  init-db [--demo]             create the venue tables (--demo: and a demo venue)\n"
+    "  init-db [--demo]             create the venue tables and the report designs\n"
+    "                               (--demo: and a demo venue)\n"
+    "\n"
+    "Report designs:\n"
+    "  design list                  the stored designs\n"
+    "  design import NUMBER FILE    store an XML design under a report number\n"
+    "  design export NUMBER [--out FILE]  the stored design as XML\n"
+    "  design render NUMBER [--var rmX=VALUE]... --out FILE.pdf [--file DESIGN.xml]\n"
+    "                               print a report to PDF (--file: try a design\n"
+    "                               before importing it)\n"
     "\n"
     "Codecs:\n"
     "  encode-password TEXT         password cipher text as operators' passwords are stored\n"
@@ -86,26 +98,50 @@ bool readInput(const Context &c, const QString &name, QByteArray *data)
     return true;
 }
 
+// The configured venue database, opened; null after a message.
+std::unique_ptr<Db> openDb(const Context &c)
+{
+    const IniFile ini = c.ini();
+    DbSettings dbs;
+    QString error;
+    if (!DbSettings::fromIni(ini, QStringLiteral("Database"), QFileInfo(c.configPath).absolutePath(),
+                             CodecKeys::fromIni(ini), &dbs, &error)) {
+        c.fail(error);
+        return nullptr;
+    }
+    if (dbs.host.isEmpty())
+        dbs.host = QStringLiteral("127.0.0.1");
+    auto db = std::make_unique<Db>(dbs);
+    if (!db->open(&error)) {
+        c.fail(QStringLiteral("cannot open the database: %1").arg(error));
+        return nullptr;
+    }
+    return db;
+}
+
+QString optionValue(const QStringList &args, const QString &name)
+{
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
+}
+
 int initDb(const Context &c)
 {
     const bool demo = c.args.contains(QStringLiteral("--demo"));
-    const IniFile ini = c.ini();
-    const CodecKeys keys = CodecKeys::fromIni(ini);
-    DbSettings dbs;
+    const CodecKeys keys = c.keys();
+    auto opened = openDb(c);
+    if (!opened)
+        return 1;
+    Db &db = *opened;
+    const DbSettings &dbs = db.settings();
     QString error;
-    if (!DbSettings::fromIni(ini, QStringLiteral("Database"), QFileInfo(c.configPath).absolutePath(), keys,
-                             &dbs, &error))
-        return c.fail(error);
-    if (dbs.host.isEmpty())
-        dbs.host = QStringLiteral("127.0.0.1");
-    Db db(dbs);
-    if (!db.open(&error))
-        return c.fail(QStringLiteral("cannot open the database: %1").arg(error));
     if (schemaPresent(db))
         return c.fail(QStringLiteral("the database already holds the venue tables; nothing was changed"));
     if (!applySchema(db, &error))
         return c.fail(QStringLiteral("creating the tables failed: %1").arg(error));
-    c.out << "created the venue tables on " << engineName(dbs.engine)
+    if (!installDefaultDesigns(db, &error))
+        return c.fail(QStringLiteral("storing the report designs failed: %1").arg(error));
+    c.out << "created the venue tables and report designs on " << engineName(dbs.engine)
           << (dbs.engine == Engine::Sqlite ? QStringLiteral(" (%1)").arg(dbs.file) : QString())
           << Qt::endl;
     if (!demo)
@@ -243,6 +279,90 @@ int swipe(const Context &c)
     return 0;
 }
 
+int design(const Context &c)
+{
+    const QString verb = c.args[0];
+    if (verb != QLatin1String("list") && c.args.size() < 2)
+        return c.fail(QStringLiteral("design %1 needs a report number").arg(verb));
+    const QString number = c.args.value(1);
+    static const QRegularExpression reportNo(QStringLiteral("^\\d{5}$"));
+    if (verb != QLatin1String("list") && !reportNo.match(number).hasMatch())
+        return c.fail(QStringLiteral("\"%1\" is not a report number (five digits)").arg(number));
+    auto opened = openDb(c);
+    if (!opened)
+        return 1;
+    Db &db = *opened;
+    QString error;
+    if (verb == QLatin1String("list")) {
+        QSqlQuery q;
+        if (!db.openQuery(q, QStringLiteral("SELECT RD_No, RD_Name, RD_DesignData FROM Sys_ReportDesign ORDER BY RD_No")))
+            return c.fail(QStringLiteral("the designs cannot be read"));
+        while (q.next())
+            c.out << q.value(0).toString() << "  " << q.value(1).toString()
+                  << (q.value(2).isNull() ? QStringLiteral("  (no design)") : QString()) << Qt::endl;
+        return 0;
+    }
+    if (verb == QLatin1String("import")) {
+        if (c.args.size() < 3)
+            return c.fail(QStringLiteral("design import needs a file"));
+        QByteArray xml;
+        if (!readInput(c, c.args[2], &xml))
+            return 1;
+        ReportDesign parsed;
+        if (!ReportDesign::parse(xml, number, &parsed, &error))
+            return c.fail(error);
+        if (!storeDesign(db, number, parsed.name, xml, &error))
+            return c.fail(error);
+        c.out << "stored " << number << " " << parsed.name << Qt::endl;
+        return 0;
+    }
+    QByteArray xml;
+    const QString file = optionValue(c.args, QStringLiteral("--file"));
+    if (!file.isEmpty()) {
+        if (!readInput(c, file, &xml))
+            return 1;
+    } else {
+        QSqlQuery q;
+        if (!db.openQuery(q, QStringLiteral("SELECT RD_DesignData FROM Sys_ReportDesign WHERE RD_No=:no"),
+                          {{QStringLiteral("no"), number}})
+            || !q.next() || q.value(0).isNull())
+            return c.fail(QStringLiteral("there is no design %1").arg(number));
+        xml = UnpackDesign(q.value(0).toByteArray(), &error);
+        if (xml.isEmpty())
+            return c.fail(error.isEmpty() ? QStringLiteral("design %1 fails its CRC check").arg(number) : error);
+    }
+    const QString out = optionValue(c.args, QStringLiteral("--out"));
+    if (verb == QLatin1String("export")) {
+        if (out.isEmpty()) {
+            c.out << QString::fromUtf8(xml);
+            return 0;
+        }
+        QFile f(out);
+        if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size())
+            return c.fail(QStringLiteral("cannot write %1").arg(out));
+        return 0;
+    }
+    if (verb != QLatin1String("render"))
+        return c.fail(QStringLiteral("unknown design command \"%1\"").arg(verb));
+    if (out.isEmpty())
+        return c.fail(QStringLiteral("design render needs --out FILE.pdf"));
+    ReportVariables vars;
+    for (qsizetype i = 0; i + 1 < c.args.size(); ++i) {
+        if (c.args[i] != QLatin1String("--var"))
+            continue;
+        const QString assignment = c.args[i + 1];
+        const qsizetype eq = assignment.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return c.fail(QStringLiteral("--var takes NAME=VALUE, not \"%1\"").arg(assignment));
+        vars.set(assignment.left(eq), assignment.mid(eq + 1));
+    }
+    ReportEngine report;
+    if (!report.load(xml, number, &error) || !report.prepare(&db, vars, &error) || !report.renderPdf(out, &error))
+        return c.fail(error);
+    c.out << "wrote " << out << " (" << report.pageCount() << " page(s))" << Qt::endl;
+    return 0;
+}
+
 struct Command
 {
     const char *name;
@@ -279,6 +399,7 @@ int runCommand(const QStringList &argsIn, QTextStream &out, QTextStream &err)
         {"encrypt-db-password", 1, encryptDbPassword},
         {"decrypt-db-password", 1, decryptDbPassword},
         {"swipe", 1, swipe},
+        {"design", 1, design},
     };
     if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
         (args.isEmpty() ? err : out) << kUsage;

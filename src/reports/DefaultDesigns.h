@@ -1,0 +1,31 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace sw {
+
+class Db;
+
+// The designs shipped with the desk: one for every report number it prints
+// and the free-standing reports of its module ("17").
+struct DefaultDesign
+{
+    QString number;
+    QString name;
+    QByteArray xml;
+    bool moduleReport; // listed under "报表打印"
+};
+
+QList<DefaultDesign> defaultDesigns();
+
+// Stores a design packed under its number, replacing any design there.
+bool storeDesign(Db &db, const QString &number, const QString &name, const QByteArray &xml, QString *error);
+
+// Stores every shipped design whose number has none yet, and links the
+// module's reports; designs a venue already has are left as they are.
+bool installDefaultDesigns(Db &db, QString *error);
+
+inline const QString kModuleNo = QStringLiteral("17");
+
+} // namespace sw

@@ -1,0 +1,86 @@
+#pragma once
+#include "reports/ReportDesign.h"
+
+#include <QMap>
+#include <QPageLayout>
+#include <QVariantMap>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace sw {
+
+class Db;
+
+// The report variables every design loaded afterwards sees: names start
+// with "rm", values are texts. Callers that do not clear them keep earlier
+// ones and overwrite only what they set.
+class ReportVariables
+{
+public:
+    void set(const QString &name, const QString &value) { m_values.insert(name.toLower(), value); }
+    void clear() { m_values.clear(); }
+    QString value(const QString &name) const { return m_values.value(name.toLower()); }
+    bool contains(const QString &name) const { return m_values.contains(name.toLower()); }
+
+private:
+    QMap<QString, QString> m_values;
+};
+
+// Our report engine: loads a design, runs its queries with the variables,
+// lays the bands out on pages and paints them on any paged device.
+class ReportEngine
+{
+public:
+    // Drops the design and everything prepared from it.
+    void clear();
+    // A stored design value: packed or plain XML. A design in the old Windows
+    // engine's own format, or one failing its check, is refused.
+    bool load(const QByteArray &blob, const QString &name, QString *error);
+    bool isLoaded() const { return m_loaded; }
+    const ReportDesign &design() const { return m_design; }
+
+    // Runs the queries (values bound from the variables) and lays out the
+    // pages. db may be null for a design without queries.
+    bool prepare(Db *db, const ReportVariables &vars, QString *error);
+    int pageCount() const { return int(m_pages.size()); }
+    QPageLayout pageLayout() const;
+    // Paints the prepared pages, one device page each.
+    bool render(QPagedPaintDevice &device, QString *error) const;
+    void paintPage(QPainter &painter, int page, double dotsPerMm) const;
+    // Renders to a PDF file.
+    bool renderPdf(const QString &path, QString *error) const;
+
+    const QList<QVariantMap> &rows(const QString &query) const;
+    // The text a template becomes for a detail row (-1: outside the detail).
+    QString expand(const QString &text, int detailRow, int page = 1) const;
+
+private:
+    struct Block
+    {
+        const ReportBand *band;
+        int row;
+        double height;
+    };
+    struct Page
+    {
+        QList<Block> blocks; // in order, header and footer included
+    };
+
+    double bandHeight(const ReportBand &band, int row) const;
+    void paintBlock(QPainter &painter, const Block &block, double top, double dotsPerMm, int page) const;
+    bool checkFields(QString *error) const;
+    QVariant field(const QString &query, const QString &column, int detailRow) const;
+
+    ReportDesign m_design;
+    bool m_loaded = false;
+    ReportVariables m_vars;
+    QMap<QString, QList<QVariantMap>> m_rows; // query name (lower case) → rows
+    QList<Page> m_pages;
+    double m_pageHeight = 0; // mm; the continuous page's computed length
+};
+
+// Formats a value the way a design asks: "0.00", "#,##0", or a date pattern.
+QString formatReportValue(const QVariant &value, const QString &format);
+
+} // namespace sw

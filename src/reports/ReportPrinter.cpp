@@ -1,0 +1,86 @@
+#include "reports/ReportPrinter.h"
+
+#include "app/Sysset.h"
+#include "db/Db.h"
+#include "reports/PrintSink.h"
+#include "reports/ReportEngine.h"
+
+#include <QSqlRecord>
+
+namespace sw {
+
+StoredDesign ReadReportDesign(TSysset &sys, const QString &number)
+{
+    StoredDesign d;
+    d.number = number;
+    QSqlQuery q;
+    if (!sys.acZuVor().openQuery(q, QStringLiteral("Select RD_No,RD_Name,RD_DesignData from Sys_ReportDesign Where RD_No=:no"),
+                                 {{QStringLiteral("no"), number}})
+        || !q.next() || q.value(2).isNull())
+        return d;
+    d.exists = true;
+    d.name = q.value(1).toString();
+    d.data = q.value(2).toByteArray();
+    return d;
+}
+
+bool LoadReportDesign(ReportEngine &report, const StoredDesign &design, QString *error)
+{
+    return report.load(design.data, design.number, error);
+}
+
+bool ReportPrinter::exists(const QString &number)
+{
+    return ReadReportDesign(m_sys, number).exists;
+}
+
+ReportPrinter::Outcome ReportPrinter::print(const QString &number, int copies, QString *error,
+                                            const std::function<void(int)> &beforeCopy)
+{
+    QString why;
+    const StoredDesign design = ReadReportDesign(m_sys, number);
+    if (!design.exists)
+        return Outcome::NoDesign;
+    ReportEngine &report = m_sys.rmMyReport;
+    report.clear();
+    PrintSink *sink = m_sys.printSink();
+    if (!LoadReportDesign(report, design, &why) || (!sink && copies > 0)) {
+        if (error)
+            *error = why.isEmpty() ? QStringLiteral("没有设置打印机") : why;
+        return Outcome::Failed;
+    }
+    for (int copy = 1; copy <= copies; ++copy) {
+        if (beforeCopy)
+            beforeCopy(copy);
+        if (!report.prepare(&m_sys.acZuVor(), m_sys.reportVariables, &why) || !sink->print(report, number, &why)) {
+            if (error)
+                *error = why;
+            return Outcome::Failed;
+        }
+    }
+    return Outcome::Printed;
+}
+
+ReportPrinter::Outcome PrintDepositItemSlip(TSysset &sys, const QString &cardNo, const QString &wineNo, QString *error)
+{
+    ReportPrinter printer(sys);
+    return printer.print(QStringLiteral("00001"), sys.cardPrintCount, error, [&](int) {
+        sys.reportVariables.set(QStringLiteral("rmSWM_No"), cardNo);
+        sys.reportVariables.set(QStringLiteral("rmSW_No"), wineNo);
+    });
+}
+
+ReportPrinter::Outcome PrintDepositCardSlip(TSysset &sys, const QString &cardNo, QString *error)
+{
+    ReportPrinter printer(sys);
+    if (!printer.exists(QStringLiteral("00005")))
+        return ReportPrinter::Outcome::NoDesign;
+    sys.reportVariables.clear();
+    sys.reportVariables.set(QStringLiteral("rmStoredWineMainNo"), cardNo);
+    sys.reportVariables.set(QStringLiteral("rmTimes"), QStringLiteral("1"));
+    return printer.print(QStringLiteral("00005"), sys.cardPrintCount, error, [&](int copy) {
+        sys.reportVariables.set(QStringLiteral("rmTimes"), QString::number(copy));
+    });
+}
+
+} // namespace sw

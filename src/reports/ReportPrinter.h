@@ -1,0 +1,53 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace sw {
+
+class ReportEngine;
+class TSysset;
+
+// A stored design read by its number. Missing row and NULL design are both
+// "no design": the callers then print nothing and say nothing.
+struct StoredDesign
+{
+    bool exists = false;
+    QString number;
+    QString name;
+    QByteArray data;
+};
+StoredDesign ReadReportDesign(TSysset &sys, const QString &number);
+
+// Loads the design value into the report component: unpacked when packed;
+// a damaged one fails with the engine's error.
+bool LoadReportDesign(ReportEngine &report, const StoredDesign &design, QString *error);
+
+// Prints stored reports by number through the configured printer.
+class ReportPrinter
+{
+public:
+    enum class Outcome { Printed, NoDesign, Failed };
+
+    explicit ReportPrinter(TSysset &sys) : m_sys(sys) {}
+
+    // copies copies of the report with the global report variables;
+    // beforeCopy (1 … copies) may change them between copies.
+    Outcome print(const QString &number, int copies, QString *error,
+                  const std::function<void(int)> &beforeCopy = {});
+    bool exists(const QString &number);
+
+private:
+    TSysset &m_sys;
+};
+
+// Deposit slip of one bottle line: design "00001", rmSWM_No and rmSW_No,
+// cardPrintCount copies. Other variables are kept.
+ReportPrinter::Outcome PrintDepositItemSlip(TSysset &sys, const QString &cardNo, const QString &wineNo,
+                                            QString *error = nullptr);
+// Visible-card slip: design "00005", variables cleared, rmStoredWineMainNo,
+// rmTimes the copy number, cardPrintCount copies.
+ReportPrinter::Outcome PrintDepositCardSlip(TSysset &sys, const QString &cardNo, QString *error = nullptr);
+
+} // namespace sw
