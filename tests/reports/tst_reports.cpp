@@ -1,13 +1,17 @@
 #include "app/Codecs.h"
 #include "reports/DefaultDesigns.h"
+#include "reports/NPrintReportfrm.h"
 #include "reports/PrintSink.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportPrinter.h"
 
 #include "support/PdfText.h"
+#include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
 
+#include <QAbstractItemView>
 #include <QDir>
+#include <QPushButton>
 #include <QTest>
 
 using namespace sw;
@@ -64,6 +68,7 @@ private slots:
     void variablesAreKeptUnlessCleared();
     void pagesOnA4_data() { addEngineColumn(); addEngineRows(); }
     void pagesOnA4();
+    void printReportScreen();
 };
 
 void TestReports::formats_data()
@@ -245,6 +250,43 @@ void TestReports::pagesOnA4()
     QVERIFY(text.contains(QStringLiteral("第2页 共2页")));
     QVERIFY(text.contains(QStringLiteral("酒59")));
     QVERIFY(text.contains(QStringLiteral("63"))); // 62 lines in all, 63 whole bottles
+}
+
+void TestReports::printReportScreen()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    // Linked but without a design; and a design of another module.
+    QVERIFY(t.db.insert(QStringLiteral("Sys_ReportDesign"),
+                        {{{"RD_No", "10009"}, {"RD_Name", "空报表"}, {"RD_DesignData", QVariant(QMetaType::fromType<QByteArray>())}},
+                         {{"RD_No", "20001"}, {"RD_Name", "收银日报"}, {"RD_DesignData", PackDesign("<report/>")}}}));
+    QVERIFY(t.db.insert(QStringLiteral("Sys_ModuleReports"),
+                        {{{"SM_No", "17"}, {"RD_No", "10009"}}, {{"SM_No", "05"}, {"RD_No", "20001"}}}));
+    t.sys.operatorName = QStringLiteral("管理员");
+    TestModalRunner runner;
+    TfrmNPrintReport screen(t.sys, runner, QStringLiteral("17"));
+    auto *grid = screen.findChild<QAbstractItemView *>(QStringLiteral("grdReports"));
+    QStringList names;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        names << grid->model()->index(r, 0).data().toString();
+    QCOMPARE(names, (QStringList{"当日存酒汇总", "到期未取存酒", "空报表"}));
+
+    grid->setCurrentIndex(grid->model()->index(2, 0));
+    QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("btnPrint")), Qt::LeftButton);
+    QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("btnPreview")), Qt::LeftButton);
+    QVERIFY(slips(t).isEmpty());
+    QVERIFY(runner.opened().isEmpty());
+
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("btnPrint")), Qt::LeftButton);
+    QCOMPARE(slips(t).size(), 1);
+    const QString text = pdfText(slips(t)[0]);
+    QVERIFY2(text.contains(QStringLiteral("到期未取存酒")) && text.contains(QStringLiteral("2026-12-13"))
+                 && text.contains(QStringLiteral("管理员")) && text.contains(QStringLiteral("0000013")) == false,
+             qPrintable(text));
+    QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("btnPreview")), Qt::LeftButton);
+    QCOMPARE(runner.opened(), QStringList{QStringLiteral("QPrintPreviewDialog")});
+    QVERIFY(t.prompter.shown().isEmpty());
 }
 
 QTEST_MAIN(TestReports)

@@ -1,0 +1,36 @@
+#include "reports/ModuleReports.h"
+
+#include "app/Codecs.h"
+#include "app/Sysset.h"
+#include "db/Db.h"
+
+namespace sw {
+
+RecordModel *ModuleReports::list(const QString &module, QObject *parent)
+{
+    auto *model = new RecordModel({{QStringLiteral("RD_Name"), QStringLiteral("报表名称")}}, parent);
+    QSqlQuery q;
+    if (m_sys.acZuVor().openQuery(
+            q,
+            QStringLiteral("Select RD.RD_No,RD.RD_Name,CASE WHEN RD.RD_DesignData IS NULL THEN 0 ELSE 1 END HasDesign "
+                           "From Sys_ReportDesign RD INNER JOIN Sys_ModuleReports SMR ON RD.RD_No=SMR.RD_No "
+                           "Where SMR.SM_No=:module Order By RD.RD_No"),
+            {{QStringLiteral("module"), module}}))
+        model->load(q);
+    return model;
+}
+
+void ModuleReports::setVariables(const QString &reportName)
+{
+    ReportVariables &v = m_sys.reportVariables;
+    v.clear();
+    v.set(QStringLiteral("rmUserName"),
+          DecodePassword(m_sys.clientInfo.text(SiteRecord::UserName).trimmed(), m_sys.conf().keys));
+    v.set(QStringLiteral("rmReportName"), reportName);
+    v.set(QStringLiteral("rmCurClerkName"), m_sys.operatorName);
+    v.set(QStringLiteral("rmCurClerkNo"), m_sys.operatorNo);
+    v.set(QStringLiteral("rmCurBanCi"), QString::number(m_sys.currentShift));
+    v.set(QStringLiteral("rmSysDate"), m_sys.GetSystemDate());
+}
+
+} // namespace sw

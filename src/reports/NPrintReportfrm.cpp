@@ -1,0 +1,81 @@
+#include "reports/NPrintReportfrm.h"
+
+#include "app/Prompter.h"
+#include "app/Sysset.h"
+#include "reports/ModuleReports.h"
+#include "reports/PrintSink.h"
+#include "reports/ReportPrinter.h"
+#include "ui/DataGrid.h"
+#include "ui/ReportPreview.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sw {
+
+TfrmNPrintReport::TfrmNPrintReport(TSysset &sys, ModalRunner &runner, const QString &module, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_sys(sys)
+    , m_runner(runner)
+    , m_reports(ModuleReports(sys).list(module, this))
+{
+    setObjectName(QStringLiteral("frmNPrintReport"));
+    setWindowTitle(QStringLiteral("报表打印"));
+    resize(420, 380);
+    grdReports = new DataGrid(this);
+    grdReports->setObjectName(QStringLiteral("grdReports"));
+    grdReports->setModel(m_reports);
+    grdReports->setEmptyText(QStringLiteral("无数据"));
+    grdReports->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    if (m_reports->rowCount() > 0)
+        grdReports->setCurrentIndex(m_reports->index(0, 0));
+    btnPrint = new QPushButton(QStringLiteral("&P.打印"), this);
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    btnPreview = new QPushButton(QStringLiteral("&V.预览"), this);
+    btnPreview->setObjectName(QStringLiteral("btnPreview"));
+    btnReturn = new QPushButton(QStringLiteral("&C.返回"), this);
+    btnReturn->setObjectName(QStringLiteral("btnReturn"));
+    connect(btnPrint, &QPushButton::clicked, this, [this] { run(false); });
+    connect(btnPreview, &QPushButton::clicked, this, [this] { run(true); });
+    connect(grdReports, &DataGrid::rowActivated, this, [this] { run(true); });
+    connect(btnReturn, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnPrint);
+    buttons->addWidget(btnPreview);
+    buttons->addWidget(btnReturn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(grdReports, 1);
+    layout->addLayout(buttons);
+}
+
+void TfrmNPrintReport::run(bool preview)
+{
+    const int row = grdReports->currentSourceRow();
+    if (row < 0 || m_reports->value(row, QStringLiteral("HasDesign")).toInt() == 0)
+        return; // a report without a design does nothing
+    const StoredDesign design = ReadReportDesign(m_sys, m_reports->text(row, QStringLiteral("RD_No")));
+    if (!design.exists)
+        return;
+    ReportEngine &report = m_sys.rmMyReport;
+    QString error;
+    ModuleReports(m_sys).setVariables(design.name);
+    report.clear();
+    if (!LoadReportDesign(report, design, &error) || !report.prepare(&m_sys.acZuVor(), m_sys.reportVariables, &error)) {
+        ShowMsg(m_sys.prompter(), error);
+        return;
+    }
+    if (preview) {
+        PreviewReport(report, m_runner, this);
+        return;
+    }
+    PrintSink *sink = m_sys.printSink();
+    if (!sink)
+        error = QStringLiteral("没有设置打印机");
+    if (!sink || !sink->print(report, design.number, &error))
+        ShowMsg(m_sys.prompter(), error);
+}
+
+} // namespace sw
