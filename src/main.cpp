@@ -2,12 +2,16 @@
 #include "app/RunOnce.h"
 #include "app/StartUp.h"
 #include "app/Sysset.h"
+#include "devices/M1Driver.h"
+#include "session/Mainfrm.h"
 #include "ui/MessageBoxPrompter.h"
+#include "ui/ModalRunner.h"
+#include "ui/PrinterSink.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMainWindow>
+#include <QHostInfo>
 
 namespace {
 
@@ -25,7 +29,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName(QString());
-    app.setQuitOnLastWindowClosed(true);
 
     sw::RunOnce guard;
     if (guard.IsAlreadyRunning())
@@ -39,15 +42,18 @@ int main(int argc, char *argv[])
     if (!startUp.RunStartUp())
         return 0;
 
-    // The session (main window and login) starts here.
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("存酒管理"));
-    window.resize(1024, 700);
+    sw::PrinterSink printer(sysset.conf().printerName);
+    if (sysset.conf().pdfFolder.isEmpty())
+        sysset.setPrintSink(&printer);
+    const auto reader = sw::createM1Driver(sysset.conf());
+    sw::ExecModalRunner runner;
+    sw::TfrmMain window(sysset, runner, reader.get(), QHostInfo::localHostName());
     QObject::connect(&guard, &sw::RunOnce::activationRequested, &window, [&window] {
         window.showNormal();
         window.raise();
         window.activateWindow();
     });
-    window.show();
+    if (!window.StartSession())
+        return 0;
     return app.exec();
 }

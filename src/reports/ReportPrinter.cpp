@@ -16,7 +16,10 @@ StoredDesign ReadReportDesign(TSysset &sys, const QString &number)
     QSqlQuery q;
     if (!sys.acZuVor().openQuery(q, QStringLiteral("Select RD_No,RD_Name,RD_DesignData from Sys_ReportDesign Where RD_No=:no"),
                                  {{QStringLiteral("no"), number}})
-        || !q.next() || q.value(2).isNull())
+        || !q.next())
+        return d;
+    d.found = true;
+    if (q.value(2).isNull())
         return d;
     d.exists = true;
     d.name = q.value(1).toString();

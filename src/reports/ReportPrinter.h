@@ -13,7 +13,8 @@ class TSysset;
 // "no design": the callers then print nothing and say nothing.
 struct StoredDesign
 {
-    bool exists = false;
+    bool found = false;  // the row is there
+    bool exists = false; // and holds a design
     QString number;
     QString name;
     QByteArray data;

@@ -1,0 +1,502 @@
+#include "session/Mainfrm.h"
+
+#include "app/Codecs.h"
+#include "app/Prompter.h"
+#include "app/Sysset.h"
+#include "devices/M1Driver.h"
+#include "reports/DefaultDesigns.h"
+#include "reports/NPrintReportfrm.h"
+#include "reports/ReportPrinter.h"
+#include "session/ChangePassfrm.h"
+#include "session/Loginfrm.h"
+#include "session/RequestQueues.h"
+#include "session/SelectAuthorizeClerkfrm.h"
+#include "ui/CardSink.h"
+#include "ui/DataGrid.h"
+#include "ui/ModalRunner.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSerialPort>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sw {
+namespace {
+
+struct RibbonButton
+{
+    const char *name;
+    const char *caption;
+    QStyle::StandardPixmap icon;
+};
+
+struct RibbonGroup
+{
+    const char *caption;
+    QList<RibbonButton> buttons;
+};
+
+QString idText(const QVariant &v)
+{
+    return v.isNull() ? QString() : QString::number(v.toLongLong());
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QString &hostName, QWidget *parent)
+    : QMainWindow(parent)
+    , m_sys(sys)
+    , m_runner(runner)
+    , m_reader(reader)
+    , m_hostName(hostName)
+    , m_calls(RequestQueues::newRetrievalModel(this))
+    , m_tmps(RequestQueues::newDepositModel(this))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("存酒管理"));
+    move(0, 0);
+    resize(1028, 738);
+    buildRibbon();
+    buildQueues();
+    buildStatusBar();
+
+    setScreen(QStringLiteral("btnPrintReport"), [this] {
+        TfrmNPrintReport screen(m_sys, m_runner, kModuleNo, this);
+        m_runner.run(screen);
+    });
+    setScreen(QStringLiteral("btnModifyPassWord"), [this] {
+        TfrmChangePass screen(m_sys, this);
+        m_runner.run(screen);
+    });
+    setScreen(QStringLiteral("dxbtnReLogin"), [this] { ReLogin(); });
+    setScreen(QStringLiteral("dxbtnExit"), [this] { close(); });
+
+    openReader();
+    m_callSlipDesignExists = ReadReportDesign(m_sys, QStringLiteral("00023")).found;
+    refreshRetrievals();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(800);
+    connect(Timer1, &QTimer::timeout, this, &TfrmMain::tickRetrievals);
+    TimerStoredWineTmp = new QTimer(this);
+    TimerStoredWineTmp->setObjectName(QStringLiteral("TimerStoredWineTmp"));
+    TimerStoredWineTmp->setInterval(800);
+    connect(TimerStoredWineTmp, &QTimer::timeout, this, &TfrmMain::tickDeposits);
+    Timer1->start();
+    TimerStoredWineTmp->start();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::buildRibbon()
+{
+    const QList<QPair<const char *, QList<RibbonGroup>>> tabs = {
+        {"主要功能",
+         {{"预订",
+           {{"btnCunQuJiu", "存取酒", QStyle::SP_DirOpenIcon},
+            {"btnCunJiuChongGong", "存酒充公", QStyle::SP_TrashIcon}}},
+          {"查询与报表",
+           {{"btnCunJiuHuiZong", "存酒汇总", QStyle::SP_FileDialogDetailedView},
+            {"btnCunJiuMingXi", "存酒明细", QStyle::SP_FileDialogListView},
+            {"btnPrintReport", "报表打印", QStyle::SP_DialogSaveButton},
+            {"btnQueryTurnedStoreWine", "充公查询", QStyle::SP_FileDialogContentsView}}},
+          {"登录",
+           {{"btnModifyPassWord", "修改密码", QStyle::SP_DialogResetButton},
+            {"dxbtnReLogin", "重新登录", QStyle::SP_BrowserReload},
+            {"dxbtnExit", "退出系统", QStyle::SP_DialogCloseButton}}}}},
+        {"借酒管理",
+         {{"借酒还酒",
+           {{"btnJieJiuSet", "可借酒水", QStyle::SP_FileDialogNewFolder},
+            {"btnJieJiuRights", "借酒权限", QStyle::SP_DialogApplyButton},
+            {"btnJieJiuGuanLi", "借酒管理", QStyle::SP_ArrowRight},
+            {"btnQueryJieJiu", "借酒查询", QStyle::SP_FileDialogInfoView}}}}}};
+    auto *ribbon = new QTabWidget(this);
+    ribbon->setObjectName(QStringLiteral("ribbon"));
+    ribbon->setDocumentMode(true);
+    for (const auto &[tabCaption, groups] : tabs) {
+        auto *page = new QWidget(ribbon);
+        auto *row = new QHBoxLayout(page);
+        row->setContentsMargins(4, 2, 4, 2);
+        for (const RibbonGroup &group : groups) {
+            auto *box = new QGroupBox(QString::fromUtf8(group.caption), page);
+            box->setAlignment(Qt::AlignHCenter);
+            auto *buttons = new QHBoxLayout(box);
+            buttons->setContentsMargins(2, 2, 2, 2);
+            for (const RibbonButton &b : group.buttons) {
+                auto *button = new QToolButton(box);
+                button->setObjectName(QLatin1String(b.name));
+                button->setText(QString::fromUtf8(b.caption));
+                button->setIcon(style()->standardIcon(b.icon));
+                button->setIconSize(QSize(32, 32));
+                button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+                button->setAutoRaise(true);
+                button->setMinimumWidth(72);
+                connect(button, &QToolButton::clicked, this, [this, name = QString::fromLatin1(b.name)] { openButton(name); });
+                buttons->addWidget(button);
+                m_buttons.insert(QLatin1String(b.name), button);
+            }
+            row->addWidget(box);
+        }
+        row->addStretch();
+        ribbon->addTab(page, QString::fromUtf8(tabCaption));
+    }
+    m_appButton = new QToolButton(ribbon);
+    m_appButton->setObjectName(QStringLiteral("appButton"));
+    m_appButton->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    m_appButton->setIconSize(QSize(24, 24));
+    m_appButton->setAutoRaise(true);
+    ribbon->setCornerWidget(m_appButton, Qt::TopLeftCorner);
+    ribbon->setFixedHeight(112);
+    setMenuWidget(ribbon);
+}
+
+void TfrmMain::buildQueues()
+{
+    auto queue = [this](const QString &title, DataGrid *&grid, RecordModel *model, const char *gridName,
+                        QRadioButton **radios, const char *radioName, QPushButton *&cancel, const char *cancelName,
+                        const QString &cancelCaption, QPushButton *&ok, const char *okName, const QString &okCaption) {
+        auto *box = new QGroupBox(title, this);
+        grid = new DataGrid(box);
+        grid->setObjectName(QLatin1String(gridName));
+        grid->setModel(model);
+        grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        grid->viewport()->installEventFilter(this);
+        auto *group = new QButtonGroup(box);
+        auto *top = new QHBoxLayout;
+        const char *names[3] = {"未执行", "已执行", "已取消"};
+        for (int i = 0; i < 3; ++i) {
+            radios[i] = new QRadioButton(QString::fromUtf8(names[i]), box);
+            radios[i]->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(radioName)).arg(i));
+            group->addButton(radios[i], i);
+            top->addWidget(radios[i]);
+        }
+        radios[0]->setChecked(true);
+        top->addStretch();
+        cancel = new QPushButton(cancelCaption, box);
+        cancel->setObjectName(QLatin1String(cancelName));
+        ok = new QPushButton(okCaption, box);
+        ok->setObjectName(QLatin1String(okName));
+        top->addWidget(cancel);
+        top->addWidget(ok);
+        auto *layout = new QVBoxLayout(box);
+        layout->addLayout(top);
+        layout->addWidget(grid, 1);
+        return std::pair{box, group};
+    };
+    auto [callBox, callGroup] = queue(QStringLiteral("取酒申请"), grddbvCallFromRoom, m_calls, "grddbvCallFromRoom",
+                                      rbExecuteFlag, "rbExecuteFlag", btnCancelCall, "btnCancelCall",
+                                      QStringLiteral("&X.取消申请"), btnResumeStoreWine, "btnResumeStoreWine",
+                                      QStringLiteral("&O.确定取酒"));
+    auto [tmpBox, tmpGroup] = queue(QStringLiteral("存酒确认"), grddbvStoredWineTmp, m_tmps, "grddbvStoredWineTmp",
+                                    rbExecuteStoredTmpFlag, "rbExecuteStoredTmpFlag", btnCancelStoredWine,
+                                    "btnCancelStoredWine", QStringLiteral("&X.取消存酒"), btnConfirmStoredWine,
+                                    "btnConfirmStoredWine", QStringLiteral("&O.确定存酒"));
+    connect(callGroup, &QButtonGroup::idClicked, this, &TfrmMain::refreshRetrievals);
+    connect(tmpGroup, &QButtonGroup::idClicked, this, &TfrmMain::refreshDeposits);
+    connect(grddbvCallFromRoom->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmMain::updateRetrievalButtons);
+    connect(grddbvStoredWineTmp->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmMain::updateDepositButtons);
+    connect(btnCancelCall, &QPushButton::clicked, this, &TfrmMain::cancelRetrieval);
+    connect(btnResumeStoreWine, &QPushButton::clicked, this, &TfrmMain::executeRetrieval);
+    connect(btnCancelStoredWine, &QPushButton::clicked, this, &TfrmMain::cancelDeposit);
+    connect(btnConfirmStoredWine, &QPushButton::clicked, this, &TfrmMain::confirmDeposit);
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(callBox);
+    split->addWidget(tmpBox);
+    setCentralWidget(split);
+}
+
+void TfrmMain::buildStatusBar()
+{
+    statusBar()->setObjectName(QStringLiteral("statMain"));
+    const int widths[7] = {20, 100, 100, 140, 220, 180, 200};
+    for (int i = 0; i < 7; ++i) {
+        m_panels[i] = new QLabel(this);
+        m_panels[i]->setObjectName(QStringLiteral("statPanel%1").arg(i + 1));
+        m_panels[i]->setMinimumWidth(widths[i]);
+        statusBar()->addWidget(m_panels[i], i == 6 ? 1 : 0);
+    }
+}
+
+void TfrmMain::openReader()
+{
+    m_readerOpen = false;
+    if (m_sys.readerKind == 0) {
+        // The serial reader is opened as the suite does, but it delivers no card.
+        const QString port = m_sys.readerComPort.toInt() > 0
+                                 ? QStringLiteral("ttyS%1").arg(m_sys.readerComPort.toInt() - 1)
+                                 : m_sys.readerComPort;
+        m_serial = new QSerialPort(port, this);
+        m_serial->setBaudRate(9600);
+        m_readerOpen = m_serial->open(QIODevice::ReadWrite);
+    } else if (m_reader) {
+        m_readerOpen = OpenCardReader(*m_reader, m_sys.m1ReaderModel, m_sys.readerComPort.toInt() - 1, &m_readerHandle);
+    }
+    m_panels[1]->setText(m_readerOpen ? QStringLiteral("读卡器:正常") : QStringLiteral("读卡器:异常"));
+}
+
+bool TfrmMain::StartSession()
+{
+    QPixmap logo;
+    if (!m_sys.companySmallLogo.isEmpty() && logo.loadFromData(m_sys.companySmallLogo))
+        m_appButton->setIcon(QIcon(logo));
+    TfrmLogin login(m_sys, m_hostName, this);
+    if (m_runner.run(login) != QDialog::Accepted)
+        return false;
+    ApplyLogin();
+    show();
+    return true;
+}
+
+bool TfrmMain::ReLogin()
+{
+    hide();
+    TfrmLogin login(m_sys, m_hostName, this);
+    if (m_runner.run(login) != QDialog::Accepted) {
+        close();
+        QCoreApplication::quit();
+        return false;
+    }
+    ApplyLogin();
+    show();
+    return true;
+}
+
+void TfrmMain::ApplyLogin()
+{
+    m_panels[2]->setText(QStringLiteral("操作员:") + m_sys.operatorName);
+    m_panels[3]->setText(QStringLiteral("系统日期:") + m_sys.GetSystemDate());
+    m_panels[4]->setText(m_sys.clientInfo.text(SiteRecord::Field3) + QLatin1Char(' ')
+                         + m_sys.clientInfo.text(SiteRecord::Field4));
+    m_panels[5]->setText(m_sys.clientInfo.text(SiteRecord::Title));
+    m_panels[6]->setText(DecodePassword(m_sys.clientInfo.text(SiteRecord::UserName), m_sys.conf().keys).trimmed());
+    const OperatorRights &r = m_sys.rights;
+    const QList<QPair<const char *, bool>> gated = {
+        {"btnCunQuJiu", r.canStoreRetrieve},     {"btnCunJiuChongGong", r.canConfiscate},
+        {"btnCunJiuHuiZong", r.canViewTotals},   {"btnCunJiuMingXi", r.canViewDetail},
+        {"btnJieJiuSet", r.canSetBorrowItems},   {"btnJieJiuRights", r.canSetBorrowRights},
+        {"btnJieJiuGuanLi", r.canManageBorrowing}, {"btnQueryJieJiu", r.canQueryBorrowing}};
+    for (const auto &[name, allowed] : gated)
+        m_buttons.value(QLatin1String(name))->setEnabled(allowed);
+}
+
+void TfrmMain::setScreen(const QString &buttonName, ScreenOpener open)
+{
+    m_screens.insert(buttonName, std::move(open));
+}
+
+void TfrmMain::openButton(const QString &name)
+{
+    const auto it = m_screens.constFind(name);
+    if (it != m_screens.cend()) {
+        (*it)();
+        return;
+    }
+    ShowMsg(m_sys.prompter(), QStringLiteral("“%1”将在后续版本中提供。").arg(m_buttons.value(name)->text()));
+}
+
+void TfrmMain::restoreSelection(DataGrid *grid, RecordModel *model, const char *idField, const QString &selected)
+{
+    const QSignalBlocker blocker(grid->selectionModel());
+    int row = model->rowCount() > 0 ? 0 : -1;
+    for (int r = 0; r < model->rowCount() && !selected.isEmpty(); ++r)
+        if (idText(model->value(r, QLatin1String(idField))) == selected)
+            row = r;
+    grid->setCurrentIndex(row >= 0 ? model->index(row, 0) : QModelIndex());
+}
+
+void TfrmMain::refreshRetrievals()
+{
+    int status = 0;
+    for (int i = 0; i < 3; ++i)
+        if (rbExecuteFlag[i]->isChecked())
+            status = i;
+    if (!RequestQueues(m_sys).loadRetrievals(RequestQueues::Status(status), m_calls))
+        m_calls->clear();
+    restoreSelection(grddbvCallFromRoom, m_calls, "SWCFR_ID", m_selectedCallId);
+    updateRetrievalButtons();
+}
+
+void TfrmMain::refreshDeposits()
+{
+    if (m_tmpRefreshBusy)
+        return;
+    m_tmpRefreshBusy = true;
+    int status = 0;
+    for (int i = 0; i < 3; ++i)
+        if (rbExecuteStoredTmpFlag[i]->isChecked())
+            status = i;
+    if (!RequestQueues(m_sys).loadDeposits(RequestQueues::Status(status), m_tmps))
+        m_tmps->clear();
+    restoreSelection(grddbvStoredWineTmp, m_tmps, "SW_ID", m_selectedTmpId);
+    updateDepositButtons();
+    if (m_callSlipDesignExists)
+        printRequestSlips();
+    m_tmpRefreshBusy = false;
+}
+
+void TfrmMain::printRequestSlips()
+{
+    RequestQueues queues(m_sys);
+    for (int id : queues.unprintedRetrievals()) {
+        // The slip printers of the suite need a breath between jobs.
+        QThread::msleep(200);
+        QString error;
+        const StoredDesign design = ReadReportDesign(m_sys, QStringLiteral("00023"));
+        if (!design.found)
+            return; // removed since the start: the request is tried again later
+        if (design.exists) {
+            m_sys.reportVariables.set(QStringLiteral("rmSWCFR_ID"), QString::number(id));
+            if (ReportPrinter(m_sys).print(QStringLiteral("00023"), 1, &error) == ReportPrinter::Outcome::Failed)
+                qWarning().noquote() << "request slip" << id << ":" << error;
+        }
+        queues.markPrinted(id);
+    }
+}
+
+void TfrmMain::tickRetrievals()
+{
+    refreshRetrievals();
+    if (!m_readerOpen || !m_reader || m_sys.readerKind != 1)
+        return;
+    const QString card = ReadCardNo(*m_reader, m_sys.m1ReaderModel, m_readerHandle).trimmed();
+    if (!card.isEmpty() && deliverCard(card))
+        ReaderBeep(*m_reader, m_sys.m1ReaderModel, m_readerHandle);
+}
+
+void TfrmMain::tickDeposits()
+{
+    refreshDeposits();
+}
+
+bool TfrmMain::deliverCard(const QString &cardNo)
+{
+    QWidget *front = QApplication::activeModalWidget();
+    if (!front)
+        front = QApplication::activeWindow();
+    if (!front || front == this || !front->isVisible())
+        return false;
+    auto *sink = dynamic_cast<CardSink *>(front);
+    if (!sink)
+        return false;
+    if (sink->yieldsToAuthorization()) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TfrmSelectAuthorizeClerk *>(w) && w->isVisible())
+                return false;
+    }
+    return sink->acceptCard(cardNo);
+}
+
+void TfrmMain::updateRetrievalButtons()
+{
+    const int row = grddbvCallFromRoom->currentSourceRow();
+    const bool waiting = row >= 0 && m_calls->value(row, QStringLiteral("SWCFR_ExecutFlag")).toInt() == 0;
+    btnCancelCall->setEnabled(waiting);
+    btnResumeStoreWine->setEnabled(waiting);
+}
+
+void TfrmMain::updateDepositButtons()
+{
+    const int row = grddbvStoredWineTmp->currentSourceRow();
+    const bool waiting = row >= 0 && m_tmps->value(row, QStringLiteral("SW_ConfirmFlag")).toInt() == 0;
+    btnCancelStoredWine->setEnabled(waiting);
+    btnConfirmStoredWine->setEnabled(waiting);
+}
+
+void TfrmMain::cancelRetrieval()
+{
+    const int row = grddbvCallFromRoom->currentSourceRow();
+    if (row < 0)
+        return;
+    if (ShowMsg(m_sys.prompter(), QStringLiteral("是否确认取消取酒?"), MsgYesNo) == AnswerNo)
+        return;
+    RequestQueues(m_sys).cancelRetrieval(m_calls->value(row, QStringLiteral("SWCFR_ID")).toInt());
+    refreshRetrievals();
+}
+
+void TfrmMain::executeRetrieval()
+{
+    const int row = grddbvCallFromRoom->currentSourceRow();
+    if (row < 0)
+        return;
+    const int id = m_calls->value(row, QStringLiteral("SWCFR_ID")).toInt();
+    if (!m_retrieve) {
+        ShowMsg(m_sys.prompter(), QStringLiteral("“取酒”将在后续版本中提供。"));
+        return;
+    }
+    if (m_retrieve(id, m_calls->text(row, QStringLiteral("SWM_No")), m_calls->text(row, QStringLiteral("SWCFR_RoomNo")),
+                   m_calls->text(row, QStringLiteral("SWCFR_CallClerk")))) {
+        RequestQueues(m_sys).markRetrievalExecuted(id);
+        refreshRetrievals();
+    }
+}
+
+void TfrmMain::cancelDeposit()
+{
+    const int row = grddbvStoredWineTmp->currentSourceRow();
+    if (row < 0)
+        return;
+    if (ShowMsg(m_sys.prompter(), QStringLiteral("是否确认取消存酒?"), MsgYesNo) == AnswerNo)
+        return;
+    const auto outcome = RequestQueues(m_sys).cancelDeposit(m_tmps->value(row, QStringLiteral("SW_ID")).toInt(),
+                                                            m_tmps->value(row, QStringLiteral("SW_InputGroupID")).toInt(),
+                                                            m_tmps->value(row, QStringLiteral("SW_ConfirmFlag")).toInt());
+    if (outcome == RequestQueues::CancelDeposit::AlreadyConfirmed) {
+        ShowMsg(m_sys.prompter(), QStringLiteral("已执行过的存酒不能再做取消申请操作!"));
+        return;
+    }
+    refreshDeposits();
+}
+
+void TfrmMain::confirmDeposit()
+{
+    const int row = grddbvStoredWineTmp->currentSourceRow();
+    if (row < 0)
+        return;
+    if (!m_confirm) {
+        ShowMsg(m_sys.prompter(), QStringLiteral("“确认存酒”将在后续版本中提供。"));
+        return;
+    }
+    if (m_confirm(m_tmps->value(row, QStringLiteral("SW_InputGroupID")).toInt(),
+                  m_tmps->value(row, QStringLiteral("SW_ID")).toInt()))
+        refreshDeposits();
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool calls = watched == grddbvCallFromRoom->viewport();
+    const bool tmps = watched == grddbvStoredWineTmp->viewport();
+    if ((calls || tmps) && event->type() == QEvent::MouseButtonPress) {
+        // Hold still while the operator points at a row.
+        (calls ? Timer1 : TimerStoredWineTmp)->stop();
+    } else if ((calls || tmps) && event->type() == QEvent::MouseButtonRelease) {
+        DataGrid *grid = calls ? grddbvCallFromRoom : grddbvStoredWineTmp;
+        QTimer::singleShot(0, this, [this, calls, grid] {
+            const int row = grid->currentSourceRow();
+            if (calls)
+                m_selectedCallId = row < 0 ? QString() : idText(m_calls->value(row, QStringLiteral("SWCFR_ID")));
+            else
+                m_selectedTmpId = row < 0 ? QString() : idText(m_tmps->value(row, QStringLiteral("SW_ID")));
+            (calls ? Timer1 : TimerStoredWineTmp)->start();
+        });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace sw

@@ -1,0 +1,110 @@
+#pragma once
+#include <QHash>
+#include <QMainWindow>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSerialPort;
+class QTimer;
+class QToolButton;
+
+namespace sw {
+
+class DataGrid;
+class M1Driver;
+class ModalRunner;
+class RecordModel;
+class TSysset;
+
+// "存酒管理": the bar's desk. Two live queues (retrieval requests from rooms,
+// deposits to confirm), the card reader, and the ribbon that opens every
+// other screen.
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QString &hostName,
+             QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // The first login; false when it is cancelled (the program ends).
+    bool StartSession();
+    void ApplyLogin();
+    bool ReLogin();
+
+    // What a ribbon button opens; screens register here as they are built.
+    using ScreenOpener = std::function<void()>;
+    void setScreen(const QString &buttonName, ScreenOpener open);
+    // "&O.确定取酒" and "&O.确定存酒": return true when the work was done.
+    using RetrieveHandler = std::function<bool(int callId, const QString &target, const QString &room,
+                                               const QString &caller)>;
+    using ConfirmHandler = std::function<bool(int groupId, int swId)>;
+    void setRetrieveHandler(RetrieveHandler handler) { m_retrieve = std::move(handler); }
+    void setConfirmHandler(ConfirmHandler handler) { m_confirm = std::move(handler); }
+
+    // One tick of each timer (the timers call these every 800 ms).
+    void tickRetrievals();
+    void tickDeposits();
+    void refreshRetrievals();
+    void refreshDeposits();
+    // Hands a card to the screen in front; true when it took it (the reader beeps).
+    bool deliverCard(const QString &cardNo);
+
+    bool readerOpen() const { return m_readerOpen; }
+
+private:
+    void buildRibbon();
+    void buildQueues();
+    void buildStatusBar();
+    void openReader();
+    void openButton(const QString &name);
+    void updateRetrievalButtons();
+    void updateDepositButtons();
+    void cancelRetrieval();
+    void executeRetrieval();
+    void cancelDeposit();
+    void confirmDeposit();
+    void printRequestSlips();
+    void restoreSelection(DataGrid *grid, RecordModel *model, const char *idField, const QString &selected);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    TSysset &m_sys;
+    ModalRunner &m_runner;
+    M1Driver *m_reader;
+    QString m_hostName;
+    qint32 m_readerHandle = 0;
+    bool m_readerOpen = false;
+    QSerialPort *m_serial = nullptr;
+
+    QString m_selectedCallId;
+    QString m_selectedTmpId;
+    bool m_callSlipDesignExists = false;
+    bool m_tmpRefreshBusy = false;
+
+    QHash<QString, QToolButton *> m_buttons;
+    QHash<QString, ScreenOpener> m_screens;
+    RetrieveHandler m_retrieve;
+    ConfirmHandler m_confirm;
+
+    RecordModel *m_calls;
+    RecordModel *m_tmps;
+    DataGrid *grddbvCallFromRoom;
+    DataGrid *grddbvStoredWineTmp;
+    QRadioButton *rbExecuteFlag[3];
+    QRadioButton *rbExecuteStoredTmpFlag[3];
+    QPushButton *btnCancelCall;
+    QPushButton *btnResumeStoreWine;
+    QPushButton *btnCancelStoredWine;
+    QPushButton *btnConfirmStoredWine;
+    QTimer *Timer1;
+    QTimer *TimerStoredWineTmp;
+    QLabel *m_panels[7];
+    QToolButton *m_appButton;
+};
+
+} // namespace sw

@@ -1,0 +1,336 @@
+#include "app/Codecs.h"
+#include "reports/DefaultDesigns.h"
+#include "reports/PrintSink.h"
+#include "session/Loginfrm.h"
+#include "session/Mainfrm.h"
+#include "session/SelectAuthorizeClerkfrm.h"
+#include "ui/CardSink.h"
+
+#include "support/TestModalRunner.h"
+#include "support/TestSysset.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+using namespace sw;
+using namespace sw::test;
+
+namespace {
+
+// Operators 001 (every right, password 1) and 002 (no 存取酒, password 2);
+// today three retrieval requests for bottle lines and a deposit queue with
+// a lone bottle and a group of two.
+bool venue(TestSysset &t, bool withSlipDesign = true)
+{
+    SysConf conf = t.sys.conf();
+    conf.pdfFolder = t.db.dir() + QStringLiteral("/slips");
+    t.sys.setConf(conf);
+    QString error;
+    if (!t.sys.acZuVor().open() || !installDefaultDesigns(t.db.db(), &error))
+        return false;
+    if (!withSlipDesign && !t.db.db().exec(QStringLiteral("DELETE FROM Sys_ReportDesign WHERE RD_No='00023'")))
+        return false;
+    Params op1{{"SWO_No", "001"}, {"SWO_Name", "管理员"}, {"SWO_PassWord", EncodePassword(QStringLiteral("1"))}, {"SWO_IfUsed", 1}};
+    for (int i = 1; i <= 12; ++i)
+        op1.insert(QStringLiteral("SWO_Right%1").arg(i, 2, 10, QLatin1Char('0')), 1);
+    Params op2{{"SWO_No", "002"}, {"SWO_Name", "张伟"}, {"SWO_PassWord", EncodePassword(QStringLiteral("2"))}, {"SWO_IfUsed", 1},
+               {"SWO_Right03", 1}};
+    const QString today = QStringLiteral("2026-12-13");
+    QList<Params> lines, calls;
+    for (int i = 1; i <= 3; ++i) {
+        lines << Params{{"SW_No", QStringLiteral("000001%1").arg(i)}, {"SWM_No", "0000001"}, {"FD_No", "10001"},
+                        {"SW_FoodName", "芝华士12年"}, {"SW_Quantity", 1}, {"SW_StoreDate", today}};
+        calls << Params{{"SWM_No", QString::number(i)}, {"SWCFR_RoomNo", QStringLiteral("V0%1").arg(i)},
+                        {"SWCFR_CallClerk", "陈静"}, {"SWCFR_SysDate", today},
+                        {"SWCFR_CallTime", QDateTime(QDate(2026, 12, 13), QTime(21, i))}};
+    }
+    calls << Params{{"SWM_No", "1"}, {"SWCFR_RoomNo", "A01"}, {"SWCFR_SysDate", "2026-12-12"}}; // yesterday
+    return t.db.insert(QStringLiteral("StoreWineOperater"), {op1, op2})
+           && t.db.insert(QStringLiteral("PrintFoodSet"), {{{"PFS_No", "01"}, {"PFS_Name", "一楼吧台"}, {"PFS_CanStoreWine", 1}}})
+           && t.db.insert(QStringLiteral("Food"), {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}}})
+           && t.db.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}}})
+           && t.db.insert(QStringLiteral("StoredWine"), lines) && t.db.insert(QStringLiteral("StoredWineCallFromRoom"), calls)
+           && t.db.insert(QStringLiteral("StoredWine_Tmp"),
+                          {{{"SW_No", "W1"}, {"SW_FoodName", "百威啤酒"}, {"SW_StoreDate", today}, {"SW_InputGroupID", 0},
+                            {"SW_StoreTime", QDateTime(QDate(2026, 12, 13), QTime(20, 1))}},
+                           {{"SW_No", "W2"}, {"SW_FoodName", "科罗娜"}, {"SW_StoreDate", today}, {"SW_InputGroupID", 7},
+                            {"SW_StoreTime", QDateTime(QDate(2026, 12, 13), QTime(20, 2))}},
+                           {{"SW_No", "W3"}, {"SW_FoodName", "青岛纯生"}, {"SW_StoreDate", today}, {"SW_InputGroupID", 7},
+                            {"SW_StoreTime", QDateTime(QDate(2026, 12, 13), QTime(20, 2))}}});
+}
+
+// Logs in through the real login dialog.
+TestModalRunner::Handler loginAs(int operatorIndex, const QString &password)
+{
+    return [=](QDialog &d) {
+        if (!qobject_cast<TfrmLogin *>(&d))
+            return int(QDialog::Rejected);
+        d.findChild<QComboBox *>(QStringLiteral("cbPrintSet"))->setCurrentIndex(0);
+        d.findChild<QComboBox *>(QStringLiteral("cbOperater"))->setCurrentIndex(operatorIndex);
+        d.findChild<QLineEdit *>(QStringLiteral("edtPassWord"))->setText(password);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btnLogin")), Qt::LeftButton);
+        return d.result();
+    };
+}
+
+QStringList column(QAbstractItemView *grid, int col)
+{
+    QStringList values;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        values << grid->model()->index(r, col).data().toString();
+    return values;
+}
+
+// A screen that takes cards, for the dispatch rules.
+class CardScreen : public QDialog, public CardSink
+{
+public:
+    explicit CardScreen(bool yields = false) : m_yields(yields) {}
+    bool acceptCard(const QString &card) override
+    {
+        cards << card;
+        return true;
+    }
+    bool yieldsToAuthorization() const override { return m_yields; }
+    QStringList cards;
+
+private:
+    bool m_yields;
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cancellingTheFirstLoginEnds();
+    void reloginChangesTheButtons();
+    void statusBar();
+    void retrievalQueue_data() { addEngineColumn(); addEngineRows(); }
+    void retrievalQueue();
+    void depositQueueGroups_data() { addEngineColumn(); addEngineRows(); }
+    void depositQueueGroups();
+    void requestSlipPrintsOnce();
+    void noSlipWithoutTheDesign();
+    void cardsGoToTheScreenInFront();
+    void screenshot();
+};
+
+void TestMainWindow::cancellingTheFirstLoginEnds()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    QVERIFY(!main.StartSession());
+    QVERIFY(!main.isVisible());
+    QCOMPARE(runner.opened(), QStringList{QStringLiteral("sw::TfrmLogin")});
+}
+
+void TestMainWindow::reloginChangesTheButtons()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    runner.setHandler(loginAs(0, QStringLiteral("1")));
+    QVERIFY(main.StartSession());
+    auto *storeRetrieve = main.findChild<QToolButton *>(QStringLiteral("btnCunQuJiu"));
+    QVERIFY(storeRetrieve->isEnabled());
+    runner.setHandler(loginAs(1, QStringLiteral("2")));
+    QVERIFY(main.ReLogin());
+    QVERIFY(!storeRetrieve->isEnabled());
+    QVERIFY(main.findChild<QToolButton *>(QStringLiteral("btnCunJiuChongGong"))->isEnabled());
+    QVERIFY(main.findChild<QToolButton *>(QStringLiteral("btnPrintReport"))->isEnabled()); // no right needed
+    runner.setHandler(loginAs(0, QStringLiteral("1")));
+    QVERIFY(main.ReLogin());
+    QVERIFY(storeRetrieve->isEnabled());
+}
+
+void TestMainWindow::statusBar()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    t.sys.clientInfo.setText(SiteRecord::UserName, EncodePassword(QStringLiteral("星河娱乐")));
+    t.sys.clientInfo.setText(SiteRecord::Title, QStringLiteral("星河KTV滨江店"));
+    t.sys.clientInfo.setText(SiteRecord::Field3, QStringLiteral("存酒管理系统"));
+    t.sys.clientInfo.setText(SiteRecord::Field4, QStringLiteral("演示版"));
+    TestModalRunner runner;
+    runner.setHandler(loginAs(0, QStringLiteral("1")));
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    QVERIFY(main.StartSession());
+    auto panel = [&](int i) { return main.findChild<QLabel *>(QStringLiteral("statPanel%1").arg(i))->text(); };
+    QCOMPARE(panel(2), QStringLiteral("读卡器:异常")); // no reader here
+    QCOMPARE(panel(3), QStringLiteral("操作员:管理员"));
+    QCOMPARE(panel(4), QStringLiteral("系统日期:2026-12-13"));
+    QCOMPARE(panel(5), QStringLiteral("存酒管理系统 演示版"));
+    QCOMPARE(panel(6), QStringLiteral("星河KTV滨江店"));
+    QCOMPARE(panel(7), QStringLiteral("星河娱乐"));
+}
+
+void TestMainWindow::retrievalQueue()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t));
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    auto *grid = main.findChild<QAbstractItemView *>(QStringLiteral("grddbvCallFromRoom"));
+    auto *cancel = main.findChild<QPushButton *>(QStringLiteral("btnCancelCall"));
+    auto *execute = main.findChild<QPushButton *>(QStringLiteral("btnResumeStoreWine"));
+    QCOMPARE(column(grid, 0), (QStringList{"V01", "V02", "V03"}));
+    QCOMPARE(column(grid, 1), (QStringList{"0000011", "0000012", "0000013"}));
+    QCOMPARE(column(grid, 3).first(), QStringLiteral("芝华士12年"));
+    QVERIFY(cancel->isEnabled() && execute->isEnabled());
+
+    // The operator clicks the second request; it stays current across refreshes.
+    const QRect second = grid->visualRect(grid->model()->index(1, 0));
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, second.center());
+    QVERIFY(!main.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, second.center());
+    QTRY_VERIFY(main.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+    main.tickRetrievals();
+    QCOMPARE(grid->currentIndex().row(), 1);
+
+    // Executed at another PC: it drops out and the first row becomes current.
+    QVERIFY(t.db.db().exec(QStringLiteral("UPDATE StoredWineCallFromRoom SET SWCFR_ExecutFlag=1 WHERE SWM_No='2'")));
+    main.tickRetrievals();
+    QCOMPARE(column(grid, 0), (QStringList{"V01", "V03"}));
+    QCOMPARE(grid->currentIndex().row(), 0);
+
+    // Cancelling asks first; No leaves it.
+    t.prompter.answer(AnswerNo);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QCOMPARE(column(grid, 0).size(), 2);
+    QTest::mouseClick(cancel, Qt::LeftButton); // Yes
+    QCOMPARE(column(grid, 0), QStringList{"V03"});
+    QCOMPARE(t.prompter.texts(), (QStringList{"是否确认取消取酒?", "是否确认取消取酒?"}));
+
+    // Executed requests cannot be acted on.
+    QTest::mouseClick(main.findChild<QRadioButton *>(QStringLiteral("rbExecuteFlag1")), Qt::LeftButton);
+    QCOMPARE(column(grid, 0), QStringList{"V02"});
+    QCOMPARE(column(grid, 6), QStringList{"已执行"});
+    QVERIFY(!cancel->isEnabled() && !execute->isEnabled());
+}
+
+void TestMainWindow::depositQueueGroups()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t));
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    main.tickDeposits();
+    auto *grid = main.findChild<QAbstractItemView *>(QStringLiteral("grddbvStoredWineTmp"));
+    QCOMPARE(column(grid, 2), (QStringList{"百威啤酒", "<多项存酒>"}));
+    QCOMPARE(column(grid, 1), (QStringList{"W1", ""}));
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    QTest::mouseClick(main.findChild<QPushButton *>(QStringLiteral("btnCancelStoredWine")), Qt::LeftButton);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine_Tmp"), QStringLiteral("SW_ConfirmFlag=2")), 2);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine_Tmp"), QStringLiteral("SW_ConfirmFlag=2 AND SW_ConfrmOperater=:op")
+                        , {{"op", "管理员"}}), 2);
+    QCOMPARE(column(grid, 2), QStringList{"百威啤酒"});
+    // A confirmed deposit cannot be cancelled.
+    QVERIFY(t.db.db().exec(QStringLiteral("UPDATE StoredWine_Tmp SET SW_ConfirmFlag=1 WHERE SW_No='W1'")));
+    QTest::mouseClick(main.findChild<QRadioButton *>(QStringLiteral("rbExecuteStoredTmpFlag1")), Qt::LeftButton);
+    QCOMPARE(column(grid, 2), QStringList{"百威啤酒"});
+    QVERIFY(!main.findChild<QPushButton *>(QStringLiteral("btnCancelStoredWine"))->isEnabled());
+}
+
+void TestMainWindow::requestSlipPrintsOnce()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    main.tickDeposits();
+    main.tickDeposits();
+    const auto &written = static_cast<PdfFolderSink *>(t.sys.printSink())->written();
+    QCOMPARE(written.size(), 3); // today's three, once each; not yesterday's
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineCallFromRoom"), QStringLiteral("SWCFR_IfPrinted=1")), 3);
+    // A new request is printed at the next tick.
+    QVERIFY(t.db.insert(QStringLiteral("StoredWineCallFromRoom"),
+                        {{{"SWM_No", "1"}, {"SWCFR_RoomNo", "VIP8"}, {"SWCFR_SysDate", "2026-12-13"}}}));
+    main.tickDeposits();
+    QCOMPARE(written.size(), 4);
+}
+
+void TestMainWindow::noSlipWithoutTheDesign()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t, false));
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    main.tickDeposits();
+    QVERIFY(static_cast<PdfFolderSink *>(t.sys.printSink())->written().isEmpty());
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineCallFromRoom"), QStringLiteral("SWCFR_IfPrinted=1")), 0);
+}
+
+void TestMainWindow::cardsGoToTheScreenInFront()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    main.show();
+    QVERIFY(!main.deliverCard(QStringLiteral("0001234567"))); // nothing in front takes cards
+
+    CardScreen back, front;
+    back.show();
+    front.show();
+    front.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&front));
+    QVERIFY(main.deliverCard(QStringLiteral("0001234567")));
+    QCOMPARE(front.cards, QStringList{"0001234567"});
+    QVERIFY(back.cards.isEmpty());
+
+    // A borrowing screen takes nothing while an authorization is open.
+    CardScreen borrowing(true);
+    borrowing.show();
+    borrowing.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&borrowing));
+    TfrmSelectAuthorizeClerk authorization(t.sys, runner, {25, {}, {}, {}, 0}, QStringLiteral("BAR-PC1"));
+    authorization.show();
+    borrowing.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&borrowing));
+    QVERIFY(!main.deliverCard(QStringLiteral("0003101001")));
+    QVERIFY(borrowing.cards.isEmpty());
+    authorization.hide();
+    QVERIFY(main.deliverCard(QStringLiteral("0003101001")));
+    QCOMPARE(borrowing.cards, QStringList{"0003101001"});
+}
+
+// Not a check: with STOREWINE_SCREENSHOT set (scripts/screenshot), the
+// window after login is saved there as a picture.
+void TestMainWindow::screenshot()
+{
+    const QString path = qEnvironmentVariable("STOREWINE_SCREENSHOT");
+    if (path.isEmpty())
+        QSKIP("STOREWINE_SCREENSHOT is not set");
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    t.sys.clientInfo.setText(SiteRecord::UserName, EncodePassword(QStringLiteral("星河娱乐")));
+    t.sys.clientInfo.setText(SiteRecord::Title, QStringLiteral("星河KTV滨江店"));
+    t.sys.clientInfo.setText(SiteRecord::Field3, QStringLiteral("存酒管理系统"));
+    t.sys.clientInfo.setText(SiteRecord::Field4, QStringLiteral("演示版"));
+    TestModalRunner runner;
+    runner.setHandler(loginAs(0, QStringLiteral("1")));
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    QVERIFY(main.StartSession());
+    main.tickDeposits();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTest::qWait(300);
+    QVERIFY(main.grab().save(path));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
