@@ -275,6 +275,78 @@ void storedWineSetup(Inserter &in)
         in.row(QStringLiteral("StoreWineType"), {{QStringLiteral("SWT_Name"), QString::fromUtf8(name)}});
 }
 
+// A few cards with wine on them, two retrieval requests and three deposits
+// from rooms waiting at the bar, so the desk has work to show.
+void storedWine(Inserter &in, Db &db, const QDate &today)
+{
+    const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
+    const QList<QStringList> cards = {{"0000001", "孙先生", "13900000001", "V000001", "88001", "2"},
+                                      {"0000002", "周女士", "13900000002", "V000002", "88002", "2"},
+                                      {"0000003", "钱先生", "13900000009", "", "", "1"}};
+    for (const QStringList &c : cards)
+        in.row(QStringLiteral("StoredWineMain"),
+               {{QStringLiteral("SWM_No"), c[0]}, {QStringLiteral("SWM_GuestName"), c[1]},
+                {QStringLiteral("SWM_TelNo"), c[2]},
+                {QStringLiteral("SWM_VIPID"), c[3].isEmpty() ? QVariant() : QVariant(c[3])},
+                {QStringLiteral("SWM_VIPCardNo"), c[4]}, {QStringLiteral("SWM_StoreType"), c[5].toInt()},
+                {QStringLiteral("SWM_InputDate"), QDateTime(today.addDays(-20), QTime(22, 10))},
+                {QStringLiteral("SWM_InputClerk"), QStringLiteral("管理员")}});
+    // wine number, card, drink, name, opened, bottles, remainder, days stored, days left
+    const QList<QStringList> lines = {{"0000001", "0000001", "10001", "芝华士12年", "0", "2", "0", "20", "70"},
+                                      {"0000002", "0000001", "20002", "拉菲传奇", "1", "0", "0.5", "20", "-13"},
+                                      {"0000003", "0000002", "10004", "人头马XO", "0", "1", "0", "3", "177"},
+                                      {"0000004", "0000003", "30001", "百威啤酒", "0", "6", "0", "40", "-10"}};
+    QList<QVariant> ids;
+    for (const QStringList &l : lines) {
+        if (!in.ok)
+            return;
+        const QDate stored = today.addDays(-l[7].toInt());
+        QSqlError e;
+        const QVariant id = db.insert(
+            QStringLiteral("StoredWine"),
+            {{QStringLiteral("SW_No"), l[0]}, {QStringLiteral("SWM_No"), l[1]}, {QStringLiteral("FD_No"), l[2]},
+             {QStringLiteral("SW_FoodName"), l[3]}, {QStringLiteral("SW_OpenedFlag"), l[4].toInt()},
+             {QStringLiteral("SW_Quantity"), l[5].toInt()}, {QStringLiteral("SW_SpareQuantity"), l[6].toDouble()},
+             {QStringLiteral("SW_StoreDate"), stored.toString(QStringLiteral("yyyy-MM-dd"))},
+             {QStringLiteral("SW_StoreTime"), QDateTime(stored, QTime(22, 15))},
+             {QStringLiteral("SW_EndDate"), today.addDays(l[8].toInt()).toString(QStringLiteral("yyyy-MM-dd"))},
+             {QStringLiteral("SW_InputClerk"), QStringLiteral("管理员")}, {QStringLiteral("SW_StoreClerkNo"), QStringLiteral("2001")},
+             {QStringLiteral("SW_StoreClerk"), QStringLiteral("张伟")}, {QStringLiteral("SW_StoreRoomNo"), QStringLiteral("V01")},
+             {QStringLiteral("SW_StorePrintSetNo"), QStringLiteral("01")}},
+            QStringLiteral("SW_ID"), &e);
+        if (!id.isValid()) {
+            in.ok = false;
+            *in.error = QStringLiteral("StoredWine: ") + e.text();
+            return;
+        }
+        ids << id;
+    }
+    // Requests name a bottle line by its id, as register mode does.
+    const QList<QPair<int, QString>> requests = {{0, QStringLiteral("V01")}, {2, QStringLiteral("V02")}};
+    for (const auto &[line, room] : requests)
+        in.row(QStringLiteral("StoredWineCallFromRoom"),
+               {{QStringLiteral("SWM_No"), ids[line].toString()}, {QStringLiteral("SWCFR_RoomNo"), room},
+                {QStringLiteral("SWCFR_CallClerk"), QStringLiteral("陈静")},
+                {QStringLiteral("SWCFR_CallTime"), QDateTime(today, QTime(21, 30))},
+                {QStringLiteral("SWCFR_SysDate"), day}});
+    // no, drink, name, group, room
+    const QList<QStringList> pending = {{"0000005", "30002", "科罗娜", "0", "V05"},
+                                        {"0000006", "10003", "杰克丹尼", "8", "VIP8"},
+                                        {"0000007", "20001", "长城干红", "8", "VIP8"}};
+    for (const QStringList &p : pending)
+        in.row(QStringLiteral("StoredWine_Tmp"),
+               {{QStringLiteral("SW_No"), p[0]}, {QStringLiteral("FD_No"), p[1]}, {QStringLiteral("SW_FoodName"), p[2]},
+                {QStringLiteral("SW_Quantity"), 1}, {QStringLiteral("SW_InputGroupID"), p[3].toInt()},
+                {QStringLiteral("SW_StoreRoomNo"), p[4]}, {QStringLiteral("SW_StoreClerk"), QStringLiteral("杨帆")},
+                {QStringLiteral("SW_StoreDate"), day}, {QStringLiteral("SW_StoreTime"), QDateTime(today, QTime(21, 40))},
+                {QStringLiteral("SW_TelNo"), QStringLiteral("13900000005")}});
+    // The running numbers go on after the demo's own.
+    const QList<QPair<QString, int>> counters = {{QStringLiteral("SWM_NO"), 3}, {QStringLiteral("STOREWINE_NO"), 7},
+                                                 {QStringLiteral("SW_InputGroupID"), 8}};
+    for (const auto &[name, last] : counters)
+        in.row(QStringLiteral("AutoSerialNo"), {{QStringLiteral("ASN_TYPE"), name}, {QStringLiteral("ASN_NO"), last}});
+}
+
 // Borrowing categories get the keys 1 and 2 on a fresh database.
 void borrowing(Inserter &in, Db &db)
 {
@@ -324,6 +396,7 @@ bool loadDemoData(Db &db, const CodecKeys &keys, const QDate &today, const QStri
     members(in, keys, today, result);
     messaging(in);
     storedWineSetup(in);
+    storedWine(in, db, today);
     borrowing(in, db);
     if (!in.ok)
         return false;

@@ -74,6 +74,8 @@ void TfrmLogin::buildUi()
     btnCancel = new QPushButton(QStringLiteral("&C.取消"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnLogin, &QPushButton::clicked, this, &TfrmLogin::tryLogin);
+    connect(edtPassWord, &QLineEdit::returnPressed, this, &TfrmLogin::tryLogin);
+    edtPassWord->setFocus(); // the operator types his password straight away
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *lblExit = new ClickableLabel(QStringLiteral("×"), this);
@@ -122,8 +124,16 @@ void TfrmLogin::load(const QString &hostName)
         cbOperater->addItem(op.name);
     setWindowTitle(m_sys.clientInfo.text(SiteRecord::Title));
     QPixmap picture;
-    if (!m_sys.companyLoginImage.isEmpty() && picture.loadFromData(m_sys.companyLoginImage, "JPG"))
+    if (!m_sys.companyLoginImage.isEmpty() && picture.loadFromData(m_sys.companyLoginImage, "JPG")) {
         imgLogin->setPixmap(picture.scaled(imgLogin->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    } else {
+        // Without the venue's picture the title fills its place.
+        QFont big = imgLogin->font();
+        big.setPointSize(20);
+        big.setBold(true);
+        imgLogin->setFont(big);
+        imgLogin->setText(windowTitle());
+    }
 }
 
 void TfrmLogin::tryLogin()
