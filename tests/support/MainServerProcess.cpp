@@ -8,7 +8,7 @@ namespace sw::test {
 
 QString MainServerProcess::program()
 {
-    return QDir(qEnvironmentVariable("STOREWINE_BIN_DIR")).filePath(QStringLiteral("tools/storewine-mainserver"));
+    return QDir(qEnvironmentVariable("STOREWINE_BIN_DIR")).absoluteFilePath(QStringLiteral("tools/storewine-mainserver"));
 }
 
 MainServerProcess::~MainServerProcess()

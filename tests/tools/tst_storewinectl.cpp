@@ -17,6 +17,7 @@ private slots:
     void passwordRoundTrip();
     void designFiles();
     void initDbCreatesADemoVenue();
+    void designCommands();
 
 private:
     struct Run
@@ -33,7 +34,7 @@ private:
 
 void TestStorewinectl::initTestCase()
 {
-    m_program = QDir(qEnvironmentVariable("STOREWINE_BIN_DIR")).filePath(QStringLiteral("tools/storewinectl"));
+    m_program = QDir(qEnvironmentVariable("STOREWINE_BIN_DIR")).absoluteFilePath(QStringLiteral("tools/storewinectl"));
     QVERIFY2(QFile::exists(m_program), qPrintable(m_program));
 }
 
@@ -143,6 +144,49 @@ void TestStorewinectl::initDbCreatesADemoVenue()
     const Run again = ctl({QStringLiteral("init-db"), QStringLiteral("--demo")});
     QCOMPARE(again.code, 1);
     QVERIFY(again.err.contains(QStringLiteral("already")));
+}
+
+// Runs after the demo venue exists: export, change, import, render.
+void TestStorewinectl::designCommands()
+{
+    const Run list = ctl({QStringLiteral("design"), QStringLiteral("list")});
+    QCOMPARE(list.code, 0);
+    for (const char *number : {"00000", "00001", "00005", "00020", "00023", "00030", "00031", "10001", "10002"})
+        QVERIFY2(list.out.contains(QLatin1String(number)), number);
+
+    const QString xmlPath = m_dir.filePath(QStringLiteral("00001.xml"));
+    QCOMPARE(ctl({QStringLiteral("design"), QStringLiteral("export"), QStringLiteral("00001"), QStringLiteral("--out"), xmlPath}).code, 0);
+    QFile xml(xmlPath);
+    QVERIFY(xml.open(QIODevice::ReadWrite));
+    QByteArray text = xml.readAll();
+    QVERIFY(text.contains("存 酒 单"));
+    text.replace("存 酒 单", "寄 存 单");
+    xml.resize(0);
+    xml.write(text);
+    xml.close();
+    QCOMPARE(ctl({QStringLiteral("design"), QStringLiteral("import"), QStringLiteral("00001"), xmlPath}).code, 0);
+
+    const QString pdf = m_dir.filePath(QStringLiteral("slip.pdf"));
+    const Run render = ctl({QStringLiteral("design"), QStringLiteral("render"), QStringLiteral("00001"), QStringLiteral("--var"),
+                            QStringLiteral("rmSWM_No=0000001"), QStringLiteral("--var"), QStringLiteral("rmSW_No=0000001"),
+                            QStringLiteral("--out"), pdf});
+    QVERIFY2(render.code == 0, qPrintable(render.err));
+    QProcess text2;
+    text2.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(text2.waitForFinished(30000));
+    const QString slip = QString::fromUtf8(text2.readAllStandardOutput());
+    QVERIFY2(slip.contains(QStringLiteral("芝华士12年")) && slip.contains(QStringLiteral("孙先生")), qPrintable(slip));
+
+    // A design with a mistake is refused with its line, and nothing is stored.
+    QFile bad(m_dir.filePath(QStringLiteral("bad.xml")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("<report>\n<band type=\"title\">\n<circle/>\n</band>\n</report>\n");
+    bad.close();
+    const Run refused = ctl({QStringLiteral("design"), QStringLiteral("import"), QStringLiteral("00001"), bad.fileName()});
+    QCOMPARE(refused.code, 1);
+    QVERIFY(refused.err.contains(QStringLiteral("第3行")));
+    QCOMPARE(ctl({QStringLiteral("design"), QStringLiteral("render"), QStringLiteral("1"), QStringLiteral("--out"), pdf}).code, 1);
+    QCOMPARE(ctl({QStringLiteral("design"), QStringLiteral("export"), QStringLiteral("99999")}).code, 1);
 }
 
 QTEST_GUILESS_MAIN(TestStorewinectl)
