@@ -13,7 +13,7 @@ RecordModel::RecordModel(QList<Column> columns, QObject *parent)
 {
 }
 
-void RecordModel::load(QSqlQuery &query)
+QList<QVariantMap> RecordModel::rowsOf(QSqlQuery &query)
 {
     QList<QVariantMap> rows;
     while (query.next()) {
@@ -23,7 +23,7 @@ void RecordModel::load(QSqlQuery &query)
             row.insert(r.fieldName(i).toLower(), r.value(i));
         rows << row;
     }
-    setRows(rows);
+    return rows;
 }
 
 void RecordModel::setRows(QList<QVariantMap> rows)

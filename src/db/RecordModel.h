@@ -24,7 +24,9 @@ public:
     explicit RecordModel(QList<Column> columns, QObject *parent = nullptr);
 
     // Replaces the rows with those of an executed query.
-    void load(QSqlQuery &query);
+    void load(QSqlQuery &query) { setRows(rowsOf(query)); }
+    // Every remaining row of an executed query, field names in lower case.
+    static QList<QVariantMap> rowsOf(QSqlQuery &query);
     void setRows(QList<QVariantMap> rows);
     void clear() { setRows({}); }
 

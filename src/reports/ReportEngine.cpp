@@ -2,6 +2,7 @@
 
 #include "app/Codecs.h"
 #include "db/Db.h"
+#include "db/RecordModel.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -187,15 +188,7 @@ bool ReportEngine::prepare(Db *db, const ReportVariables &vars, QString *error)
                          .arg(q.name, query.lastError().text());
             return false;
         }
-        QList<QVariantMap> rows;
-        while (query.next()) {
-            const QSqlRecord r = query.record();
-            QVariantMap row;
-            for (int i = 0; i < r.count(); ++i)
-                row.insert(r.fieldName(i).toLower(), r.value(i));
-            rows << row;
-        }
-        m_rows.insert(q.name.toLower(), rows);
+        m_rows.insert(q.name.toLower(), RecordModel::rowsOf(query));
     }
 
     // Lay the bands out.

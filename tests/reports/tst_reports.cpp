@@ -22,11 +22,9 @@ namespace {
 // Designs installed, slips printed to a PDF folder, one card with a line.
 bool venue(TestSysset &t)
 {
-    SysConf conf = t.sys.conf();
-    conf.pdfFolder = t.db.dir() + QStringLiteral("/slips");
-    t.sys.setConf(conf);
+    t.printToFolder();
     QString error;
-    if (!t.sys.acZuVor().open() || !installDefaultDesigns(t.db.db(), &error))
+    if (!installDefaultDesigns(t.db.db(), &error))
         return false;
     return t.db.insert(QStringLiteral("PrintFoodSet"), {{{"PFS_No", "01"}, {"PFS_Name", "一楼吧台"}, {"PFS_CanStoreWine", 1}}})
            && t.db.insert(QStringLiteral("StoredWineMain"),

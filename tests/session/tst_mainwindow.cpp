@@ -31,11 +31,9 @@ namespace {
 // a lone bottle and a group of two.
 bool venue(TestSysset &t, bool withSlipDesign = true)
 {
-    SysConf conf = t.sys.conf();
-    conf.pdfFolder = t.db.dir() + QStringLiteral("/slips");
-    t.sys.setConf(conf);
+    t.printToFolder();
     QString error;
-    if (!t.sys.acZuVor().open() || !installDefaultDesigns(t.db.db(), &error))
+    if (!installDefaultDesigns(t.db.db(), &error))
         return false;
     if (!withSlipDesign && !t.db.db().exec(QStringLiteral("DELETE FROM Sys_ReportDesign WHERE RD_No='00023'")))
         return false;

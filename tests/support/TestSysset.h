@@ -30,6 +30,15 @@ struct TestSysset
 
     bool isValid() const { return db.isValid(); }
 
+    // Slips print as PDF files into a folder of the test database.
+    void printToFolder()
+    {
+        SysConf c = sys.conf();
+        c.pdfFolder = db.dir() + QStringLiteral("/slips");
+        sys.setConf(c);
+        sys.acZuVor().open();
+    }
+
     TestDb db;
     ScriptedPrompter prompter;
     FixedClock clock;
