@@ -9,6 +9,7 @@
 
 #include "support/TestSysset.h"
 
+#include <QHostAddress>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -71,7 +72,7 @@ void TestSettingsModule::sysconfDefaults()
     QCOMPARE(conf.udpPort, 23456);
     QCOMPARE(conf.tcpPort, 34567);
     QCOMPARE(conf.dataServerIp, QStringLiteral("."));
-    QCOMPARE(conf.discoveryAddress, QStringLiteral("255.255.255.255"));
+    QCOMPARE(QHostAddress(conf.discoveryAddress), QHostAddress(QHostAddress::Broadcast)); // only read, never sent to
     QCOMPARE(conf.visibleCardPort, qint16(100));
     QVERIFY(conf.syncClock);
     ini.parse("[存酒]\n可视卡端口号=x1\n");
