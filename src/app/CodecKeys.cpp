@@ -11,9 +11,8 @@ quint16 readWord(const IniFile &ini, const char *key, quint16 fallback)
     if (text.isEmpty())
         return fallback;
     bool ok = false;
-    const uint v = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
-                       ? text.mid(2).toUInt(&ok, 16)
-                       : text.toUInt(&ok, 10);
+    const uint v = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toUInt(&ok, 16)
+                                                                             : text.toUInt(&ok, 10);
     return ok && v <= 0xFFFF ? quint16(v) : fallback;
 }
 

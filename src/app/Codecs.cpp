@@ -117,8 +117,8 @@ constexpr qsizetype kMaxDesignSize = 32 * 1024 * 1024;
 
 quint32 readLe32(const QByteArray &b, int at)
 {
-    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8
-           | quint32(quint8(b[at + 2])) << 16 | quint32(quint8(b[at + 3])) << 24;
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
+        | quint32(quint8(b[at + 3])) << 24;
 }
 
 quint16 designCrc(const QByteArray &blob, quint32 length)
@@ -151,8 +151,7 @@ bool inflateBounded(const char *data, qsizetype size, QByteArray *out, QString *
         }
         out->append(buf, qsizetype(sizeof buf - zs.avail_out));
         if (out->size() > kMaxDesignSize) {
-            *error = QStringLiteral("the packed design unpacks to more than %1 bytes")
-                         .arg(kMaxDesignSize);
+            *error = QStringLiteral("the packed design unpacks to more than %1 bytes").arg(kMaxDesignSize);
             inflateEnd(&zs);
             return false;
         }
@@ -171,10 +170,10 @@ bool parseHexPair(QStringView pair, uint *value)
 {
     uint v = 0;
     for (QChar c : pair) {
-        const int d = c >= u'0' && c <= u'9'   ? c.unicode() - u'0'
-                      : c >= u'a' && c <= u'f' ? c.unicode() - u'a' + 10
-                      : c >= u'A' && c <= u'F' ? c.unicode() - u'A' + 10
-                                               : -1;
+        const int d = c >= u'0' && c <= u'9' ? c.unicode() - u'0'
+            : c >= u'a' && c <= u'f'         ? c.unicode() - u'a' + 10
+            : c >= u'A' && c <= u'F'         ? c.unicode() - u'A' + 10
+                                             : -1;
         if (d < 0)
             return false;
         v = v * 16 + uint(d);
@@ -194,10 +193,14 @@ void setError(QString *error, const QString &text)
 const EVP_CIPHER *aesEcb(int keySize)
 {
     switch (keySize) {
-    case 0: return EVP_aes_128_ecb();
-    case 1: return EVP_aes_192_ecb();
-    case 2: return EVP_aes_256_ecb();
-    default: return nullptr;
+    case 0:
+        return EVP_aes_128_ecb();
+    case 1:
+        return EVP_aes_192_ecb();
+    case 2:
+        return EVP_aes_256_ecb();
+    default:
+        return nullptr;
     }
 }
 
@@ -208,8 +211,7 @@ QByteArray aesKey(const QString &keyText, int keySize)
     return key;
 }
 
-bool aesRun(bool encrypt, const QByteArray &in, const QString &keyText, int keySize,
-            QByteArray *out, QString *error)
+bool aesRun(bool encrypt, const QByteArray &in, const QString &keyText, int keySize, QByteArray *out, QString *error)
 {
     const EVP_CIPHER *cipher = aesEcb(keySize);
     if (!cipher) {
@@ -217,18 +219,16 @@ bool aesRun(bool encrypt, const QByteArray &in, const QString &keyText, int keyS
         return false;
     }
     const QByteArray key = aesKey(keyText, keySize);
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                       EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     out->resize(in.size() + 16);
     int n1 = 0, n2 = 0;
     const auto *k = reinterpret_cast<const unsigned char *>(key.constData());
     const bool ok = ctx && EVP_CipherInit_ex(ctx.get(), cipher, nullptr, k, nullptr, encrypt ? 1 : 0) == 1
-                    && EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1
-                    && EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char *>(out->data()), &n1,
-                                        reinterpret_cast<const unsigned char *>(in.constData()),
-                                        int(in.size())) == 1
-                    && EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out->data()) + n1,
-                                          &n2) == 1;
+        && EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1
+        && EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char *>(out->data()), &n1,
+                            reinterpret_cast<const unsigned char *>(in.constData()), int(in.size()))
+            == 1
+        && EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out->data()) + n1, &n2) == 1;
     if (!ok) {
         setError(error, QStringLiteral("AES failed"));
         return false;
@@ -241,8 +241,7 @@ bool aesRun(bool encrypt, const QByteArray &in, const QString &keyText, int keyS
 
 // ---- passwords ----------------------------------------------------------------
 
-QString EncodePassword(const QString &plain, const CodecKeys &keys, const QDateTime &now,
-                       QString *error)
+QString EncodePassword(const QString &plain, const CodecKeys &keys, const QDateTime &now, QString *error)
 {
     const QByteArray bytes = toGbk(plain);
     if (bytes.size() > 255) {
@@ -256,10 +255,9 @@ QString EncodePassword(const QString &plain, const CodecKeys &keys, const QDateT
     const int h = ((d.year() - 1900) * 12 + d.month()) * 30 + d.day() + 11 * f;
     const int a = (t.hour() * 23 + t.minute()) * 60 + t.second() + 11 * f;
     const CipherParams fixed{keys.k0, keys.c1, keys.c2};
-    return digits3(encipher(padNum(f, 3).toLatin1(), fixed))
-           + digits3(encipher(padNum(h, 5).toLatin1(), fixed))
-           + digits3(encipher(padNum(a, 5).toLatin1(), fixed))
-           + digits3(encipher(bytes, {quint16(f), quint16(h), quint16(a)}));
+    return digits3(encipher(padNum(f, 3).toLatin1(), fixed)) + digits3(encipher(padNum(h, 5).toLatin1(), fixed))
+        + digits3(encipher(padNum(a, 5).toLatin1(), fixed))
+        + digits3(encipher(bytes, {quint16(f), quint16(h), quint16(a)}));
 }
 
 bool TryDecodePassword(const QString &cipher, const CodecKeys &keys, QString *plain)
@@ -269,8 +267,8 @@ bool TryDecodePassword(const QString &cipher, const CodecKeys &keys, QString *pl
         return true;
     const QStringView c(cipher);
     int f = 0, h = 0, a = 0;
-    if (c.size() < 39 || !headerNumber(c.mid(0, 9), keys, &f)
-        || !headerNumber(c.mid(9, 15), keys, &h) || !headerNumber(c.mid(24, 15), keys, &a))
+    if (c.size() < 39 || !headerNumber(c.mid(0, 9), keys, &f) || !headerNumber(c.mid(9, 15), keys, &h)
+        || !headerNumber(c.mid(24, 15), keys, &a))
         return false;
     QByteArray body;
     if (!undigits3(c.mid(39), &body) || (c.size() - 39) % 3 != 0)
@@ -340,9 +338,8 @@ QByteArray UnpackDesign(const QByteArray &blob, QString *error)
         return blob;
     const quint32 length = readLe32(blob, 1);
     if (length < quint32(kPackedHeader + kPackedTrailer) || length > quint32(blob.size())) {
-        setError(error, QStringLiteral("the packed design declares %1 bytes but holds %2")
-                            .arg(length)
-                            .arg(blob.size()));
+        setError(error,
+                 QStringLiteral("the packed design declares %1 bytes but holds %2").arg(length).arg(blob.size()));
         return {};
     }
     const quint16 stored = quint16(quint8(blob[int(length) - 2]) | quint8(blob[int(length) - 1]) << 8);
@@ -361,8 +358,8 @@ QByteArray PackDesign(const QByteArray &plain)
 {
     uLongf size = compressBound(uLong(plain.size()));
     QByteArray z(qsizetype(size), '\0');
-    compress2(reinterpret_cast<Bytef *>(z.data()), &size,
-              reinterpret_cast<const Bytef *>(plain.constData()), uLong(plain.size()), 9);
+    compress2(reinterpret_cast<Bytef *>(z.data()), &size, reinterpret_cast<const Bytef *>(plain.constData()),
+              uLong(plain.size()), 9);
     z.truncate(qsizetype(size));
     const quint32 length = quint32(kPackedHeader + z.size() + kPackedTrailer);
     QByteArray blob(kPackedHeader, '\0');
@@ -378,8 +375,7 @@ QByteArray PackDesign(const QByteArray &plain)
 
 // ---- database passwords -------------------------------------------------------
 
-QByteArray DecryptStoredPassword(const QString &hex, const QString &keyText, int keySize,
-                                 QString *error)
+QByteArray DecryptStoredPassword(const QString &hex, const QString &keyText, int keySize, QString *error)
 {
     setError(error, {});
     QByteArray bytes;
@@ -410,8 +406,7 @@ QByteArray DecryptStoredPassword(const QString &hex, const QString &keyText, int
     return plain;
 }
 
-QString EncryptStoredPassword(const QByteArray &plain, const QString &keyText, int keySize,
-                              QString *error)
+QString EncryptStoredPassword(const QByteArray &plain, const QString &keyText, int keySize, QString *error)
 {
     setError(error, {});
     QByteArray out(8, '\0');

@@ -12,8 +12,7 @@ namespace sw {
 // Passwords longer than 255 bytes cannot be encoded; the result is then empty
 // and *error says why.
 QString EncodePassword(const QString &plain, const CodecKeys &keys = {},
-                       const QDateTime &now = QDateTime::currentDateTime(),
-                       QString *error = nullptr);
+                       const QDateTime &now = QDateTime::currentDateTime(), QString *error = nullptr);
 // Never fails: a damaged cipher text decodes to an empty password.
 QString DecodePassword(const QString &cipher, const CodecKeys &keys = {});
 // The same, telling a damaged cipher text from an encoded empty password.
@@ -37,9 +36,7 @@ QByteArray PackDesign(const QByteArray &plain);
 // Database passwords kept by the main server and in Sys_SysInfo: hex text of
 // an 8-byte length and AES-ECB blocks. keySize: 0 = 128 bits, 1 = 192, 2 = 256.
 // Padding is not removed; callers trim.
-QByteArray DecryptStoredPassword(const QString &hex, const QString &keyText, int keySize,
-                                 QString *error = nullptr);
-QString EncryptStoredPassword(const QByteArray &plain, const QString &keyText, int keySize,
-                              QString *error = nullptr);
+QByteArray DecryptStoredPassword(const QString &hex, const QString &keyText, int keySize, QString *error = nullptr);
+QString EncryptStoredPassword(const QByteArray &plain, const QString &keyText, int keySize, QString *error = nullptr);
 
 } // namespace sw

@@ -3,8 +3,8 @@
 #include "app/Prompter.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QThread>
 #include <QtDebug>
@@ -41,7 +41,7 @@ QString BuildConnectionString(const QString &server, const QString &catalog, con
             .arg(login.password, login.user, catalog, server);
     }
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + catalog
-           + QStringLiteral(";Persist Security Info=False");
+        + QStringLiteral(";Persist Security Info=False");
 }
 
 QString LeftStr(const QString &text, qsizetype n)
@@ -100,8 +100,7 @@ void DelayWithMessages(int milliseconds)
     QDeadlineTimer deadline(milliseconds);
     while (!deadline.hasExpired()) {
         if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::AllEvents,
-                                            int(qMin<qint64>(deadline.remainingTime(), 50)));
+            QCoreApplication::processEvents(QEventLoop::AllEvents, int(qMin<qint64>(deadline.remainingTime(), 50)));
         QThread::msleep(qMin<qint64>(qMax<qint64>(deadline.remainingTime(), 0), 5));
     }
 }

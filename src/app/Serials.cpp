@@ -57,8 +57,8 @@ qint64 GetIdentityID(Db &db, const QString &name, const QString &businessDate, c
     return 0;
 }
 
-bool QueueSms(Db &db, const Clock &clock, const QString &message, const QString &mobile,
-              const QString &sendBegin, const QString &staffNo, const QString &sendEnd, QString *error)
+bool QueueSms(Db &db, const Clock &clock, const QString &message, const QString &mobile, const QString &sendBegin,
+              const QString &staffNo, const QString &sendEnd, QString *error)
 {
     Params row{{QStringLiteral("MM_Msg"), message},
                {QStringLiteral("MM_MobileNo"), mobile},
@@ -80,22 +80,21 @@ bool QueueSms(Db &db, const Clock &clock, const QString &message, const QString 
     return false;
 }
 
-QString FillSmsTemplate(const QString &templ, const QString &guest, const QString &time,
-                        const QString &description)
+QString FillSmsTemplate(const QString &templ, const QString &guest, const QString &time, const QString &description)
 {
     QString text = ReplaceFirst(templ, QStringLiteral("[G]"), guest);
     text = ReplaceFirst(text, QStringLiteral("[T]"), time);
     return ReplaceFirst(text, QStringLiteral("[CJ]"), description);
 }
 
-bool QueueTemplateSms(TSysset &sys, bool enabled, const QString &templ, const QString &mobile,
-                      const QString &guest, const QString &description, QString *error)
+bool QueueTemplateSms(TSysset &sys, bool enabled, const QString &templ, const QString &mobile, const QString &guest,
+                      const QString &description, QString *error)
 {
     if (!enabled || mobile.isEmpty() || templ.isEmpty())
         return true;
     const QString time = sys.GetServerNow().toString(QStringLiteral("hh:mm"));
-    return QueueSms(sys.acZuVor(), sys.clock(), FillSmsTemplate(templ, guest, time, description), mobile, {},
-                    {}, {}, error);
+    return QueueSms(sys.acZuVor(), sys.clock(), FillSmsTemplate(templ, guest, time, description), mobile, {}, {}, {},
+                    error);
 }
 
 } // namespace sw

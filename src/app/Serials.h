@@ -21,18 +21,16 @@ qint64 GetIdentityID(Db &db, const QString &name, const QString &businessDate, c
 
 // Appends an outgoing SMS to MobileMsgs (sent later by the suite's gateway).
 // The window is stored only when both ends are given.
-bool QueueSms(Db &db, const Clock &clock, const QString &message, const QString &mobile,
-              const QString &sendBegin = {}, const QString &staffNo = {}, const QString &sendEnd = {},
-              QString *error = nullptr);
+bool QueueSms(Db &db, const Clock &clock, const QString &message, const QString &mobile, const QString &sendBegin = {},
+              const QString &staffNo = {}, const QString &sendEnd = {}, QString *error = nullptr);
 
 // The template with its first [G], [T] and [CJ] replaced, in that order.
-QString FillSmsTemplate(const QString &templ, const QString &guest, const QString &time,
-                        const QString &description);
+QString FillSmsTemplate(const QString &templ, const QString &guest, const QString &time, const QString &description);
 
 // Queues a deposit or retrieval SMS when the template is switched on, the
 // guest has a mobile number and the template is not empty. [T] becomes the
 // database server's time as hh:mm. Returns false only on a database error.
-bool QueueTemplateSms(TSysset &sys, bool enabled, const QString &templ, const QString &mobile,
-                      const QString &guest, const QString &description, QString *error = nullptr);
+bool QueueTemplateSms(TSysset &sys, bool enabled, const QString &templ, const QString &mobile, const QString &guest,
+                      const QString &description, QString *error = nullptr);
 
 } // namespace sw

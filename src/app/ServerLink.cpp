@@ -19,8 +19,8 @@ ServerLink::~ServerLink() = default;
 ServerLink::OpenResult ServerLink::open(quint16 port, const QString &bindAddress)
 {
     close();
-    const QHostAddress address = bindAddress.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4)
-                                                       : QHostAddress(bindAddress);
+    const QHostAddress address
+        = bindAddress.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(bindAddress);
     if (address.isNull())
         return OpenResult::Failed;
     // Exclusive, so a port another program holds is reported, not shared.

@@ -13,12 +13,12 @@ public:
     static constexpr int kSize = 4211;
     static constexpr int kFieldSize = 601;
     enum Offset : int {
-        UserName = 0,     // an encoded text, shown decoded
-        Title = 601,      // the venue title
+        UserName = 0, // an encoded text, shown decoded
+        Title = 601, // the venue title
         Field3 = 1202,
         Field4 = 1803,
         Field5 = 2404,
-        Options = 3005,   // character 41 is the card reader kind
+        Options = 3005, // character 41 is the card reader kind
         DbPassword = 3610 // hex cipher of the database password
     };
 

@@ -35,7 +35,7 @@ QString StartUp::versionMessage(int version)
     QString text = QString::number(version);
     text.insert(1, QLatin1Char('.'));
     return QStringLiteral("该Exe文件需(6.00)版本的数据库,\r当前数据库的版本为(") + text + QStringLiteral("),")
-           + QStringLiteral("\r") + QStringLiteral("请与供应商联系!");
+        + QStringLiteral("\r") + QStringLiteral("请与供应商联系!");
 }
 
 bool StartUp::stop(const QString &message)
@@ -82,9 +82,12 @@ bool StartUp::RunStartUp()
     // 4: the listener, unless the server is named in the configuration.
     if (conf.designatedServer == 0) {
         switch (m_sys.udpMain().open(quint16(conf.udpPort), conf.udpBindAddress)) {
-        case ServerLink::OpenResult::Ok: break;
-        case ServerLink::OpenResult::PortInUse: return stop(QStringLiteral("Udp端口已被占用，请重新选择!"));
-        case ServerLink::OpenResult::Failed: return stop(QStringLiteral("初始化UDP通讯协议失败!"));
+        case ServerLink::OpenResult::Ok:
+            break;
+        case ServerLink::OpenResult::PortInUse:
+            return stop(QStringLiteral("Udp端口已被占用，请重新选择!"));
+        case ServerLink::OpenResult::Failed:
+            return stop(QStringLiteral("初始化UDP通讯协议失败!"));
         }
     }
 
@@ -136,11 +139,10 @@ bool StartUp::RunStartUp()
         ShowMsg(m_sys.prompter(), QStringLiteral("连接网络数据库失败，有部分功能暂时不能使用!"));
 
     // 10: the images, then the stream connection is done with.
-    const QList<QPair<const char *, QByteArray *>> images = {
-        {"STREAM_COMPANY_BIGLOGO", &m_sys.companyBigLogo},
-        {"STREAM_COMPANY_SMALLLOGO", &m_sys.companySmallLogo},
-        {"STREAM_COMPANY_LOGINIMAGE", &m_sys.companyLoginImage},
-        {"STREAM_USER_LOGO", &m_sys.userLogo}};
+    const QList<QPair<const char *, QByteArray *>> images = {{"STREAM_COMPANY_BIGLOGO", &m_sys.companyBigLogo},
+                                                             {"STREAM_COMPANY_SMALLLOGO", &m_sys.companySmallLogo},
+                                                             {"STREAM_COMPANY_LOGINIMAGE", &m_sys.companyLoginImage},
+                                                             {"STREAM_USER_LOGO", &m_sys.userLogo}};
     for (const auto &[name, target] : images) {
         r = FetchServerStream(tcp, QLatin1String(name), target, conf.tcpTimeoutMs);
         if (!r.ok && !r.chunkFailure)

@@ -14,8 +14,7 @@ struct Reader
     const IniFile &ini;
     QString error;
 
-    int number(const QString &section, const QString &key, int fallback, int min = INT_MIN,
-               int max = INT_MAX)
+    int number(const QString &section, const QString &key, int fallback, int min = INT_MIN, int max = INT_MAX)
     {
         bool ok = true;
         const int v = ini.intValue(section, key, fallback, &ok);
@@ -42,7 +41,8 @@ bool loadSysConf(const IniFile &ini, const QString &baseDir, SysConf *conf, QStr
     c.discoveryAddress = ini.value(server, QStringLiteral("DiscoveryAddress"), c.discoveryAddress).trimmed();
     c.discoveryPort = r.number(server, QStringLiteral("DiscoveryPort"), 0, 0, 65535);
     c.udpBindAddress = ini.value(server, QStringLiteral("UdpBindAddress")).trimmed();
-    for (const QString &s : ini.value(server, QStringLiteral("TrustedServers")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString &s :
+         ini.value(server, QStringLiteral("TrustedServers")).split(QLatin1Char(','), Qt::SkipEmptyParts))
         c.trustedServers << s.trimmed();
     c.tcpTimeoutMs = r.number(server, QStringLiteral("TcpTimeoutMs"), c.tcpTimeoutMs, 100, 600000);
     c.discoveryWaitMs = r.number(server, QStringLiteral("DiscoveryWaitMs"), c.discoveryWaitMs, 10, 60000);

@@ -17,9 +17,9 @@ struct SysConf
     int tcpPort = 34567;
     QString dataServerIp = QStringLiteral(".");
     QString discoveryAddress = QStringLiteral("255.255.255.255");
-    int discoveryPort = 0;       // 0: the UDP port
-    QString udpBindAddress;      // empty: every interface
-    QStringList trustedServers;  // may move the database connection by notice
+    int discoveryPort = 0; // 0: the UDP port
+    QString udpBindAddress; // empty: every interface
+    QStringList trustedServers; // may move the database connection by notice
     int tcpTimeoutMs = 5000;
     int discoveryWaits = 5;
     int discoveryWaitMs = 1500;
@@ -44,7 +44,7 @@ struct SysConf
 
     // [Printing]
     QString printerName; // empty: the system's default printer
-    QString pdfFolder;   // set: slips become numbered PDF files there
+    QString pdfFolder; // set: slips become numbered PDF files there
 
     // [WeChat]
     QString weChatHost;

@@ -35,9 +35,10 @@ int intField(const QSqlQuery &q, const char *name)
 
 bool *OperatorRights::byIndex(int i)
 {
-    bool *all[] = {&canStoreRetrieve, &canRetrieve, &canConfiscate, &canViewTotals,
-                   &canViewDetail, &right06, &canCancelStoredWine, &canChangeExpiry,
-                   &canSetBorrowItems, &canSetBorrowRights, &canManageBorrowing, &canQueryBorrowing};
+    bool *all[] = {&canStoreRetrieve,    &canRetrieve,        &canConfiscate,
+                   &canViewTotals,       &canViewDetail,      &right06,
+                   &canCancelStoredWine, &canChangeExpiry,    &canSetBorrowItems,
+                   &canSetBorrowRights,  &canManageBorrowing, &canQueryBorrowing};
     return i >= 1 && i <= 12 ? all[i - 1] : nullptr;
 }
 
@@ -165,15 +166,17 @@ bool TSysset::LoadSystemParameters(QString *error)
         for (const auto &[key, target] : names) {
             if (key != name)
                 continue;
-            std::visit([&](auto *p) {
-                using T = std::remove_pointer_t<decltype(p)>;
-                if constexpr (std::is_same_v<T, QString>)
-                    *p = value;
-                else if constexpr (std::is_same_v<T, bool>)
-                    *p = (value.trimmed().toInt() & 0xFF) != 0;
-                else
-                    *p = T(value.trimmed().toInt());
-            }, target);
+            std::visit(
+                [&](auto *p) {
+                    using T = std::remove_pointer_t<decltype(p)>;
+                    if constexpr (std::is_same_v<T, QString>)
+                        *p = value;
+                    else if constexpr (std::is_same_v<T, bool>)
+                        *p = (value.trimmed().toInt() & 0xFF) != 0;
+                    else
+                        *p = T(value.trimmed().toInt());
+                },
+                target);
         }
     }
     if (!q.exec(QStringLiteral("Select * from Sys_SysInfo ")))
@@ -267,8 +270,8 @@ bool TSysset::ConnectCenterDB()
     QString password;
     if (!centerSaPasswordCipher.isEmpty()) {
         QString error;
-        password = TrimBlanks(QString::fromUtf8(
-            DecryptStoredPassword(centerSaPasswordCipher, m_conf.keys.dbPasswordKey, 0, &error)));
+        password = TrimBlanks(
+            QString::fromUtf8(DecryptStoredPassword(centerSaPasswordCipher, m_conf.keys.dbPasswordKey, 0, &error)));
         if (!error.isEmpty())
             return false;
     }

@@ -20,9 +20,8 @@ const QString kSaveFailed = QStringLiteral("数据保存失败,请检查网络�
 
 Db::Db(const DbSettings &settings, const QString &connectionName)
     : m_settings(settings)
-    , m_name(connectionName.isEmpty()
-                 ? QStringLiteral("storewine-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1))
-                 : connectionName)
+    , m_name(connectionName.isEmpty() ? QStringLiteral("storewine-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1))
+                                      : connectionName)
     , m_dialect(Dialect::create(settings.engine))
 {
     QSqlDatabase::addDatabase(m_dialect->driverName(), m_name);
@@ -59,8 +58,7 @@ void Db::applySettings()
         db.setPassword(settings.password);
         db.setConnectOptions(settings.schema.isEmpty()
                                  ? QStringLiteral("connect_timeout=5")
-                                 : QStringLiteral("connect_timeout=5;options=-csearch_path=%1")
-                                       .arg(settings.schema));
+                                 : QStringLiteral("connect_timeout=5;options=-csearch_path=%1").arg(settings.schema));
         break;
     case Engine::SqlServer:
         db.setDatabaseName(settings.odbcConnectionString());
@@ -237,8 +235,7 @@ bool Db::insertRow(const QString &table, const Params &values, QSqlError *error)
     return exec(insertSql(table, values), values, error);
 }
 
-QVariant Db::insert(const QString &table, const Params &values, const QString &keyColumn,
-                    QSqlError *error)
+QVariant Db::insert(const QString &table, const Params &values, const QString &keyColumn, QSqlError *error)
 {
     const QString returning = m_dialect->returningClause(keyColumn);
     const QString sql = insertSql(table, values) + returning;

@@ -67,8 +67,7 @@ public:
     bool insertRow(const QString &table, const Params &values, QSqlError *error = nullptr);
     // Inserts a row whose key the database assigns and returns that key
     // (invalid on failure).
-    QVariant insert(const QString &table, const Params &values, const QString &keyColumn,
-                    QSqlError *error = nullptr);
+    QVariant insert(const QString &table, const Params &values, const QString &keyColumn, QSqlError *error = nullptr);
 
     // The database server's clock; invalid when the server cannot be asked.
     QDateTime serverNow(QSqlError *error = nullptr);

@@ -4,9 +4,9 @@
 #include "app/Codecs.h"
 #include "app/Pubs.h"
 
+#include "app/IniFile.h"
 #include <QDir>
 #include <QRegularExpression>
-#include "app/IniFile.h"
 
 namespace sw {
 namespace {
@@ -20,8 +20,8 @@ QString odbcValue(const QString &v)
 
 } // namespace
 
-bool DbSettings::fromIni(const IniFile &ini, const QString &group, const QString &baseDir,
-                         const CodecKeys &keys, DbSettings *out, QString *error)
+bool DbSettings::fromIni(const IniFile &ini, const QString &group, const QString &baseDir, const CodecKeys &keys,
+                         DbSettings *out, QString *error)
 {
     DbSettings d;
     const QString engine = ini.value(group, QStringLiteral("Engine"), QStringLiteral("sqlite"));
@@ -45,8 +45,7 @@ bool DbSettings::fromIni(const IniFile &ini, const QString &group, const QString
     }
 
     if (!engineFromName(engine, &d.engine)) {
-        *error = QStringLiteral("unknown database engine \"%1\" (sqlite, postgres or sqlserver)")
-                     .arg(engine);
+        *error = QStringLiteral("unknown database engine \"%1\" (sqlite, postgres or sqlserver)").arg(engine);
         return false;
     }
     d.file = QDir(baseDir).absoluteFilePath(file);
@@ -65,10 +64,10 @@ bool DbSettings::fromIni(const IniFile &ini, const QString &group, const QString
 
 QString DbSettings::odbcConnectionString() const
 {
-    QString text = QStringLiteral("DRIVER=%1;SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;"
-                                  "TDS_Version=7.4;ClientCharset=UTF-8;")
-                       .arg(odbcValue(odbcDriver), odbcValue(host), odbcValue(catalog),
-                            odbcValue(user), odbcValue(password));
+    QString text
+        = QStringLiteral("DRIVER=%1;SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;"
+                         "TDS_Version=7.4;ClientCharset=UTF-8;")
+              .arg(odbcValue(odbcDriver), odbcValue(host), odbcValue(catalog), odbcValue(user), odbcValue(password));
     if (port > 0)
         text += QStringLiteral("PORT=%1;").arg(port);
     return text;

@@ -14,20 +14,20 @@ class IniFile;
 struct DbSettings
 {
     Engine engine = Engine::Sqlite;
-    QString file;                     // SQLite
-    QString host;                     // empty: the main server's address
-    int port = 0;                     // 0: the engine's default
+    QString file; // SQLite
+    QString host; // empty: the main server's address
+    int port = 0; // 0: the engine's default
     QString catalog = QStringLiteral("ZUVor");
     QString user;
-    QString password;                 // plain, in memory only
+    QString password; // plain, in memory only
     QString odbcDriver = QStringLiteral("FreeTDS");
-    QString schema;                   // PostgreSQL: search path, empty for the default
+    QString schema; // PostgreSQL: search path, empty for the default
 
     // Reads a group such as [Database]. Relative SQLite paths are taken from
     // baseDir. Returns false with *error for an unknown engine, a port that is
     // not a number or a password cipher that does not decrypt.
-    static bool fromIni(const IniFile &ini, const QString &group, const QString &baseDir,
-                        const CodecKeys &keys, DbSettings *out, QString *error);
+    static bool fromIni(const IniFile &ini, const QString &group, const QString &baseDir, const CodecKeys &keys,
+                        DbSettings *out, QString *error);
 
     // ODBC connection text with every value quoted, so a password holding ';'
     // or '}' cannot add or change connection attributes.

@@ -26,18 +26,35 @@ struct Inserter
     }
 };
 
-const char *const kClerkRights[] = {
-    "C_HasRights_CancelOpenRoom", "C_HasRights_RepeatOpenRoom", "C_HasRights_ARPay",
-    "C_HasRights_CompanyPay", "C_HasRights_ReturnFood", "C_HasRights_ImmediaReturnMoney",
-    "C_HasRights_ModifyLowRoomPrice", "C_HasRights_ModifyReserveClerk", "C_HasRights_TruncAuthorize",
-    "C_HasRights_DelMans", "C_HasRights_TurntoSmallRoom", "C_HasRights_ModifyPayWay",
-    "C_HasRights_ModifyPrice", "C_HasRights_SelectVipSettle", "C_HasRights_CancelCheckOut",
-    "C_HasRights_ModifyStoreWineEndDate", "C_HasRights_FreeMinutes", "C_HasRights_ModifyTimePrice",
-    "C_HasRights_ExchangeStoreWine", "C_HasRights_CancelGongGuanPay", "C_HasRights_GongGuanCancelFine",
-    "C_HasRights_GongGuanCancelShangTai", "C_HasRights_ReturnGongGuanTicket",
-    "C_HasRights_GongGuanMianTaiPiao", "C_HasRights_ReturnBalance", "C_HasRights_JieJiu",
-    "C_HasRights_ResumeWineNoCard", "C_HasRights_ModifyInRoomMobileNo",
-    "C_HasRights_ResumeWineNoPass"};
+const char *const kClerkRights[] = {"C_HasRights_CancelOpenRoom",
+                                    "C_HasRights_RepeatOpenRoom",
+                                    "C_HasRights_ARPay",
+                                    "C_HasRights_CompanyPay",
+                                    "C_HasRights_ReturnFood",
+                                    "C_HasRights_ImmediaReturnMoney",
+                                    "C_HasRights_ModifyLowRoomPrice",
+                                    "C_HasRights_ModifyReserveClerk",
+                                    "C_HasRights_TruncAuthorize",
+                                    "C_HasRights_DelMans",
+                                    "C_HasRights_TurntoSmallRoom",
+                                    "C_HasRights_ModifyPayWay",
+                                    "C_HasRights_ModifyPrice",
+                                    "C_HasRights_SelectVipSettle",
+                                    "C_HasRights_CancelCheckOut",
+                                    "C_HasRights_ModifyStoreWineEndDate",
+                                    "C_HasRights_FreeMinutes",
+                                    "C_HasRights_ModifyTimePrice",
+                                    "C_HasRights_ExchangeStoreWine",
+                                    "C_HasRights_CancelGongGuanPay",
+                                    "C_HasRights_GongGuanCancelFine",
+                                    "C_HasRights_GongGuanCancelShangTai",
+                                    "C_HasRights_ReturnGongGuanTicket",
+                                    "C_HasRights_GongGuanMianTaiPiao",
+                                    "C_HasRights_ReturnBalance",
+                                    "C_HasRights_JieJiu",
+                                    "C_HasRights_ResumeWineNoCard",
+                                    "C_HasRights_ModifyInRoomMobileNo",
+                                    "C_HasRights_ResumeWineNoPass"};
 
 void parameters(Inserter &in)
 {
@@ -59,8 +76,8 @@ void parameters(Inserter &in)
         {QStringLiteral("启用培训库"), QStringLiteral("0")},
     };
     for (const auto &p : params)
-        in.row(QStringLiteral("OK_SysPara"), {{QStringLiteral("SP_Name"), p.first},
-                                             {QStringLiteral("SP_Value"), p.second}});
+        in.row(QStringLiteral("OK_SysPara"),
+               {{QStringLiteral("SP_Name"), p.first}, {QStringLiteral("SP_Value"), p.second}});
     in.row(QStringLiteral("Sys_SysInfo"),
            {{QStringLiteral("SI_BranchNo"), QStringLiteral("001")},
             {QStringLiteral("SI_BranchName"), QStringLiteral("星河KTV滨江店")},
@@ -76,14 +93,14 @@ void parameters(Inserter &in)
 
 void staff(Inserter &in, DemoResult *result)
 {
-    const QList<QStringList> depts = {
-        {"01", "营业部", "1"}, {"0101", "吧台", "2"}, {"0102", "营销部", "2"},
-        {"010201", "营销一组", "3"}, {"010202", "营销二组", "3"}, {"02", "管理部", "1"},
-        {"0201", "值班经理", "2"}};
+    const QList<QStringList> depts
+        = {{"01", "营业部", "1"},       {"0101", "吧台", "2"}, {"0102", "营销部", "2"},  {"010201", "营销一组", "3"},
+           {"010202", "营销二组", "3"}, {"02", "管理部", "1"}, {"0201", "值班经理", "2"}};
     for (const QStringList &d : depts)
-        in.row(QStringLiteral("RS_BuMen"), {{QStringLiteral("BM_No"), d[0]},
-                                           {QStringLiteral("BM_Name"), d[1]},
-                                           {QStringLiteral("BM_DengJi"), d[2].toInt()}});
+        in.row(QStringLiteral("RS_BuMen"),
+               {{QStringLiteral("BM_No"), d[0]},
+                {QStringLiteral("BM_Name"), d[1]},
+                {QStringLiteral("BM_DengJi"), d[2].toInt()}});
 
     // id, name, alias, name initials, alias initials, dept, card, status, category, phone
     const QList<QStringList> people = {
@@ -98,10 +115,14 @@ void staff(Inserter &in, DemoResult *result)
     };
     for (const QStringList &p : people) {
         in.row(QStringLiteral("RS_DangAn"),
-               {{QStringLiteral("DA_ID"), p[0]}, {QStringLiteral("DA_XingMing"), p[1]},
-                {QStringLiteral("DA_YiMing"), p[2]}, {QStringLiteral("DA_XingMingPinYin"), p[3]},
-                {QStringLiteral("DA_YiMingPinYin"), p[4]}, {QStringLiteral("DA_BuMenBianHao"), p[5]},
-                {QStringLiteral("DA_CardID"), p[6]}, {QStringLiteral("DA_RenShiZhuangTai"), p[7].toInt()},
+               {{QStringLiteral("DA_ID"), p[0]},
+                {QStringLiteral("DA_XingMing"), p[1]},
+                {QStringLiteral("DA_YiMing"), p[2]},
+                {QStringLiteral("DA_XingMingPinYin"), p[3]},
+                {QStringLiteral("DA_YiMingPinYin"), p[4]},
+                {QStringLiteral("DA_BuMenBianHao"), p[5]},
+                {QStringLiteral("DA_CardID"), p[6]},
+                {QStringLiteral("DA_RenShiZhuangTai"), p[7].toInt()},
                 {QStringLiteral("DA_YuanGongFenLei"), p[8].toInt()},
                 {QStringLiteral("DA_LianXiDianHua"), p[9]}});
         // The managers may grant every kind of authorisation; the bar staff none.
@@ -128,17 +149,14 @@ void operators(Inserter &in, const CodecKeys &keys, DemoResult *result)
         const char *no, *name, *password;
         int rights; // bit i set: SWO_Right(i+1)
     };
-    const Op ops[] = {{"001", "管理员", "1234", 0xFFF},
-                      {"002", "张伟", "2001", 0x0F7},
-                      {"003", "刘洋", "2002", 0x001}};
+    const Op ops[] = {{"001", "管理员", "1234", 0xFFF}, {"002", "张伟", "2001", 0x0F7}, {"003", "刘洋", "2002", 0x001}};
     for (const Op &op : ops) {
         Params row{{QStringLiteral("SWO_No"), QLatin1String(op.no)},
                    {QStringLiteral("SWO_Name"), QString::fromUtf8(op.name)},
                    {QStringLiteral("SWO_PassWord"), EncodePassword(QString::fromUtf8(op.password), keys)},
                    {QStringLiteral("SWO_IfUsed"), 1}};
         for (int i = 0; i < 12; ++i)
-            row.insert(QStringLiteral("SWO_Right%1").arg(i + 1, 2, 10, QLatin1Char('0')),
-                       (op.rights >> i) & 1);
+            row.insert(QStringLiteral("SWO_Right%1").arg(i + 1, 2, 10, QLatin1Char('0')), (op.rights >> i) & 1);
         in.row(QStringLiteral("StoreWineOperater"), row);
         result->operators << DemoLogin{QLatin1String(op.no), QString::fromUtf8(op.name),
                                        QString::fromUtf8(op.password)};
@@ -147,11 +165,9 @@ void operators(Inserter &in, const CodecKeys &keys, DemoResult *result)
 
 void menu(Inserter &in, const QString &hostName)
 {
-    const QList<QStringList> types = {{"01", "洋酒"}, {"02", "红酒"}, {"03", "啤酒"},
-                                      {"04", "饮料"}, {"05", "小吃"}};
+    const QList<QStringList> types = {{"01", "洋酒"}, {"02", "红酒"}, {"03", "啤酒"}, {"04", "饮料"}, {"05", "小吃"}};
     for (const QStringList &t : types)
-        in.row(QStringLiteral("FoodType"),
-               {{QStringLiteral("FT_No"), t[0]}, {QStringLiteral("FT_Name"), t[1]}});
+        in.row(QStringLiteral("FoodType"), {{QStringLiteral("FT_No"), t[0]}, {QStringLiteral("FT_Name"), t[1]}});
 
     // no, name, type, code, unit, price, price1, borrow price, can store,
     // days whole, days opened, any bar, exchange
@@ -171,13 +187,17 @@ void menu(Inserter &in, const QString &hostName)
     };
     for (const QStringList &f : foods)
         in.row(QStringLiteral("Food"),
-               {{QStringLiteral("FD_No"), f[0]}, {QStringLiteral("FD_Name"), f[1]},
-                {QStringLiteral("FT_No"), f[2]}, {QStringLiteral("FD_InputCode"), f[3]},
-                {QStringLiteral("FD_Monad"), f[4]}, {QStringLiteral("FD_Price"), f[5].toDouble()},
+               {{QStringLiteral("FD_No"), f[0]},
+                {QStringLiteral("FD_Name"), f[1]},
+                {QStringLiteral("FT_No"), f[2]},
+                {QStringLiteral("FD_InputCode"), f[3]},
+                {QStringLiteral("FD_Monad"), f[4]},
+                {QStringLiteral("FD_Price"), f[5].toDouble()},
                 {QStringLiteral("FD_Price1"), f[6].toDouble()},
                 {QStringLiteral("FD_JieJiuJia"), f[7].toDouble()},
                 {QStringLiteral("FD_PrintType"), f[2] == QLatin1String("05") ? "2" : "1"},
-                {QStringLiteral("FD_OverTimes"), 0}, {QStringLiteral("FD_IfUsed"), 1},
+                {QStringLiteral("FD_OverTimes"), 0},
+                {QStringLiteral("FD_IfUsed"), 1},
                 {QStringLiteral("FD_CanStore"), f[8].toInt()},
                 {QStringLiteral("FD_StoreLimitDays"), f[9].toInt()},
                 {QStringLiteral("FD_StoreLimitDaysOfOpened"), f[10].toInt()},
@@ -187,7 +207,8 @@ void menu(Inserter &in, const QString &hostName)
     const QList<QStringList> bars = {{"01", "一楼吧台", "1"}, {"02", "二楼吧台", "1"}, {"03", "厨房", "0"}};
     for (const QStringList &b : bars)
         in.row(QStringLiteral("PrintFoodSet"),
-               {{QStringLiteral("PFS_No"), b[0]}, {QStringLiteral("PFS_Name"), b[1]},
+               {{QStringLiteral("PFS_No"), b[0]},
+                {QStringLiteral("PFS_Name"), b[1]},
                 {QStringLiteral("PFS_CanStoreWine"), b[2].toInt()},
                 {QStringLiteral("PFS_StoreWinePcName"), b[0] == QLatin1String("01") ? hostName : QString()}});
     in.row(QStringLiteral("StoreWineMonad"),
@@ -208,14 +229,18 @@ void rooms(Inserter &in, const QDate &today)
     const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
     const QString stamp = today.toString(QStringLiteral("yyyyMMdd"));
     // room, state, hour, booked by
-    const QList<QStringList> occupancies = {{"A01", "I", "20", "3001"}, {"V01", "I", "21", "3002"},
-                                            {"V02", "I", "21", "3003"}, {"A02", "S", "19", "3001"},
+    const QList<QStringList> occupancies = {{"A01", "I", "20", "3001"},
+                                            {"V01", "I", "21", "3002"},
+                                            {"V02", "I", "21", "3003"},
+                                            {"A02", "S", "19", "3001"},
                                             {"VIP8", "I", "22", ""}};
     const QHash<QString, QString> names = {{"3001", "陈静"}, {"3002", "杨帆"}, {"3003", "赵敏"}};
     for (const QStringList &o : occupancies)
         in.row(QStringLiteral("Master"),
-               {{QStringLiteral("MT_ID"), stamp + o[0]}, {QStringLiteral("R_No"), o[0]},
-                {QStringLiteral("MT_State"), o[1]}, {QStringLiteral("MT_Date"), date},
+               {{QStringLiteral("MT_ID"), stamp + o[0]},
+                {QStringLiteral("R_No"), o[0]},
+                {QStringLiteral("MT_State"), o[1]},
+                {QStringLiteral("MT_Date"), date},
                 {QStringLiteral("MT_CheckInDateTime"), QDateTime(today, QTime(o[2].toInt(), 5))},
                 {QStringLiteral("MT_ReserveClerk"), names.value(o[3])},
                 {QStringLiteral("MT_ReserveClerkNo"), o[3]},
@@ -225,25 +250,28 @@ void rooms(Inserter &in, const QDate &today)
 
 void members(Inserter &in, const CodecKeys &keys, const QDate &today, DemoResult *result)
 {
-    const QList<QStringList> types = {{"01", "金卡", "1", "0"}, {"02", "钻石卡", "-1", "0"},
-                                      {"03", "普通卡", "0", "15"}};
+    const QList<QStringList> types
+        = {{"01", "金卡", "1", "0"}, {"02", "钻石卡", "-1", "0"}, {"03", "普通卡", "0", "15"}};
     for (const QStringList &t : types)
         in.row(QStringLiteral("VipCardType"),
-               {{QStringLiteral("VCT_No"), t[0]}, {QStringLiteral("VCT_Name"), t[1]},
+               {{QStringLiteral("VCT_No"), t[0]},
+                {QStringLiteral("VCT_Name"), t[1]},
                 {QStringLiteral("VCT_CunJiuYanQiYueShu"), t[2].toInt()},
                 {QStringLiteral("VCT_CunJiuYanQiTianShu"), t[3].toInt()}});
     // id, printed number, chip number, holder, mobile, type
-    const QList<QStringList> cards = {
-        {"V000001", "88001", "0001234567", "孙先生", "13900000001", "01"},
-        {"V000002", "88002", "0001234568", "周女士", "13900000002", "02"},
-        {"V000003", "88003", "0001234569", "吴先生", "13900000003", "03"}};
+    const QList<QStringList> cards = {{"V000001", "88001", "0001234567", "孙先生", "13900000001", "01"},
+                                      {"V000002", "88002", "0001234568", "周女士", "13900000002", "02"},
+                                      {"V000003", "88003", "0001234569", "吴先生", "13900000003", "03"}};
     for (const QStringList &c : cards) {
         in.row(QStringLiteral("VIPCardMaster"),
-               {{QStringLiteral("VCM_ID"), c[0]}, {QStringLiteral("VCM_CardNo"), c[1]},
+               {{QStringLiteral("VCM_ID"), c[0]},
+                {QStringLiteral("VCM_CardNo"), c[1]},
                 {QStringLiteral("VCM_CardID"), ScrambleCardId(c[2], keys.cardKey)},
-                {QStringLiteral("VCM_GuestName"), c[3]}, {QStringLiteral("VCM_MobileNo"), c[4]},
+                {QStringLiteral("VCM_GuestName"), c[3]},
+                {QStringLiteral("VCM_MobileNo"), c[4]},
                 {QStringLiteral("VCM_EndDate"), today.addYears(2).toString(QStringLiteral("yyyy-MM-dd"))},
-                {QStringLiteral("VCM_IfWriteOff"), 0}, {QStringLiteral("VCT_No"), c[5]}});
+                {QStringLiteral("VCM_IfWriteOff"), 0},
+                {QStringLiteral("VCT_No"), c[5]}});
         result->memberCards << c[2] + QLatin1Char(' ') + c[3];
     }
 }
@@ -251,11 +279,12 @@ void members(Inserter &in, const CodecKeys &keys, const QDate &today, DemoResult
 void messaging(Inserter &in)
 {
     in.row(QStringLiteral("MobileMsgSet"),
-           {{QStringLiteral("MMS_No"), QStringLiteral("14")}, {QStringLiteral("MMS_UsedFlag"), 1},
-            {QStringLiteral("MMS_Msgs"),
-             QStringLiteral("尊敬的[G]，您于[T]在星河KTV存酒：[CJ]，请妥善保管存酒单。")}});
+           {{QStringLiteral("MMS_No"), QStringLiteral("14")},
+            {QStringLiteral("MMS_UsedFlag"), 1},
+            {QStringLiteral("MMS_Msgs"), QStringLiteral("尊敬的[G]，您于[T]在星河KTV存酒：[CJ]，请妥善保管存酒单。")}});
     in.row(QStringLiteral("MobileMsgSet"),
-           {{QStringLiteral("MMS_No"), QStringLiteral("15")}, {QStringLiteral("MMS_UsedFlag"), 1},
+           {{QStringLiteral("MMS_No"), QStringLiteral("15")},
+            {QStringLiteral("MMS_UsedFlag"), 1},
             {QStringLiteral("MMS_Msgs"), QStringLiteral("尊敬的[G]，您于[T]取酒：[CJ]，欢迎再次光临。")}});
     in.row(QStringLiteral("WX_MsgTemplate"),
            {{QStringLiteral("WMT_ID"), QStringLiteral("1")},
@@ -285,10 +314,12 @@ void storedWine(Inserter &in, Db &db, const QDate &today)
                                       {"0000003", "钱先生", "13900000009", "", "", "1"}};
     for (const QStringList &c : cards)
         in.row(QStringLiteral("StoredWineMain"),
-               {{QStringLiteral("SWM_No"), c[0]}, {QStringLiteral("SWM_GuestName"), c[1]},
+               {{QStringLiteral("SWM_No"), c[0]},
+                {QStringLiteral("SWM_GuestName"), c[1]},
                 {QStringLiteral("SWM_TelNo"), c[2]},
                 {QStringLiteral("SWM_VIPID"), c[3].isEmpty() ? QVariant() : QVariant(c[3])},
-                {QStringLiteral("SWM_VIPCardNo"), c[4]}, {QStringLiteral("SWM_StoreType"), c[5].toInt()},
+                {QStringLiteral("SWM_VIPCardNo"), c[4]},
+                {QStringLiteral("SWM_StoreType"), c[5].toInt()},
                 {QStringLiteral("SWM_InputDate"), QDateTime(today.addDays(-20), QTime(22, 10))},
                 {QStringLiteral("SWM_InputClerk"), QStringLiteral("管理员")}});
     // wine number, card, drink, name, opened, bottles, remainder, days stored, days left
@@ -304,14 +335,20 @@ void storedWine(Inserter &in, Db &db, const QDate &today)
         QSqlError e;
         const QVariant id = db.insert(
             QStringLiteral("StoredWine"),
-            {{QStringLiteral("SW_No"), l[0]}, {QStringLiteral("SWM_No"), l[1]}, {QStringLiteral("FD_No"), l[2]},
-             {QStringLiteral("SW_FoodName"), l[3]}, {QStringLiteral("SW_OpenedFlag"), l[4].toInt()},
-             {QStringLiteral("SW_Quantity"), l[5].toInt()}, {QStringLiteral("SW_SpareQuantity"), l[6].toDouble()},
+            {{QStringLiteral("SW_No"), l[0]},
+             {QStringLiteral("SWM_No"), l[1]},
+             {QStringLiteral("FD_No"), l[2]},
+             {QStringLiteral("SW_FoodName"), l[3]},
+             {QStringLiteral("SW_OpenedFlag"), l[4].toInt()},
+             {QStringLiteral("SW_Quantity"), l[5].toInt()},
+             {QStringLiteral("SW_SpareQuantity"), l[6].toDouble()},
              {QStringLiteral("SW_StoreDate"), stored.toString(QStringLiteral("yyyy-MM-dd"))},
              {QStringLiteral("SW_StoreTime"), QDateTime(stored, QTime(22, 15))},
              {QStringLiteral("SW_EndDate"), today.addDays(l[8].toInt()).toString(QStringLiteral("yyyy-MM-dd"))},
-             {QStringLiteral("SW_InputClerk"), QStringLiteral("管理员")}, {QStringLiteral("SW_StoreClerkNo"), QStringLiteral("2001")},
-             {QStringLiteral("SW_StoreClerk"), QStringLiteral("张伟")}, {QStringLiteral("SW_StoreRoomNo"), QStringLiteral("V01")},
+             {QStringLiteral("SW_InputClerk"), QStringLiteral("管理员")},
+             {QStringLiteral("SW_StoreClerkNo"), QStringLiteral("2001")},
+             {QStringLiteral("SW_StoreClerk"), QStringLiteral("张伟")},
+             {QStringLiteral("SW_StoreRoomNo"), QStringLiteral("V01")},
              {QStringLiteral("SW_StorePrintSetNo"), QStringLiteral("01")}},
             QStringLiteral("SW_ID"), &e);
         if (!id.isValid()) {
@@ -325,7 +362,8 @@ void storedWine(Inserter &in, Db &db, const QDate &today)
     const QList<QPair<int, QString>> requests = {{0, QStringLiteral("V01")}, {2, QStringLiteral("V02")}};
     for (const auto &[line, room] : requests)
         in.row(QStringLiteral("StoredWineCallFromRoom"),
-               {{QStringLiteral("SWM_No"), ids[line].toString()}, {QStringLiteral("SWCFR_RoomNo"), room},
+               {{QStringLiteral("SWM_No"), ids[line].toString()},
+                {QStringLiteral("SWCFR_RoomNo"), room},
                 {QStringLiteral("SWCFR_CallClerk"), QStringLiteral("陈静")},
                 {QStringLiteral("SWCFR_CallTime"), QDateTime(today, QTime(21, 30))},
                 {QStringLiteral("SWCFR_SysDate"), day}});
@@ -335,14 +373,19 @@ void storedWine(Inserter &in, Db &db, const QDate &today)
                                         {"0000007", "20001", "长城干红", "8", "VIP8"}};
     for (const QStringList &p : pending)
         in.row(QStringLiteral("StoredWine_Tmp"),
-               {{QStringLiteral("SW_No"), p[0]}, {QStringLiteral("FD_No"), p[1]}, {QStringLiteral("SW_FoodName"), p[2]},
-                {QStringLiteral("SW_Quantity"), 1}, {QStringLiteral("SW_InputGroupID"), p[3].toInt()},
-                {QStringLiteral("SW_StoreRoomNo"), p[4]}, {QStringLiteral("SW_StoreClerk"), QStringLiteral("杨帆")},
-                {QStringLiteral("SW_StoreDate"), day}, {QStringLiteral("SW_StoreTime"), QDateTime(today, QTime(21, 40))},
+               {{QStringLiteral("SW_No"), p[0]},
+                {QStringLiteral("FD_No"), p[1]},
+                {QStringLiteral("SW_FoodName"), p[2]},
+                {QStringLiteral("SW_Quantity"), 1},
+                {QStringLiteral("SW_InputGroupID"), p[3].toInt()},
+                {QStringLiteral("SW_StoreRoomNo"), p[4]},
+                {QStringLiteral("SW_StoreClerk"), QStringLiteral("杨帆")},
+                {QStringLiteral("SW_StoreDate"), day},
+                {QStringLiteral("SW_StoreTime"), QDateTime(today, QTime(21, 40))},
                 {QStringLiteral("SW_TelNo"), QStringLiteral("13900000005")}});
     // The running numbers go on after the demo's own.
-    const QList<QPair<QString, int>> counters = {{QStringLiteral("SWM_NO"), 3}, {QStringLiteral("STOREWINE_NO"), 7},
-                                                 {QStringLiteral("SW_InputGroupID"), 8}};
+    const QList<QPair<QString, int>> counters
+        = {{QStringLiteral("SWM_NO"), 3}, {QStringLiteral("STOREWINE_NO"), 7}, {QStringLiteral("SW_InputGroupID"), 8}};
     for (const auto &[name, last] : counters)
         in.row(QStringLiteral("AutoSerialNo"), {{QStringLiteral("ASN_TYPE"), name}, {QStringLiteral("ASN_NO"), last}});
 }
@@ -350,17 +393,15 @@ void storedWine(Inserter &in, Db &db, const QDate &today)
 // Borrowing categories get the keys 1 and 2 on a fresh database.
 void borrowing(Inserter &in, Db &db)
 {
-    const QList<QPair<QString, QStringList>> categories = {
-        {QStringLiteral("洋酒类"), {"10001", "10003"}},
-        {QStringLiteral("啤酒类"), {"30001", "30002", "30003"}}};
+    const QList<QPair<QString, QStringList>> categories
+        = {{QStringLiteral("洋酒类"), {"10001", "10003"}}, {QStringLiteral("啤酒类"), {"30001", "30002", "30003"}}};
     QList<QVariant> ids;
     for (const auto &c : categories) {
         if (!in.ok)
             return;
         QSqlError e;
         const QVariant id = db.insert(QStringLiteral("StoreWineJieJiuLeiBie"),
-                                      {{QStringLiteral("SWJJLB_Name"), c.first}},
-                                      QStringLiteral("SWJJLB_ID"), &e);
+                                      {{QStringLiteral("SWJJLB_Name"), c.first}}, QStringLiteral("SWJJLB_ID"), &e);
         if (!id.isValid()) {
             in.ok = false;
             *in.error = QStringLiteral("StoreWineJieJiuLeiBie: ") + e.text();
@@ -372,19 +413,20 @@ void borrowing(Inserter &in, Db &db)
                    {{QStringLiteral("SWJJLB_ID"), id}, {QStringLiteral("SWJJSD_FoodNo"), food}});
     }
     // staff, category index, day limit, month limit
-    const QList<QStringList> rights = {{"3001", "0", "2", "20"}, {"3001", "1", "24", "200"},
-                                       {"3002", "0", "1", "10"}, {"3003", "1", "12", "120"}};
+    const QList<QStringList> rights
+        = {{"3001", "0", "2", "20"}, {"3001", "1", "24", "200"}, {"3002", "0", "1", "10"}, {"3003", "1", "12", "120"}};
     for (const QStringList &r : rights)
         in.row(QStringLiteral("StoreWineJieJiuRights"),
-               {{QStringLiteral("SWJJR_DangAnID"), r[0]}, {QStringLiteral("SWJJLB_ID"), ids[r[1].toInt()]},
+               {{QStringLiteral("SWJJR_DangAnID"), r[0]},
+                {QStringLiteral("SWJJLB_ID"), ids[r[1].toInt()]},
                 {QStringLiteral("SWJJR_DayQuantity"), r[2].toInt()},
                 {QStringLiteral("SWJJR_MonthQuantity"), r[3].toInt()}});
 }
 
 } // namespace
 
-bool loadDemoData(Db &db, const CodecKeys &keys, const QDate &today, const QString &hostName,
-                  DemoResult *result, QString *error)
+bool loadDemoData(Db &db, const CodecKeys &keys, const QDate &today, const QString &hostName, DemoResult *result,
+                  QString *error)
 {
     Db::Transaction tx(db);
     Inserter in{db, error};

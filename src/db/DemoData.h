@@ -19,7 +19,7 @@ struct DemoLogin
 struct DemoResult
 {
     QList<DemoLogin> operators;
-    QStringList staffCards;  // "number name" of staff cards that authorise
+    QStringList staffCards; // "number name" of staff cards that authorise
     QStringList memberCards; // "chip number name" of member cards
 };
 
@@ -27,7 +27,7 @@ struct DemoResult
 // be stored, staff with cards and rights, operators, members, messages.
 // today anchors the occupancies; hostName becomes the first bar's PC so the
 // demo's login lands on it.
-bool loadDemoData(Db &db, const CodecKeys &keys, const QDate &today, const QString &hostName,
-                  DemoResult *result, QString *error);
+bool loadDemoData(Db &db, const CodecKeys &keys, const QDate &today, const QString &hostName, DemoResult *result,
+                  QString *error);
 
 } // namespace sw

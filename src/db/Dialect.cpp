@@ -19,8 +19,7 @@ public:
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
     QString serverNowQuery() const override
     {
-        return QStringLiteral(
-            "SELECT strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime') AS DataServerDate");
+        return QStringLiteral("SELECT strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime') AS DataServerDate");
     }
     QString nextSerialQuery() const override
     {
@@ -59,10 +58,7 @@ class PostgresDialect final : public Dialect
 public:
     Engine engine() const override { return Engine::Postgres; }
     QString driverName() const override { return QStringLiteral("QPSQL"); }
-    QString serverNowQuery() const override
-    {
-        return QStringLiteral("SELECT LOCALTIMESTAMP AS DataServerDate");
-    }
+    QString serverNowQuery() const override { return QStringLiteral("SELECT LOCALTIMESTAMP AS DataServerDate"); }
     QString nextSerialQuery() const override
     {
         return QStringLiteral("INSERT INTO AutoSerialNo (ASN_TYPE, ASN_NO) VALUES (:type, 1) "
@@ -91,10 +87,7 @@ public:
     {
         return QStringLiteral("CAST(%1 + (%2) * INTERVAL '1 day' AS date)").arg(dateExpr, daysExpr);
     }
-    QString dateParam(const QString &param) const override
-    {
-        return QStringLiteral("CAST(%1 AS date)").arg(param);
-    }
+    QString dateParam(const QString &param) const override { return QStringLiteral("CAST(%1 AS date)").arg(param); }
     QString leftChars(const QString &expr, int n) const override
     {
         return QStringLiteral("LEFT(%1, %2)").arg(expr).arg(n);
@@ -106,10 +99,7 @@ class SqlServerDialect final : public Dialect
 public:
     Engine engine() const override { return Engine::SqlServer; }
     QString driverName() const override { return QStringLiteral("QODBC"); }
-    QString serverNowQuery() const override
-    {
-        return QStringLiteral("SELECT GETDATE() AS DataServerDate");
-    }
+    QString serverNowQuery() const override { return QStringLiteral("SELECT GETDATE() AS DataServerDate"); }
     QString nextSerialQuery() const override
     {
         // The serializable update keeps two PCs from drawing the same number,
@@ -146,10 +136,7 @@ public:
     {
         return QStringLiteral("DATEADD(day, %2, %1)").arg(dateExpr, daysExpr);
     }
-    QString dateParam(const QString &param) const override
-    {
-        return QStringLiteral("CAST(%1 AS date)").arg(param);
-    }
+    QString dateParam(const QString &param) const override { return QStringLiteral("CAST(%1 AS date)").arg(param); }
     QString leftChars(const QString &expr, int n) const override
     {
         return QStringLiteral("LEFT(%1, %2)").arg(expr).arg(n);
@@ -178,9 +165,12 @@ QString Dialect::likePrefix(const QString &value)
 std::unique_ptr<Dialect> Dialect::create(Engine engine)
 {
     switch (engine) {
-    case Engine::Sqlite: return std::make_unique<SqliteDialect>();
-    case Engine::Postgres: return std::make_unique<PostgresDialect>();
-    case Engine::SqlServer: return std::make_unique<SqlServerDialect>();
+    case Engine::Sqlite:
+        return std::make_unique<SqliteDialect>();
+    case Engine::Postgres:
+        return std::make_unique<PostgresDialect>();
+    case Engine::SqlServer:
+        return std::make_unique<SqlServerDialect>();
     }
     return nullptr;
 }
@@ -199,9 +189,12 @@ std::unique_ptr<Dialect> Dialect::forDriver(const QString &qtDriverName)
 QString engineName(Engine engine)
 {
     switch (engine) {
-    case Engine::Sqlite: return QStringLiteral("sqlite");
-    case Engine::Postgres: return QStringLiteral("postgres");
-    case Engine::SqlServer: return QStringLiteral("sqlserver");
+    case Engine::Sqlite:
+        return QStringLiteral("sqlite");
+    case Engine::Postgres:
+        return QStringLiteral("postgres");
+    case Engine::SqlServer:
+        return QStringLiteral("sqlserver");
     }
     return {};
 }

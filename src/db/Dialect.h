@@ -31,7 +31,7 @@ public:
     virtual QString lastIdQuery() const = 0;
 
     // Table hints written right after a table name or alias.
-    virtual QString noLock() const = 0;  // read without waiting for writers
+    virtual QString noLock() const = 0; // read without waiting for writers
     virtual QString rowLock() const = 0; // lock the rows read until commit
     // Written at the end of a select that takes row locks (PostgreSQL).
     virtual QString lockSuffix() const = 0;

@@ -74,7 +74,7 @@ bool PcscM1Driver::serialFromUid(const QByteArray &answer, quint32 *serial)
     if (answer.size() < 6 || quint8(answer[answer.size() - 2]) != 0x90 || answer[answer.size() - 1] != 0)
         return false;
     *serial = quint32(quint8(answer[0])) | quint32(quint8(answer[1])) << 8 | quint32(quint8(answer[2])) << 16
-              | quint32(quint8(answer[3])) << 24;
+        | quint32(quint8(answer[3])) << 24;
     return true;
 }
 

@@ -19,8 +19,8 @@ bool paintBarcode(QPainter &painter, const QRectF &target, BarcodeType type, con
     symbol->input_mode = UNICODE_MODE;
     symbol->show_hrt = 0; // the design prints the number as text where it wants it
     const QByteArray bytes = data.toUtf8();
-    const int rc = ZBarcode_Encode_and_Buffer_Vector(symbol.get(), reinterpret_cast<const unsigned char *>(bytes.constData()),
-                                                     int(bytes.size()), 0);
+    const int rc = ZBarcode_Encode_and_Buffer_Vector(
+        symbol.get(), reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()), 0);
     if (rc >= ZINT_ERROR || !symbol->vector) {
         *error = QStringLiteral("bar code \"%1\": %2").arg(data, QString::fromLatin1(symbol->errtxt));
         return false;

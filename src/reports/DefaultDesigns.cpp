@@ -49,10 +49,12 @@ bool storeDesign(Db &db, const QString &number, const QString &name, const QByte
     bool ok;
     if (exists.toInt() > 0)
         ok = db.exec(QStringLiteral("UPDATE Sys_ReportDesign SET RD_Name=:name, RD_DesignData=:data WHERE RD_No=:no"),
-                     {{QStringLiteral("no"), number}, {QStringLiteral("name"), name}, {QStringLiteral("data"), packed}}, &e);
+                     {{QStringLiteral("no"), number}, {QStringLiteral("name"), name}, {QStringLiteral("data"), packed}},
+                     &e);
     else
         ok = db.insertRow(QStringLiteral("Sys_ReportDesign"),
-                          {{QStringLiteral("RD_No"), number}, {QStringLiteral("RD_Name"), name},
+                          {{QStringLiteral("RD_No"), number},
+                           {QStringLiteral("RD_Name"), name},
                            {QStringLiteral("RD_DesignData"), packed}},
                           &e);
     if (!ok)

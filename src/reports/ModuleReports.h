@@ -10,7 +10,10 @@ class TSysset;
 class ModuleReports
 {
 public:
-    explicit ModuleReports(TSysset &sys) : m_sys(sys) {}
+    explicit ModuleReports(TSysset &sys)
+        : m_sys(sys)
+    {
+    }
 
     // Columns: RD_No, RD_Name and HasDesign (0 when the design is NULL).
     RecordModel *list(const QString &module, QObject *parent);

@@ -19,7 +19,10 @@ public:
 class PdfFolderSink : public PrintSink
 {
 public:
-    explicit PdfFolderSink(const QString &folder) : m_folder(folder) {}
+    explicit PdfFolderSink(const QString &folder)
+        : m_folder(folder)
+    {
+    }
     bool print(const ReportEngine &report, const QString &jobName, QString *error) override;
     const QStringList &written() const { return m_written; }
 

@@ -96,10 +96,12 @@ struct Parser
     {
         ReportBand band;
         band.line = int(xml.lineNumber());
-        static const QList<QPair<QString, ReportBand::Type>> types = {
-            {QStringLiteral("title"), ReportBand::Title}, {QStringLiteral("pageheader"), ReportBand::PageHeader},
-            {QStringLiteral("detail"), ReportBand::Detail}, {QStringLiteral("summary"), ReportBand::Summary},
-            {QStringLiteral("pagefooter"), ReportBand::PageFooter}};
+        static const QList<QPair<QString, ReportBand::Type>> types
+            = {{QStringLiteral("title"), ReportBand::Title},
+               {QStringLiteral("pageheader"), ReportBand::PageHeader},
+               {QStringLiteral("detail"), ReportBand::Detail},
+               {QStringLiteral("summary"), ReportBand::Summary},
+               {QStringLiteral("pagefooter"), ReportBand::PageFooter}};
         const QStringView type = xml.attributes().value(QLatin1String("type"));
         bool known = false;
         for (const auto &[name, t] : types)

@@ -15,10 +15,9 @@ namespace sw {
 // <report name="存酒单" width="80" height="0" margins="3,2,3,2" font="WenQuanYi Micro Hei" size="9">
 //   <query name="wine">SELECT … WHERE SW_No = :rmSW_No</query>
 //   <band type="title|pageheader|detail|summary|pagefooter" height="8" grow="1" query="wine">
-//     <text x y w h size bold align="left|center|right" wrap>[rmSWM_No] [wine.FD_Name] [wine.SW_EndDate:yyyy-MM-dd]</text>
-//     <line x1 y1 x2 y2 width/>  <frame x y w h width/>
-//     <barcode x y w h type="code128|qr">[rmSW_No]</barcode>
-//     <image x y w h file="logo.png"/> or <image … field="query.FIELD"/>
+//     <text x y w h size bold align="left|center|right" wrap>[rmSWM_No] [wine.FD_Name]
+//     [wine.SW_EndDate:yyyy-MM-dd]</text> <line x1 y1 x2 y2 width/>  <frame x y w h width/> <barcode x y w h
+//     type="code128|qr">[rmSW_No]</barcode> <image x y w h file="logo.png"/> or <image … field="query.FIELD"/>
 //   </band>
 // </report>
 //

@@ -85,12 +85,13 @@ QString formatReportValue(const QVariant &value, const QString &format)
     else if (value.metaType().id() == QMetaType::QString) {
         const QString s = value.toString();
         if (s.size() >= 10 && s.at(4) == u'-' && s.at(7) == u'-')
-            dt = s.size() == 10 ? QDateTime(QDate::fromString(s, Qt::ISODate), QTime(0, 0))
-                                : QDateTime::fromString(s.left(19).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
+            dt = s.size() == 10
+                ? QDateTime(QDate::fromString(s, Qt::ISODate), QTime(0, 0))
+                : QDateTime::fromString(s.left(19).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
     }
     if (dt.isValid())
         return dt.toString(format.isEmpty() ? (dt.time() == QTime(0, 0) ? QStringLiteral("yyyy-MM-dd")
-                                                                         : QStringLiteral("yyyy-MM-dd hh:mm"))
+                                                                        : QStringLiteral("yyyy-MM-dd hh:mm"))
                                             : format);
     if (isNumber(value, &d) && value.metaType().id() == QMetaType::Double)
         return QString::number(d, 'g', 12);
@@ -120,7 +121,8 @@ bool ReportEngine::load(const QByteArray &blob, const QString &name, QString *er
         return false;
     }
     if (plain.mid(2, 13) == "ReportMachine") {
-        *error = QStringLiteral("报表设计%1是旧版Windows报表格式,请用storewinectl design import导入新格式的设计").arg(name);
+        *error = QStringLiteral("报表设计%1是旧版Windows报表格式,请用storewinectl design import导入新格式的设计")
+                     .arg(name);
         return false;
     }
     if (!ReportDesign::parse(plain, name, &m_design, error) || !checkFields(error)) {
@@ -149,7 +151,8 @@ bool ReportEngine::checkFields(QString *error) const
                 queries << item.content.section(QLatin1Char('.'), 0, 0);
             for (const QString &q : queries)
                 if (!m_design.query(q)) {
-                    *error = QStringLiteral("报表设计%1第%2行: 查询\"%3\"不存在").arg(m_design.name).arg(item.line).arg(q);
+                    *error
+                        = QStringLiteral("报表设计%1第%2行: 查询\"%3\"不存在").arg(m_design.name).arg(item.line).arg(q);
                     return false;
                 }
         }
@@ -164,7 +167,10 @@ bool ReportEngine::prepare(Db *db, const ReportVariables &vars, QString *error)
     static const QRegularExpression placeholder(QStringLiteral("(?<![:\\w]):(\\w+)"));
     for (const ReportQuery &q : m_design.queries) {
         if (!db || !db->isOpen()) {
-            *error = QStringLiteral("报表设计%1第%2行: 数据库未连接,查询\"%3\"无法执行").arg(m_design.name).arg(q.line).arg(q.name);
+            *error = QStringLiteral("报表设计%1第%2行: 数据库未连接,查询\"%3\"无法执行")
+                         .arg(m_design.name)
+                         .arg(q.line)
+                         .arg(q.name);
             return false;
         }
         Params params;
@@ -223,8 +229,8 @@ bool ReportEngine::prepare(Db *db, const ReportVariables &vars, QString *error)
         return true;
     }
     m_pageHeight = m_design.page.height();
-    const double room = m_design.page.height() - m_design.margins.top() - m_design.margins.bottom() - headerHeight
-                        - footerHeight;
+    const double room
+        = m_design.page.height() - m_design.margins.top() - m_design.margins.bottom() - headerHeight - footerHeight;
     if (room <= 0) {
         *error = QStringLiteral("报表设计%1: 页眉页脚超出了纸张高度").arg(m_design.name);
         return false;
@@ -331,9 +337,9 @@ QString ReportEngine::expand(const QString &text, int detailRow, int page) const
 QPageLayout ReportEngine::pageLayout() const
 {
     const double height = m_design.continuous() ? qMax(m_pageHeight, 20.0) : m_design.page.height();
-    return QPageLayout(QPageSize(QSizeF(m_design.page.width(), height), QPageSize::Millimeter,
-                                 m_design.name, QPageSize::ExactMatch),
-                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return QPageLayout(
+        QPageSize(QSizeF(m_design.page.width(), height), QPageSize::Millimeter, m_design.name, QPageSize::ExactMatch),
+        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 void ReportEngine::paintBlock(QPainter &painter, const Block &block, double top, double dotsPerMm, int page) const
@@ -402,9 +408,8 @@ void ReportEngine::paintPage(QPainter &painter, int page, double dotsPerMm) cons
     const double pageHeight = m_design.continuous() ? m_pageHeight : m_design.page.height();
     double top = m_design.margins.top();
     for (const Block &b : m_pages[page].blocks) {
-        const double y = b.band == footer && !m_design.continuous()
-                             ? pageHeight - m_design.margins.bottom() - b.height
-                             : top;
+        const double y
+            = b.band == footer && !m_design.continuous() ? pageHeight - m_design.margins.bottom() - b.height : top;
         paintBlock(painter, b, y, dotsPerMm, page + 1);
         top += b.height;
     }

@@ -14,8 +14,9 @@ StoredDesign ReadReportDesign(TSysset &sys, const QString &number)
     StoredDesign d;
     d.number = number;
     QSqlQuery q;
-    if (!sys.acZuVor().openQuery(q, QStringLiteral("Select RD_No,RD_Name,RD_DesignData from Sys_ReportDesign Where RD_No=:no"),
-                                 {{QStringLiteral("no"), number}})
+    if (!sys.acZuVor().openQuery(
+            q, QStringLiteral("Select RD_No,RD_Name,RD_DesignData from Sys_ReportDesign Where RD_No=:no"),
+            {{QStringLiteral("no"), number}})
         || !q.next())
         return d;
     d.found = true;
@@ -81,9 +82,8 @@ ReportPrinter::Outcome PrintDepositCardSlip(TSysset &sys, const QString &cardNo,
     sys.reportVariables.clear();
     sys.reportVariables.set(QStringLiteral("rmStoredWineMainNo"), cardNo);
     sys.reportVariables.set(QStringLiteral("rmTimes"), QStringLiteral("1"));
-    return printer.print(QStringLiteral("00005"), sys.cardPrintCount, error, [&](int copy) {
-        sys.reportVariables.set(QStringLiteral("rmTimes"), QString::number(copy));
-    });
+    return printer.print(QStringLiteral("00005"), sys.cardPrintCount, error,
+                         [&](int copy) { sys.reportVariables.set(QStringLiteral("rmTimes"), QString::number(copy)); });
 }
 
 } // namespace sw

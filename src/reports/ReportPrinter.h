@@ -13,7 +13,7 @@ class TSysset;
 // "no design": the callers then print nothing and say nothing.
 struct StoredDesign
 {
-    bool found = false;  // the row is there
+    bool found = false; // the row is there
     bool exists = false; // and holds a design
     QString number;
     QString name;
@@ -31,12 +31,14 @@ class ReportPrinter
 public:
     enum class Outcome { Printed, NoDesign, Failed };
 
-    explicit ReportPrinter(TSysset &sys) : m_sys(sys) {}
+    explicit ReportPrinter(TSysset &sys)
+        : m_sys(sys)
+    {
+    }
 
     // copies copies of the report with the global report variables;
     // beforeCopy (1 … copies) may change them between copies.
-    Outcome print(const QString &number, int copies, QString *error,
-                  const std::function<void(int)> &beforeCopy = {});
+    Outcome print(const QString &number, int copies, QString *error, const std::function<void(int)> &beforeCopy = {});
     bool exists(const QString &number);
 
 private:

@@ -15,9 +15,24 @@ class Out
 public:
     QByteArray bytes;
     void u8(quint8 v) { bytes.append(char(v)); }
-    void u16(quint16 v) { char b[2]; qToLittleEndian(v, b); bytes.append(b, 2); }
-    void u32(quint32 v) { char b[4]; qToLittleEndian(v, b); bytes.append(b, 4); }
-    void f64(double v) { char b[8]; qToLittleEndian(v, b); bytes.append(b, 8); }
+    void u16(quint16 v)
+    {
+        char b[2];
+        qToLittleEndian(v, b);
+        bytes.append(b, 2);
+    }
+    void u32(quint32 v)
+    {
+        char b[4];
+        qToLittleEndian(v, b);
+        bytes.append(b, 4);
+    }
+    void f64(double v)
+    {
+        char b[8];
+        qToLittleEndian(v, b);
+        bytes.append(b, 8);
+    }
     void raw(const QByteArray &b) { bytes.append(b); }
     void utf16(const QString &s)
     {
@@ -97,7 +112,8 @@ QString cellText(const QVariant &v)
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        return dt.toString(dt.time() == QTime(0, 0) ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return dt.toString(dt.time() == QTime(0, 0) ? QStringLiteral("yyyy-MM-dd")
+                                                    : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
     default:
         return v.toString();
@@ -323,8 +339,8 @@ QByteArray XlsWriter::file() const
     padded.append(QByteArray(int(bookSectors * kSector - book.size()), '\0'));
     out.append(padded);
     QByteArray dir = dirEntry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0)
-                     + dirEntry(QStringLiteral("Workbook"), 2, kFree, 0, quint32(book.size()))
-                     + dirEntry(QString(), 0, kFree, 0, 0) + dirEntry(QString(), 0, kFree, 0, 0);
+        + dirEntry(QStringLiteral("Workbook"), 2, kFree, 0, quint32(book.size())) + dirEntry(QString(), 0, kFree, 0, 0)
+        + dirEntry(QString(), 0, kFree, 0, 0);
     out.append(dir);
     Out f;
     for (quint32 v : table)

@@ -20,7 +20,7 @@ public:
     int droppedRows() const { return m_dropped; }
 
     QByteArray workbook() const; // the BIFF8 stream
-    QByteArray file() const;     // the compound file to write to disk
+    QByteArray file() const; // the compound file to write to disk
     bool save(const QString &path, QString *error) const;
 
     static constexpr int kMaxRows = 65536;

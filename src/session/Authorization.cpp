@@ -94,20 +94,20 @@ AuthorizeResult Authorize(TSysset &sys, const AuthorizeRequest &request, const s
     if (!kind.logged)
         return result;
     QSqlError e;
-    const bool logged = db.insertRow(
-        QStringLiteral("AuthorizeLog"),
-        {{QStringLiteral("AL_SysDate"), sys.GetSystemDate()},
-         {QStringLiteral("AL_DateTime"), sys.GetServerNow()},
-         {QStringLiteral("AL_OperateType"), QString::fromUtf8(kind.operateType)},
-         {QStringLiteral("AL_OperaterClerkNo"), sys.operatorNo},
-         {QStringLiteral("AL_OperaterClerkName"), sys.operatorName},
-         {QStringLiteral("AL_AuthorizeClerkNo"), result.authorizerNo},
-         {QStringLiteral("AL_AuthorizeClerkName"), result.authorizerName},
-         {QStringLiteral("AL_MasterID"), request.masterId},
-         {QStringLiteral("AL_RoomNo"), request.roomNo},
-         {QStringLiteral("AL_PcName"), hostName},
-         {QStringLiteral("AL_Description"), QString::fromUtf8(kind.prefix) + request.description}},
-        &e);
+    const bool logged
+        = db.insertRow(QStringLiteral("AuthorizeLog"),
+                       {{QStringLiteral("AL_SysDate"), sys.GetSystemDate()},
+                        {QStringLiteral("AL_DateTime"), sys.GetServerNow()},
+                        {QStringLiteral("AL_OperateType"), QString::fromUtf8(kind.operateType)},
+                        {QStringLiteral("AL_OperaterClerkNo"), sys.operatorNo},
+                        {QStringLiteral("AL_OperaterClerkName"), sys.operatorName},
+                        {QStringLiteral("AL_AuthorizeClerkNo"), result.authorizerNo},
+                        {QStringLiteral("AL_AuthorizeClerkName"), result.authorizerName},
+                        {QStringLiteral("AL_MasterID"), request.masterId},
+                        {QStringLiteral("AL_RoomNo"), request.roomNo},
+                        {QStringLiteral("AL_PcName"), hostName},
+                        {QStringLiteral("AL_Description"), QString::fromUtf8(kind.prefix) + request.description}},
+                       &e);
     if (!logged) {
         result.status = AuthorizeResult::LogFailed;
         result.message = e.text();

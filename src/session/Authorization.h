@@ -10,10 +10,10 @@ class TSysset;
 // The 29 kinds of supervisor authorization the venue suite shares.
 struct AuthorizationKind
 {
-    const char *rightColumn;   // the Clerk column that must be 1
-    const char *operateType;   // AL_OperateType
-    const char *prefix;        // put before the request's description
-    bool logged;               // kind 3 grants without a log row
+    const char *rightColumn; // the Clerk column that must be 1
+    const char *operateType; // AL_OperateType
+    const char *prefix; // put before the request's description
+    bool logged; // kind 3 grants without a log row
 };
 
 constexpr int kAuthorizationKinds = 29;
@@ -32,9 +32,9 @@ struct AuthorizeResult
 {
     enum Status {
         NothingToCheck, // no card and nobody chosen, or the query could not run
-        Refused,        // message set
+        Refused, // message set
         Granted,
-        LogFailed       // granted, but the log row could not be written; message set
+        LogFailed // granted, but the log row could not be written; message set
     };
     Status status = NothingToCheck;
     QString message;

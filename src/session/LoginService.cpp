@@ -13,7 +13,8 @@ QList<Choice> LoginService::bars(const QString &hostName, int *fixed)
     *fixed = -1;
     QList<Choice> list;
     QSqlQuery q = m_sys.acZuVor().newQuery();
-    if (!q.exec(QStringLiteral("Select PFS_No,PFS_Name,PFS_StoreWinePcName  From PrintFoodSet  Where PFS_CanStoreWine=1")))
+    if (!q.exec(
+            QStringLiteral("Select PFS_No,PFS_Name,PFS_StoreWinePcName  From PrintFoodSet  Where PFS_CanStoreWine=1")))
         return list;
     while (q.next()) {
         list << Choice{q.value(0).toString(), q.value(1).toString()};
@@ -27,7 +28,8 @@ bool LoginService::operators(QList<Choice> *out)
 {
     out->clear();
     QSqlQuery q;
-    if (!m_sys.acZuVor().openQuery(q, QStringLiteral("Select SWO_No,SWO_Name from StoreWineOperater Where SWO_IfUsed=1")))
+    if (!m_sys.acZuVor().openQuery(q,
+                                   QStringLiteral("Select SWO_No,SWO_Name from StoreWineOperater Where SWO_IfUsed=1")))
         return false;
     while (q.next())
         *out << Choice{q.value(0).toString().trimmed(), q.value(1).toString()};
@@ -38,8 +40,9 @@ bool LoginService::login(const QString &operatorNo, const QString &password, con
 {
     QSqlQuery q;
     // Numbers are compared trimmed, as they are listed.
-    if (!m_sys.acZuVor().openQuery(q, QStringLiteral("Select * from StoreWineOperater Where SWO_IfUsed=1 And "
-                                                     "LTRIM(RTRIM(SWO_No))=:no"),
+    if (!m_sys.acZuVor().openQuery(q,
+                                   QStringLiteral("Select * from StoreWineOperater Where SWO_IfUsed=1 And "
+                                                  "LTRIM(RTRIM(SWO_No))=:no"),
                                    {{QStringLiteral("no"), operatorNo}})
         || !q.next())
         return false;
@@ -53,8 +56,8 @@ bool LoginService::login(const QString &operatorNo, const QString &password, con
     m_sys.barNo = bar.no;
     m_sys.barName = bar.name;
     for (int i = 1; i <= 12; ++i)
-        *m_sys.rights.byIndex(i) =
-            r.value(QStringLiteral("SWO_Right%1").arg(i, 2, 10, QLatin1Char('0'))).toString().trimmed().toInt() != 0;
+        *m_sys.rights.byIndex(i)
+            = r.value(QStringLiteral("SWO_Right%1").arg(i, 2, 10, QLatin1Char('0'))).toString().trimmed().toInt() != 0;
     return true;
 }
 

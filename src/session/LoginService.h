@@ -17,7 +17,10 @@ struct Choice
 class LoginService
 {
 public:
-    explicit LoginService(TSysset &sys) : m_sys(sys) {}
+    explicit LoginService(TSysset &sys)
+        : m_sys(sys)
+    {
+    }
 
     // Bars that keep stored wine. *fixed is the index of the bar this PC
     // serves (its host name in PFS_StoreWinePcName, the last match wins), or -1.
@@ -31,8 +34,8 @@ public:
     bool login(const QString &operatorNo, const QString &password, const Choice &bar);
 
     enum class PasswordChange { Changed, Mismatch, WrongOld, Failed };
-    PasswordChange changePassword(const QString &oldPassword, const QString &newPassword,
-                                  const QString &confirmation, QString *error = nullptr);
+    PasswordChange changePassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation,
+                                  QString *error = nullptr);
 
 private:
     TSysset &m_sys;

@@ -105,26 +105,26 @@ TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::buildRibbon()
 {
-    const QList<QPair<const char *, QList<RibbonGroup>>> tabs = {
-        {"主要功能",
-         {{"预订",
-           {{"btnCunQuJiu", "存取酒", QStyle::SP_DirOpenIcon},
-            {"btnCunJiuChongGong", "存酒充公", QStyle::SP_TrashIcon}}},
-          {"查询与报表",
-           {{"btnCunJiuHuiZong", "存酒汇总", QStyle::SP_FileDialogDetailedView},
-            {"btnCunJiuMingXi", "存酒明细", QStyle::SP_FileDialogListView},
-            {"btnPrintReport", "报表打印", QStyle::SP_DialogSaveButton},
-            {"btnQueryTurnedStoreWine", "充公查询", QStyle::SP_FileDialogContentsView}}},
-          {"登录",
-           {{"btnModifyPassWord", "修改密码", QStyle::SP_DialogResetButton},
-            {"dxbtnReLogin", "重新登录", QStyle::SP_BrowserReload},
-            {"dxbtnExit", "退出系统", QStyle::SP_DialogCloseButton}}}}},
-        {"借酒管理",
-         {{"借酒还酒",
-           {{"btnJieJiuSet", "可借酒水", QStyle::SP_FileDialogNewFolder},
-            {"btnJieJiuRights", "借酒权限", QStyle::SP_DialogApplyButton},
-            {"btnJieJiuGuanLi", "借酒管理", QStyle::SP_ArrowRight},
-            {"btnQueryJieJiu", "借酒查询", QStyle::SP_FileDialogInfoView}}}}}};
+    const QList<QPair<const char *, QList<RibbonGroup>>> tabs
+        = {{"主要功能",
+            {{"预订",
+              {{"btnCunQuJiu", "存取酒", QStyle::SP_DirOpenIcon},
+               {"btnCunJiuChongGong", "存酒充公", QStyle::SP_TrashIcon}}},
+             {"查询与报表",
+              {{"btnCunJiuHuiZong", "存酒汇总", QStyle::SP_FileDialogDetailedView},
+               {"btnCunJiuMingXi", "存酒明细", QStyle::SP_FileDialogListView},
+               {"btnPrintReport", "报表打印", QStyle::SP_DialogSaveButton},
+               {"btnQueryTurnedStoreWine", "充公查询", QStyle::SP_FileDialogContentsView}}},
+             {"登录",
+              {{"btnModifyPassWord", "修改密码", QStyle::SP_DialogResetButton},
+               {"dxbtnReLogin", "重新登录", QStyle::SP_BrowserReload},
+               {"dxbtnExit", "退出系统", QStyle::SP_DialogCloseButton}}}}},
+           {"借酒管理",
+            {{"借酒还酒",
+              {{"btnJieJiuSet", "可借酒水", QStyle::SP_FileDialogNewFolder},
+               {"btnJieJiuRights", "借酒权限", QStyle::SP_DialogApplyButton},
+               {"btnJieJiuGuanLi", "借酒管理", QStyle::SP_ArrowRight},
+               {"btnQueryJieJiu", "借酒查询", QStyle::SP_FileDialogInfoView}}}}}};
     auto *ribbon = new QTabWidget(this);
     ribbon->setObjectName(QStringLiteral("ribbon"));
     ribbon->setDocumentMode(true);
@@ -146,7 +146,8 @@ void TfrmMain::buildRibbon()
                 button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
                 button->setAutoRaise(true);
                 button->setMinimumWidth(72);
-                connect(button, &QToolButton::clicked, this, [this, name = QString::fromLatin1(b.name)] { openButton(name); });
+                connect(button, &QToolButton::clicked, this,
+                        [this, name = QString::fromLatin1(b.name)] { openButton(name); });
                 buttons->addWidget(button);
                 m_buttons.insert(QLatin1String(b.name), button);
             }
@@ -198,14 +199,14 @@ void TfrmMain::buildQueues()
         layout->addWidget(grid, 1);
         return std::pair{box, group};
     };
-    auto [callBox, callGroup] = queue(QStringLiteral("取酒申请"), grddbvCallFromRoom, m_calls, "grddbvCallFromRoom",
-                                      rbExecuteFlag, "rbExecuteFlag", btnCancelCall, "btnCancelCall",
-                                      QStringLiteral("&X.取消申请"), btnResumeStoreWine, "btnResumeStoreWine",
-                                      QStringLiteral("&O.确定取酒"));
-    auto [tmpBox, tmpGroup] = queue(QStringLiteral("存酒确认"), grddbvStoredWineTmp, m_tmps, "grddbvStoredWineTmp",
-                                    rbExecuteStoredTmpFlag, "rbExecuteStoredTmpFlag", btnCancelStoredWine,
-                                    "btnCancelStoredWine", QStringLiteral("&X.取消存酒"), btnConfirmStoredWine,
-                                    "btnConfirmStoredWine", QStringLiteral("&O.确定存酒"));
+    auto [callBox, callGroup]
+        = queue(QStringLiteral("取酒申请"), grddbvCallFromRoom, m_calls, "grddbvCallFromRoom", rbExecuteFlag,
+                "rbExecuteFlag", btnCancelCall, "btnCancelCall", QStringLiteral("&X.取消申请"), btnResumeStoreWine,
+                "btnResumeStoreWine", QStringLiteral("&O.确定取酒"));
+    auto [tmpBox, tmpGroup]
+        = queue(QStringLiteral("存酒确认"), grddbvStoredWineTmp, m_tmps, "grddbvStoredWineTmp", rbExecuteStoredTmpFlag,
+                "rbExecuteStoredTmpFlag", btnCancelStoredWine, "btnCancelStoredWine", QStringLiteral("&X.取消存酒"),
+                btnConfirmStoredWine, "btnConfirmStoredWine", QStringLiteral("&O.确定存酒"));
     connect(callGroup, &QButtonGroup::idClicked, this, &TfrmMain::refreshRetrievals);
     connect(tmpGroup, &QButtonGroup::idClicked, this, &TfrmMain::refreshDeposits);
     connect(grddbvCallFromRoom->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -240,8 +241,8 @@ void TfrmMain::openReader()
     if (m_sys.readerKind == 0) {
         // The serial reader is opened as the suite does, but it delivers no card.
         const QString port = m_sys.readerComPort.toInt() > 0
-                                 ? QStringLiteral("ttyS%1").arg(m_sys.readerComPort.toInt() - 1)
-                                 : m_sys.readerComPort;
+            ? QStringLiteral("ttyS%1").arg(m_sys.readerComPort.toInt() - 1)
+            : m_sys.readerComPort;
         m_serial = new QSerialPort(port, this);
         m_serial->setBaudRate(9600);
         m_readerOpen = m_serial->open(QIODevice::ReadWrite);
@@ -287,11 +288,11 @@ void TfrmMain::ApplyLogin()
     m_panels[5]->setText(m_sys.clientInfo.text(SiteRecord::Title));
     m_panels[6]->setText(DecodePassword(m_sys.clientInfo.text(SiteRecord::UserName), m_sys.conf().keys).trimmed());
     const OperatorRights &r = m_sys.rights;
-    const QList<QPair<const char *, bool>> gated = {
-        {"btnCunQuJiu", r.canStoreRetrieve},     {"btnCunJiuChongGong", r.canConfiscate},
-        {"btnCunJiuHuiZong", r.canViewTotals},   {"btnCunJiuMingXi", r.canViewDetail},
-        {"btnJieJiuSet", r.canSetBorrowItems},   {"btnJieJiuRights", r.canSetBorrowRights},
-        {"btnJieJiuGuanLi", r.canManageBorrowing}, {"btnQueryJieJiu", r.canQueryBorrowing}};
+    const QList<QPair<const char *, bool>> gated
+        = {{"btnCunQuJiu", r.canStoreRetrieve},       {"btnCunJiuChongGong", r.canConfiscate},
+           {"btnCunJiuHuiZong", r.canViewTotals},     {"btnCunJiuMingXi", r.canViewDetail},
+           {"btnJieJiuSet", r.canSetBorrowItems},     {"btnJieJiuRights", r.canSetBorrowRights},
+           {"btnJieJiuGuanLi", r.canManageBorrowing}, {"btnQueryJieJiu", r.canQueryBorrowing}};
     for (const auto &[name, allowed] : gated)
         m_buttons.value(QLatin1String(name))->setEnabled(allowed);
 }
@@ -454,9 +455,10 @@ void TfrmMain::cancelDeposit()
         return;
     if (ShowMsg(m_sys.prompter(), QStringLiteral("是否确认取消存酒?"), MsgYesNo) == AnswerNo)
         return;
-    const auto outcome = RequestQueues(m_sys).cancelDeposit(m_tmps->value(row, QStringLiteral("SW_ID")).toInt(),
-                                                            m_tmps->value(row, QStringLiteral("SW_InputGroupID")).toInt(),
-                                                            m_tmps->value(row, QStringLiteral("SW_ConfirmFlag")).toInt());
+    const auto outcome
+        = RequestQueues(m_sys).cancelDeposit(m_tmps->value(row, QStringLiteral("SW_ID")).toInt(),
+                                             m_tmps->value(row, QStringLiteral("SW_InputGroupID")).toInt(),
+                                             m_tmps->value(row, QStringLiteral("SW_ConfirmFlag")).toInt());
     if (outcome == RequestQueues::CancelDeposit::AlreadyConfirmed) {
         ShowMsg(m_sys.prompter(), QStringLiteral("已执行过的存酒不能再做取消申请操作!"));
         return;

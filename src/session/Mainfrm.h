@@ -27,8 +27,7 @@ class TfrmMain : public QMainWindow
     Q_OBJECT
 
 public:
-    TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QString &hostName,
-             QWidget *parent = nullptr);
+    TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QString &hostName, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // The first login; false when it is cancelled (the program ends).
@@ -40,8 +39,8 @@ public:
     using ScreenOpener = std::function<void()>;
     void setScreen(const QString &buttonName, ScreenOpener open);
     // "&O.确定取酒" and "&O.确定存酒": return true when the work was done.
-    using RetrieveHandler = std::function<bool(int callId, const QString &target, const QString &room,
-                                               const QString &caller)>;
+    using RetrieveHandler
+        = std::function<bool(int callId, const QString &target, const QString &room, const QString &caller)>;
     using ConfirmHandler = std::function<bool(int groupId, int swId)>;
     void setRetrieveHandler(RetrieveHandler handler) { m_retrieve = std::move(handler); }
     void setConfirmHandler(ConfirmHandler handler) { m_confirm = std::move(handler); }

@@ -70,8 +70,9 @@ bool MemberLookup::search(const QString &name, const QString &cardNo, const QStr
     Db &db = m_sys.vipWithCenter ? m_sys.acCenterDB() : m_sys.acZuVor();
     into->clear();
     QSqlQuery q;
-    if (db.openQuery(q, QStringLiteral("Select VCM.* from VIPCardMaster VCM  Where ") + conditions.join(QStringLiteral(" And "))
-                            + QStringLiteral(" And VCM_IfWriteOff=0"),
+    if (db.openQuery(q,
+                     QStringLiteral("Select VCM.* from VIPCardMaster VCM  Where ")
+                         + conditions.join(QStringLiteral(" And ")) + QStringLiteral(" And VCM_IfWriteOff=0"),
                      params))
         into->load(q);
     return true;
@@ -111,14 +112,17 @@ VipExtension GetVipStoreExtension(TSysset &sys, HttpGetter &http, const QString 
     auto extension = [&](QSqlQuery &query) {
         return VipExtension{query.value(0).toString().trimmed().toInt(), query.value(1).toString().trimmed().toInt()};
     };
-    if (db.openQuery(q, QStringLiteral("Select VCT.VCT_CunJiuYanQiYueShu,VCT.VCT_CunJiuYanQiTianShu  From VipCardType VCT "
-                                       "INNER JOIN VIPCardMaster VCM ON VCT.VCT_No=VCM.VCT_No  INNER JOIN StoredWineMain SWM "
-                                       "ON VCM.VCM_ID=SWM.SWM_VIPID  Where SWM.SWM_No=:no"),
-                     {{QStringLiteral("no"), cardNo}})
+    if (db.openQuery(
+            q,
+            QStringLiteral("Select VCT.VCT_CunJiuYanQiYueShu,VCT.VCT_CunJiuYanQiTianShu  From VipCardType VCT "
+                           "INNER JOIN VIPCardMaster VCM ON VCT.VCT_No=VCM.VCT_No  INNER JOIN StoredWineMain SWM "
+                           "ON VCM.VCM_ID=SWM.SWM_VIPID  Where SWM.SWM_No=:no"),
+            {{QStringLiteral("no"), cardNo}})
         && q.next())
         return extension(q);
-    if (!db.openQuery(q, QStringLiteral("select SWM_WXUserID from StoredWineMain Where SWM_No=:no And "
-                                        "COALESCE(SWM_WXUserID,'')<>''"),
+    if (!db.openQuery(q,
+                      QStringLiteral("select SWM_WXUserID from StoredWineMain Where SWM_No=:no And "
+                                     "COALESCE(SWM_WXUserID,'')<>''"),
                       {{QStringLiteral("no"), cardNo}})
         || !q.next())
         return none;
@@ -135,9 +139,11 @@ VipExtension GetVipStoreExtension(TSysset &sys, HttpGetter &http, const QString 
     const QString memberId = memberCardIdFromReply(body);
     if (memberId.isEmpty())
         return none;
-    if (db.openQuery(q, QStringLiteral("Select VCT.VCT_CunJiuYanQiYueShu,VCT.VCT_CunJiuYanQiTianShu From VIPCardMaster VCM "
-                                       "INNER JOIN VipCardType VCT ON VCM.VCT_No=VCT.VCT_No Where VCM_ID=:id"),
-                     {{QStringLiteral("id"), memberId}})
+    if (db.openQuery(
+            q,
+            QStringLiteral("Select VCT.VCT_CunJiuYanQiYueShu,VCT.VCT_CunJiuYanQiTianShu From VIPCardMaster VCM "
+                           "INNER JOIN VipCardType VCT ON VCM.VCT_No=VCT.VCT_No Where VCM_ID=:id"),
+            {{QStringLiteral("id"), memberId}})
         && q.next())
         return extension(q);
     return none;

@@ -28,7 +28,10 @@ public:
 class MemberLookup
 {
 public:
-    explicit MemberLookup(TSysset &sys) : m_sys(sys) {}
+    explicit MemberLookup(TSysset &sys)
+        : m_sys(sys)
+    {
+    }
 
     // The connection to search; connects the member centre first when cards
     // live there. False when that connection cannot be made.

@@ -32,27 +32,28 @@ RecordModel *RequestQueues::newDepositModel(QObject *parent)
 
 bool RequestQueues::loadRetrievals(Status status, RecordModel *into)
 {
-    static const QString flagName = QStringLiteral(
-        "Case When SWCFR_ExecutFlag=0 then '未执行' When SWCFR_ExecutFlag=1 then '已执行' "
-        "When SWCFR_ExecutFlag=2 then '已取消' end ExecuteFlag");
+    static const QString flagName
+        = QStringLiteral("Case When SWCFR_ExecutFlag=0 then '未执行' When SWCFR_ExecutFlag=1 then '已执行' "
+                         "When SWCFR_ExecutFlag=2 then '已取消' end ExecuteFlag");
     // In register mode a request names one bottle line by its id; in
     // visible-card mode it names a card.
-    const QString sql =
-        m_sys.storeWineMode == 0
-            ? QStringLiteral("Select SWCFR.*,FD.FD_Name,SW.SW_No JiuKaHao,SWM.SWM_GuestName GuestName,"
-                             "SW.SW_StoreDate StoreDate,") + flagName
-                  + QStringLiteral(" from StoredWineCallFromRoom SWCFR INNER JOIN StoredWine SW "
-                                   "ON SWCFR.SWM_No=CAST(SW.SW_ID AS VARCHAR(20)) INNER JOIN Food FD ON SW.FD_No=FD.FD_No "
-                                   "INNER JOIN StoredWineMain SWM ON SW.SWM_No=SWM.SWM_No "
-                                   "Where SWCFR_SysDate=:day And SWCFR_ExecutFlag=:status Order By SWCFR.SWCFR_ID")
-            : QStringLiteral("Select SWCFR.*,SWM.SWM_No JiuKaHao,SWM.SWM_GuestName GuestName,"
-                             "SWM.SWM_StoreDate StoreDate,") + flagName
-                  + QStringLiteral(" from StoredWineCallFromRoom SWCFR INNER JOIN StoredWineMain SWM "
-                                   "ON SWCFR.SWM_No=SWM.SWM_No Where SWCFR_SysDate=:day And SWCFR_ExecutFlag=:status "
-                                   "Order By SWCFR.SWCFR_ID");
+    const QString sql = m_sys.storeWineMode == 0
+        ? QStringLiteral("Select SWCFR.*,FD.FD_Name,SW.SW_No JiuKaHao,SWM.SWM_GuestName GuestName,"
+                         "SW.SW_StoreDate StoreDate,")
+            + flagName
+            + QStringLiteral(" from StoredWineCallFromRoom SWCFR INNER JOIN StoredWine SW "
+                             "ON SWCFR.SWM_No=CAST(SW.SW_ID AS VARCHAR(20)) INNER JOIN Food FD ON SW.FD_No=FD.FD_No "
+                             "INNER JOIN StoredWineMain SWM ON SW.SWM_No=SWM.SWM_No "
+                             "Where SWCFR_SysDate=:day And SWCFR_ExecutFlag=:status Order By SWCFR.SWCFR_ID")
+        : QStringLiteral("Select SWCFR.*,SWM.SWM_No JiuKaHao,SWM.SWM_GuestName GuestName,"
+                         "SWM.SWM_StoreDate StoreDate,")
+            + flagName
+            + QStringLiteral(" from StoredWineCallFromRoom SWCFR INNER JOIN StoredWineMain SWM "
+                             "ON SWCFR.SWM_No=SWM.SWM_No Where SWCFR_SysDate=:day And SWCFR_ExecutFlag=:status "
+                             "Order By SWCFR.SWCFR_ID");
     QSqlQuery q;
-    if (!m_sys.acZuVor().openQuery(q, sql, {{QStringLiteral("day"), m_sys.GetSystemDate()},
-                                            {QStringLiteral("status"), int(status)}}))
+    if (!m_sys.acZuVor().openQuery(
+            q, sql, {{QStringLiteral("day"), m_sys.GetSystemDate()}, {QStringLiteral("status"), int(status)}}))
         return false;
     into->load(q);
     return true;
@@ -61,21 +62,24 @@ bool RequestQueues::loadRetrievals(Status status, RecordModel *into)
 bool RequestQueues::loadDeposits(Status status, RecordModel *into)
 {
     const QString nolock = m_sys.acZuVor().dialect().noLock();
-    const QString sql =
-        QStringLiteral("select * from ( select SW_ID,SW_InputGroupID,SW_StoreRoomNo,SW_No,SW_FoodName,SW_StoreClerk,"
-                       "SW_StoreTime,SW_ConfirmFlag,Case When SW_ConfirmFlag=0 then '未执行' When SW_ConfirmFlag=1 "
-                       "then '已执行' When SW_ConfirmFlag=2 then '已取消' end ExecuteFlag,SW_ConfirmDateTime "
-                       "from StoredWine_Tmp") + nolock
-        + QStringLiteral(" where SW_StoreDate=:day and SW_ConfirmFlag=:status and COALESCE(SW_InputGroupID,0)=0 "
-                         "union all select distinct -SW_InputGroupID as SW_ID,SW_InputGroupID,SW_StoreRoomNo,'' as SW_No,"
-                         "'<多项存酒>' as SW_FoodName,SW_StoreClerk,SW_StoreTime,SW_ConfirmFlag,Case When SW_ConfirmFlag=0 "
-                         "then '未执行' When SW_ConfirmFlag=1 then '已执行' When SW_ConfirmFlag=2 then '已取消' end "
-                         "ExecuteFlag,SW_ConfirmDateTime from StoredWine_Tmp") + nolock
+    const QString sql
+        = QStringLiteral("select * from ( select SW_ID,SW_InputGroupID,SW_StoreRoomNo,SW_No,SW_FoodName,SW_StoreClerk,"
+                         "SW_StoreTime,SW_ConfirmFlag,Case When SW_ConfirmFlag=0 then '未执行' When SW_ConfirmFlag=1 "
+                         "then '已执行' When SW_ConfirmFlag=2 then '已取消' end ExecuteFlag,SW_ConfirmDateTime "
+                         "from StoredWine_Tmp")
+        + nolock
+        + QStringLiteral(
+              " where SW_StoreDate=:day and SW_ConfirmFlag=:status and COALESCE(SW_InputGroupID,0)=0 "
+              "union all select distinct -SW_InputGroupID as SW_ID,SW_InputGroupID,SW_StoreRoomNo,'' as SW_No,"
+              "'<多项存酒>' as SW_FoodName,SW_StoreClerk,SW_StoreTime,SW_ConfirmFlag,Case When SW_ConfirmFlag=0 "
+              "then '未执行' When SW_ConfirmFlag=1 then '已执行' When SW_ConfirmFlag=2 then '已取消' end "
+              "ExecuteFlag,SW_ConfirmDateTime from StoredWine_Tmp")
+        + nolock
         + QStringLiteral(" where SW_StoreDate=:day and SW_ConfirmFlag=:status and COALESCE(SW_InputGroupID,0)>0 "
                          ") SW order by SW_StoreTime,SW_ID");
     QSqlQuery q;
-    if (!m_sys.acZuVor().openQuery(q, sql, {{QStringLiteral("day"), m_sys.GetSystemDate()},
-                                            {QStringLiteral("status"), int(status)}}))
+    if (!m_sys.acZuVor().openQuery(
+            q, sql, {{QStringLiteral("day"), m_sys.GetSystemDate()}, {QStringLiteral("status"), int(status)}}))
         return false;
     into->load(q);
     return true;
@@ -83,8 +87,9 @@ bool RequestQueues::loadDeposits(Status status, RecordModel *into)
 
 bool RequestQueues::cancelRetrieval(int callId)
 {
-    return m_sys.acZuVor().postRecord(QStringLiteral("Update StoredWineCallFromRoom Set SWCFR_ExecutFlag=2 Where SWCFR_ID=:id"),
-                                      {{QStringLiteral("id"), callId}});
+    return m_sys.acZuVor().postRecord(
+        QStringLiteral("Update StoredWineCallFromRoom Set SWCFR_ExecutFlag=2 Where SWCFR_ID=:id"),
+        {{QStringLiteral("id"), callId}});
 }
 
 bool RequestQueues::markRetrievalExecuted(int callId)
@@ -95,17 +100,21 @@ bool RequestQueues::markRetrievalExecuted(int callId)
     return m_sys.acZuVor().postRecord(
         QStringLiteral("Update StoredWineCallFromRoom Set SWCFR_ExecutFlag=1,SWCFR_ExecuteClerk=:clerk,"
                        "SWCFR_ExecutedTime=:time Where SWCFR_ID=:id"),
-        {{QStringLiteral("clerk"), m_sys.operatorName}, {QStringLiteral("time"), minute}, {QStringLiteral("id"), callId}});
+        {{QStringLiteral("clerk"), m_sys.operatorName},
+         {QStringLiteral("time"), minute},
+         {QStringLiteral("id"), callId}});
 }
 
 RequestQueues::CancelDeposit RequestQueues::cancelDeposit(int swId, int groupId, int confirmFlag)
 {
     if (confirmFlag == 1)
         return CancelDeposit::AlreadyConfirmed;
-    const QString where = groupId <= 0 ? QStringLiteral(" Where SW_ID=:key") : QStringLiteral(" Where SW_InputGroupID=:key");
+    const QString where
+        = groupId <= 0 ? QStringLiteral(" Where SW_ID=:key") : QStringLiteral(" Where SW_InputGroupID=:key");
     const bool ok = m_sys.acZuVor().postRecord(
         QStringLiteral("Update StoredWine_Tmp Set SW_ConfirmFlag=2, SW_ConfirmDateTime=:SW_ConfirmDateTime,"
-                       "SW_ConfrmOperater=:SW_ConfrmOperater") + where,
+                       "SW_ConfrmOperater=:SW_ConfrmOperater")
+            + where,
         {{QStringLiteral("SW_ConfirmDateTime"), m_sys.GetServerNow()},
          {QStringLiteral("SW_ConfrmOperater"), m_sys.operatorName},
          {QStringLiteral("key"), groupId <= 0 ? swId : groupId}});
@@ -116,10 +125,11 @@ QList<int> RequestQueues::unprintedRetrievals()
 {
     QList<int> ids;
     QSqlQuery q;
-    if (m_sys.acZuVor().openQuery(q, QStringLiteral("Select SWCFR_ID from StoredWineCallFromRoom")
-                                         + m_sys.acZuVor().dialect().noLock()
-                                         + QStringLiteral(" Where SWCFR_SysDate=:day And SWCFR_ExecutFlag=0 "
-                                                          "And SWCFR_IfPrinted=0 Order By SWCFR_ID"),
+    if (m_sys.acZuVor().openQuery(q,
+                                  QStringLiteral("Select SWCFR_ID from StoredWineCallFromRoom")
+                                      + m_sys.acZuVor().dialect().noLock()
+                                      + QStringLiteral(" Where SWCFR_SysDate=:day And SWCFR_ExecutFlag=0 "
+                                                       "And SWCFR_IfPrinted=0 Order By SWCFR_ID"),
                                   {{QStringLiteral("day"), m_sys.GetSystemDate()}}))
         while (q.next())
             ids << q.value(0).toInt();
@@ -128,8 +138,9 @@ QList<int> RequestQueues::unprintedRetrievals()
 
 bool RequestQueues::markPrinted(int callId)
 {
-    return m_sys.acZuVor().exec(QStringLiteral("Update StoredWineCallFromRoom Set SWCFR_IfPrinted=1 Where SWCFR_ID=:id"),
-                                {{QStringLiteral("id"), callId}});
+    return m_sys.acZuVor().exec(
+        QStringLiteral("Update StoredWineCallFromRoom Set SWCFR_IfPrinted=1 Where SWCFR_ID=:id"),
+        {{QStringLiteral("id"), callId}});
 }
 
 } // namespace sw

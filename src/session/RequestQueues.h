@@ -15,7 +15,10 @@ class RequestQueues
 public:
     enum Status { Waiting = 0, Executed = 1, Cancelled = 2 };
 
-    explicit RequestQueues(TSysset &sys) : m_sys(sys) {}
+    explicit RequestQueues(TSysset &sys)
+        : m_sys(sys)
+    {
+    }
 
     static RecordModel *newRetrievalModel(QObject *parent);
     static RecordModel *newDepositModel(QObject *parent);

@@ -14,9 +14,8 @@
 
 namespace sw {
 
-TfrmSelectAuthorizeClerk::TfrmSelectAuthorizeClerk(TSysset &sys, ModalRunner &runner,
-                                                   const AuthorizeRequest &request, const QString &hostName,
-                                                   QWidget *parent)
+TfrmSelectAuthorizeClerk::TfrmSelectAuthorizeClerk(TSysset &sys, ModalRunner &runner, const AuthorizeRequest &request,
+                                                   const QString &hostName, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_sys(sys)
     , m_runner(runner)

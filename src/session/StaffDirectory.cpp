@@ -55,11 +55,13 @@ void StaffDirectory::addChildren(QStandardItem *node, int level)
     QSqlQuery q;
     bool ok;
     if (level == 0)
-        ok = db.openQuery(q, QStringLiteral("Select BM_No,BM_Name,BM_DengJi from RS_BuMen Where BM_DengJi=1 Order By BM_No"));
+        ok = db.openQuery(
+            q, QStringLiteral("Select BM_No,BM_Name,BM_DengJi from RS_BuMen Where BM_DengJi=1 Order By BM_No"));
     else
-        ok = db.openQuery(q, QStringLiteral("Select BM_No,BM_Name,BM_DengJi From RS_BuMen Where ")
-                                 + db.dialect().leftChars(QStringLiteral("BM_No"), int(code.size()))
-                                 + QStringLiteral("=:code And BM_DengJi=:level Order By BM_No"),
+        ok = db.openQuery(q,
+                          QStringLiteral("Select BM_No,BM_Name,BM_DengJi From RS_BuMen Where ")
+                              + db.dialect().leftChars(QStringLiteral("BM_No"), int(code.size()))
+                              + QStringLiteral("=:code And BM_DengJi=:level Order By BM_No"),
                           {{QStringLiteral("code"), code}, {QStringLiteral("level"), level + 1}});
     if (!ok)
         return;
@@ -104,7 +106,7 @@ bool StaffFilter::filterAcceptsRow(int row, const QModelIndex &) const
         return prefix.isEmpty() || records->text(row, QLatin1String(field)).startsWith(prefix, Qt::CaseInsensitive);
     };
     return startsWith("DA_BuMenBianHao", m_department) && startsWith("DA_XingMingPinYin", m_name)
-           && startsWith("DA_YiMingPinYin", m_alias);
+        && startsWith("DA_YiMingPinYin", m_alias);
 }
 
 } // namespace sw

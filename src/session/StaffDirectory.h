@@ -15,7 +15,10 @@ class StaffDirectory
 public:
     enum Role { CodeRole = Qt::UserRole + 1, LevelRole };
 
-    explicit StaffDirectory(TSysset &sys) : m_sys(sys) {}
+    explicit StaffDirectory(TSysset &sys)
+        : m_sys(sys)
+    {
+    }
 
     // Staff still employed or on leave (statuses 0 and 1). categories, when
     // not empty, keeps only those staff categories (DA_YuanGongFenLei).

@@ -11,7 +11,11 @@ class DataGrid : public QTableView
 public:
     explicit DataGrid(QWidget *parent = nullptr);
 
-    void setEmptyText(const QString &text) { m_emptyText = text; viewport()->update(); }
+    void setEmptyText(const QString &text)
+    {
+        m_emptyText = text;
+        viewport()->update();
+    }
     QString emptyText() const { return m_emptyText; }
     // The source row of the current index, or -1.
     int currentSourceRow() const;

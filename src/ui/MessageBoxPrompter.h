@@ -9,7 +9,10 @@ namespace sw {
 class MessageBoxPrompter : public Prompter
 {
 public:
-    explicit MessageBoxPrompter(QWidget *parent = nullptr) : m_parent(parent) {}
+    explicit MessageBoxPrompter(QWidget *parent = nullptr)
+        : m_parent(parent)
+    {
+    }
     int showMessage(const QString &caption, const QString &text, int flags) override;
 
 private:

@@ -8,7 +8,10 @@ namespace sw {
 class PrinterSink : public PrintSink
 {
 public:
-    explicit PrinterSink(const QString &printerName = {}) : m_printerName(printerName) {}
+    explicit PrinterSink(const QString &printerName = {})
+        : m_printerName(printerName)
+    {
+    }
     bool print(const ReportEngine &report, const QString &jobName, QString *error) override;
 
 private:

@@ -35,7 +35,8 @@ void saveSpreadsheet(const ReportEngine &report, QWidget *parent)
         xls.addRow(cells);
     }
     QString error;
-    if (!xls.save(path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".xls"), &error))
+    if (!xls.save(path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".xls"),
+                  &error))
         QMessageBox::information(parent, QStringLiteral("系统提示"), error);
 }
 

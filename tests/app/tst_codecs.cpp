@@ -50,8 +50,7 @@ void TestCodecs::crc16()
     QCOMPARE(Crc16(data.constData(), data.size(), 0), quint16(crc));
     // Running CRC: two halves give the same as the whole.
     const qsizetype half = data.size() / 2;
-    QCOMPARE(Crc16(data.constData() + half, data.size() - half, Crc16(data.constData(), half, 0)),
-             quint16(crc));
+    QCOMPARE(Crc16(data.constData() + half, data.size() - half, Crc16(data.constData(), half, 0)), quint16(crc));
 }
 
 void TestCodecs::passwordRoundTrip_data()
@@ -65,7 +64,8 @@ void TestCodecs::passwordRoundTrip_data()
     QTest::newRow("chinese") << QStringLiteral("存酒密码") << lowMs;
     QTest::newRow("255 bytes") << QString(255, QLatin1Char('x')) << highMs;
     QTest::newRow("control and high bytes") << QStringLiteral("a\tb\u00e9") << lowMs;
-    QTest::newRow("last supported year") << QStringLiteral("pw") << QDateTime(QDate(2118, 12, 31), QTime(23, 0, 0, 999));
+    QTest::newRow("last supported year") << QStringLiteral("pw")
+                                         << QDateTime(QDate(2118, 12, 31), QTime(23, 0, 0, 999));
 }
 
 void TestCodecs::passwordRoundTrip()

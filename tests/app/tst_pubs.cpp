@@ -32,17 +32,21 @@ void TestPubs::connectionString_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("password alone: user sa")
-        << "SQL" << "pw1"
-        << "Provider=SQLOLEDB;Password=pw1;Persist Security Info=True;User ID=sa;Initial Catalog=ZUVor;Data Source=bar-server";
-    QTest::newRow("password and user")
-        << "SQL" << "pw1\rventure"
-        << "Provider=SQLOLEDB;Password=pw1;Persist Security Info=True;User ID=venture;Initial Catalog=ZUVor;Data Source=bar-server";
-    QTest::newRow("empty")
-        << "SQL" << ""
-        << "Provider=SQLOLEDB;Password=;Persist Security Info=True;User ID=sa;Initial Catalog=ZUVor;Data Source=bar-server";
+    QTest::newRow("password alone: user sa") << "SQL"
+                                             << "pw1"
+                                             << "Provider=SQLOLEDB;Password=pw1;Persist Security Info=True;User "
+                                                "ID=sa;Initial Catalog=ZUVor;Data Source=bar-server";
+    QTest::newRow("password and user") << "SQL"
+                                       << "pw1\rventure"
+                                       << "Provider=SQLOLEDB;Password=pw1;Persist Security Info=True;User "
+                                          "ID=venture;Initial Catalog=ZUVor;Data Source=bar-server";
+    QTest::newRow("empty") << "SQL"
+                           << ""
+                           << "Provider=SQLOLEDB;Password=;Persist Security Info=True;User ID=sa;Initial "
+                              "Catalog=ZUVor;Data Source=bar-server";
     QTest::newRow("any other kind is an Access file")
-        << "MDB" << "pw1"
+        << "MDB"
+        << "pw1"
         << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=ZUVor;Persist Security Info=False";
 }
 
@@ -51,8 +55,7 @@ void TestPubs::connectionString()
     QFETCH(QString, kind);
     QFETCH(QString, password);
     QFETCH(QString, expected);
-    QCOMPARE(BuildConnectionString(QStringLiteral("bar-server"), QStringLiteral("ZUVor"), kind, password),
-             expected);
+    QCOMPARE(BuildConnectionString(QStringLiteral("bar-server"), QStringLiteral("ZUVor"), kind, password), expected);
 }
 
 void TestPubs::splitText_data()
@@ -78,10 +81,18 @@ void TestPubs::replaceFirst_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("token");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("only the first") << "[G]和[G]" << "[G]" << "Li和[G]";
-    QTest::newRow("absent") << "您好" << "[G]" << "您好";
-    QTest::newRow("at the end") << "尊敬的[G]" << "[G]" << "尊敬的Li";
-    QTest::newRow("empty token") << "abc" << "" << "abc";
+    QTest::newRow("only the first") << "[G]和[G]"
+                                    << "[G]"
+                                    << "Li和[G]";
+    QTest::newRow("absent") << "您好"
+                            << "[G]"
+                            << "您好";
+    QTest::newRow("at the end") << "尊敬的[G]"
+                                << "[G]"
+                                << "尊敬的Li";
+    QTest::newRow("empty token") << "abc"
+                                 << ""
+                                 << "abc";
 }
 
 void TestPubs::replaceFirst()
@@ -98,10 +109,14 @@ void TestPubs::leftRight_data()
     QTest::addColumn<int>("n");
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("right");
-    QTest::newRow("shorter") << "存酒" << 5 << "存酒" << "存酒";
-    QTest::newRow("cut") << "0001234" << 4 << "0001" << "1234";
-    QTest::newRow("zero") << "abc" << 0 << "" << "";
-    QTest::newRow("negative") << "abc" << -1 << "" << "";
+    QTest::newRow("shorter") << "存酒" << 5 << "存酒"
+                             << "存酒";
+    QTest::newRow("cut") << "0001234" << 4 << "0001"
+                         << "1234";
+    QTest::newRow("zero") << "abc" << 0 << ""
+                          << "";
+    QTest::newRow("negative") << "abc" << -1 << ""
+                              << "";
 }
 
 void TestPubs::leftRight()

@@ -54,14 +54,26 @@ class TestSerials : public QObject
     Q_OBJECT
 
 private slots:
-    void nextSerial_data() { addEngineColumn(); addEngineRows(); }
+    void nextSerial_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void nextSerial();
-    void dailyNumbersRestartEachDay_data() { addEngineColumn(); addEngineRows(); }
+    void dailyNumbersRestartEachDay_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void dailyNumbersRestartEachDay();
     void failedDailyNumberIsLogged();
     void countersAreUniqueAcrossPcs_data();
     void countersAreUniqueAcrossPcs();
-    void queueSms_data() { addEngineColumn(); addEngineRows(); }
+    void queueSms_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void queueSms();
     void fillTemplate_data();
     void fillTemplate();
@@ -92,7 +104,8 @@ void TestSerials::dailyNumbersRestartEachDay()
     QCOMPARE(GetIdentityID(t.db(), name, QStringLiteral("2016-01-06"), clock, t.dir()), 1);
     QCOMPARE(GetIdentityID(t.db(), name, QStringLiteral("2016-01-06"), clock, t.dir()), 2);
     QCOMPARE(GetIdentityID(t.db(), name, QStringLiteral("2016-01-07"), clock, t.dir()), 1);
-    QCOMPARE(GetIdentityID(t.db(), QStringLiteral("WXStoreWineBillNo02"), QStringLiteral("2016-01-06"), clock, t.dir()), 1);
+    QCOMPARE(GetIdentityID(t.db(), QStringLiteral("WXStoreWineBillNo02"), QStringLiteral("2016-01-06"), clock, t.dir()),
+             1);
     QCOMPARE(GetIdentityID(t.db(), QString(), QStringLiteral("2016-01-06"), clock, t.dir()), 0);
     QCOMPARE(t.count(QStringLiteral("AutoSerialNo_BillNo"), QStringLiteral("ASN_TYPE = :t AND ASN_SysDate = :d"),
                      {{"t", "WXStoreWineBillNo01_2016-01-06"}, {"d", "2016-01-06"}}),
@@ -105,7 +118,8 @@ void TestSerials::failedDailyNumberIsLogged()
     TestDb t(Engine::Sqlite);
     QVERIFY(t.db().exec(QStringLiteral("DROP TABLE AutoSerialNo_BillNo")));
     FixedClock clock(QDateTime(QDate(2016, 1, 6), QTime(21, 5, 33)));
-    QCOMPARE(GetIdentityID(t.db(), QStringLiteral("WXStoreWineBillNo01"), QStringLiteral("2016-01-06"), clock, t.dir()), 0);
+    QCOMPARE(GetIdentityID(t.db(), QStringLiteral("WXStoreWineBillNo01"), QStringLiteral("2016-01-06"), clock, t.dir()),
+             0);
     QFile log(QDir(t.dir()).filePath(QStringLiteral("err_2016-01-06.txt")));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString line = QString::fromUtf8(log.readAll());
@@ -132,8 +146,9 @@ void TestSerials::countersAreUniqueAcrossPcs()
     FixedClock clock;
     const QString logDir = t.dir();
     const QList<qint64> numbers = drawConcurrently(t.settings(), kPcs, kDraws, [&](Db &db) {
-        return daily ? GetIdentityID(db, QStringLiteral("WXStoreWineBillNo01"), QStringLiteral("2026-12-13"), clock, logDir)
-                     : NextSerial(db, QStringLiteral("STOREWINE_NO"));
+        return daily
+            ? GetIdentityID(db, QStringLiteral("WXStoreWineBillNo01"), QStringLiteral("2026-12-13"), clock, logDir)
+            : NextSerial(db, QStringLiteral("STOREWINE_NO"));
     });
     QCOMPARE(numbers.size(), kPcs * kDraws);
     QVERIFY(!numbers.contains(0));
@@ -149,10 +164,13 @@ void TestSerials::queueSms()
     QVERIFY(QueueSms(t.db(), clock, QStringLiteral("尊敬的张三，您已存酒"), QStringLiteral("13900000001")));
     QVERIFY(QueueSms(t.db(), clock, QStringLiteral("提醒"), QStringLiteral("13900000002"), QStringLiteral("15:00"),
                      QStringLiteral(" 3001 "), QStringLiteral("16:00")));
-    QVERIFY(QueueSms(t.db(), clock, QStringLiteral("半个窗口"), QStringLiteral("13900000003"), QStringLiteral("15:00")));
+    QVERIFY(
+        QueueSms(t.db(), clock, QStringLiteral("半个窗口"), QStringLiteral("13900000003"), QStringLiteral("15:00")));
     QSqlQuery q;
-    QVERIFY(t.db().openQuery(q, QStringLiteral("SELECT MM_Msg, MM_ReceiveOrSendFlag, MM_DateTime, MM_IfSended, MM_IfSuccess, "
-                                               "MM_SendBeginTime, MM_SendEndTime, MM_DA_ID FROM MobileMsgs ORDER BY MM_ID")));
+    QVERIFY(
+        t.db().openQuery(q,
+                         QStringLiteral("SELECT MM_Msg, MM_ReceiveOrSendFlag, MM_DateTime, MM_IfSended, MM_IfSuccess, "
+                                        "MM_SendBeginTime, MM_SendEndTime, MM_DA_ID FROM MobileMsgs ORDER BY MM_ID")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("尊敬的张三，您已存酒"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("S"));
@@ -173,10 +191,14 @@ void TestSerials::fillTemplate_data()
 {
     QTest::addColumn<QString>("templ");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("each token once") << "尊敬的[G]，您于[T]存酒：[CJ]。" << "尊敬的张三，您于21:05存酒：芝华士/数量:2。";
-    QTest::newRow("second [G] stays") << "[G][G]" << "张三[G]";
-    QTest::newRow("no tokens") << "谢谢光临" << "谢谢光临";
-    QTest::newRow("name holding a token") << "[G] [T]" << "张三 21:05";
+    QTest::newRow("each token once") << "尊敬的[G]，您于[T]存酒：[CJ]。"
+                                     << "尊敬的张三，您于21:05存酒：芝华士/数量:2。";
+    QTest::newRow("second [G] stays") << "[G][G]"
+                                      << "张三[G]";
+    QTest::newRow("no tokens") << "谢谢光临"
+                               << "谢谢光临";
+    QTest::newRow("name holding a token") << "[G] [T]"
+                                          << "张三 21:05";
 }
 
 void TestSerials::fillTemplate()
@@ -193,10 +215,14 @@ void TestSerials::templateSmsOnlyWhenItCan_data()
     QTest::addColumn<QString>("mobile");
     QTest::addColumn<QString>("templ");
     QTest::addColumn<int>("rows");
-    QTest::newRow("queued") << true << "13900000001" << "[G] [T] [CJ]" << 1;
-    QTest::newRow("switched off") << false << "13900000001" << "[G]" << 0;
-    QTest::newRow("no mobile") << true << "" << "[G]" << 0;
-    QTest::newRow("empty template") << true << "13900000001" << "" << 0;
+    QTest::newRow("queued") << true << "13900000001"
+                            << "[G] [T] [CJ]" << 1;
+    QTest::newRow("switched off") << false << "13900000001"
+                                  << "[G]" << 0;
+    QTest::newRow("no mobile") << true << ""
+                               << "[G]" << 0;
+    QTest::newRow("empty template") << true << "13900000001"
+                                    << "" << 0;
 }
 
 void TestSerials::templateSmsOnlyWhenItCan()
@@ -218,7 +244,8 @@ void TestSerials::templateSmsOnlyWhenItCan()
     QCOMPARE(t.count(QStringLiteral("MobileMsgs")), rows);
     if (rows) {
         const QString text = t.db().scalar(QStringLiteral("SELECT MM_Msg FROM MobileMsgs")).toString();
-        QVERIFY2(text.startsWith(QStringLiteral("张三 ")) && text.endsWith(QStringLiteral(" 芝华士/数量:2")), qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("张三 ")) && text.endsWith(QStringLiteral(" 芝华士/数量:2")),
+                 qPrintable(text));
         QCOMPARE(text.size(), QStringLiteral("张三 21:05 芝华士/数量:2").size());
     }
 }

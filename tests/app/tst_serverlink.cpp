@@ -104,10 +104,8 @@ private slots:
 void TestServerLink::chunksAreAcknowledged()
 {
     const QByteArray data(50000, 'x');
-    ScriptedStreamServer server({{le32(50000), false},
-                                 {data.left(20481), true},
-                                 {data.mid(20481, 20481), true},
-                                 {data.mid(40962), true}});
+    ScriptedStreamServer server(
+        {{le32(50000), false}, {data.left(20481), true}, {data.mid(20481, 20481), true}, {data.mid(40962), true}});
     QTcpSocket s;
     s.connectToHost(QHostAddress::LocalHost, server.port());
     QVERIFY(s.waitForConnected(5000));
@@ -190,7 +188,8 @@ void TestServerLink::photosAreServedFromTheFolderOnly()
 
     test::MainServerProcess server;
     QString error;
-    QVERIFY2(server.start({QStringLiteral("--photos"), dir.filePath(QStringLiteral("photos"))}, &error), qPrintable(error));
+    QVERIFY2(server.start({QStringLiteral("--photos"), dir.filePath(QStringLiteral("photos"))}, &error),
+             qPrintable(error));
     QNetworkAccessManager net;
     auto get = [&](const QString &id, int *status) {
         QNetworkReply *reply = net.get(QNetworkRequest(

@@ -11,8 +11,8 @@
 #include "support/TestDb.h"
 
 #include <QFile>
-#include <QTest>
 #include <QTcpServer>
+#include <QTest>
 #include <QUdpSocket>
 
 using namespace sw;
@@ -45,7 +45,10 @@ void writeFile(const QString &path, const QByteArray &bytes)
 // sysconf.ini and the settings module, all in the database's folder.
 struct Desk
 {
-    explicit Desk(Engine engine) : db(engine) {}
+    explicit Desk(Engine engine)
+        : db(engine)
+    {
+    }
 
     TestDb db;
     MainServerProcess server;
@@ -74,7 +77,8 @@ struct Desk
                    + siteExtra)
                       .toUtf8());
         QString error;
-        const bool ok = server.start(QStringList{QStringLiteral("--site"), path(QStringLiteral("site.ini"))} + args, &error);
+        const bool ok
+            = server.start(QStringList{QStringLiteral("--site"), path(QStringLiteral("site.ini"))} + args, &error);
         if (!ok)
             qWarning().noquote() << error;
         return ok;
@@ -88,8 +92,11 @@ struct Desk
             database = QStringLiteral("Engine=sqlite\nFile=%1\n").arg(s.file);
         else
             database = QStringLiteral("Engine=postgres\nHost=%1\nPort=%2\nCatalog=%3\nSchema=%4\n")
-                           .arg(s.host).arg(s.port).arg(s.catalog, s.schema);
-        const QString discoveryPort = serverPortOverride.isEmpty() ? QString::number(server.udpPort()) : serverPortOverride;
+                           .arg(s.host)
+                           .arg(s.port)
+                           .arg(s.catalog, s.schema);
+        const QString discoveryPort
+            = serverPortOverride.isEmpty() ? QString::number(server.udpPort()) : serverPortOverride;
         writeFile(path(QStringLiteral("sysconf.ini")),
                   (QStringLiteral("[Server]\nUDPPORT=%1\nTCPPORT=%2\nDiscoveryAddress=127.0.0.1\nDiscoveryPort=%3\n"
                                   "UdpBindAddress=127.0.0.1\nDiscoveryWaitMs=100\n[Database]\n%4[Clock]\nSync=1\n")
@@ -115,7 +122,11 @@ class TestStartUp : public QObject
     Q_OBJECT
 
 private slots:
-    void discoveryFindsTheServer_data() { addEngineColumn(); addEngineRows(); }
+    void discoveryFindsTheServer_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void discoveryFindsTheServer();
     void designatedServerOpensNoListener();
     void failures_data();
@@ -130,9 +141,9 @@ void TestStartUp::discoveryFindsTheServer()
     QFETCH(sw::Engine, engine);
     Desk d(engine);
     QVERIFY2(d.db.isValid(), qPrintable(d.db.error()));
-    QVERIFY(d.db.insert(QStringLiteral("OK_SysPara"),
-                        {{{"SP_Name", "收银系统版本号"}, {"SP_Value", "620"}},
-                         {{"SP_Name", " 存酒管理模式 "}, {"SP_Value", "1"}}}));
+    QVERIFY(d.db.insert(
+        QStringLiteral("OK_SysPara"),
+        {{{"SP_Name", "收银系统版本号"}, {"SP_Value", "620"}}, {{"SP_Name", " 存酒管理模式 "}, {"SP_Value", "1"}}}));
     QVERIFY(d.startServer());
     QVERIFY(d.run());
     QVERIFY2(d.prompter.shown().isEmpty(), qPrintable(d.prompter.texts().join(QLatin1Char('|'))));
@@ -147,7 +158,8 @@ void TestStartUp::discoveryFindsTheServer()
     QVERIFY(d.clockSetter.times[0].isValid());
     // The 50000-byte logo came as 20481 + 20481 + 9038, each acknowledged.
     QCOMPARE(d.sys.companyBigLogo, QByteArray(50000, 'L'));
-    QTRY_VERIFY(d.server.output().contains(QStringLiteral("served STREAM_COMPANY_BIGLOGO 50000 bytes in 3 chunks, 3 acks")));
+    QTRY_VERIFY(
+        d.server.output().contains(QStringLiteral("served STREAM_COMPANY_BIGLOGO 50000 bytes in 3 chunks, 3 acks")));
     QVERIFY(d.sys.companySmallLogo.isEmpty());
 }
 
@@ -170,13 +182,24 @@ void TestStartUp::failures_data()
     QTest::addColumn<QString>("confExtra");
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no server answers") << "none" << "" << ""
+    QTest::newRow("no server answers") << "none"
+                                       << ""
+                                       << ""
                                        << "连接主服务器失败,请检查主服务器程序是否开启。";
-    QTest::newRow("server refuses the stream") << "--no-streams" << "" << ""
+    QTest::newRow("server refuses the stream") << "--no-streams"
+                                               << ""
+                                               << ""
                                                << "连接主服务器失败,请检查主服务器程序是否开启.";
-    QTest::newRow("empty site record") << "--empty-site" << "" << "" << "SQL Server登录密码不对!";
-    QTest::newRow("old database") << "" << "" << "520" << StartUp::versionMessage(520);
-    QTest::newRow("port not a number") << "" << "[Server]\nUDPPORT=abc\n" << ""
+    QTest::newRow("empty site record") << "--empty-site"
+                                       << ""
+                                       << ""
+                                       << "SQL Server登录密码不对!";
+    QTest::newRow("old database") << ""
+                                  << ""
+                                  << "520" << StartUp::versionMessage(520);
+    QTest::newRow("port not a number") << ""
+                                       << "[Server]\nUDPPORT=abc\n"
+                                       << ""
                                        << "配置文件sysconf.ini中[Server]UDPPORT的值\"abc\"不是有效的数字!";
 }
 

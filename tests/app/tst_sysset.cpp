@@ -1,6 +1,6 @@
 #include "app/Codecs.h"
-#include "app/IniFile.h"
 #include "app/Gbk.h"
+#include "app/IniFile.h"
 #include "app/RunOnce.h"
 #include "app/SysConf.h"
 #include "app/Sysset.h"
@@ -26,10 +26,18 @@ private slots:
     void iniEncodings_data();
     void iniEncodings();
     void sysconfDefaults();
-    void parameters_data() { addEngineColumn(); addEngineRows(); }
+    void parameters_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void parameters();
     void missingParametersKeepDefaults();
-    void systemDate_data() { addEngineColumn(); addEngineRows(); }
+    void systemDate_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void systemDate();
     void databaseVersion();
     void noticesMoveTheConnectionOnlyForTrustedSenders();
@@ -42,7 +50,8 @@ void TestSettingsModule::iniEncodings_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("gbk");
-    const QString text = QStringLiteral("[存酒]\n指定服务器=1\n读卡器串口号 = 3 \n[server]\nudpport=24000\n; comment\n");
+    const QString text
+        = QStringLiteral("[存酒]\n指定服务器=1\n读卡器串口号 = 3 \n[server]\nudpport=24000\n; comment\n");
     QTest::newRow("utf-8") << text.toUtf8() << false;
     QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << false;
     QTest::newRow("gbk, as Windows writes it") << toGbk(text).replace("\n", "\r\n") << true;
@@ -168,10 +177,10 @@ void TestSettingsModule::noticesMoveTheConnectionOnlyForTrustedSenders()
     const QHostAddress trusted(QStringLiteral("127.0.0.9"));
     const QHostAddress stranger(QStringLiteral("127.0.0.66"));
 
-    m.sys.udpMainUDPRead("20", inUse);            // too short
-    m.sys.udpMainUDPRead("202", inUse);           // already connected there
-    m.sys.udpMainUDPRead("202", stranger);        // not ours
-    m.sys.udpMainUDPRead("910", stranger);        // discovery is over
+    m.sys.udpMainUDPRead("20", inUse); // too short
+    m.sys.udpMainUDPRead("202", inUse); // already connected there
+    m.sys.udpMainUDPRead("202", stranger); // not ours
+    m.sys.udpMainUDPRead("910", stranger); // discovery is over
     QVERIFY(m.prompter.shown().isEmpty());
     QCOMPARE(m.sys.mainServerIp, QStringLiteral("127.0.0.1"));
 

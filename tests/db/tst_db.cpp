@@ -19,20 +19,48 @@ class TestDbLayer : public QObject
     Q_OBJECT
 
 private slots:
-    void closedConnectionFailsAtOnce_data() { addEngineColumn(); addEngineRows(); }
+    void closedConnectionFailsAtOnce_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void closedConnectionFailsAtOnce();
-    void rejectedStatementIsSilent_data() { addEngineColumn(); addEngineRows(); }
+    void rejectedStatementIsSilent_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void rejectedStatementIsSilent();
     void lostConnectionIsLoggedAndClosed();
-    void failedSaveShowsTheMessage_data() { addEngineColumn(); addEngineRows(); }
+    void failedSaveShowsTheMessage_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void failedSaveShowsTheMessage();
-    void insertReturnsTheNewKey_data() { addEngineColumn(); addEngineRows(); }
+    void insertReturnsTheNewKey_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void insertReturnsTheNewKey();
-    void transactionRollsBackUnlessCommitted_data() { addEngineColumn(); addEngineRows(); }
+    void transactionRollsBackUnlessCommitted_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void transactionRollsBackUnlessCommitted();
-    void valuesRoundTrip_data() { addEngineColumn(); addEngineRows(); }
+    void valuesRoundTrip_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void valuesRoundTrip();
-    void counterIsUniqueAcrossConnections_data() { addEngineColumn(); addEngineRows(); }
+    void counterIsUniqueAcrossConnections_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void counterIsUniqueAcrossConnections();
     void odbcConnectionStringQuotesValues();
 };
@@ -96,8 +124,8 @@ void TestDbLayer::failedSaveShowsTheMessage()
     ScriptedPrompter prompter;
     t.db().setPrompter(&prompter);
     QVERIFY(t.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000001"}, {"SWM_StoreType", 1}}}));
-    QVERIFY(!t.db().postRecord(QStringLiteral("INSERT INTO StoredWineMain (SWM_No) VALUES (:no)"),
-                               {{"no", "0000001"}}));
+    QVERIFY(
+        !t.db().postRecord(QStringLiteral("INSERT INTO StoredWineMain (SWM_No) VALUES (:no)"), {{"no", "0000001"}}));
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("数据保存失败,请检查网络连接是否正常")});
     QVERIFY(t.db().postRecord(QStringLiteral("UPDATE StoredWineMain SET SWM_GuestName = :g WHERE SWM_No = :no"),
                               {{"g", "张三"}, {"no", "0000001"}}));
@@ -107,17 +135,19 @@ void TestDbLayer::failedSaveShowsTheMessage()
 void TestDbLayer::insertReturnsTheNewKey()
 {
     SW_ENGINE_DB(t);
-    const QVariant first = t.db().insert(QStringLiteral("StoreWineType"), {{"SWT_Name", "普通存酒"}},
-                                         QStringLiteral("SWT_ID"));
-    const QVariant second = t.db().insert(QStringLiteral("StoreWineType"), {{"SWT_Name", "会员存酒"}},
-                                          QStringLiteral("SWT_ID"));
+    const QVariant first
+        = t.db().insert(QStringLiteral("StoreWineType"), {{"SWT_Name", "普通存酒"}}, QStringLiteral("SWT_ID"));
+    const QVariant second
+        = t.db().insert(QStringLiteral("StoreWineType"), {{"SWT_Name", "会员存酒"}}, QStringLiteral("SWT_ID"));
     QVERIFY(first.isValid() && second.isValid());
     QVERIFY(second.toInt() > first.toInt());
-    QCOMPARE(t.db().scalar(QStringLiteral("SELECT SWT_Name FROM StoreWineType WHERE SWT_ID = :id"),
-                           {{"id", second}}).toString(),
+    QCOMPARE(t.db()
+                 .scalar(QStringLiteral("SELECT SWT_Name FROM StoreWineType WHERE SWT_ID = :id"), {{"id", second}})
+                 .toString(),
              QStringLiteral("会员存酒"));
     QSqlError e;
-    QVERIFY(!t.db().insert(QStringLiteral("StoreWineType"), {{"NoSuchColumn", 1}}, QStringLiteral("SWT_ID"), &e).isValid());
+    QVERIFY(
+        !t.db().insert(QStringLiteral("StoreWineType"), {{"NoSuchColumn", 1}}, QStringLiteral("SWT_ID"), &e).isValid());
     QVERIFY(e.isValid());
 }
 
@@ -147,13 +177,20 @@ void TestDbLayer::valuesRoundTrip()
     SW_ENGINE_DB(t);
     const QDateTime stamp(QDate(2026, 5, 1), QTime(21, 5, 33));
     QVERIFY(t.insert(QStringLiteral("StoredWine"),
-                     {{{"SW_No", "0000007"}, {"SWM_No", "0000001"}, {"SW_FoodName", "芝华士12年"},
-                       {"SW_OpenedFlag", 1}, {"SW_SpareQuantity", 0.5}, {"SW_StoreDate", "2026-01-31"},
-                       {"SW_EndDate", "2026-02-28"}, {"SW_StoreTime", stamp}, {"SW_StoreRoomNo", QVariant()}}}));
+                     {{{"SW_No", "0000007"},
+                       {"SWM_No", "0000001"},
+                       {"SW_FoodName", "芝华士12年"},
+                       {"SW_OpenedFlag", 1},
+                       {"SW_SpareQuantity", 0.5},
+                       {"SW_StoreDate", "2026-01-31"},
+                       {"SW_EndDate", "2026-02-28"},
+                       {"SW_StoreTime", stamp},
+                       {"SW_StoreRoomNo", QVariant()}}}));
     QSqlQuery q;
-    QVERIFY(t.db().openQuery(q, QStringLiteral("SELECT SW_FoodName, SW_SpareQuantity, SW_Quantity + SW_SpareQuantity, "
-                                               "SW_StoreTime, SW_StoreRoomNo FROM StoredWine "
-                                               "WHERE SW_EndDate <= :d AND SW_StoreDate = :s"),
+    QVERIFY(t.db().openQuery(q,
+                             QStringLiteral("SELECT SW_FoodName, SW_SpareQuantity, SW_Quantity + SW_SpareQuantity, "
+                                            "SW_StoreTime, SW_StoreRoomNo FROM StoredWine "
+                                            "WHERE SW_EndDate <= :d AND SW_StoreDate = :s"),
                              {{"d", "2026-02-28"}, {"s", "2026-01-31"}}));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("芝华士12年"));

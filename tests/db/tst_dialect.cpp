@@ -7,7 +7,6 @@
 using namespace sw;
 using namespace sw::test;
 
-
 class TestDialect : public QObject
 {
     Q_OBJECT
@@ -16,9 +15,17 @@ private slots:
     void sqlServerStatements_data();
     void sqlServerStatements();
     void likePrefixEscapes();
-    void fragmentsRun_data() { addEngineColumn(); addEngineRows(); }
+    void fragmentsRun_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void fragmentsRun();
-    void serverNow_data() { addEngineColumn(); addEngineRows(); }
+    void serverNow_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void serverNow();
 };
 
@@ -69,24 +76,27 @@ void TestDialect::fragmentsRun()
 
     // Date arithmetic across a month end and a year end, compared as date text.
     QSqlQuery q;
-    QVERIFY(db.openQuery(q, QStringLiteral("SELECT SW_No FROM StoredWine WHERE ")
-                                + d.addDays(QStringLiteral("SW_StoreDate"), QStringLiteral(":days"))
-                                + QStringLiteral(" = ") + d.dateParam(QStringLiteral(":d"))
-                                + QStringLiteral(" ORDER BY SW_No"),
+    QVERIFY(db.openQuery(q,
+                         QStringLiteral("SELECT SW_No FROM StoredWine WHERE ")
+                             + d.addDays(QStringLiteral("SW_StoreDate"), QStringLiteral(":days"))
+                             + QStringLiteral(" = ") + d.dateParam(QStringLiteral(":d"))
+                             + QStringLiteral(" ORDER BY SW_No"),
                          {{"days", 2}, {"d", "2026-03-01"}}));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("0000002"));
     QVERIFY(!q.next());
-    QVERIFY(db.openQuery(q, QStringLiteral("SELECT COUNT(*) FROM StoredWine WHERE ")
-                                + d.addDays(QStringLiteral("SW_StoreDate"), QStringLiteral(":days"))
-                                + QStringLiteral(" >= ") + d.dateParam(QStringLiteral(":d")),
+    QVERIFY(db.openQuery(q,
+                         QStringLiteral("SELECT COUNT(*) FROM StoredWine WHERE ")
+                             + d.addDays(QStringLiteral("SW_StoreDate"), QStringLiteral(":days"))
+                             + QStringLiteral(" >= ") + d.dateParam(QStringLiteral(":d")),
                          {{"days", 3}, {"d", "2027-01-02"}}));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 1);
 
     // A prefix holding LIKE's wildcards matches them literally.
-    QVERIFY(db.openQuery(q, QStringLiteral("SELECT SW_No FROM StoredWine WHERE ")
-                                + d.startsWith(QStringLiteral("SW_FoodName"), QStringLiteral(":p")),
+    QVERIFY(db.openQuery(q,
+                         QStringLiteral("SELECT SW_No FROM StoredWine WHERE ")
+                             + d.startsWith(QStringLiteral("SW_FoodName"), QStringLiteral(":p")),
                          {{"p", Dialect::likePrefix(QStringLiteral("100%"))}}));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("0000001"));
@@ -97,8 +107,9 @@ void TestDialect::fragmentsRun()
     QCOMPARE(q.value(0).toString(), QStringLiteral("0000003"));
     QVERIFY(!q.next());
 
-    QVERIFY(db.openQuery(q, QStringLiteral("SELECT ") + d.leftChars(QStringLiteral("SW_FoodName"), 2)
-                                + QStringLiteral(" FROM StoredWine WHERE SW_No = :n"),
+    QVERIFY(db.openQuery(q,
+                         QStringLiteral("SELECT ") + d.leftChars(QStringLiteral("SW_FoodName"), 2)
+                             + QStringLiteral(" FROM StoredWine WHERE SW_No = :n"),
                          {{"n", "0000002"}}));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("10"));

@@ -47,7 +47,11 @@ private slots:
     void flagsAndQuantitiesDefaultToZero();
     void keysAreUnique_data();
     void keysAreUnique();
-    void demoVenueLoads_data() { addEngineColumn(); addEngineRows(); }
+    void demoVenueLoads_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void demoVenueLoads();
 };
 
@@ -74,18 +78,24 @@ void TestSchema::columnsTheClientUses()
     const auto tables = tablesOf(t.settings().engine);
     for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
         QSqlError e;
-        QVERIFY2(t.db().exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(it.value().join(QLatin1Char(',')), it.key()),
-                             {}, &e),
+        QVERIFY2(t.db().exec(
+                     QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(it.value().join(QLatin1Char(',')), it.key()),
+                     {}, &e),
                  qPrintable(it.key() + QLatin1String(": ") + e.text()));
     }
     // Spot checks of names the screens rely on, spelling included.
     QSqlError e;
-    QVERIFY2(t.db().exec(QStringLiteral("SELECT SW_ConfrmOperater, SW_ConfirmBillNo FROM StoredWine_Tmp WHERE 1 = 0"), {}, &e),
+    QVERIFY2(t.db().exec(QStringLiteral("SELECT SW_ConfrmOperater, SW_ConfirmBillNo FROM StoredWine_Tmp WHERE 1 = 0"),
+                         {}, &e),
              qPrintable(e.text()));
-    QVERIFY2(t.db().exec(QStringLiteral("SELECT SWCFR_ExecutFlag, SWCFR_ExecutedTime FROM StoredWineCallFromRoom WHERE 1 = 0"), {}, &e),
+    QVERIFY2(t.db().exec(
+                 QStringLiteral("SELECT SWCFR_ExecutFlag, SWCFR_ExecutedTime FROM StoredWineCallFromRoom WHERE 1 = 0"),
+                 {}, &e),
              qPrintable(e.text()));
-    QVERIFY2(t.db().exec(QStringLiteral("SELECT C_HasRights_ResumeWineNoPass, C_HasRights_JieJiu FROM Clerk WHERE 1 = 0"), {}, &e),
-             qPrintable(e.text()));
+    QVERIFY2(
+        t.db().exec(QStringLiteral("SELECT C_HasRights_ResumeWineNoPass, C_HasRights_JieJiu FROM Clerk WHERE 1 = 0"),
+                    {}, &e),
+        qPrintable(e.text()));
 }
 
 void TestSchema::flagsAndQuantitiesDefaultToZero_data()
@@ -95,22 +105,28 @@ void TestSchema::flagsAndQuantitiesDefaultToZero_data()
     QTest::addColumn<QVariantMap>("row");
     QTest::addColumn<QStringList>("zeroes");
     const QList<std::tuple<const char *, QVariantMap, QStringList>> cases = {
-        {"StoredWine", {{"SW_No", "0000001"}, {"SWM_No", "0000001"}},
-         {"SW_Resumed", "SW_CanceledFlag", "SW_TurnedStore", "SW_OpenedFlag", "SW_Quantity",
-          "SW_SpareQuantity", "SW_ResumeQuantity", "SW_ResumeContinueQuantity",
-          "SW_ResumeExchangeQuantity", "SW_InputGroupID", "SW_StoreContinueFlag", "SW_ResumeFlag",
-          "SW_ResumeApplyFlag", "SW_ReceiveHintMsgBeforeDays3", "SW_ReceiveHintMsgBeforeDays7"}},
-        {"StoredWineMain", {{"SWM_No", "0000001"}},
+        {"StoredWine",
+         {{"SW_No", "0000001"}, {"SWM_No", "0000001"}},
+         {"SW_Resumed", "SW_CanceledFlag", "SW_TurnedStore", "SW_OpenedFlag", "SW_Quantity", "SW_SpareQuantity",
+          "SW_ResumeQuantity", "SW_ResumeContinueQuantity", "SW_ResumeExchangeQuantity", "SW_InputGroupID",
+          "SW_StoreContinueFlag", "SW_ResumeFlag", "SW_ResumeApplyFlag", "SW_ReceiveHintMsgBeforeDays3",
+          "SW_ReceiveHintMsgBeforeDays7"}},
+        {"StoredWineMain",
+         {{"SWM_No", "0000001"}},
          {"SWM_IfWriteOff", "SWM_Resumed", "SWM_ReceiveHintMsgBeforeDays3", "SWM_ReceiveHintMsgBeforeDays7"}},
-        {"StoredWine_Tmp", {{"SW_No", "0000001"}}, {"SW_ConfirmFlag", "SW_Quantity", "SW_SpareQuantity", "SW_OpenedFlag"}},
+        {"StoredWine_Tmp",
+         {{"SW_No", "0000001"}},
+         {"SW_ConfirmFlag", "SW_Quantity", "SW_SpareQuantity", "SW_OpenedFlag"}},
         {"StoredWineCallFromRoom", {{"SWM_No", "12"}}, {"SWCFR_ExecutFlag", "SWCFR_IfPrinted"}},
-        {"StoreWineJieJiuDetail", {{"SWJJD_DangAnID", "3001"}, {"SWJJD_Flag", 1}},
+        {"StoreWineJieJiuDetail",
+         {{"SWJJD_DangAnID", "3001"}, {"SWJJD_Flag", 1}},
          {"SWJJD_Quantity_Jie", "SWJJD_Quantity_Huan", "SWJJD_OverQuantity", "SWJJD_MonthOverQuantity"}},
         {"MobileMsgs", {{"MM_MobileNo", "13900000001"}}, {"MM_IfSended", "MM_IfSuccess"}},
     };
     for (Engine e : testEngines())
         for (const auto &[table, row, zeroes] : cases)
-            QTest::addRow("%s/%s", table, qPrintable(engineName(e))) << e << QString::fromLatin1(table) << row << zeroes;
+            QTest::addRow("%s/%s", table, qPrintable(engineName(e)))
+                << e << QString::fromLatin1(table) << row << zeroes;
 }
 
 void TestSchema::flagsAndQuantitiesDefaultToZero()
@@ -138,9 +154,11 @@ void TestSchema::keysAreUnique_data()
         const QByteArray n = engineName(e).toLatin1();
         QTest::addRow("card number/%s", n.constData()) << e << "StoredWineMain" << QVariantMap{{"SWM_No", "0000001"}};
         QTest::addRow("wine number/%s", n.constData()) << e << "StoredWine" << QVariantMap{{"SW_No", "0000001"}};
-        QTest::addRow("counter/%s", n.constData()) << e << "AutoSerialNo" << QVariantMap{{"ASN_TYPE", "SWM_NO"}, {"ASN_NO", 1}};
+        QTest::addRow("counter/%s", n.constData())
+            << e << "AutoSerialNo" << QVariantMap{{"ASN_TYPE", "SWM_NO"}, {"ASN_NO", 1}};
         QTest::addRow("daily counter/%s", n.constData())
-            << e << "AutoSerialNo_BillNo" << QVariantMap{{"ASN_TYPE", "X"}, {"ASN_SysDate", "2026-01-06"}, {"ASN_NO", 1}};
+            << e << "AutoSerialNo_BillNo"
+            << QVariantMap{{"ASN_TYPE", "X"}, {"ASN_SysDate", "2026-01-06"}, {"ASN_NO", 1}};
     }
 }
 
@@ -164,15 +182,21 @@ void TestSchema::demoVenueLoads()
              qPrintable(error));
     QVERIFY(!result.operators.isEmpty());
     for (const DemoLogin &login : result.operators) {
-        const QString cipher = t.db().scalar(QStringLiteral("SELECT SWO_PassWord FROM StoreWineOperater WHERE SWO_No = :no"),
-                                             {{"no", login.operatorNo}}).toString();
+        const QString cipher
+            = t.db()
+                  .scalar(QStringLiteral("SELECT SWO_PassWord FROM StoreWineOperater WHERE SWO_No = :no"),
+                          {{"no", login.operatorNo}})
+                  .toString();
         QCOMPARE(DecodePassword(cipher), login.password);
     }
-    QCOMPARE(t.db().scalar(QStringLiteral("SELECT PFS_No FROM PrintFoodSet WHERE PFS_StoreWinePcName = :pc"),
-                           {{"pc", "BAR-PC1"}}).toString(),
+    QCOMPARE(t.db()
+                 .scalar(QStringLiteral("SELECT PFS_No FROM PrintFoodSet WHERE PFS_StoreWinePcName = :pc"),
+                         {{"pc", "BAR-PC1"}})
+                 .toString(),
              QStringLiteral("01"));
     QCOMPARE(t.count(QStringLiteral("OK_SysPara"), QStringLiteral("SP_Name = :n AND SP_Value = :v"),
-                     {{"n", "收银系统版本号"}, {"v", "620"}}), 1);
+                     {{"n", "收银系统版本号"}, {"v", "620"}}),
+             1);
     QVERIFY(t.count(QStringLiteral("Food"), QStringLiteral("FD_CanStore = 1")) >= 5);
     QVERIFY(t.count(QStringLiteral("StoreWineType")) >= 1);
     QVERIFY(t.count(QStringLiteral("StoreWineJieJiuRights")) >= 1);

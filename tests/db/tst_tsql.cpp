@@ -36,10 +36,12 @@ void TestTsql::statementsParse()
     statements << d->serverNowQuery()
                << d->firstRows(QStringLiteral("SELECT SW_No FROM StoredWine ORDER BY SW_ID DESC"), 1)
                << QStringLiteral("SELECT SWCFR_ID FROM StoredWineCallFromRoom") + d->noLock()
-                      + QStringLiteral(" WHERE SWCFR_SysDate=:day")
-               << QStringLiteral("SELECT SW_No FROM StoredWine WHERE ") + d->addDays(QStringLiteral("SW_StoreDate"), QStringLiteral(":days"))
-                      + QStringLiteral(" = ") + d->dateParam(QStringLiteral(":d"))
-               << QStringLiteral("SELECT ") + d->leftChars(QStringLiteral("BM_No"), 2) + QStringLiteral(" FROM RS_BuMen");
+            + QStringLiteral(" WHERE SWCFR_SysDate=:day")
+               << QStringLiteral("SELECT SW_No FROM StoredWine WHERE ")
+            + d->addDays(QStringLiteral("SW_StoreDate"), QStringLiteral(":days")) + QStringLiteral(" = ")
+            + d->dateParam(QStringLiteral(":d"))
+               << QStringLiteral("SELECT ") + d->leftChars(QStringLiteral("BM_No"), 2)
+            + QStringLiteral(" FROM RS_BuMen");
     QString text;
     static const QRegularExpression named(QStringLiteral(":(\\w+)"));
     for (QString s : statements)

@@ -160,8 +160,12 @@ void TestM1Reader::pcscUid_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<quint32>("serial");
-    QTest::newRow("four-byte uid") << QByteArray::fromHex("2A000000" "9000") << true << quint32(42);
-    QTest::newRow("seven-byte uid: first four") << QByteArray::fromHex("04112233445566" "9000") << true << quint32(0x33221104);
+    QTest::newRow("four-byte uid") << QByteArray::fromHex("2A000000"
+                                                          "9000")
+                                   << true << quint32(42);
+    QTest::newRow("seven-byte uid: first four") << QByteArray::fromHex("04112233445566"
+                                                                       "9000")
+                                                << true << quint32(0x33221104);
     QTest::newRow("failure status") << QByteArray::fromHex("6A81") << false << quint32(0);
     QTest::newRow("too short") << QByteArray::fromHex("01029000") << false << quint32(0);
 }

@@ -26,17 +26,31 @@ bool venue(TestSysset &t)
     QString error;
     if (!installDefaultDesigns(t.db.db(), &error))
         return false;
-    return t.db.insert(QStringLiteral("PrintFoodSet"), {{{"PFS_No", "01"}, {"PFS_Name", "一楼吧台"}, {"PFS_CanStoreWine", 1}}})
-           && t.db.insert(QStringLiteral("StoredWineMain"),
-                          {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}, {"SWM_TelNo", "13900000001"},
-                            {"SWM_TiaoxingMa", "26120001"}, {"SWM_StoreClerk", "张伟"}}})
-           && t.db.insert(QStringLiteral("StoredWine"),
-                          {{{"SW_No", "0000012"}, {"SWM_No", "0000001"}, {"SW_FoodName", "芝华士12年"}, {"SW_Quantity", 3},
-                            {"SW_StoreDate", "2026-12-13"}, {"SW_EndDate", "2027-03-13"}, {"SW_StorePrintSetNo", "01"},
-                            {"SW_StoreClerk", "张伟"}},
-                           {{"SW_No", "0000013"}, {"SWM_No", "0000001"}, {"SW_FoodName", "拉菲传奇"}, {"SW_OpenedFlag", 1},
-                            {"SW_SpareQuantity", 0.5}, {"SW_StoreDate", "2026-12-13"}, {"SW_EndDate", "2026-12-20"},
-                            {"SW_StorePrintSetNo", "01"}}});
+    return t.db.insert(QStringLiteral("PrintFoodSet"),
+                       {{{"PFS_No", "01"}, {"PFS_Name", "一楼吧台"}, {"PFS_CanStoreWine", 1}}})
+        && t.db.insert(QStringLiteral("StoredWineMain"),
+                       {{{"SWM_No", "0000001"},
+                         {"SWM_GuestName", "孙先生"},
+                         {"SWM_TelNo", "13900000001"},
+                         {"SWM_TiaoxingMa", "26120001"},
+                         {"SWM_StoreClerk", "张伟"}}})
+        && t.db.insert(QStringLiteral("StoredWine"),
+                       {{{"SW_No", "0000012"},
+                         {"SWM_No", "0000001"},
+                         {"SW_FoodName", "芝华士12年"},
+                         {"SW_Quantity", 3},
+                         {"SW_StoreDate", "2026-12-13"},
+                         {"SW_EndDate", "2027-03-13"},
+                         {"SW_StorePrintSetNo", "01"},
+                         {"SW_StoreClerk", "张伟"}},
+                        {{"SW_No", "0000013"},
+                         {"SWM_No", "0000001"},
+                         {"SW_FoodName", "拉菲传奇"},
+                         {"SW_OpenedFlag", 1},
+                         {"SW_SpareQuantity", 0.5},
+                         {"SW_StoreDate", "2026-12-13"},
+                         {"SW_EndDate", "2026-12-20"},
+                         {"SW_StorePrintSetNo", "01"}}});
 }
 
 QStringList slips(TestSysset &t)
@@ -55,16 +69,28 @@ private slots:
     void formats();
     void designErrors_data();
     void designErrors();
-    void depositSlip_data() { addEngineColumn(); addEngineRows(); }
+    void depositSlip_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void depositSlip();
-    void cardSlipCopiesAreNumbered_data() { addEngineColumn(); addEngineRows(); }
+    void cardSlipCopiesAreNumbered_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void cardSlipCopiesAreNumbered();
     void missingDesignPrintsNothing_data();
     void missingDesignPrintsNothing();
     void damagedDesignsAreRefused_data();
     void damagedDesignsAreRefused();
     void variablesAreKeptUnlessCleared();
-    void pagesOnA4_data() { addEngineColumn(); addEngineRows(); }
+    void pagesOnA4_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void pagesOnA4();
     void printReportScreen();
 };
@@ -74,18 +100,28 @@ void TestReports::formats_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("text");
-    QTest::newRow("two decimals") << QVariant(0.5) << "0.00" << "0.50";
-    QTest::newRow("optional decimals") << QVariant(3.0) << "0.##" << "3";
-    QTest::newRow("optional decimals kept") << QVariant(0.25) << "0.##" << "0.25";
-    QTest::newRow("grouping") << QVariant(1234567.5) << "#,##0.00" << "1,234,567.50";
-    QTest::newRow("negative grouping") << QVariant(-1234.0) << "#,##0" << "-1,234";
-    QTest::newRow("number as text") << QVariant(QStringLiteral("12")) << "0.0" << "12.0";
-    QTest::newRow("date") << QVariant(QDate(2027, 3, 13)) << "yyyy-MM-dd" << "2027-03-13";
+    QTest::newRow("two decimals") << QVariant(0.5) << "0.00"
+                                  << "0.50";
+    QTest::newRow("optional decimals") << QVariant(3.0) << "0.##"
+                                       << "3";
+    QTest::newRow("optional decimals kept") << QVariant(0.25) << "0.##"
+                                            << "0.25";
+    QTest::newRow("grouping") << QVariant(1234567.5) << "#,##0.00"
+                              << "1,234,567.50";
+    QTest::newRow("negative grouping") << QVariant(-1234.0) << "#,##0"
+                                       << "-1,234";
+    QTest::newRow("number as text") << QVariant(QStringLiteral("12")) << "0.0"
+                                    << "12.0";
+    QTest::newRow("date") << QVariant(QDate(2027, 3, 13)) << "yyyy-MM-dd"
+                          << "2027-03-13";
     QTest::newRow("sqlite date-time text") << QVariant(QStringLiteral("2026-12-13T21:05:33.000")) << "yyyy-MM-dd hh:mm"
                                            << "2026-12-13 21:05";
-    QTest::newRow("date text, no format") << QVariant(QStringLiteral("2026-12-13")) << "" << "2026-12-13";
-    QTest::newRow("null") << QVariant() << "0.00" << "";
-    QTest::newRow("plain text") << QVariant(QStringLiteral("芝华士")) << "" << "芝华士";
+    QTest::newRow("date text, no format") << QVariant(QStringLiteral("2026-12-13")) << ""
+                                          << "2026-12-13";
+    QTest::newRow("null") << QVariant() << "0.00"
+                          << "";
+    QTest::newRow("plain text") << QVariant(QStringLiteral("芝华士")) << ""
+                                << "芝华士";
 }
 
 void TestReports::formats()
@@ -100,10 +136,11 @@ void TestReports::designErrors_data()
 {
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown element")
-        << QByteArray("<report>\n<band type=\"title\" height=\"5\">\n<circle x=\"1\"/>\n</band>\n</report>")
-        << "报表设计T第3行: 未知的元素<circle>";
-    QTest::newRow("unknown band") << QByteArray("<report>\n<band type=\"middle\"/>\n</report>") << "第2行: 未知的区域类型";
+    QTest::newRow("unknown element") << QByteArray(
+        "<report>\n<band type=\"title\" height=\"5\">\n<circle x=\"1\"/>\n</band>\n</report>")
+                                     << "报表设计T第3行: 未知的元素<circle>";
+    QTest::newRow("unknown band") << QByteArray("<report>\n<band type=\"middle\"/>\n</report>")
+                                  << "第2行: 未知的区域类型";
     QTest::newRow("band of a missing query")
         << QByteArray("<report>\n<band type=\"detail\" query=\"w\"/>\n</report>") << "第2行: 查询\"w\"不存在";
     QTest::newRow("field of a missing query")
@@ -134,8 +171,8 @@ void TestReports::depositSlip()
              ReportPrinter::Outcome::Printed);
     QCOMPARE(slips(t).size(), 1);
     const QString text = pdfText(slips(t)[0]);
-    for (const char *expected : {"登记卡号: 0000001", "酒卡号: 0000012", "孙先生", "芝华士12年",
-                                 "存量: 3", "到期日期: 2027-03-13", "一楼吧台"})
+    for (const char *expected : {"登记卡号: 0000001", "酒卡号: 0000012", "孙先生", "芝华士12年", "存量: 3",
+                                 "到期日期: 2027-03-13", "一楼吧台"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
     QVERIFY(pdfBarcodes(slips(t)[0]).contains(QStringLiteral("CODE-128:0000012")));
     QVERIFY(t.prompter.shown().isEmpty());
@@ -188,7 +225,8 @@ void TestReports::damagedDesignsAreRefused_data()
     QByteArray packed = PackDesign(defaultDesigns().first().xml);
     packed[packed.size() - 1] = char(packed[packed.size() - 1] ^ 0x40);
     QTest::newRow("wrong CRC") << packed << "校验失败";
-    QTest::newRow("old Windows design") << QByteArray("\x01\x00ReportMachine design v5 ............", 36) << "旧版Windows报表格式";
+    QTest::newRow("old Windows design") << QByteArray("\x01\x00ReportMachine design v5 ............", 36)
+                                        << "旧版Windows报表格式";
     QTest::newRow("too short") << QByteArray("abc") << "已损坏";
 }
 
@@ -217,7 +255,8 @@ void TestReports::variablesAreKeptUnlessCleared()
                         "</band></report>",
                         nullptr));
     t.sys.reportVariables.set(QStringLiteral("rmUserName"), QStringLiteral("星河"));
-    QCOMPARE(PrintDepositItemSlip(t.sys, QStringLiteral("0000001"), QStringLiteral("0000012")), ReportPrinter::Outcome::Printed);
+    QCOMPARE(PrintDepositItemSlip(t.sys, QStringLiteral("0000001"), QStringLiteral("0000012")),
+             ReportPrinter::Outcome::Printed);
     QVERIFY(pdfText(slips(t)[0]).contains(QStringLiteral("星河/0000001/0000012")));
 }
 
@@ -227,9 +266,13 @@ void TestReports::pagesOnA4()
     QVERIFY(venue(t));
     QList<Params> lines;
     for (int i = 0; i < 60; ++i)
-        lines << Params{{"SW_No", QStringLiteral("1%1").arg(i, 6, 10, QLatin1Char('0'))}, {"SWM_No", "0000001"},
-                        {"SW_FoodName", QStringLiteral("酒%1").arg(i, 2, 10, QLatin1Char('0'))}, {"SW_Quantity", 1},
-                        {"SW_StoreDate", "2026-12-13"}, {"SW_EndDate", "2026-12-01"}, {"SW_StorePrintSetNo", "01"}};
+        lines << Params{{"SW_No", QStringLiteral("1%1").arg(i, 6, 10, QLatin1Char('0'))},
+                        {"SWM_No", "0000001"},
+                        {"SW_FoodName", QStringLiteral("酒%1").arg(i, 2, 10, QLatin1Char('0'))},
+                        {"SW_Quantity", 1},
+                        {"SW_StoreDate", "2026-12-13"},
+                        {"SW_EndDate", "2026-12-01"},
+                        {"SW_StorePrintSetNo", "01"}};
     QVERIFY(t.db.insert(QStringLiteral("StoredWine"), lines));
     ReportEngine report;
     const StoredDesign design = ReadReportDesign(t.sys, QStringLiteral("10001"));
@@ -255,9 +298,10 @@ void TestReports::printReportScreen()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     // Linked but without a design; and a design of another module.
-    QVERIFY(t.db.insert(QStringLiteral("Sys_ReportDesign"),
-                        {{{"RD_No", "10009"}, {"RD_Name", "空报表"}, {"RD_DesignData", QVariant(QMetaType::fromType<QByteArray>())}},
-                         {{"RD_No", "20001"}, {"RD_Name", "收银日报"}, {"RD_DesignData", PackDesign("<report/>")}}}));
+    QVERIFY(t.db.insert(
+        QStringLiteral("Sys_ReportDesign"),
+        {{{"RD_No", "10009"}, {"RD_Name", "空报表"}, {"RD_DesignData", QVariant(QMetaType::fromType<QByteArray>())}},
+         {{"RD_No", "20001"}, {"RD_Name", "收银日报"}, {"RD_DesignData", PackDesign("<report/>")}}}));
     QVERIFY(t.db.insert(QStringLiteral("Sys_ModuleReports"),
                         {{{"SM_No", "17"}, {"RD_No", "10009"}}, {{"SM_No", "05"}, {"RD_No", "20001"}}}));
     t.sys.operatorName = QStringLiteral("管理员");

@@ -41,9 +41,11 @@ void TestXls::cellsReadBack()
 {
     QTemporaryDir dir;
     XlsWriter xls(QStringLiteral("充公明细"));
-    xls.setHeader({QStringLiteral("酒卡号"), QStringLiteral("存量"), QStringLiteral("到期日期"), QStringLiteral("备注")});
+    xls.setHeader(
+        {QStringLiteral("酒卡号"), QStringLiteral("存量"), QStringLiteral("到期日期"), QStringLiteral("备注")});
     xls.addRow({QStringLiteral("0000012"), 3, QDate(2027, 3, 13), QVariant()});
-    xls.addRow({QStringLiteral("0000013"), 0.5, QDateTime(QDate(2026, 12, 13), QTime(21, 5)), QString(300, QLatin1Char('x'))});
+    xls.addRow(
+        {QStringLiteral("0000013"), 0.5, QDateTime(QDate(2026, 12, 13), QTime(21, 5)), QString(300, QLatin1Char('x'))});
     const QString path = dir.filePath(QStringLiteral("out.xls"));
     QString error;
     QVERIFY(xls.save(path, &error));
@@ -51,7 +53,7 @@ void TestXls::cellsReadBack()
     QVERIFY2(rows.size() == 3, qPrintable(error));
     QCOMPARE(rows[0].toArray()[0].toArray()[1].toString(), QStringLiteral("酒卡号"));
     QCOMPARE(rows[1].toArray()[0].toArray()[1].toString(), QStringLiteral("0000012")); // text keeps its zeros
-    QCOMPARE(rows[1].toArray()[1].toArray()[0].toInt(), 2);                             // a number
+    QCOMPARE(rows[1].toArray()[1].toArray()[0].toInt(), 2); // a number
     QCOMPARE(rows[1].toArray()[1].toArray()[1].toDouble(), 3.0);
     QCOMPARE(rows[2].toArray()[1].toArray()[1].toDouble(), 0.5);
     QCOMPARE(rows[1].toArray()[2].toArray()[1].toString(), QStringLiteral("2027-03-13"));

@@ -29,15 +29,16 @@ bool venue(TestSysset &t)
     depts << Params{{"BM_No", "02"}, {"BM_Name", "管理部"}, {"BM_DengJi", 1}};
     if (!t.db.insert(QStringLiteral("RS_BuMen"), depts))
         return false;
-    const QList<QStringList> people = {
-        {"1001", "王建国", "WJG", "", "02", "0003101001", "0", "0"},
-        {"1002", "李秀英", "LXY", "", "02", "0003101002", "0", "0"},
-        {"2001", "张顺", "ZS", "XS", "0101", "0003102001", "0", "3"},
-        {"2002", "周上", "ZS", "AS", "010101010101", "0003102002", "1", "1"},
-        {"2003", "赵四", "ZS", "", "0101", "0003102003", "2", "0"},
-        {"2004", "刘洋", "LY", "ZSS", "01", "0003102004", "0", "4"}};
+    const QList<QStringList> people = {{"1001", "王建国", "WJG", "", "02", "0003101001", "0", "0"},
+                                       {"1002", "李秀英", "LXY", "", "02", "0003101002", "0", "0"},
+                                       {"2001", "张顺", "ZS", "XS", "0101", "0003102001", "0", "3"},
+                                       {"2002", "周上", "ZS", "AS", "010101010101", "0003102002", "1", "1"},
+                                       {"2003", "赵四", "ZS", "", "0101", "0003102003", "2", "0"},
+                                       {"2004", "刘洋", "LY", "ZSS", "01", "0003102004", "0", "4"}};
     for (const QStringList &p : people) {
-        Params clerk{{"C_No", p[0]}, {"C_Name", p[1] + QStringLiteral(" ")}, {"C_CardNo", p[5]},
+        Params clerk{{"C_No", p[0]},
+                     {"C_Name", p[1] + QStringLiteral(" ")},
+                     {"C_CardNo", p[5]},
                      {"C_TruncMaxMoney", p[0] == QLatin1String("1001") ? 50 : 0}};
         if (p[0] == QLatin1String("1001")) {
             for (int k = 0; k < kAuthorizationKinds; ++k)
@@ -47,8 +48,13 @@ bool venue(TestSysset &t)
             clerk.insert(QStringLiteral("C_HasRights_ExchangeStoreWine"), 1);
         }
         if (!t.db.insert(QStringLiteral("RS_DangAn"),
-                         {{{"DA_ID", p[0]}, {"DA_XingMing", p[1]}, {"DA_XingMingPinYin", p[2]}, {"DA_YiMingPinYin", p[3]},
-                           {"DA_BuMenBianHao", p[4]}, {"DA_CardID", p[5]}, {"DA_RenShiZhuangTai", p[6].toInt()},
+                         {{{"DA_ID", p[0]},
+                           {"DA_XingMing", p[1]},
+                           {"DA_XingMingPinYin", p[2]},
+                           {"DA_YiMingPinYin", p[3]},
+                           {"DA_BuMenBianHao", p[4]},
+                           {"DA_CardID", p[5]},
+                           {"DA_RenShiZhuangTai", p[6].toInt()},
                            {"DA_YuanGongFenLei", p[7].toInt()}}})
             || !t.db.insert(QStringLiteral("Clerk"), {clerk}))
             return false;
@@ -85,27 +91,37 @@ void TestAuthorize::kinds_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("card");
     QTest::addColumn<double>("amount");
-    QTest::addColumn<QString>("message");     // empty: granted
+    QTest::addColumn<QString>("message"); // empty: granted
     QTest::addColumn<QString>("operateType"); // empty: no log row
     QTest::addColumn<QString>("description");
     for (Engine e : testEngines()) {
         const QByteArray n = engineName(e).toLatin1();
         QTest::addRow("exchange needs its own right/%s", n.constData())
-            << e << 18 << "0003101001" << 0.0 << "你刷的卡未经授权!" << "" << "";
-        QTest::addRow("exchange granted/%s", n.constData())
-            << e << 18 << "0003101002" << 0.0 << "" << "存酒兑换" << "存酒兑换 V01";
-        QTest::addRow("over the limit/%s", n.constData())
-            << e << 25 << "0003101001" << 0.0 << "" << "借酒超限" << "借酒超限: V01";
-        QTest::addRow("cancel a borrow, same right/%s", n.constData())
-            << e << 26 << "0003101001" << 0.0 << "" << "取消借(还)酒" << "取消借(还)酒: V01";
-        QTest::addRow("free bill leaves no row/%s", n.constData())
-            << e << 3 << "0003101001" << 0.0 << "" << "" << "";
-        QTest::addRow("rounding at the limit/%s", n.constData())
-            << e << 8 << "0003101001" << 50.0 << "" << "舍零" << "舍零  V01";
+            << e << 18 << "0003101001" << 0.0 << "你刷的卡未经授权!"
+            << ""
+            << "";
+        QTest::addRow("exchange granted/%s", n.constData()) << e << 18 << "0003101002" << 0.0 << ""
+                                                            << "存酒兑换"
+                                                            << "存酒兑换 V01";
+        QTest::addRow("over the limit/%s", n.constData()) << e << 25 << "0003101001" << 0.0 << ""
+                                                          << "借酒超限"
+                                                          << "借酒超限: V01";
+        QTest::addRow("cancel a borrow, same right/%s", n.constData()) << e << 26 << "0003101001" << 0.0 << ""
+                                                                       << "取消借(还)酒"
+                                                                       << "取消借(还)酒: V01";
+        QTest::addRow("free bill leaves no row/%s", n.constData()) << e << 3 << "0003101001" << 0.0 << ""
+                                                                   << ""
+                                                                   << "";
+        QTest::addRow("rounding at the limit/%s", n.constData()) << e << 8 << "0003101001" << 50.0 << ""
+                                                                 << "舍零"
+                                                                 << "舍零  V01";
         QTest::addRow("rounding above the limit/%s", n.constData())
-            << e << 8 << "0003101001" << 51.0 << "超过舍零允许金额:50!" << "" << "";
-        QTest::addRow("a waiter's card/%s", n.constData())
-            << e << 15 << "0003102001" << 0.0 << "你刷的卡未经授权!" << "" << "";
+            << e << 8 << "0003101001" << 51.0 << "超过舍零允许金额:50!"
+            << ""
+            << "";
+        QTest::addRow("a waiter's card/%s", n.constData()) << e << 15 << "0003102001" << 0.0 << "你刷的卡未经授权!"
+                                                           << ""
+                                                           << "";
     }
 }
 
@@ -119,15 +135,19 @@ void TestAuthorize::kinds()
     QFETCH(QString, description);
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
-    AuthorizeRequest request{kind, QStringLiteral(" V01"), QStringLiteral("20261213V01"), QStringLiteral("V01"), amount};
-    const AuthorizeResult r = Authorize(t.sys, request, std::nullopt, QStringLiteral(" %1 ").arg(card), QStringLiteral("BAR-PC1"));
+    AuthorizeRequest request{kind, QStringLiteral(" V01"), QStringLiteral("20261213V01"), QStringLiteral("V01"),
+                             amount};
+    const AuthorizeResult r
+        = Authorize(t.sys, request, std::nullopt, QStringLiteral(" %1 ").arg(card), QStringLiteral("BAR-PC1"));
     QCOMPARE(r.message, message);
     QCOMPARE(r.status, message.isEmpty() ? AuthorizeResult::Granted : AuthorizeResult::Refused);
     QCOMPARE(t.db.count(QStringLiteral("AuthorizeLog")), operateType.isEmpty() ? 0 : 1);
     if (operateType.isEmpty())
         return;
-    QCOMPARE(r.authorizerName, t.db.db().scalar(QStringLiteral("SELECT DA_XingMing FROM RS_DangAn WHERE DA_CardID=:c"),
-                                                {{"c", card}}).toString()); // trimmed
+    QCOMPARE(r.authorizerName,
+             t.db.db()
+                 .scalar(QStringLiteral("SELECT DA_XingMing FROM RS_DangAn WHERE DA_CardID=:c"), {{"c", card}})
+                 .toString()); // trimmed
     QSqlQuery q;
     QVERIFY(t.db.db().openQuery(q, QStringLiteral("SELECT * FROM AuthorizeLog")));
     QVERIFY(q.next());

@@ -20,19 +20,22 @@ namespace {
 bool venue(TestSysset &t)
 {
     Params op1{{"SWO_No", " 001 "}, {"SWO_Name", "管理员"}, {"SWO_PassWord", EncodePassword(QStringLiteral("1234"))},
-               {"SWO_IfUsed", 1}, {"SWO_Right01", 1}, {"SWO_Right02", 2}};
-    Params op2{{"SWO_No", "002"}, {"SWO_Name", "张伟"}, {"SWO_PassWord", QVariant()}, {"SWO_IfUsed", 1},
-               {"SWO_Right03", 1}};
+               {"SWO_IfUsed", 1},   {"SWO_Right01", 1},     {"SWO_Right02", 2}};
+    Params op2{
+        {"SWO_No", "002"}, {"SWO_Name", "张伟"}, {"SWO_PassWord", QVariant()}, {"SWO_IfUsed", 1}, {"SWO_Right03", 1}};
     Params op3{{"SWO_No", "003"}, {"SWO_Name", "离职"}, {"SWO_PassWord", QVariant()}, {"SWO_IfUsed", 0}};
-    return t.db.insert(QStringLiteral("PrintFoodSet"),
-                       {{{"PFS_No", "01"}, {"PFS_Name", "一楼吧台"}, {"PFS_CanStoreWine", 1}, {"PFS_StoreWinePcName", "BAR-PC1"}},
-                        {{"PFS_No", "02"}, {"PFS_Name", "二楼吧台"}, {"PFS_CanStoreWine", 1}},
-                        {{"PFS_No", "03"}, {"PFS_Name", "厨房"}, {"PFS_CanStoreWine", 0}, {"PFS_StoreWinePcName", "BAR-PC1"}}})
-           && t.db.insert(QStringLiteral("StoreWineOperater"), {op1, op2, op3});
+    return t.db.insert(
+               QStringLiteral("PrintFoodSet"),
+               {{{"PFS_No", "01"},
+                 {"PFS_Name", "一楼吧台"},
+                 {"PFS_CanStoreWine", 1},
+                 {"PFS_StoreWinePcName", "BAR-PC1"}},
+                {{"PFS_No", "02"}, {"PFS_Name", "二楼吧台"}, {"PFS_CanStoreWine", 1}},
+                {{"PFS_No", "03"}, {"PFS_Name", "厨房"}, {"PFS_CanStoreWine", 0}, {"PFS_StoreWinePcName", "BAR-PC1"}}})
+        && t.db.insert(QStringLiteral("StoreWineOperater"), {op1, op2, op3});
 }
 
-template<typename T>
-T *child(QWidget &w, const char *name)
+template <typename T> T *child(QWidget &w, const char *name)
 {
     T *c = w.findChild<T *>(QLatin1String(name));
     if (!c)
@@ -47,11 +50,19 @@ class TestLogin : public QObject
     Q_OBJECT
 
 private slots:
-    void barOfThisPcIsFixed_data() { addEngineColumn(); addEngineRows(); }
+    void barOfThisPcIsFixed_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void barOfThisPcIsFixed();
     void passwords_data();
     void passwords();
-    void rightsAreCopied_data() { addEngineColumn(); addEngineRows(); }
+    void rightsAreCopied_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void rightsAreCopied();
     void keypad();
     void barMessages();
@@ -158,7 +169,8 @@ void TestLogin::barMessages()
         QTest::mouseClick(child<QPushButton>(login, "btnLogin"), Qt::LeftButton);
         QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("请在系统维护模块设置哪些出品点可存酒!")});
     }
-    QVERIFY(t.db.insert(QStringLiteral("PrintFoodSet"), {{{"PFS_No", "02"}, {"PFS_Name", "二楼吧台"}, {"PFS_CanStoreWine", 1}}}));
+    QVERIFY(t.db.insert(QStringLiteral("PrintFoodSet"),
+                        {{{"PFS_No", "02"}, {"PFS_Name", "二楼吧台"}, {"PFS_CanStoreWine", 1}}}));
     t.prompter.clear();
     TfrmLogin login(t.sys, QStringLiteral("BAR-PC1"));
     QTest::mouseClick(child<QPushButton>(login, "btnLogin"), Qt::LeftButton);
@@ -176,12 +188,26 @@ void TestLogin::changePassword_data()
     QTest::addColumn<QString>("again");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QVariant>("stored"); // what decodes from SWO_PassWord afterwards; null: NULL
-    QTest::newRow("changed") << "1234" << "5678" << "5678" << "更改秘密成功!" << QVariant(QStringLiteral("5678"));
-    QTest::newRow("trailing blank kept") << "1234" << "56 " << "56 " << "更改秘密成功!" << QVariant(QStringLiteral("56 "));
-    QTest::newRow("blank means none") << "1234" << "  " << "  " << "更改秘密成功!" << QVariant();
-    QTest::newRow("confirmation differs") << "1234" << "5678" << "5679" << "两次输入的新密码不对,请重新输入!"
-                                          << QVariant(QStringLiteral("1234"));
-    QTest::newRow("old password wrong") << "9999" << "5678" << "5678" << "输入的原密码不对!" << QVariant(QStringLiteral("1234"));
+    QTest::newRow("changed") << "1234"
+                             << "5678"
+                             << "5678"
+                             << "更改秘密成功!" << QVariant(QStringLiteral("5678"));
+    QTest::newRow("trailing blank kept") << "1234"
+                                         << "56 "
+                                         << "56 "
+                                         << "更改秘密成功!" << QVariant(QStringLiteral("56 "));
+    QTest::newRow("blank means none") << "1234"
+                                      << "  "
+                                      << "  "
+                                      << "更改秘密成功!" << QVariant();
+    QTest::newRow("confirmation differs") << "1234"
+                                          << "5678"
+                                          << "5679"
+                                          << "两次输入的新密码不对,请重新输入!" << QVariant(QStringLiteral("1234"));
+    QTest::newRow("old password wrong") << "9999"
+                                        << "5678"
+                                        << "5678"
+                                        << "输入的原密码不对!" << QVariant(QStringLiteral("1234"));
 }
 
 void TestLogin::changePassword()
@@ -193,7 +219,9 @@ void TestLogin::changePassword()
     QFETCH(QVariant, stored);
     TestSysset t(Engine::Sqlite);
     QVERIFY(t.db.insert(QStringLiteral("StoreWineOperater"),
-                        {{{"SWO_No", "001"}, {"SWO_Name", "管理员"}, {"SWO_IfUsed", 1},
+                        {{{"SWO_No", "001"},
+                          {"SWO_Name", "管理员"},
+                          {"SWO_IfUsed", 1},
                           {"SWO_PassWord", EncodePassword(QStringLiteral("1234"))}}}));
     TfrmChangePass dialog(t.sys);
     QTest::keyClicks(child<QLineEdit>(dialog, "edtOldPassWord"), oldPw);

@@ -13,12 +13,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace sw;
@@ -37,33 +37,56 @@ bool venue(TestSysset &t, bool withSlipDesign = true)
         return false;
     if (!withSlipDesign && !t.db.db().exec(QStringLiteral("DELETE FROM Sys_ReportDesign WHERE RD_No='00023'")))
         return false;
-    Params op1{{"SWO_No", "001"}, {"SWO_Name", "管理员"}, {"SWO_PassWord", EncodePassword(QStringLiteral("1"))}, {"SWO_IfUsed", 1}};
+    Params op1{{"SWO_No", "001"},
+               {"SWO_Name", "管理员"},
+               {"SWO_PassWord", EncodePassword(QStringLiteral("1"))},
+               {"SWO_IfUsed", 1}};
     for (int i = 1; i <= 12; ++i)
         op1.insert(QStringLiteral("SWO_Right%1").arg(i, 2, 10, QLatin1Char('0')), 1);
-    Params op2{{"SWO_No", "002"}, {"SWO_Name", "张伟"}, {"SWO_PassWord", EncodePassword(QStringLiteral("2"))}, {"SWO_IfUsed", 1},
+    Params op2{{"SWO_No", "002"},
+               {"SWO_Name", "张伟"},
+               {"SWO_PassWord", EncodePassword(QStringLiteral("2"))},
+               {"SWO_IfUsed", 1},
                {"SWO_Right03", 1}};
     const QString today = QStringLiteral("2026-12-13");
     QList<Params> lines, calls;
     for (int i = 1; i <= 3; ++i) {
-        lines << Params{{"SW_No", QStringLiteral("000001%1").arg(i)}, {"SWM_No", "0000001"}, {"FD_No", "10001"},
-                        {"SW_FoodName", "芝华士12年"}, {"SW_Quantity", 1}, {"SW_StoreDate", today}};
-        calls << Params{{"SWM_No", QString::number(i)}, {"SWCFR_RoomNo", QStringLiteral("V0%1").arg(i)},
-                        {"SWCFR_CallClerk", "陈静"}, {"SWCFR_SysDate", today},
+        lines << Params{{"SW_No", QStringLiteral("000001%1").arg(i)},
+                        {"SWM_No", "0000001"},
+                        {"FD_No", "10001"},
+                        {"SW_FoodName", "芝华士12年"},
+                        {"SW_Quantity", 1},
+                        {"SW_StoreDate", today}};
+        calls << Params{{"SWM_No", QString::number(i)},
+                        {"SWCFR_RoomNo", QStringLiteral("V0%1").arg(i)},
+                        {"SWCFR_CallClerk", "陈静"},
+                        {"SWCFR_SysDate", today},
                         {"SWCFR_CallTime", QDateTime(QDate(2026, 12, 13), QTime(21, i))}};
     }
     calls << Params{{"SWM_No", "1"}, {"SWCFR_RoomNo", "A01"}, {"SWCFR_SysDate", "2026-12-12"}}; // yesterday
     return t.db.insert(QStringLiteral("StoreWineOperater"), {op1, op2})
-           && t.db.insert(QStringLiteral("PrintFoodSet"), {{{"PFS_No", "01"}, {"PFS_Name", "一楼吧台"}, {"PFS_CanStoreWine", 1}}})
-           && t.db.insert(QStringLiteral("Food"), {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}}})
-           && t.db.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}}})
-           && t.db.insert(QStringLiteral("StoredWine"), lines) && t.db.insert(QStringLiteral("StoredWineCallFromRoom"), calls)
-           && t.db.insert(QStringLiteral("StoredWine_Tmp"),
-                          {{{"SW_No", "W1"}, {"SW_FoodName", "百威啤酒"}, {"SW_StoreDate", today}, {"SW_InputGroupID", 0},
-                            {"SW_StoreTime", QDateTime(QDate(2026, 12, 13), QTime(20, 1))}},
-                           {{"SW_No", "W2"}, {"SW_FoodName", "科罗娜"}, {"SW_StoreDate", today}, {"SW_InputGroupID", 7},
-                            {"SW_StoreTime", QDateTime(QDate(2026, 12, 13), QTime(20, 2))}},
-                           {{"SW_No", "W3"}, {"SW_FoodName", "青岛纯生"}, {"SW_StoreDate", today}, {"SW_InputGroupID", 7},
-                            {"SW_StoreTime", QDateTime(QDate(2026, 12, 13), QTime(20, 2))}}});
+        && t.db.insert(QStringLiteral("PrintFoodSet"),
+                       {{{"PFS_No", "01"}, {"PFS_Name", "一楼吧台"}, {"PFS_CanStoreWine", 1}}})
+        && t.db.insert(QStringLiteral("Food"), {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}}})
+        && t.db.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}}})
+        && t.db.insert(QStringLiteral("StoredWine"), lines)
+        && t.db.insert(QStringLiteral("StoredWineCallFromRoom"), calls)
+        && t.db.insert(QStringLiteral("StoredWine_Tmp"),
+                       {{{"SW_No", "W1"},
+                         {"SW_FoodName", "百威啤酒"},
+                         {"SW_StoreDate", today},
+                         {"SW_InputGroupID", 0},
+                         {"SW_StoreTime", QDateTime(QDate(2026, 12, 13), QTime(20, 1))}},
+                        {{"SW_No", "W2"},
+                         {"SW_FoodName", "科罗娜"},
+                         {"SW_StoreDate", today},
+                         {"SW_InputGroupID", 7},
+                         {"SW_StoreTime", QDateTime(QDate(2026, 12, 13), QTime(20, 2))}},
+                        {{"SW_No", "W3"},
+                         {"SW_FoodName", "青岛纯生"},
+                         {"SW_StoreDate", today},
+                         {"SW_InputGroupID", 7},
+                         {"SW_StoreTime", QDateTime(QDate(2026, 12, 13), QTime(20, 2))}}});
 }
 
 // Logs in through the real login dialog.
@@ -92,7 +115,10 @@ QStringList column(QAbstractItemView *grid, int col)
 class CardScreen : public QDialog, public CardSink
 {
 public:
-    explicit CardScreen(bool yields = false) : m_yields(yields) {}
+    explicit CardScreen(bool yields = false)
+        : m_yields(yields)
+    {
+    }
     bool acceptCard(const QString &card) override
     {
         cards << card;
@@ -115,9 +141,17 @@ private slots:
     void cancellingTheFirstLoginEnds();
     void reloginChangesTheButtons();
     void statusBar();
-    void retrievalQueue_data() { addEngineColumn(); addEngineRows(); }
+    void retrievalQueue_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void retrievalQueue();
-    void depositQueueGroups_data() { addEngineColumn(); addEngineRows(); }
+    void depositQueueGroups_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
     void depositQueueGroups();
     void requestSlipPrintsOnce();
     void noSlipWithoutTheDesign();
@@ -234,8 +268,9 @@ void TestMainWindow::depositQueueGroups()
     grid->setCurrentIndex(grid->model()->index(1, 0));
     QTest::mouseClick(main.findChild<QPushButton *>(QStringLiteral("btnCancelStoredWine")), Qt::LeftButton);
     QCOMPARE(t.db.count(QStringLiteral("StoredWine_Tmp"), QStringLiteral("SW_ConfirmFlag=2")), 2);
-    QCOMPARE(t.db.count(QStringLiteral("StoredWine_Tmp"), QStringLiteral("SW_ConfirmFlag=2 AND SW_ConfrmOperater=:op")
-                        , {{"op", "管理员"}}), 2);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine_Tmp"), QStringLiteral("SW_ConfirmFlag=2 AND SW_ConfrmOperater=:op"),
+                        {{"op", "管理员"}}),
+             2);
     QCOMPARE(column(grid, 2), QStringList{"百威啤酒"});
     // A confirmed deposit cannot be cancelled.
     QVERIFY(t.db.db().exec(QStringLiteral("UPDATE StoredWine_Tmp SET SW_ConfirmFlag=1 WHERE SW_No='W1'")));

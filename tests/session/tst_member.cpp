@@ -3,9 +3,9 @@
 
 #include "support/TestSysset.h"
 
+#include <QAbstractItemView>
 #include <QHttpServer>
 #include <QHttpServerRequest>
-#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -21,16 +21,32 @@ bool members(TestSysset &t)
     return t.db.insert(QStringLiteral("VipCardType"),
                        {{{"VCT_No", "01"}, {"VCT_CunJiuYanQiYueShu", 1}, {"VCT_CunJiuYanQiTianShu", 10}},
                         {{"VCT_No", "02"}, {"VCT_CunJiuYanQiYueShu", -1}, {"VCT_CunJiuYanQiTianShu", 0}}})
-           && t.db.insert(QStringLiteral("VIPCardMaster"),
-                          {{{"VCM_ID", "11"}, {"VCM_CardNo", "88001"}, {"VCM_GuestName", "张三"}, {"VCM_MobileNo", "13900000001"}, {"VCT_No", "01"}},
-                           {{"VCM_ID", "12"}, {"VCM_CardNo", "88002"}, {"VCM_GuestName", "张三丰"}, {"VCM_MobileNo", "13900000002"}, {"VCT_No", "02"}},
-                           {{"VCM_ID", "13"}, {"VCM_CardNo", "88003"}, {"VCM_GuestName", "张飞"}, {"VCM_MobileNo", "13900000003"},
-                            {"VCM_IfWriteOff", 1}, {"VCT_No", "01"}},
-                           {{"VCM_ID", "14"}, {"VCM_CardNo", "88004 "}, {"VCM_GuestName", "李四"}, {"VCM_MobileNo", "13900000004"}, {"VCT_No", "01"}}})
-           && t.db.insert(QStringLiteral("StoredWineMain"),
-                          {{{"SWM_No", "0000001"}, {"SWM_VIPID", "11"}, {"SWM_WXUserID", "o-user"}},
-                           {{"SWM_No", "0000002"}, {"SWM_WXUserID", "o-user&x=1 +"}},
-                           {{"SWM_No", "0000003"}}});
+        && t.db.insert(QStringLiteral("VIPCardMaster"),
+                       {{{"VCM_ID", "11"},
+                         {"VCM_CardNo", "88001"},
+                         {"VCM_GuestName", "张三"},
+                         {"VCM_MobileNo", "13900000001"},
+                         {"VCT_No", "01"}},
+                        {{"VCM_ID", "12"},
+                         {"VCM_CardNo", "88002"},
+                         {"VCM_GuestName", "张三丰"},
+                         {"VCM_MobileNo", "13900000002"},
+                         {"VCT_No", "02"}},
+                        {{"VCM_ID", "13"},
+                         {"VCM_CardNo", "88003"},
+                         {"VCM_GuestName", "张飞"},
+                         {"VCM_MobileNo", "13900000003"},
+                         {"VCM_IfWriteOff", 1},
+                         {"VCT_No", "01"}},
+                        {{"VCM_ID", "14"},
+                         {"VCM_CardNo", "88004 "},
+                         {"VCM_GuestName", "李四"},
+                         {"VCM_MobileNo", "13900000004"},
+                         {"VCT_No", "01"}}})
+        && t.db.insert(QStringLiteral("StoredWineMain"),
+                       {{{"SWM_No", "0000001"}, {"SWM_VIPID", "11"}, {"SWM_WXUserID", "o-user"}},
+                        {{"SWM_No", "0000002"}, {"SWM_WXUserID", "o-user&x=1 +"}},
+                        {{"SWM_No", "0000003"}}});
 }
 
 // Counts the calls and answers with a fixed body.
@@ -72,11 +88,21 @@ void TestMember::search_data()
     QTest::addColumn<QStringList>("found");
     for (Engine e : testEngines()) {
         const QByteArray n = engineName(e).toLatin1();
-        QTest::addRow("name prefix, written-off left out/%s", n.constData()) << e << "张" << "" << "" << QStringList{"11", "12"};
-        QTest::addRow("name and mobile/%s", n.constData()) << e << "张" << "" << "13900000002" << QStringList{"12"};
-        QTest::addRow("card number/%s", n.constData()) << e << "" << "88001" << "" << QStringList{"11"};
-        QTest::addRow("card typed with its blank/%s", n.constData()) << e << "" << "88004 " << "" << QStringList{"14"};
-        QTest::addRow("written-off card by number/%s", n.constData()) << e << "" << "88003" << "" << QStringList{};
+        QTest::addRow("name prefix, written-off left out/%s", n.constData()) << e << "张"
+                                                                             << ""
+                                                                             << "" << QStringList{"11", "12"};
+        QTest::addRow("name and mobile/%s", n.constData()) << e << "张"
+                                                           << ""
+                                                           << "13900000002" << QStringList{"12"};
+        QTest::addRow("card number/%s", n.constData()) << e << ""
+                                                       << "88001"
+                                                       << "" << QStringList{"11"};
+        QTest::addRow("card typed with its blank/%s", n.constData()) << e << ""
+                                                                     << "88004 "
+                                                                     << "" << QStringList{"14"};
+        QTest::addRow("written-off card by number/%s", n.constData()) << e << ""
+                                                                      << "88003"
+                                                                      << "" << QStringList{};
     }
 }
 
@@ -127,15 +153,26 @@ void TestMember::extension_data()
     QTest::addColumn<int>("months");
     QTest::addColumn<int>("days");
     QTest::addColumn<int>("calls");
-    QTest::newRow("linked member: no service call") << "0000001" << "XH01" << QByteArray() << true << 1 << 10 << 0;
-    QTest::newRow("wechat member") << "0000002" << "XH01" << QByteArray(R"({"result":[{"WVM_VCM_ID":"12"}]})") << true << -1 << 0 << 1;
-    QTest::newRow("numeric id") << "0000002" << "XH01" << QByteArray(R"({"result":[{"WVM_VCM_ID":11}]})") << true << 1 << 10 << 1;
-    QTest::newRow("no venue id: no call") << "0000002" << "" << QByteArray() << true << 0 << 0 << 0;
-    QTest::newRow("no wechat user") << "0000003" << "XH01" << QByteArray() << true << 0 << 0 << 0;
-    QTest::newRow("service down") << "0000002" << "XH01" << QByteArray() << false << 0 << 0 << 1;
-    QTest::newRow("empty list") << "0000002" << "XH01" << QByteArray(R"({"result":[]})") << true << 0 << 0 << 1;
-    QTest::newRow("not json") << "0000002" << "XH01" << QByteArray("<html>") << true << 0 << 0 << 1;
-    QTest::newRow("unknown member") << "0000002" << "XH01" << QByteArray(R"({"result":[{"WVM_VCM_ID":"99"}]})") << true << 0 << 0 << 1;
+    QTest::newRow("linked member: no service call") << "0000001"
+                                                    << "XH01" << QByteArray() << true << 1 << 10 << 0;
+    QTest::newRow("wechat member") << "0000002"
+                                   << "XH01" << QByteArray(R"({"result":[{"WVM_VCM_ID":"12"}]})") << true << -1 << 0
+                                   << 1;
+    QTest::newRow("numeric id") << "0000002"
+                                << "XH01" << QByteArray(R"({"result":[{"WVM_VCM_ID":11}]})") << true << 1 << 10 << 1;
+    QTest::newRow("no venue id: no call") << "0000002"
+                                          << "" << QByteArray() << true << 0 << 0 << 0;
+    QTest::newRow("no wechat user") << "0000003"
+                                    << "XH01" << QByteArray() << true << 0 << 0 << 0;
+    QTest::newRow("service down") << "0000002"
+                                  << "XH01" << QByteArray() << false << 0 << 0 << 1;
+    QTest::newRow("empty list") << "0000002"
+                                << "XH01" << QByteArray(R"({"result":[]})") << true << 0 << 0 << 1;
+    QTest::newRow("not json") << "0000002"
+                              << "XH01" << QByteArray("<html>") << true << 0 << 0 << 1;
+    QTest::newRow("unknown member") << "0000002"
+                                    << "XH01" << QByteArray(R"({"result":[{"WVM_VCM_ID":"99"}]})") << true << 0 << 0
+                                    << 1;
 }
 
 void TestMember::extension()

@@ -8,7 +8,8 @@ namespace sw::test {
 
 QString MainServerProcess::program()
 {
-    return QDir(qEnvironmentVariable("STOREWINE_BIN_DIR")).absoluteFilePath(QStringLiteral("tools/storewine-mainserver"));
+    return QDir(qEnvironmentVariable("STOREWINE_BIN_DIR"))
+        .absoluteFilePath(QStringLiteral("tools/storewine-mainserver"));
 }
 
 MainServerProcess::~MainServerProcess()
@@ -19,10 +20,10 @@ MainServerProcess::~MainServerProcess()
 bool MainServerProcess::start(const QStringList &args, QString *error)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(program(), QStringList{QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                                           QStringLiteral("--udp-port"), QStringLiteral("0"),
-                                           QStringLiteral("--tcp-port"), QStringLiteral("0")}
-                                   + args);
+    m_process.start(program(),
+                    QStringList{QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--udp-port"),
+                                QStringLiteral("0"), QStringLiteral("--tcp-port"), QStringLiteral("0")}
+                        + args);
     static const QRegularExpression ready(QStringLiteral("listening on \\S+ udp (\\d+) tcp (\\d+) http (\\d+)"));
     QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired()) {
@@ -59,8 +60,9 @@ QString MainServerProcess::output()
 bool MainServerProcess::notify(const QString &code, quint16 port, const QString &from)
 {
     QProcess p;
-    p.start(program(), {QStringLiteral("notify"), code, QStringLiteral("--to"),
-                        QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--from"), from});
+    p.start(program(),
+            {QStringLiteral("notify"), code, QStringLiteral("--to"), QStringLiteral("127.0.0.1:%1").arg(port),
+             QStringLiteral("--from"), from});
     return p.waitForFinished(10000) && p.exitCode() == 0;
 }
 

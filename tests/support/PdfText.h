@@ -17,9 +17,10 @@ inline QString pdfText(const QString &path)
 inline QString pdfBarcodes(const QString &path)
 {
     QProcess render;
-    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
-                                              QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                              QStringLiteral("1"), path, path + QStringLiteral(".page")});
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"), QStringLiteral("-f"),
+                  QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), path,
+                  path + QStringLiteral(".page")});
     render.waitForFinished(30000);
     QProcess scan;
     scan.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), path + QStringLiteral(".page-1.png")});

@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-
 namespace sw::test {
 namespace {
 
@@ -16,8 +15,7 @@ QAtomicInt g_serial;
 bool pgServer(DbSettings *out)
 {
     const QString spec = qEnvironmentVariable("STOREWINE_TEST_PG");
-    static const QRegularExpression re(
-        QStringLiteral("^(?:([^@]+)@)?([^:/]+)(?::(\\d+))?(?:/(\\w+))?$"));
+    static const QRegularExpression re(QStringLiteral("^(?:([^@]+)@)?([^:/]+)(?::(\\d+))?(?:/(\\w+))?$"));
     const auto m = re.match(spec.trimmed());
     if (spec.isEmpty() || !m.hasMatch())
         return false;
@@ -67,8 +65,7 @@ TestDb::TestDb(Engine engine)
         m_settings.schema = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(serial);
         Db admin(m_settings); // the schema is not set yet: the default search path
         QSqlError e;
-        if (!admin.open(&m_error)
-            || !admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(m_settings.schema), {}, &e)) {
+        if (!admin.open(&m_error) || !admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(m_settings.schema), {}, &e)) {
             m_error = QStringLiteral("cannot create a test schema: %1 %2").arg(m_error, e.text());
             return;
         }
@@ -109,7 +106,7 @@ bool TestDb::insert(const QString &table, const QList<Params> &rows)
 int TestDb::count(const QString &table, const QString &where, const Params &params)
 {
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table
-                        + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
+        + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
     QSqlError e;
     const QVariant v = m_db->scalar(sql, params, &e);
     if (!v.isValid())

@@ -46,7 +46,7 @@ private:
 
 Q_DECLARE_METATYPE(sw::Engine)
 
-#define SW_ENGINE_DB(var)                                                                          \
-    QFETCH(sw::Engine, engine);                                                                    \
-    sw::test::TestDb var(engine);                                                                  \
+#define SW_ENGINE_DB(var)                                                                                              \
+    QFETCH(sw::Engine, engine);                                                                                        \
+    sw::test::TestDb var(engine);                                                                                      \
     QVERIFY2(var.isValid(), qPrintable(var.error()))

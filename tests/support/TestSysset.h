@@ -48,7 +48,7 @@ struct TestSysset
 
 } // namespace sw::test
 
-#define SW_ENGINE_SYS(var)                                                                         \
-    QFETCH(sw::Engine, engine);                                                                    \
-    sw::test::TestSysset var(engine);                                                              \
+#define SW_ENGINE_SYS(var)                                                                                             \
+    QFETCH(sw::Engine, engine);                                                                                        \
+    sw::test::TestSysset var(engine);                                                                                  \
     QVERIFY2(var.isValid(), qPrintable(var.db.error()))

@@ -155,7 +155,10 @@ void TestStorewinectl::designCommands()
         QVERIFY2(list.out.contains(QLatin1String(number)), number);
 
     const QString xmlPath = m_dir.filePath(QStringLiteral("00001.xml"));
-    QCOMPARE(ctl({QStringLiteral("design"), QStringLiteral("export"), QStringLiteral("00001"), QStringLiteral("--out"), xmlPath}).code, 0);
+    QCOMPARE(ctl({QStringLiteral("design"), QStringLiteral("export"), QStringLiteral("00001"), QStringLiteral("--out"),
+                  xmlPath})
+                 .code,
+             0);
     QFile xml(xmlPath);
     QVERIFY(xml.open(QIODevice::ReadWrite));
     QByteArray text = xml.readAll();
@@ -167,9 +170,9 @@ void TestStorewinectl::designCommands()
     QCOMPARE(ctl({QStringLiteral("design"), QStringLiteral("import"), QStringLiteral("00001"), xmlPath}).code, 0);
 
     const QString pdf = m_dir.filePath(QStringLiteral("slip.pdf"));
-    const Run render = ctl({QStringLiteral("design"), QStringLiteral("render"), QStringLiteral("00001"), QStringLiteral("--var"),
-                            QStringLiteral("rmSWM_No=0000001"), QStringLiteral("--var"), QStringLiteral("rmSW_No=0000001"),
-                            QStringLiteral("--out"), pdf});
+    const Run render = ctl({QStringLiteral("design"), QStringLiteral("render"), QStringLiteral("00001"),
+                            QStringLiteral("--var"), QStringLiteral("rmSWM_No=0000001"), QStringLiteral("--var"),
+                            QStringLiteral("rmSW_No=0000001"), QStringLiteral("--out"), pdf});
     QVERIFY2(render.code == 0, qPrintable(render.err));
     QProcess text2;
     text2.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -182,10 +185,14 @@ void TestStorewinectl::designCommands()
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write("<report>\n<band type=\"title\">\n<circle/>\n</band>\n</report>\n");
     bad.close();
-    const Run refused = ctl({QStringLiteral("design"), QStringLiteral("import"), QStringLiteral("00001"), bad.fileName()});
+    const Run refused
+        = ctl({QStringLiteral("design"), QStringLiteral("import"), QStringLiteral("00001"), bad.fileName()});
     QCOMPARE(refused.code, 1);
     QVERIFY(refused.err.contains(QStringLiteral("第3行")));
-    QCOMPARE(ctl({QStringLiteral("design"), QStringLiteral("render"), QStringLiteral("1"), QStringLiteral("--out"), pdf}).code, 1);
+    QCOMPARE(
+        ctl({QStringLiteral("design"), QStringLiteral("render"), QStringLiteral("1"), QStringLiteral("--out"), pdf})
+            .code,
+        1);
     QCOMPARE(ctl({QStringLiteral("design"), QStringLiteral("export"), QStringLiteral("99999")}).code, 1);
 }
 

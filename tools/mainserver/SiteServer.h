@@ -21,8 +21,8 @@ public:
         QHostAddress bind = QHostAddress::LocalHost;
         quint16 udpPort = 23456;
         quint16 tcpPort = 34567; // 0: any free port
-        bool streams = true;     // false: no stream service, connections are refused
-        quint16 httpPort = 0;    // 0: any free port, when photos are served
+        bool streams = true; // false: no stream service, connections are refused
+        quint16 httpPort = 0; // 0: any free port, when photos are served
         QString photoFolder;
         int chunkSize = 20481;
     };

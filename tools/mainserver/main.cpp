@@ -43,11 +43,10 @@ bool loadStreams(const QString &path, bool emptySite, QHash<QString, QByteArray>
         streams->insert(QStringLiteral("STREAM_CLIENTINFO"), record.bytes());
 
     const QDir base = QFileInfo(path).absoluteDir();
-    const QList<QPair<const char *, const char *>> images = {
-        {"BigLogo", "STREAM_COMPANY_BIGLOGO"},
-        {"SmallLogo", "STREAM_COMPANY_SMALLLOGO"},
-        {"LoginImage", "STREAM_COMPANY_LOGINIMAGE"},
-        {"UserLogo", "STREAM_USER_LOGO"}};
+    const QList<QPair<const char *, const char *>> images = {{"BigLogo", "STREAM_COMPANY_BIGLOGO"},
+                                                             {"SmallLogo", "STREAM_COMPANY_SMALLLOGO"},
+                                                             {"LoginImage", "STREAM_COMPANY_LOGINIMAGE"},
+                                                             {"UserLogo", "STREAM_USER_LOGO"}};
     for (const auto &[key, stream] : images) {
         const QString file = ini.value(site, QLatin1String(key));
         if (file.isEmpty())
@@ -116,8 +115,8 @@ int main(int argc, char *argv[])
                  QStringLiteral("port"), QStringLiteral("0")});
     p.addOption({QStringLiteral("photos"), QStringLiteral("folder of deposit photos"), QStringLiteral("folder")});
     p.addOption({QStringLiteral("empty-site"), QStringLiteral("answer the site record with no data")});
-    p.addOption({QStringLiteral("chunk"), QStringLiteral("chunk size"), QStringLiteral("bytes"),
-                 QStringLiteral("20481")});
+    p.addOption(
+        {QStringLiteral("chunk"), QStringLiteral("chunk size"), QStringLiteral("bytes"), QStringLiteral("20481")});
     p.process(app);
 
     SiteServer::Options o;

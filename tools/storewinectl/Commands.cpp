@@ -25,37 +25,36 @@
 namespace sw::ctl {
 namespace {
 
-const char kUsage[] =
-    "usage: storewinectl [--config FILE] COMMAND [ARGS]\n"
-    "\n"
-    "Database:\n"
-    "  init-db [--demo]             create the venue tables and the report designs\n"
-    "                               (--demo: and a demo venue)\n"
-    "\n"
-    "Report designs:\n"
-    "  design list                  the stored designs\n"
-    "  design import NUMBER FILE    store an XML design under a report number\n"
-    "  design export NUMBER [--out FILE]  the stored design as XML\n"
-    "  design render NUMBER [--var rmX=VALUE]... --out FILE.pdf [--file DESIGN.xml]\n"
-    "                               print a report to PDF (--file: try a design\n"
-    "                               before importing it)\n"
-    "\n"
-    "Codecs:\n"
-    "  encode-password TEXT         password cipher text as operators' passwords are stored\n"
-    "  decode-password CIPHER       the password a cipher text holds\n"
-    "  scramble-card NUMBER         stored member-card id of a card number\n"
-    "  unscramble-card HEX          card number of a stored member-card id\n"
-    "  crc16 FILE|-                 CRC-16/ARC of a file or of standard input\n"
-    "  unpack-design FILE [--out F] the plain design of a stored (packed) design\n"
-    "  encrypt-db-password TEXT     hex cipher of a database password (for the main\n"
-    "                               server, Sys_SysInfo and [Database] PasswordCipher)\n"
-    "  decrypt-db-password HEX      the database password a hex cipher holds\n"
-    "\n"
-    "Devices:\n"
-    "  swipe NUMBER | --remove      put a card on the desk's simulated reader, or take\n"
-    "                               it off ([Devices] ReaderSocket names the reader)\n"
-    "\n"
-    "The configuration is FILE, else $STOREWINE_CONFIG, else ./sysconf.ini.\n";
+const char kUsage[] = "usage: storewinectl [--config FILE] COMMAND [ARGS]\n"
+                      "\n"
+                      "Database:\n"
+                      "  init-db [--demo]             create the venue tables and the report designs\n"
+                      "                               (--demo: and a demo venue)\n"
+                      "\n"
+                      "Report designs:\n"
+                      "  design list                  the stored designs\n"
+                      "  design import NUMBER FILE    store an XML design under a report number\n"
+                      "  design export NUMBER [--out FILE]  the stored design as XML\n"
+                      "  design render NUMBER [--var rmX=VALUE]... --out FILE.pdf [--file DESIGN.xml]\n"
+                      "                               print a report to PDF (--file: try a design\n"
+                      "                               before importing it)\n"
+                      "\n"
+                      "Codecs:\n"
+                      "  encode-password TEXT         password cipher text as operators' passwords are stored\n"
+                      "  decode-password CIPHER       the password a cipher text holds\n"
+                      "  scramble-card NUMBER         stored member-card id of a card number\n"
+                      "  unscramble-card HEX          card number of a stored member-card id\n"
+                      "  crc16 FILE|-                 CRC-16/ARC of a file or of standard input\n"
+                      "  unpack-design FILE [--out F] the plain design of a stored (packed) design\n"
+                      "  encrypt-db-password TEXT     hex cipher of a database password (for the main\n"
+                      "                               server, Sys_SysInfo and [Database] PasswordCipher)\n"
+                      "  decrypt-db-password HEX      the database password a hex cipher holds\n"
+                      "\n"
+                      "Devices:\n"
+                      "  swipe NUMBER | --remove      put a card on the desk's simulated reader, or take\n"
+                      "                               it off ([Devices] ReaderSocket names the reader)\n"
+                      "\n"
+                      "The configuration is FILE, else $STOREWINE_CONFIG, else ./sysconf.ini.\n";
 
 // A design never comes near this; a bigger input is a mistake, not a design.
 constexpr qint64 kMaxInputFile = 64 * 1024 * 1024;
@@ -142,8 +141,7 @@ int initDb(const Context &c)
     if (!installDefaultDesigns(db, &error))
         return c.fail(QStringLiteral("storing the report designs failed: %1").arg(error));
     c.out << "created the venue tables and report designs on " << engineName(dbs.engine)
-          << (dbs.engine == Engine::Sqlite ? QStringLiteral(" (%1)").arg(dbs.file) : QString())
-          << Qt::endl;
+          << (dbs.engine == Engine::Sqlite ? QStringLiteral(" (%1)").arg(dbs.file) : QString()) << Qt::endl;
     if (!demo)
         return 0;
     DemoResult result;
@@ -261,16 +259,16 @@ int decryptDbPassword(const Context &c)
 int swipe(const Context &c)
 {
     const IniFile ini = c.ini();
-    const QString socket = ini.value(QStringLiteral("Devices"), QStringLiteral("ReaderSocket"),
-                                     QStringLiteral("storewine-reader"));
+    const QString socket
+        = ini.value(QStringLiteral("Devices"), QStringLiteral("ReaderSocket"), QStringLiteral("storewine-reader"));
     QByteArray command;
     if (c.args[0] == QLatin1String("--remove")) {
         command = "remove";
     } else {
         quint32 serial = 0;
         if (!serialOf(c.args[0], &serial))
-            return c.fail(QStringLiteral("\"%1\" is not a card number (up to 10 digits, at most 4294967295)")
-                              .arg(c.args[0]));
+            return c.fail(
+                QStringLiteral("\"%1\" is not a card number (up to 10 digits, at most 4294967295)").arg(c.args[0]));
         command = "put " + cardNumberOf(serial).toLatin1();
     }
     QString answer;
@@ -295,7 +293,8 @@ int design(const Context &c)
     QString error;
     if (verb == QLatin1String("list")) {
         QSqlQuery q;
-        if (!db.openQuery(q, QStringLiteral("SELECT RD_No, RD_Name, RD_DesignData FROM Sys_ReportDesign ORDER BY RD_No")))
+        if (!db.openQuery(q,
+                          QStringLiteral("SELECT RD_No, RD_Name, RD_DesignData FROM Sys_ReportDesign ORDER BY RD_No")))
             return c.fail(QStringLiteral("the designs cannot be read"));
         while (q.next())
             c.out << q.value(0).toString() << "  " << q.value(1).toString()
