@@ -29,7 +29,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -348,27 +347,8 @@ void TfrmMain::refreshDeposits()
     restoreSelection(grddbvStoredWineTmp, m_tmps, "SW_ID", m_selectedTmpId);
     updateDepositButtons();
     if (m_callSlipDesignExists)
-        printRequestSlips();
+        RequestQueues(m_sys).printRequestSlips();
     m_tmpRefreshBusy = false;
-}
-
-void TfrmMain::printRequestSlips()
-{
-    RequestQueues queues(m_sys);
-    for (int id : queues.unprintedRetrievals()) {
-        // The slip printers of the suite need a breath between jobs.
-        QThread::msleep(200);
-        QString error;
-        const StoredDesign design = ReadReportDesign(m_sys, QStringLiteral("00023"));
-        if (!design.found)
-            return; // removed since the start: the request is tried again later
-        if (design.exists) {
-            m_sys.reportVariables.set(QStringLiteral("rmSWCFR_ID"), QString::number(id));
-            if (ReportPrinter(m_sys).print(QStringLiteral("00023"), 1, &error) == ReportPrinter::Outcome::Failed)
-                qWarning().noquote() << "request slip" << id << ":" << error;
-        }
-        queues.markPrinted(id);
-    }
 }
 
 void TfrmMain::tickRetrievals()

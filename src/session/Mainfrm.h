@@ -67,7 +67,6 @@ private:
     void executeRetrieval();
     void cancelDeposit();
     void confirmDeposit();
-    void printRequestSlips();
     void restoreSelection(DataGrid *grid, RecordModel *model, const char *idField, const QString &selected);
 
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -2,6 +2,10 @@
 
 #include "app/Sysset.h"
 #include "db/Db.h"
+#include "reports/ReportPrinter.h"
+
+#include <QThread>
+#include <QtDebug>
 
 namespace sw {
 
@@ -141,6 +145,27 @@ bool RequestQueues::markPrinted(int callId)
     return m_sys.acZuVor().exec(
         QStringLiteral("Update StoredWineCallFromRoom Set SWCFR_IfPrinted=1 Where SWCFR_ID=:id"),
         {{QStringLiteral("id"), callId}});
+}
+
+int RequestQueues::printRequestSlips()
+{
+    int marked = 0;
+    for (int id : unprintedRetrievals()) {
+        // The slip printers of the suite need a breath between jobs.
+        QThread::msleep(200);
+        const StoredDesign design = ReadReportDesign(m_sys, QStringLiteral("00023"));
+        if (!design.found)
+            return marked;
+        if (design.exists) {
+            QString error;
+            m_sys.reportVariables.set(QStringLiteral("rmSWCFR_ID"), QString::number(id));
+            if (ReportPrinter(m_sys).print(QStringLiteral("00023"), 1, &error) == ReportPrinter::Outcome::Failed)
+                qWarning().noquote() << "request slip" << id << ":" << error;
+        }
+        if (markPrinted(id))
+            ++marked;
+    }
+    return marked;
 }
 
 } // namespace sw

@@ -38,6 +38,10 @@ public:
     // Today's waiting requests whose slip is not printed yet.
     QList<int> unprintedRetrievals();
     bool markPrinted(int callId);
+    // Prints the slip ("00023") of every waiting request not printed yet and
+    // marks it printed; a request whose design row has gone stays unprinted
+    // and is tried again. Returns how many were marked.
+    int printRequestSlips();
 
 private:
     TSysset &m_sys;

@@ -89,6 +89,15 @@ bool venue(TestSysset &t, bool withSlipDesign = true)
                          {"SW_StoreTime", QDateTime(QDate(2026, 12, 13), QTime(20, 2))}}});
 }
 
+// The site record's texts, as the demo's main server sends them.
+void siteTexts(TestSysset &t)
+{
+    t.sys.clientInfo.setText(SiteRecord::UserName, EncodePassword(QStringLiteral("星河娱乐")));
+    t.sys.clientInfo.setText(SiteRecord::Title, QStringLiteral("星河KTV滨江店"));
+    t.sys.clientInfo.setText(SiteRecord::Field3, QStringLiteral("存酒管理系统"));
+    t.sys.clientInfo.setText(SiteRecord::Field4, QStringLiteral("演示版"));
+}
+
 // Logs in through the real login dialog.
 TestModalRunner::Handler loginAs(int operatorIndex, const QString &password)
 {
@@ -194,10 +203,7 @@ void TestMainWindow::statusBar()
 {
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
-    t.sys.clientInfo.setText(SiteRecord::UserName, EncodePassword(QStringLiteral("星河娱乐")));
-    t.sys.clientInfo.setText(SiteRecord::Title, QStringLiteral("星河KTV滨江店"));
-    t.sys.clientInfo.setText(SiteRecord::Field3, QStringLiteral("存酒管理系统"));
-    t.sys.clientInfo.setText(SiteRecord::Field4, QStringLiteral("演示版"));
+    siteTexts(t);
     TestModalRunner runner;
     runner.setHandler(loginAs(0, QStringLiteral("1")));
     TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
@@ -351,10 +357,7 @@ void TestMainWindow::screenshot()
         QSKIP("STOREWINE_SCREENSHOT is not set");
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
-    t.sys.clientInfo.setText(SiteRecord::UserName, EncodePassword(QStringLiteral("星河娱乐")));
-    t.sys.clientInfo.setText(SiteRecord::Title, QStringLiteral("星河KTV滨江店"));
-    t.sys.clientInfo.setText(SiteRecord::Field3, QStringLiteral("存酒管理系统"));
-    t.sys.clientInfo.setText(SiteRecord::Field4, QStringLiteral("演示版"));
+    siteTexts(t);
     TestModalRunner runner;
     runner.setHandler(loginAs(0, QStringLiteral("1")));
     TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
