@@ -142,7 +142,6 @@ public:
     // Discovery is over: from now on only the server in use (or a trusted
     // one) may redirect the desk.
     void setServerInUse(const QString &ip);
-    QString serverInUse() const { return m_serverInUse; }
     bool isTrustedServer(const QString &ip) const;
 
 signals:

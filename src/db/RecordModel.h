@@ -33,13 +33,14 @@ public:
     QVariant value(int row, const QString &field) const;
     QString text(int row, const QString &field) const;
     int columnOf(const QString &field) const;
-    const QList<Column> &columns() const { return m_columns; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // True for the value types the drivers use for numbers.
+    static bool holdsNumber(const QVariant &value);
     // Dates show as yyyy-MM-dd, date-times as yyyy-MM-dd hh:mm.
     static QString displayText(const QVariant &value);
 

@@ -3,7 +3,6 @@
 #include "app/Prompter.h"
 #include "app/Sysset.h"
 #include "reports/ModuleReports.h"
-#include "reports/PrintSink.h"
 #include "reports/ReportPrinter.h"
 #include "ui/DataGrid.h"
 #include "ui/ReportPreview.h"
@@ -59,23 +58,19 @@ void TfrmNPrintReport::run(bool preview)
     const StoredDesign design = ReadReportDesign(m_sys, m_reports->text(row, QStringLiteral("RD_No")));
     if (!design.exists)
         return;
-    ReportEngine &report = m_sys.rmMyReport;
     QString error;
     ModuleReports(m_sys).setVariables(design.name);
-    report.clear();
-    if (!LoadReportDesign(report, design, &error) || !report.prepare(&m_sys.acZuVor(), m_sys.reportVariables, &error)) {
+    ReportPrinter printer(m_sys);
+    if (!preview) {
+        if (printer.print(design.number, 1, &error) == ReportPrinter::Outcome::Failed)
+            ShowMsg(m_sys.prompter(), error);
+        return;
+    }
+    if (!printer.load(design, &error) || !printer.prepare(&error)) {
         ShowMsg(m_sys.prompter(), error);
         return;
     }
-    if (preview) {
-        PreviewReport(report, m_runner, this);
-        return;
-    }
-    PrintSink *sink = m_sys.printSink();
-    if (!sink)
-        error = QStringLiteral("没有设置打印机");
-    if (!sink || !sink->print(report, design.number, &error))
-        ShowMsg(m_sys.prompter(), error);
+    PreviewReport(m_sys.rmMyReport, m_runner, this);
 }
 
 } // namespace sw

@@ -34,21 +34,9 @@ const QRegularExpression &expressionPattern()
 
 bool isNumber(const QVariant &v, double *d)
 {
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        *d = v.toDouble();
-        return true;
-    default: {
-        bool ok = false;
-        *d = v.toString().trimmed().toDouble(&ok);
-        return ok;
-    }
-    }
+    bool ok = true;
+    *d = RecordModel::holdsNumber(v) ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
+    return ok;
 }
 
 } // namespace

@@ -38,6 +38,17 @@ bool ReportPrinter::exists(const QString &number)
     return ReadReportDesign(m_sys, number).exists;
 }
 
+bool ReportPrinter::load(const StoredDesign &design, QString *error)
+{
+    m_sys.rmMyReport.clear();
+    return LoadReportDesign(m_sys.rmMyReport, design, error);
+}
+
+bool ReportPrinter::prepare(QString *error)
+{
+    return m_sys.rmMyReport.prepare(&m_sys.acZuVor(), m_sys.reportVariables, error);
+}
+
 ReportPrinter::Outcome ReportPrinter::print(const QString &number, int copies, QString *error,
                                             const std::function<void(int)> &beforeCopy)
 {
@@ -45,10 +56,8 @@ ReportPrinter::Outcome ReportPrinter::print(const QString &number, int copies, Q
     const StoredDesign design = ReadReportDesign(m_sys, number);
     if (!design.exists)
         return Outcome::NoDesign;
-    ReportEngine &report = m_sys.rmMyReport;
-    report.clear();
     PrintSink *sink = m_sys.printSink();
-    if (!LoadReportDesign(report, design, &why) || (!sink && copies > 0)) {
+    if (!load(design, &why) || (!sink && copies > 0)) {
         if (error)
             *error = why.isEmpty() ? QStringLiteral("没有设置打印机") : why;
         return Outcome::Failed;
@@ -56,7 +65,7 @@ ReportPrinter::Outcome ReportPrinter::print(const QString &number, int copies, Q
     for (int copy = 1; copy <= copies; ++copy) {
         if (beforeCopy)
             beforeCopy(copy);
-        if (!report.prepare(&m_sys.acZuVor(), m_sys.reportVariables, &why) || !sink->print(report, number, &why)) {
+        if (!prepare(&why) || !sink->print(m_sys.rmMyReport, number, &why)) {
             if (error)
                 *error = why;
             return Outcome::Failed;

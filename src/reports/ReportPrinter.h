@@ -40,6 +40,10 @@ public:
     // beforeCopy (1 … copies) may change them between copies.
     Outcome print(const QString &number, int copies, QString *error, const std::function<void(int)> &beforeCopy = {});
     bool exists(const QString &number);
+    // The report component with the design loaded, and then prepared with the
+    // global report variables: what printing and previewing both start from.
+    bool load(const StoredDesign &design, QString *error);
+    bool prepare(QString *error);
 
 private:
     TSysset &m_sys;

@@ -1,5 +1,7 @@
 #include "reports/XlsWriter.h"
 
+#include "db/RecordModel.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -117,23 +119,6 @@ QString cellText(const QVariant &v)
     }
     default:
         return v.toString();
-    }
-}
-
-bool isNumeric(const QVariant &v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
     }
 }
 
@@ -263,7 +248,7 @@ QByteArray XlsWriter::workbook() const
             o.u16(quint16(r));
             o.u16(quint16(c));
             o.u16(15);
-            if (isNumeric(v)) {
+            if (RecordModel::holdsNumber(v)) {
                 o.f64(v.toDouble());
                 record(s, 0x0203, o.bytes); // NUMBER
             } else {
