@@ -132,7 +132,7 @@ bool inflateBounded(const char *data, qsizetype size, QByteArray *out, QString *
 {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) {
-        *error = QStringLiteral("zlib could not be initialised");
+        *error = QStringLiteral("zlib无法初始化");
         return false;
     }
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
@@ -144,19 +144,19 @@ bool inflateBounded(const char *data, qsizetype size, QByteArray *out, QString *
         zs.avail_out = sizeof buf;
         rc = inflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) {
-            *error = QStringLiteral("the packed design is damaged (%1)")
+            *error = QStringLiteral("压缩的报表设计已损坏(%1)")
                          .arg(QString::fromLatin1(zs.msg ? zs.msg : "truncated stream"));
             inflateEnd(&zs);
             return false;
         }
         out->append(buf, qsizetype(sizeof buf - zs.avail_out));
         if (out->size() > kMaxDesignSize) {
-            *error = QStringLiteral("the packed design unpacks to more than %1 bytes").arg(kMaxDesignSize);
+            *error = QStringLiteral("压缩的报表设计解压后超过%1字节").arg(kMaxDesignSize);
             inflateEnd(&zs);
             return false;
         }
         if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
-            *error = QStringLiteral("the packed design is damaged (truncated stream)");
+            *error = QStringLiteral("压缩的报表设计已损坏(数据不完整)");
             inflateEnd(&zs);
             return false;
         }
@@ -215,7 +215,7 @@ bool aesRun(bool encrypt, const QByteArray &in, const QString &keyText, int keyS
 {
     const EVP_CIPHER *cipher = aesEcb(keySize);
     if (!cipher) {
-        setError(error, QStringLiteral("key size selector must be 0, 1 or 2"));
+        setError(error, QStringLiteral("密钥长度选择只能是0、1或2"));
         return false;
     }
     const QByteArray key = aesKey(keyText, keySize);
@@ -245,7 +245,7 @@ QString EncodePassword(const QString &plain, const CodecKeys &keys, const QDateT
 {
     const QByteArray bytes = toGbk(plain);
     if (bytes.size() > 255) {
-        setError(error, QStringLiteral("a password may hold at most 255 bytes"));
+        setError(error, QStringLiteral("密码最多255字节"));
         return {};
     }
     const QDate d = now.date();
@@ -331,15 +331,14 @@ QByteArray UnpackDesign(const QByteArray &blob, QString *error)
 {
     setError(error, {});
     if (blob.size() < 15) {
-        setError(error, QStringLiteral("the design is only %1 bytes long").arg(blob.size()));
+        setError(error, QStringLiteral("报表设计只有%1字节").arg(blob.size()));
         return {};
     }
     if (blob.mid(2, 13) == "ReportMachine")
         return blob;
     const quint32 length = readLe32(blob, 1);
     if (length < quint32(kPackedHeader + kPackedTrailer) || length > quint32(blob.size())) {
-        setError(error,
-                 QStringLiteral("the packed design declares %1 bytes but holds %2").arg(length).arg(blob.size()));
+        setError(error, QStringLiteral("压缩的报表设计声明%1字节,实际只有%2字节").arg(length).arg(blob.size()));
         return {};
     }
     const quint16 stored = quint16(quint8(blob[int(length) - 2]) | quint8(blob[int(length) - 1]) << 8);

@@ -18,7 +18,7 @@ qint64 NextSerial(Db &db, const QString &name, QString *error)
     const QVariant v = db.scalar(db.dialect().nextSerialQuery(), {{QStringLiteral("type"), name}}, &e);
     if (!v.isValid()) {
         if (error)
-            *error = e.isValid() ? e.text() : QStringLiteral("the counter %1 returned no number").arg(name);
+            *error = e.isValid() ? e.text() : QStringLiteral("计数器%1没有返回号码").arg(name);
         return 0;
     }
     return v.toLongLong();
@@ -37,12 +37,16 @@ qint64 GetIdentityID(Db &db, const QString &name, const QString &businessDate, c
         if (own.open(&error)) {
             Db::Transaction tx(own);
             QSqlError e;
-            const QVariant v = own.scalar(own.dialect().nextDailyQuery(),
-                                          {{QStringLiteral("type"), key}, {QStringLiteral("day"), businessDate}}, &e);
-            if (v.isValid() && tx.commit(&e))
+            const QVariant v = tx.isActive()
+                ? own.scalar(own.dialect().nextDailyQuery(),
+                             {{QStringLiteral("type"), key}, {QStringLiteral("day"), businessDate}}, &e)
+                : QVariant();
+            if (!tx.isActive())
+                error = tx.beginError().text();
+            else if (v.isValid() && tx.commit(&e))
                 number = v.toLongLong();
             else
-                error = e.isValid() ? e.text() : QStringLiteral("no number returned");
+                error = e.isValid() ? e.text() : QStringLiteral("没有返回号码");
         }
     }
     if (number > 0)

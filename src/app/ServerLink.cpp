@@ -1,6 +1,7 @@
 #include "app/ServerLink.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QNetworkDatagram>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -45,9 +46,13 @@ quint16 ServerLink::localPort() const
     return m_socket->localPort();
 }
 
-bool ServerLink::sendDiscovery(const QHostAddress &target, quint16 port)
+bool ServerLink::sendDiscovery(const QHostAddress &target, quint16 port, QString *error)
 {
-    return m_socket->writeDatagram(QByteArrayLiteral("901"), target, port) == 3;
+    if (!target.isNull() && m_socket->writeDatagram(QByteArrayLiteral("901"), target, port) == 3)
+        return true;
+    if (error)
+        *error = target.isNull() ? QStringLiteral("地址无效") : m_socket->errorString();
+    return false;
 }
 
 void ServerLink::readPending()
@@ -61,13 +66,19 @@ void ServerLink::readPending()
 
 namespace {
 
-bool readExactly(QTcpSocket &socket, qint64 n, int timeoutMs, QByteArray *into)
+bool readExactly(QTcpSocket &socket, qint64 n, int timeoutMs, const QDeadlineTimer &deadline, QByteArray *into,
+                 bool *late)
 {
     while (socket.bytesAvailable() < n) {
         if (socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() < n)
             return false;
-        if (!socket.waitForReadyRead(timeoutMs))
+        if (deadline.hasExpired()) {
+            *late = true;
             return false;
+        }
+        if (!socket.waitForReadyRead(int(qMin<qint64>(timeoutMs, qMax<qint64>(1, deadline.remainingTime())))))
+            if (!deadline.hasExpired())
+                return false;
     }
     into->append(socket.read(n));
     return true;
@@ -80,9 +91,16 @@ QString socketError(const QTcpSocket &socket, const QString &fallback)
 
 } // namespace
 
-StreamResult FetchServerStream(QTcpSocket &socket, const QString &name, QByteArray *stream, int timeoutMs)
+StreamResult FetchServerStream(QTcpSocket &socket, const QString &name, QByteArray *stream, int timeoutMs,
+                               int deadlineMs)
 {
     StreamResult r;
+    const QDeadlineTimer deadline(deadlineMs);
+    bool late = false;
+    auto failure = [&](const QString &fallback) {
+        return late ? QStringLiteral("从主服务器读取%1超时(超过%2秒)").arg(name).arg(deadlineMs / 1000.0)
+                    : socketError(socket, fallback);
+    };
     if (socket.state() != QAbstractSocket::ConnectedState) {
         r.ok = false;
         r.error = socketError(socket, QStringLiteral("Socket is not connected"));
@@ -90,9 +108,10 @@ StreamResult FetchServerStream(QTcpSocket &socket, const QString &name, QByteArr
     }
     socket.write(name.toLatin1() + "\r\n");
     QByteArray head;
-    if (!socket.waitForBytesWritten(timeoutMs) || !readExactly(socket, 4, timeoutMs, &head)) {
+    if (!socket.waitForBytesWritten(timeoutMs) || !readExactly(socket, 4, timeoutMs, deadline, &head, &late)) {
         r.ok = false;
-        r.error = socketError(socket, QStringLiteral("Read timed out"));
+        r.error = failure(QStringLiteral("Read timed out"));
+        socket.abort();
         return r;
     }
     const qint32 length = qint32(quint32(quint8(head[0])) | quint32(quint8(head[1])) << 8
@@ -107,10 +126,10 @@ StreamResult FetchServerStream(QTcpSocket &socket, const QString &name, QByteArr
     stream->reserve(length);
     while (stream->size() < length) {
         const qint64 chunk = qMin<qint64>(length - stream->size(), kStreamChunk);
-        if (!readExactly(socket, chunk, timeoutMs, stream)) {
+        if (!readExactly(socket, chunk, timeoutMs, deadline, stream, &late)) {
             r.ok = false;
             r.chunkFailure = true;
-            r.error = socketError(socket, QStringLiteral("Read timed out"));
+            r.error = failure(QStringLiteral("Read timed out"));
             socket.abort();
             return r;
         }

@@ -27,7 +27,7 @@ public:
 
     // "901" to the discovery target (the broadcast address unless the
     // configuration points elsewhere).
-    bool sendDiscovery(const QHostAddress &target, quint16 port);
+    bool sendDiscovery(const QHostAddress &target, quint16 port, QString *error = nullptr);
 
 signals:
     void datagram(const QByteArray &data, const QHostAddress &sender);
@@ -55,6 +55,9 @@ constexpr int kStreamChunk = 20481;
 // any buffer is sized.
 constexpr qint32 kMaxStreamLength = 32 * 1024 * 1024;
 
-StreamResult FetchServerStream(QTcpSocket &socket, const QString &name, QByteArray *stream, int timeoutMs);
+// timeoutMs bounds each read, deadlineMs the whole stream: a server that
+// drips a byte now and then cannot hold the desk for longer.
+StreamResult FetchServerStream(QTcpSocket &socket, const QString &name, QByteArray *stream, int timeoutMs,
+                               int deadlineMs);
 
 } // namespace sw

@@ -53,7 +53,12 @@ bool StartUp::findMainServer()
         return true;
     }
     const quint16 port = quint16(conf.discoveryPort > 0 ? conf.discoveryPort : conf.udpPort);
-    m_sys.udpMain().sendDiscovery(QHostAddress(conf.discoveryAddress), port);
+    const QHostAddress target(conf.discoveryAddress);
+    m_sys.setDiscoveryTarget(target);
+    QString error;
+    if (!m_sys.udpMain().sendDiscovery(target, port, &error))
+        return stop(
+            QStringLiteral("连接主服务器失败,无法向%1发送查找主服务器的消息: %2").arg(conf.discoveryAddress, error));
     for (int wait = 0; m_sys.mainServerIp.isEmpty() && wait < conf.discoveryWaits; ++wait)
         DelayWithMessages(conf.discoveryWaitMs);
     if (!m_sys.mainServerIp.isEmpty())
@@ -118,7 +123,8 @@ bool StartUp::RunStartUp()
     // 7: the site record.
     m_sys.clientInfo.presetOptions();
     QByteArray reply;
-    StreamResult r = FetchServerStream(tcp, QStringLiteral("STREAM_CLIENTINFO"), &reply, conf.tcpTimeoutMs);
+    StreamResult r
+        = FetchServerStream(tcp, QStringLiteral("STREAM_CLIENTINFO"), &reply, conf.tcpTimeoutMs, conf.streamDeadlineMs);
     if (!r.ok && !r.chunkFailure)
         return stop(r.error);
     if (r.chunkFailure)
@@ -144,7 +150,7 @@ bool StartUp::RunStartUp()
                                                              {"STREAM_COMPANY_LOGINIMAGE", &m_sys.companyLoginImage},
                                                              {"STREAM_USER_LOGO", &m_sys.userLogo}};
     for (const auto &[name, target] : images) {
-        r = FetchServerStream(tcp, QLatin1String(name), target, conf.tcpTimeoutMs);
+        r = FetchServerStream(tcp, QLatin1String(name), target, conf.tcpTimeoutMs, conf.streamDeadlineMs);
         if (!r.ok && !r.chunkFailure)
             return stop(r.error);
         if (r.chunkFailure)

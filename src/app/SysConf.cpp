@@ -45,6 +45,7 @@ bool loadSysConf(const IniFile &ini, const QString &baseDir, SysConf *conf, QStr
          ini.value(server, QStringLiteral("TrustedServers")).split(QLatin1Char(','), Qt::SkipEmptyParts))
         c.trustedServers << s.trimmed();
     c.tcpTimeoutMs = r.number(server, QStringLiteral("TcpTimeoutMs"), c.tcpTimeoutMs, 100, 600000);
+    c.streamDeadlineMs = r.number(server, QStringLiteral("StreamDeadlineMs"), c.streamDeadlineMs, 100, 3600000);
     c.discoveryWaitMs = r.number(server, QStringLiteral("DiscoveryWaitMs"), c.discoveryWaitMs, 10, 60000);
 
     c.designatedServer = r.number(cunjiu, QStringLiteral("指定服务器"), 0);

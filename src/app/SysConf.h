@@ -20,7 +20,8 @@ struct SysConf
     int discoveryPort = 0; // 0: the UDP port
     QString udpBindAddress; // empty: every interface
     QStringList trustedServers; // may move the database connection by notice
-    int tcpTimeoutMs = 5000;
+    int tcpTimeoutMs = 5000; // one read
+    int streamDeadlineMs = 60000; // one whole stream, however the server drips it
     int discoveryWaits = 5;
     int discoveryWaitMs = 1500;
 

@@ -9,6 +9,8 @@
 #include "reports/PrintSink.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QNetworkInterface>
 #include <QSqlRecord>
 #include <QtDebug>
 
@@ -78,12 +80,12 @@ void TSysset::setConf(const SysConf &conf)
     m_pdfSink.reset(conf.pdfFolder.isEmpty() ? nullptr : new PdfFolderSink(conf.pdfFolder));
 }
 
-DbSettings TSysset::venueSettings(const QString &host, const QString &catalog) const
+DbSettings TSysset::venueSettings(const QString &host, const QString &catalog, bool hostIsFinal) const
 {
     DbSettings s = m_conf.database;
-    // A host named in the configuration wins; otherwise the database lives on
-    // the main server, as in the rest of the suite.
-    if (s.host.isEmpty())
+    // A host named in the configuration wins over the main server's address;
+    // the training database's own host wins over both.
+    if (s.host.isEmpty() || hostIsFinal)
         s.host = host;
     // The venue catalog may be named otherwise in the configuration (a
     // PostgreSQL venue database, say); the training database never is.
@@ -99,9 +101,9 @@ DbSettings TSysset::venueSettings(const QString &host, const QString &catalog) c
     return s;
 }
 
-bool TSysset::connectVenueDb(const QString &host, const QString &catalog, QString *error)
+bool TSysset::connectVenueDb(const QString &host, const QString &catalog, QString *error, bool hostIsFinal)
 {
-    m_zuvor->reconfigure(venueSettings(host, catalog));
+    m_zuvor->reconfigure(venueSettings(host, catalog, hostIsFinal));
     const bool ok = m_zuvor->open(error);
     emit connectionChanged();
     return ok;
@@ -252,6 +254,19 @@ QString TSysset::GetSystemDate()
     return date;
 }
 
+Session TSysset::session()
+{
+    Session s;
+    s.operatorNo = operatorNo;
+    s.operatorName = operatorName;
+    s.barNo = barNo;
+    s.barName = barName;
+    s.businessDate = GetSystemDate();
+    s.rights = rights;
+    s.storeWineMode = storeWineMode;
+    return s;
+}
+
 QDateTime TSysset::GetServerNow()
 {
     return m_zuvor->serverNow();
@@ -299,6 +314,34 @@ bool TSysset::isTrustedServer(const QString &ip) const
     return (!m_serverInUse.isEmpty() && ip == m_serverInUse) || m_conf.trustedServers.contains(ip);
 }
 
+bool TSysset::acceptsDiscoveryReply(const QString &from) const
+{
+    if (!m_serverInUse.isEmpty())
+        return isTrustedServer(from);
+    bool broadcast = m_discoveryTarget.isNull() || m_discoveryTarget == QHostAddress(QHostAddress::Broadcast);
+    for (const QNetworkInterface &nic : QNetworkInterface::allInterfaces())
+        for (const QNetworkAddressEntry &entry : nic.addressEntries())
+            if (!entry.broadcast().isNull() && entry.broadcast() == m_discoveryTarget)
+                broadcast = true;
+    if (!broadcast)
+        return from == ipText(m_discoveryTarget);
+    return m_conf.trustedServers.isEmpty() || m_conf.trustedServers.contains(from);
+}
+
+void TSysset::logIgnored(const QString &from, const QByteArray &code)
+{
+    // A sender that keeps trying must not fill the log.
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    const auto last = m_ignoredLogged.constFind(from);
+    if (last != m_ignoredLogged.cend() && clock.elapsed() - *last < 60000)
+        return;
+    m_ignoredLogged.insert(from, clock.elapsed());
+    qWarning().noquote() << "ignored" << QString::fromLatin1(code) << "from untrusted address" << from
+                         << "(logged once a minute)";
+}
+
 void TSysset::udpMainUDPRead(const QByteArray &datagram, const QHostAddress &sender)
 {
     if (datagram.size() < 3)
@@ -306,18 +349,20 @@ void TSysset::udpMainUDPRead(const QByteArray &datagram, const QHostAddress &sen
     const QByteArray code = datagram.left(3);
     const QString from = ipText(sender);
     if (code == "910") {
-        // Any server may answer the discovery; once the desk runs, only the
-        // server in use may say where it is.
-        if (m_serverInUse.isEmpty() || isTrustedServer(from)) {
+        // During discovery only the asked server (or a trusted one after a
+        // broadcast) may answer; once the desk runs, only the server in use.
+        if (acceptsDiscoveryReply(from)) {
             mainServerIp = from;
             emit mainServerFound(from);
+        } else {
+            logIgnored(from, code);
         }
         return;
     }
     if (code != "202" && code != "130" && code != "131")
         return;
     if (!isTrustedServer(from)) {
-        qWarning().noquote() << "ignored notice" << code << "from untrusted address" << from;
+        logIgnored(from, code);
         return;
     }
     if (code == "202") {
@@ -345,7 +390,7 @@ void TSysset::SwitchToTrainingDb()
     if (!trainingDbEnabled)
         return;
     m_zuvor->close();
-    if (!connectVenueDb(trainingDbHost, trainingDbName))
+    if (!connectVenueDb(trainingDbHost, trainingDbName, nullptr, true))
         reportConnectFailure();
     usingTrainingDb = true;
 }

@@ -1,11 +1,13 @@
 #pragma once
 #include "app/Clock.h"
+#include "app/Session.h"
 #include "app/SiteRecord.h"
 #include "app/SysConf.h"
 #include "reports/ReportEngine.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 
@@ -17,25 +19,6 @@ class Db;
 class Prompter;
 class PrintSink;
 class ServerLink;
-
-// The twelve operator rights, SWO_Right01 … SWO_Right12.
-struct OperatorRights
-{
-    bool canStoreRetrieve = false;
-    bool canRetrieve = false;
-    bool canConfiscate = false;
-    bool canViewTotals = false;
-    bool canViewDetail = false;
-    bool right06 = false;
-    bool canCancelStoredWine = false;
-    bool canChangeExpiry = false;
-    bool canSetBorrowItems = false;
-    bool canSetBorrowRights = false;
-    bool canManageBorrowing = false;
-    bool canQueryBorrowing = false;
-
-    bool *byIndex(int i); // 1 … 12
-};
 
 // The process-wide settings module: the two database connections, the link
 // to the main server, the site record, the logged-in operator and every
@@ -124,6 +107,8 @@ public:
     int GetDatabaseVersion(QString *error = nullptr);
     // The business date, yyyy-MM-dd: parameter "系统日期", else today.
     QString GetSystemDate();
+    // The operator, bar, business date and rights, for a service.
+    Session session();
     // The database server's clock; invalid when it cannot be asked.
     QDateTime GetServerNow();
     void SyncLocalClock();
@@ -132,7 +117,10 @@ public:
     // (Re)builds the venue connection for a server address and catalog with
     // the database password, and connects. connectedDbServer is set by the
     // caller where the rules say so.
-    bool connectVenueDb(const QString &host, const QString &catalog, QString *error = nullptr);
+    // hostIsFinal: the host names the server whatever the configuration
+    // says (the training database lives on its own host).
+    bool connectVenueDb(const QString &host, const QString &catalog, QString *error = nullptr,
+                        bool hostIsFinal = false);
 
     // ---- main-server notices
     // Handler of every datagram the listener receives.
@@ -142,6 +130,9 @@ public:
     // Discovery is over: from now on only the server in use (or a trusted
     // one) may redirect the desk.
     void setServerInUse(const QString &ip);
+    // Where "901" went. A "910" during discovery counts only from there, or,
+    // after a broadcast, from a trusted server when the venue lists any.
+    void setDiscoveryTarget(const QHostAddress &target) { m_discoveryTarget = target; }
     bool isTrustedServer(const QString &ip) const;
 
 signals:
@@ -149,7 +140,7 @@ signals:
     void connectionChanged();
 
 private:
-    DbSettings venueSettings(const QString &host, const QString &catalog) const;
+    DbSettings venueSettings(const QString &host, const QString &catalog, bool hostIsFinal = false) const;
     void reportConnectFailure();
 
     Prompter &m_prompter;
@@ -160,6 +151,10 @@ private:
     std::unique_ptr<Db> m_center;
     std::unique_ptr<ServerLink> m_udp;
     QString m_serverInUse;
+    QHostAddress m_discoveryTarget;
+    QHash<QString, qint64> m_ignoredLogged; // sender → when last logged (ms)
+    bool acceptsDiscoveryReply(const QString &from) const;
+    void logIgnored(const QString &from, const QByteArray &code);
     PrintSink *m_printSink = nullptr;
     std::unique_ptr<PrintSink> m_pdfSink;
 };

@@ -48,7 +48,7 @@ void Db::applySettings()
     case Engine::Sqlite:
         db.setDatabaseName(settings.file);
         // Several programs share the file; wait for a writer instead of failing.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, settings.busyTimeoutMs)));
         break;
     case Engine::Postgres:
         db.setHostName(settings.host);
@@ -105,6 +105,10 @@ void Db::close()
     QSqlDatabase db = handle();
     if (db.isOpen())
         db.close();
+    // A transaction dies with its connection; its guard must not commit
+    // statements a reopened connection ran on their own.
+    if (m_txDepth > 0)
+        m_txDoomed = true;
 }
 
 bool Db::isOpen() const
@@ -134,14 +138,24 @@ bool Db::run(QSqlQuery &query, const QString &sql, const Params &params)
 
 bool Db::isConnectionLost(const QSqlError &error)
 {
+    const QString code = error.nativeErrorCode();
+    if (m_settings.engine == Engine::Sqlite) {
+        // The SQLite driver files every failed step as a connection error,
+        // even "LIKE or GLOB pattern too complex"; only the file itself
+        // going away or becoming unreadable is a lost link.
+        bool numeric = false;
+        const int primary = code.toInt(&numeric) & 0xFF;
+        if (!numeric)
+            return error.type() == QSqlError::ConnectionError && !isOpen();
+        return primary == 10 /* IOERR */ || primary == 14 /* CANTOPEN */ || primary == 26 /* NOTADB */;
+    }
     if (error.type() == QSqlError::ConnectionError)
         return true;
-    const QString code = error.nativeErrorCode();
     // SQLSTATE class 08 is a connection exception; 57P0x an administrator
     // shutdown of the server or of our session.
     if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P0")))
         return true;
-    if (m_settings.engine == Engine::Sqlite || !isOpen())
+    if (!isOpen())
         return false;
     if (m_settings.engine == Engine::Postgres && !code.isEmpty())
         return false; // the server answered with a SQLSTATE: it is there
@@ -265,13 +279,33 @@ QDateTime Db::serverNow(QSqlError *error)
 Db::Transaction::Transaction(Db &db)
     : m_db(db)
 {
+    if (db.m_txDepth > 0) {
+        m_joined = true;
+        m_active = true;
+        ++db.m_txDepth;
+        return;
+    }
+    if (!db.isOpen()) {
+        m_beginError = QSqlError(QStringLiteral("数据库未连接"), {}, QSqlError::ConnectionError);
+        return;
+    }
     if (db.m_settings.engine == Engine::Sqlite) {
         // Take the write lock now: a deferred transaction that upgrades later
         // can dead-lock against another PC doing the same.
         QSqlQuery q(db.handle());
         m_active = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!m_active)
+            m_beginError = q.lastError();
     } else {
         m_active = db.handle().transaction();
+        if (!m_active)
+            m_beginError = db.handle().lastError();
+    }
+    if (m_active) {
+        db.m_txDepth = 1;
+        db.m_txDoomed = false;
+    } else if (db.isConnectionLost(m_beginError)) {
+        db.close();
     }
 }
 
@@ -284,6 +318,17 @@ bool Db::Transaction::commit(QSqlError *error)
 {
     if (!m_active)
         return false;
+    if (m_joined) {
+        m_active = false;
+        --m_db.m_txDepth;
+        return true;
+    }
+    if (m_db.m_txDoomed) {
+        if (error)
+            *error = QSqlError(QStringLiteral("事务中的一步已失败,全部撤销"), {}, QSqlError::TransactionError);
+        rollback();
+        return false;
+    }
     bool ok;
     QSqlError e;
     if (m_db.m_settings.engine == Engine::Sqlite) {
@@ -301,6 +346,7 @@ bool Db::Transaction::commit(QSqlError *error)
         return false;
     }
     m_active = false;
+    m_db.m_txDepth = 0;
     return true;
 }
 
@@ -309,6 +355,13 @@ void Db::Transaction::rollback()
     if (!m_active)
         return;
     m_active = false;
+    if (m_joined) {
+        --m_db.m_txDepth;
+        m_db.m_txDoomed = true;
+        return;
+    }
+    m_db.m_txDepth = 0;
+    m_db.m_txDoomed = false;
     if (!m_db.isOpen())
         return;
     if (m_db.m_settings.engine == Engine::Sqlite) {

@@ -73,7 +73,11 @@ public:
     QDateTime serverNow(QSqlError *error = nullptr);
 
     // Rolls back unless commit() was called, so an error on any path leaves
-    // nothing half-written.
+    // nothing half-written. A failed BEGIN leaves it inactive: the caller
+    // must check isActive() and run nothing, or its statements would each
+    // commit on their own. Opened inside another transaction of the same
+    // connection it joins that one; rolling the inner one back dooms the
+    // outer, whose commit then fails.
     class Transaction
     {
     public:
@@ -82,13 +86,18 @@ public:
         Transaction(const Transaction &) = delete;
         Transaction &operator=(const Transaction &) = delete;
         bool isActive() const { return m_active; }
+        // Why BEGIN failed.
+        QSqlError beginError() const { return m_beginError; }
         bool commit(QSqlError *error = nullptr);
         void rollback();
 
     private:
         Db &m_db;
         bool m_active = false;
+        bool m_joined = false;
+        QSqlError m_beginError;
     };
+    bool inTransaction() const { return m_txDepth > 0; }
 
     // True when a failure means the server is gone rather than that it
     // refused one statement.
@@ -106,6 +115,8 @@ private:
     std::unique_ptr<Dialect> m_dialect;
     Prompter *m_prompter = nullptr;
     QString m_errorLogDir;
+    int m_txDepth = 0;
+    bool m_txDoomed = false;
 };
 
 } // namespace sw

@@ -33,7 +33,8 @@ bool DbSettings::fromIni(const IniFile &ini, const QString &group, const QString
     d.user = ini.value(group, QStringLiteral("User"));
     d.odbcDriver = ini.value(group, QStringLiteral("OdbcDriver"), d.odbcDriver);
     d.schema = ini.value(group, QStringLiteral("Schema")).trimmed();
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    static const QRegularExpression identifier(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*")));
     if (!d.schema.isEmpty() && !identifier.match(d.schema).hasMatch()) {
         *error = QStringLiteral("[%1] Schema must be a plain name").arg(group);
         return false;
@@ -45,7 +46,7 @@ bool DbSettings::fromIni(const IniFile &ini, const QString &group, const QString
     }
 
     if (!engineFromName(engine, &d.engine)) {
-        *error = QStringLiteral("unknown database engine \"%1\" (sqlite, postgres or sqlserver)").arg(engine);
+        *error = QStringLiteral("未知的数据库类型\"%1\"(应为sqlite、postgres或sqlserver)").arg(engine);
         return false;
     }
     d.file = QDir(baseDir).absoluteFilePath(file);
@@ -53,7 +54,7 @@ bool DbSettings::fromIni(const IniFile &ini, const QString &group, const QString
         QString why;
         const QByteArray plain = DecryptStoredPassword(cipher, keys.dbPasswordKey, 0, &why);
         if (!why.isEmpty()) {
-            *error = QStringLiteral("the database password cipher does not decrypt: %1").arg(why);
+            *error = QStringLiteral("数据库密码密文无法解密: %1").arg(why);
             return false;
         }
         d.password = TrimBlanks(QString::fromUtf8(plain));

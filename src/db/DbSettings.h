@@ -22,6 +22,7 @@ struct DbSettings
     QString password; // plain, in memory only
     QString odbcDriver = QStringLiteral("FreeTDS");
     QString schema; // PostgreSQL: search path, empty for the default
+    int busyTimeoutMs = 15000; // SQLite: how long to wait for another writer
 
     // Reads a group such as [Database]. Relative SQLite paths are taken from
     // baseDir. Returns false with *error for an unknown engine, a port that is

@@ -429,6 +429,10 @@ bool loadDemoData(Db &db, const CodecKeys &keys, const QDate &today, const QStri
                   QString *error)
 {
     Db::Transaction tx(db);
+    if (!tx.isActive()) {
+        *error = tx.beginError().text();
+        return false;
+    }
     Inserter in{db, error};
     parameters(in);
     staff(in, result);

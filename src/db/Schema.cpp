@@ -36,10 +36,14 @@ bool applySchema(Db &db, QString *error)
 {
     const QStringList statements = schemaStatements(db.settings().engine);
     if (statements.isEmpty()) {
-        *error = QStringLiteral("no schema is built in for this engine");
+        *error = QStringLiteral("没有这种数据库的建表语句");
         return false;
     }
     Db::Transaction tx(db);
+    if (!tx.isActive()) {
+        *error = tx.beginError().text();
+        return false;
+    }
     for (const QString &sql : statements) {
         QSqlError e;
         if (!db.exec(sql, {}, &e)) {

@@ -107,7 +107,7 @@ bool SimulatedM1Driver::send(const QString &socketName, const QByteArray &comman
     QLocalSocket s;
     s.connectToServer(socketName);
     if (!s.waitForConnected(3000)) {
-        *answer = QStringLiteral("no simulated reader is listening on \"%1\" (is the desk running?)").arg(socketName);
+        *answer = QStringLiteral("模拟读卡器\"%1\"没有在监听(存酒程序是否已运行?)").arg(socketName);
         return false;
     }
     s.write(command + '\n');
@@ -115,7 +115,7 @@ bool SimulatedM1Driver::send(const QString &socketName, const QByteArray &comman
         return false;
     while (!s.canReadLine())
         if (!s.waitForReadyRead(3000)) {
-            *answer = QStringLiteral("the reader did not answer");
+            *answer = QStringLiteral("读卡器没有应答");
             return false;
         }
     *answer = QString::fromLatin1(s.readLine(256).trimmed());

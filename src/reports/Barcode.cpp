@@ -12,7 +12,7 @@ bool paintBarcode(QPainter &painter, const QRectF &target, BarcodeType type, con
 {
     std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(ZBarcode_Create(), ZBarcode_Delete);
     if (!symbol) {
-        *error = QStringLiteral("the bar code library could not start");
+        *error = QStringLiteral("条码库无法启动");
         return false;
     }
     symbol->symbology = type == BarcodeType::Qr ? BARCODE_QRCODE : BARCODE_CODE128;
@@ -22,7 +22,7 @@ bool paintBarcode(QPainter &painter, const QRectF &target, BarcodeType type, con
     const int rc = ZBarcode_Encode_and_Buffer_Vector(
         symbol.get(), reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()), 0);
     if (rc >= ZINT_ERROR || !symbol->vector) {
-        *error = QStringLiteral("bar code \"%1\": %2").arg(data, QString::fromLatin1(symbol->errtxt));
+        *error = QStringLiteral("条码\"%1\": %2").arg(data, QString::fromLatin1(symbol->errtxt));
         return false;
     }
     const zint_vector *v = symbol->vector;

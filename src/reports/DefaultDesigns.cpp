@@ -65,6 +65,10 @@ bool storeDesign(Db &db, const QString &number, const QString &name, const QByte
 bool installDefaultDesigns(Db &db, QString *error)
 {
     Db::Transaction tx(db);
+    if (!tx.isActive()) {
+        *error = tx.beginError().text();
+        return false;
+    }
     for (const DefaultDesign &d : defaultDesigns()) {
         QSqlError e;
         if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Sys_ReportDesign WHERE RD_No=:no"),

@@ -16,7 +16,8 @@ public:
     }
 
     // Columns: RD_No, RD_Name and HasDesign (0 when the design is NULL).
-    RecordModel *list(const QString &module, QObject *parent);
+    // *ok is false when the list could not be read.
+    RecordModel *list(const QString &module, QObject *parent, bool *ok = nullptr);
 
     // Clears the global variables, then sets rmUserName, rmReportName,
     // rmCurClerkName, rmCurClerkNo, rmCurBanCi and rmSysDate.

@@ -18,7 +18,7 @@ TfrmNPrintReport::TfrmNPrintReport(TSysset &sys, ModalRunner &runner, const QStr
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_sys(sys)
     , m_runner(runner)
-    , m_reports(ModuleReports(sys).list(module, this))
+    , m_reports(ModuleReports(sys).list(module, this, &m_listRead))
 {
     setObjectName(QStringLiteral("frmNPrintReport"));
     setWindowTitle(QStringLiteral("报表打印"));
@@ -26,7 +26,9 @@ TfrmNPrintReport::TfrmNPrintReport(TSysset &sys, ModalRunner &runner, const QStr
     grdReports = new DataGrid(this);
     grdReports->setObjectName(QStringLiteral("grdReports"));
     grdReports->setModel(m_reports);
-    grdReports->setEmptyText(QStringLiteral("无数据"));
+    grdReports->setEmptyText(m_listRead ? QStringLiteral("无数据") : QStringLiteral("报表列表读取失败"));
+    if (!m_listRead)
+        ShowMsg(m_sys.prompter(), QStringLiteral("报表列表读取失败,请检查网络连接是否正常!"));
     grdReports->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     if (m_reports->rowCount() > 0)
         grdReports->setCurrentIndex(m_reports->index(0, 0));
@@ -70,7 +72,7 @@ void TfrmNPrintReport::run(bool preview)
         ShowMsg(m_sys.prompter(), error);
         return;
     }
-    PreviewReport(m_sys.rmMyReport, m_runner, this);
+    PreviewReport(m_sys.rmMyReport, m_runner, m_sys.prompter(), this);
 }
 
 } // namespace sw

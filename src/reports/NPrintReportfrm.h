@@ -23,6 +23,7 @@ private:
 
     TSysset &m_sys;
     ModalRunner &m_runner;
+    bool m_listRead = true;
     RecordModel *m_reports;
     DataGrid *grdReports;
     QPushButton *btnPrint;

@@ -3,7 +3,9 @@
 #include "app/Codecs.h"
 #include "db/Db.h"
 #include "db/RecordModel.h"
+#include "reports/XlsWriter.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -45,7 +47,8 @@ QString formatReportValue(const QVariant &value, const QString &format)
 {
     if (value.isNull())
         return {};
-    static const QRegularExpression numeric(QStringLiteral("^([#,0]*)(?:\\.(0*)(#*))?$"));
+    static const QRegularExpression numeric(
+        QRegularExpression::anchoredPattern(QStringLiteral("([#,0]*)(?:\\.(0*)(#*))?")));
     const auto m = numeric.match(format);
     double d = 0;
     if (!format.isEmpty() && m.hasMatch() && isNumber(value, &d)) {
@@ -89,8 +92,10 @@ QString formatReportValue(const QVariant &value, const QString &format)
 void ReportEngine::clear()
 {
     m_design = ReportDesign();
+    m_number.clear();
     m_loaded = false;
     m_rows.clear();
+    m_columns.clear();
     m_pages.clear();
     m_pageHeight = 0;
 }
@@ -117,6 +122,7 @@ bool ReportEngine::load(const QByteArray &blob, const QString &name, QString *er
         m_design = ReportDesign();
         return false;
     }
+    m_number = name;
     m_loaded = true;
     return true;
 }
@@ -147,10 +153,131 @@ bool ReportEngine::checkFields(QString *error) const
     return true;
 }
 
+// A field the query does not return would print blank, or a total of 0: the
+// design is wrong, and says where.
+bool ReportEngine::checkColumns(QString *error) const
+{
+    auto known = [&](const QString &query, const QString &field) {
+        return m_columns.value(query.toLower()).contains(field.toLower());
+    };
+    for (const ReportBand &band : m_design.bands)
+        for (const ReportItem &item : band.items) {
+            QList<QPair<QString, QString>> fields;
+            auto it = fieldPattern().globalMatch(item.content);
+            while (it.hasNext()) {
+                const auto e = expressionPattern().match(it.next().captured(1));
+                if (!e.hasMatch())
+                    continue;
+                if (!e.captured(2).isEmpty())
+                    fields << qMakePair(e.captured(2), e.captured(3));
+                else if (!e.captured(5).isEmpty())
+                    fields << qMakePair(e.captured(5), e.captured(6));
+            }
+            if (item.imageFromField)
+                fields << qMakePair(item.content.section(QLatin1Char('.'), 0, 0),
+                                    item.content.section(QLatin1Char('.'), 1));
+            for (const auto &[query, field] : fields)
+                if (!known(query, field)) {
+                    *error = QStringLiteral("报表设计%1第%2行: 查询\"%3\"没有字段\"%4\"")
+                                 .arg(m_number.isEmpty() ? m_design.name : m_number)
+                                 .arg(item.line)
+                                 .arg(query, field);
+                    return false;
+                }
+        }
+    return true;
+}
+
+QStringList ReportEngine::usedVariables() const
+{
+    QStringList names;
+    auto add = [&](const QString &name) {
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names << name;
+    };
+    for (const ReportBand &band : m_design.bands)
+        for (const ReportItem &item : band.items) {
+            auto it = fieldPattern().globalMatch(item.content);
+            while (it.hasNext()) {
+                const auto e = expressionPattern().match(it.next().captured(1));
+                const QString name = e.hasMatch() ? e.captured(7) : QString();
+                if (!name.isEmpty() && name.compare(QLatin1String("page"), Qt::CaseInsensitive) != 0
+                    && name.compare(QLatin1String("pages"), Qt::CaseInsensitive) != 0)
+                    add(name);
+            }
+        }
+    static const QRegularExpression placeholder(QStringLiteral("(?<![:\\w]):(\\w+)"));
+    for (const ReportQuery &q : m_design.queries) {
+        auto it = placeholder.globalMatch(q.sql);
+        while (it.hasNext())
+            add(it.next().captured(1));
+    }
+    return names;
+}
+
+void ReportEngine::table(QStringList *captions, QList<QList<QVariant>> *rows) const
+{
+    captions->clear();
+    rows->clear();
+    const ReportBand *detail = m_design.band(ReportBand::Detail);
+    if (!detail)
+        return;
+    QList<const ReportItem *> cells;
+    for (const ReportItem &item : detail->items)
+        if (item.kind == ReportItem::Text)
+            cells << &item;
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const ReportItem *a, const ReportItem *b) { return a->rect.x() < b->rect.x(); });
+    // A column's title is the header text whose middle lies over it.
+    const ReportBand *header = m_design.band(ReportBand::PageHeader);
+    if (!header)
+        header = m_design.band(ReportBand::Title);
+    for (const ReportItem *cell : cells) {
+        QString caption;
+        if (header)
+            for (const ReportItem &h : header->items) {
+                const double middle = h.rect.center().x();
+                if (h.kind == ReportItem::Text && middle >= cell->rect.left() && middle <= cell->rect.right()) {
+                    caption = expand(h.content, -1).trimmed();
+                    break;
+                }
+            }
+        if (caption.isEmpty()) {
+            const auto f = fieldPattern().match(cell->content);
+            const auto e = f.hasMatch() ? expressionPattern().match(f.captured(1)) : QRegularExpressionMatch();
+            caption = e.hasMatch() && !e.captured(6).isEmpty() ? e.captured(6) : cell->content.trimmed();
+        }
+        *captions << caption;
+    }
+    static const QRegularExpression single(QStringLiteral("^\\s*\\[(\\w+)\\.(\\w+)(?::[^\\]]*)?\\]\\s*$"));
+    const int n = detail->query.isEmpty() ? 1 : int(this->rows(detail->query).size());
+    for (int r = 0; r < n; ++r) {
+        QList<QVariant> row;
+        for (const ReportItem *cell : cells) {
+            const auto m = single.match(cell->content);
+            row << (m.hasMatch() ? field(m.captured(1), m.captured(2), r) : QVariant(expand(cell->content, r)));
+        }
+        *rows << row;
+    }
+}
+
+bool ReportEngine::saveWorkbook(const QString &path, QString *error) const
+{
+    QStringList captions;
+    QList<QList<QVariant>> rows;
+    table(&captions, &rows);
+    XlsWriter xls(m_design.name.isEmpty() ? QStringLiteral("Sheet1") : m_design.name);
+    xls.setHeader(captions);
+    for (const QList<QVariant> &row : rows)
+        xls.addRow(row);
+    return xls.save(path, error);
+}
+
 bool ReportEngine::prepare(Db *db, const ReportVariables &vars, QString *error)
 {
     m_vars = vars;
     m_rows.clear();
+    m_columns.clear();
     m_pages.clear();
     static const QRegularExpression placeholder(QStringLiteral("(?<![:\\w]):(\\w+)"));
     for (const ReportQuery &q : m_design.queries) {
@@ -182,8 +309,15 @@ bool ReportEngine::prepare(Db *db, const ReportVariables &vars, QString *error)
                          .arg(q.name, query.lastError().text());
             return false;
         }
+        QStringList fields;
+        const QSqlRecord record = query.record();
+        for (int i = 0; i < record.count(); ++i)
+            fields << record.fieldName(i).toLower();
+        m_columns.insert(q.name.toLower(), fields);
         m_rows.insert(q.name.toLower(), RecordModel::rowsOf(query));
     }
+    if (!checkColumns(error))
+        return false;
 
     // Lay the bands out.
     QList<Block> body;
@@ -198,18 +332,22 @@ bool ReportEngine::prepare(Db *db, const ReportVariables &vars, QString *error)
         body << Block{b, -1, bandHeight(*b, -1)};
     const ReportBand *header = m_design.band(ReportBand::PageHeader);
     const ReportBand *footer = m_design.band(ReportBand::PageFooter);
+    // The title opens the report; the page header follows it on page one.
+    auto firstAfterTitle = [](const Page &page) {
+        return !page.blocks.isEmpty() && page.blocks.first().band->type == ReportBand::Title ? 1 : 0;
+    };
     const double headerHeight = header ? bandHeight(*header, -1) : 0;
     const double footerHeight = footer ? bandHeight(*footer, -1) : 0;
 
     if (m_design.continuous()) {
         Page page;
         double total = m_design.margins.top() + m_design.margins.bottom() + headerHeight + footerHeight;
-        if (header)
-            page.blocks << Block{header, -1, headerHeight};
         for (const Block &b : body) {
             page.blocks << b;
             total += b.height;
         }
+        if (header)
+            page.blocks.insert(firstAfterTitle(page), Block{header, -1, headerHeight});
         if (footer)
             page.blocks << Block{footer, -1, footerHeight};
         m_pageHeight = total;
@@ -227,7 +365,7 @@ bool ReportEngine::prepare(Db *db, const ReportVariables &vars, QString *error)
     double used = 0;
     auto finish = [&] {
         if (header)
-            page.blocks.prepend(Block{header, -1, headerHeight});
+            page.blocks.insert(firstAfterTitle(page), Block{header, -1, headerHeight});
         if (footer)
             page.blocks << Block{footer, -1, footerHeight};
         m_pages << page;
@@ -429,6 +567,14 @@ bool ReportEngine::render(QPagedPaintDevice &device, QString *error) const
 
 bool ReportEngine::renderPdf(const QString &path, QString *error) const
 {
+    {
+        // The PDF writer would only say that it cannot paint.
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly)) {
+            *error = QStringLiteral("无法写入%1: %2").arg(path, probe.errorString());
+            return false;
+        }
+    }
     QPdfWriter writer(path);
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("storewine"));

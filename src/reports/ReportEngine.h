@@ -52,6 +52,17 @@ public:
     bool renderPdf(const QString &path, QString *error) const;
 
     const QList<QVariantMap> &rows(const QString &query) const;
+    // The report variables the design uses (in texts and query
+    // parameters), page numbers aside.
+    QStringList usedVariables() const;
+    // The detail band as a table: one column per text of the band, left to
+    // right, captioned by the column title above it (the page header's
+    // text over it); cells that show one field keep its value, so numbers
+    // stay numbers. Needs prepare().
+    void table(QStringList *captions, QList<QList<QVariant>> *rows) const;
+    // That table as an .xls workbook; the header row is written even when
+    // there are no rows.
+    bool saveWorkbook(const QString &path, QString *error) const;
     // The text a template becomes for a detail row (-1: outside the detail).
     QString expand(const QString &text, int detailRow, int page = 1) const;
 
@@ -70,10 +81,13 @@ private:
     double bandHeight(const ReportBand &band, int row) const;
     void paintBlock(QPainter &painter, const Block &block, double top, double dotsPerMm, int page) const;
     bool checkFields(QString *error) const;
+    bool checkColumns(QString *error) const;
     QVariant field(const QString &query, const QString &column, int detailRow) const;
 
     ReportDesign m_design;
+    QString m_number; // the report number it was loaded as, for messages
     bool m_loaded = false;
+    QMap<QString, QStringList> m_columns; // query name (lower case) → its fields (lower case)
     ReportVariables m_vars;
     QMap<QString, QList<QVariantMap>> m_rows; // query name (lower case) → rows
     QList<Page> m_pages;

@@ -1,5 +1,7 @@
 #include "session/Authorization.h"
 
+#include "db/ColumnSizes.h"
+
 #include "app/Sysset.h"
 #include "db/Db.h"
 
@@ -60,7 +62,7 @@ AuthorizeResult Authorize(TSysset &sys, const AuthorizeRequest &request, const s
     QSqlQuery q;
     bool ran;
     if (chosenClerkNo) {
-        if (chosenClerkNo->isEmpty())
+        if (chosenClerkNo->isEmpty() || !fitsColumn(*chosenClerkNo, column::C_No))
             return result;
         ran = db.openQuery(q, QStringLiteral("Select * from Clerk Where C_No=:no") + right,
                            {{QStringLiteral("no"), *chosenClerkNo}});
@@ -68,6 +70,11 @@ AuthorizeResult Authorize(TSysset &sys, const AuthorizeRequest &request, const s
         const QString card = cardNo.trimmed();
         if (card.isEmpty())
             return result;
+        if (!fitsColumn(card, column::C_CardNo)) {
+            result.status = AuthorizeResult::Refused;
+            result.message = QStringLiteral("你刷的卡未经授权!");
+            return result;
+        }
         ran = db.openQuery(q, QStringLiteral("Select * from Clerk Where C_CardNo=:card") + right,
                            {{QStringLiteral("card"), card}});
     }
@@ -117,6 +124,8 @@ AuthorizeResult Authorize(TSysset &sys, const AuthorizeRequest &request, const s
 
 QString CardHolderName(TSysset &sys, const QString &cardNo)
 {
+    if (!fitsColumn(cardNo, column::DA_CardID))
+        return {};
     QSqlQuery q;
     if (sys.acZuVor().openQuery(q, QStringLiteral("Select DA_XingMing from RS_DangAn  Where DA_CardID=:card"),
                                 {{QStringLiteral("card"), cardNo}})

@@ -1,5 +1,7 @@
 #include "session/FindVipfrm.h"
 
+#include "db/ColumnSizes.h"
+
 #include "app/Prompter.h"
 #include "app/Sysset.h"
 #include "session/MemberLookup.h"
@@ -29,6 +31,9 @@ TfrmFindVip::TfrmFindVip(TSysset &sys, QWidget *parent)
     edtCardNo->setObjectName(QStringLiteral("edtCardNo"));
     edtMobileNo = new QLineEdit(this);
     edtMobileNo->setObjectName(QStringLiteral("edtMobileNo"));
+    edtGuestName->setMaxLength(column::VCM_GuestName);
+    edtCardNo->setMaxLength(column::VCM_CardNo);
+    edtMobileNo->setMaxLength(column::VCM_MobileNo);
     btnQuery = new QPushButton(QStringLiteral("&Q.查询"), this);
     btnQuery->setObjectName(QStringLiteral("btnQuery"));
     grdFindVip = new DataGrid(this);

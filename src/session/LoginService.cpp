@@ -8,14 +8,22 @@
 
 namespace sw {
 
-QList<Choice> LoginService::bars(const QString &hostName, int *fixed)
+QList<Choice> LoginService::bars(const QString &hostName, int *fixed, QString *error)
 {
     *fixed = -1;
     QList<Choice> list;
     QSqlQuery q = m_sys.acZuVor().newQuery();
-    if (!q.exec(
-            QStringLiteral("Select PFS_No,PFS_Name,PFS_StoreWinePcName  From PrintFoodSet  Where PFS_CanStoreWine=1")))
+    if (!m_sys.acZuVor().isOpen()) {
+        if (error)
+            *error = QStringLiteral("数据库未连接");
         return list;
+    }
+    if (!q.exec(QStringLiteral(
+            "Select PFS_No,PFS_Name,PFS_StoreWinePcName  From PrintFoodSet  Where PFS_CanStoreWine=1"))) {
+        if (error)
+            *error = q.lastError().text();
+        return list;
+    }
     while (q.next()) {
         list << Choice{q.value(0).toString(), q.value(1).toString()};
         if (q.value(2).toString() == hostName)

@@ -24,7 +24,9 @@ public:
 
     // Bars that keep stored wine. *fixed is the index of the bar this PC
     // serves (its host name in PFS_StoreWinePcName, the last match wins), or -1.
-    QList<Choice> bars(const QString &hostName, int *fixed);
+    // *error is set when the bars cannot be read (an empty list then does
+    // not mean that no bar keeps wine).
+    QList<Choice> bars(const QString &hostName, int *fixed, QString *error = nullptr);
     // Active operators, numbers trimmed; false when they cannot be read.
     bool operators(QList<Choice> *out);
 

@@ -30,6 +30,7 @@ private:
     QList<Choice> m_bars;
     QList<Choice> m_operators;
     int m_fixedBar = -1;
+    QString m_barsError;
 
     QComboBox *cbOperater;
     QLineEdit *edtPassWord;

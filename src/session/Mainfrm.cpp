@@ -62,6 +62,7 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
     , m_runner(runner)
     , m_reader(reader)
     , m_hostName(hostName)
+    , m_queues(sys.acZuVor())
     , m_calls(RequestQueues::newRetrievalModel(this))
     , m_tmps(RequestQueues::newDepositModel(this))
 {
@@ -321,16 +322,43 @@ void TfrmMain::restoreSelection(DataGrid *grid, RecordModel *model, const char *
     grid->setCurrentIndex(row >= 0 ? model->index(row, 0) : QModelIndex());
 }
 
+void TfrmMain::reportListFailure(bool failed, bool *failing, const QString &list)
+{
+    const bool started = failed && !*failing;
+    *failing = failed;
+    if (started)
+        ShowMsg(m_sys.prompter(), QStringLiteral("%1列表读取失败,请检查网络连接是否正常!").arg(list));
+}
+
 void TfrmMain::refreshRetrievals()
 {
     int status = 0;
     for (int i = 0; i < 3; ++i)
         if (rbExecuteFlag[i]->isChecked())
             status = i;
-    if (!RequestQueues(m_sys).loadRetrievals(RequestQueues::Status(status), m_calls))
-        m_calls->clear();
+    const bool ok = m_queues.loadRetrievals(m_sys.session(), RequestQueues::Status(status), m_calls);
     restoreSelection(grddbvCallFromRoom, m_calls, "SWCFR_ID", m_selectedCallId);
     updateRetrievalButtons();
+    reportListFailure(!ok, &m_callsFailing, QStringLiteral("取酒申请"));
+}
+
+RequestQueues::Slip TfrmMain::printRequestSlip(int callId, QString *error)
+{
+    const StoredDesign design = ReadReportDesign(m_sys, QStringLiteral("00023"));
+    if (!design.found)
+        return RequestQueues::Slip::NoDesign;
+    if (!design.exists)
+        return RequestQueues::Slip::Blank;
+    m_sys.reportVariables.set(QStringLiteral("rmSWCFR_ID"), QString::number(callId));
+    switch (ReportPrinter(m_sys).print(QStringLiteral("00023"), 1, error)) {
+    case ReportPrinter::Outcome::Printed:
+        return RequestQueues::Slip::Printed;
+    case ReportPrinter::Outcome::NoDesign:
+        return RequestQueues::Slip::Blank;
+    case ReportPrinter::Outcome::Failed:
+        break;
+    }
+    return RequestQueues::Slip::Failed;
 }
 
 void TfrmMain::refreshDeposits()
@@ -342,13 +370,20 @@ void TfrmMain::refreshDeposits()
     for (int i = 0; i < 3; ++i)
         if (rbExecuteStoredTmpFlag[i]->isChecked())
             status = i;
-    if (!RequestQueues(m_sys).loadDeposits(RequestQueues::Status(status), m_tmps))
-        m_tmps->clear();
+    const Session session = m_sys.session();
+    const bool ok = m_queues.loadDeposits(session, RequestQueues::Status(status), m_tmps);
     restoreSelection(grddbvStoredWineTmp, m_tmps, "SW_ID", m_selectedTmpId);
     updateDepositButtons();
+    QString notice;
     if (m_callSlipDesignExists)
-        RequestQueues(m_sys).printRequestSlips();
+        notice = m_queues
+                     .printRequestSlips(session.businessDate,
+                                        [this](int id, QString *error) { return printRequestSlip(id, error); })
+                     .notice;
     m_tmpRefreshBusy = false;
+    reportListFailure(!ok, &m_tmpsFailing, QStringLiteral("存酒确认"));
+    if (!notice.isEmpty())
+        ShowMsg(m_sys.prompter(), notice);
 }
 
 void TfrmMain::tickRetrievals()
@@ -407,7 +442,7 @@ void TfrmMain::cancelRetrieval()
         return;
     if (ShowMsg(m_sys.prompter(), QStringLiteral("是否确认取消取酒?"), MsgYesNo) == AnswerNo)
         return;
-    RequestQueues(m_sys).cancelRetrieval(m_calls->value(row, QStringLiteral("SWCFR_ID")).toInt());
+    m_queues.cancelRetrieval(m_calls->value(row, QStringLiteral("SWCFR_ID")).toInt());
     refreshRetrievals();
 }
 
@@ -423,7 +458,7 @@ void TfrmMain::executeRetrieval()
     }
     if (m_retrieve(id, m_calls->text(row, QStringLiteral("SWM_No")), m_calls->text(row, QStringLiteral("SWCFR_RoomNo")),
                    m_calls->text(row, QStringLiteral("SWCFR_CallClerk")))) {
-        RequestQueues(m_sys).markRetrievalExecuted(id);
+        m_queues.markRetrievalExecuted(m_sys.session(), id);
         refreshRetrievals();
     }
 }
@@ -435,10 +470,9 @@ void TfrmMain::cancelDeposit()
         return;
     if (ShowMsg(m_sys.prompter(), QStringLiteral("是否确认取消存酒?"), MsgYesNo) == AnswerNo)
         return;
-    const auto outcome
-        = RequestQueues(m_sys).cancelDeposit(m_tmps->value(row, QStringLiteral("SW_ID")).toInt(),
-                                             m_tmps->value(row, QStringLiteral("SW_InputGroupID")).toInt(),
-                                             m_tmps->value(row, QStringLiteral("SW_ConfirmFlag")).toInt());
+    const auto outcome = m_queues.cancelDeposit(m_sys.session(), m_tmps->value(row, QStringLiteral("SW_ID")).toInt(),
+                                                m_tmps->value(row, QStringLiteral("SW_InputGroupID")).toInt(),
+                                                m_tmps->value(row, QStringLiteral("SW_ConfirmFlag")).toInt());
     if (outcome == RequestQueues::CancelDeposit::AlreadyConfirmed) {
         ShowMsg(m_sys.prompter(), QStringLiteral("已执行过的存酒不能再做取消申请操作!"));
         return;

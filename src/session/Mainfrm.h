@@ -1,4 +1,6 @@
 #pragma once
+#include "session/RequestQueues.h"
+
 #include <QHash>
 #include <QMainWindow>
 
@@ -68,6 +70,8 @@ private:
     void cancelDeposit();
     void confirmDeposit();
     void restoreSelection(DataGrid *grid, RecordModel *model, const char *idField, const QString &selected);
+    void reportListFailure(bool failed, bool *failing, const QString &list);
+    RequestQueues::Slip printRequestSlip(int callId, QString *error);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -83,6 +87,10 @@ private:
     QString m_selectedTmpId;
     bool m_callSlipDesignExists = false;
     bool m_tmpRefreshBusy = false;
+    RequestQueues m_queues;
+    // A list that cannot be read is reported once, not on every tick.
+    bool m_callsFailing = false;
+    bool m_tmpsFailing = false;
 
     QHash<QString, QToolButton *> m_buttons;
     QHash<QString, ScreenOpener> m_screens;

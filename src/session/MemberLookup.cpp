@@ -1,5 +1,7 @@
 #include "session/MemberLookup.h"
 
+#include "db/ColumnSizes.h"
+
 #include "app/Sysset.h"
 #include "db/Db.h"
 
@@ -67,8 +69,12 @@ bool MemberLookup::search(const QString &name, const QString &cardNo, const QStr
     }
     if (conditions.isEmpty())
         return false;
-    Db &db = m_sys.vipWithCenter ? m_sys.acCenterDB() : m_sys.acZuVor();
     into->clear();
+    // Longer than its column, a value matches no member: no need to ask.
+    if (!fitsColumn(name, column::VCM_GuestName) || !fitsColumn(cardNo, column::VCM_CardNo)
+        || !fitsColumn(mobile, column::VCM_MobileNo))
+        return true;
+    Db &db = m_sys.vipWithCenter ? m_sys.acCenterDB() : m_sys.acZuVor();
     QSqlQuery q;
     if (db.openQuery(q,
                      QStringLiteral("Select VCM.* from VIPCardMaster VCM  Where ")
@@ -107,6 +113,8 @@ QString memberCardIdFromReply(const QByteArray &reply)
 VipExtension GetVipStoreExtension(TSysset &sys, HttpGetter &http, const QString &cardNo)
 {
     VipExtension none;
+    if (cardNo.isEmpty() || !fitsColumn(cardNo, column::SWM_No))
+        return none;
     Db &db = sys.acZuVor();
     QSqlQuery q;
     auto extension = [&](QSqlQuery &query) {
@@ -137,7 +145,7 @@ VipExtension GetVipStoreExtension(TSysset &sys, HttpGetter &http, const QString 
     if (!http.get(weChatCardUrl(host, csId, openId), sys.conf().weChatTimeoutMs, &body))
         return none;
     const QString memberId = memberCardIdFromReply(body);
-    if (memberId.isEmpty())
+    if (memberId.isEmpty() || !fitsColumn(memberId, column::VCM_ID))
         return none;
     if (db.openQuery(
             q,

@@ -1,8 +1,6 @@
 #include "session/RequestQueues.h"
 
-#include "app/Sysset.h"
 #include "db/Db.h"
-#include "reports/ReportPrinter.h"
 
 #include <QThread>
 #include <QtDebug>
@@ -34,14 +32,14 @@ RecordModel *RequestQueues::newDepositModel(QObject *parent)
                            parent);
 }
 
-bool RequestQueues::loadRetrievals(Status status, RecordModel *into)
+bool RequestQueues::loadRetrievals(const Session &session, Status status, RecordModel *into)
 {
     static const QString flagName
         = QStringLiteral("Case When SWCFR_ExecutFlag=0 then '未执行' When SWCFR_ExecutFlag=1 then '已执行' "
                          "When SWCFR_ExecutFlag=2 then '已取消' end ExecuteFlag");
     // In register mode a request names one bottle line by its id; in
     // visible-card mode it names a card.
-    const QString sql = m_sys.storeWineMode == 0
+    const QString sql = session.storeWineMode == 0
         ? QStringLiteral("Select SWCFR.*,FD.FD_Name,SW.SW_No JiuKaHao,SWM.SWM_GuestName GuestName,"
                          "SW.SW_StoreDate StoreDate,")
             + flagName
@@ -56,16 +54,18 @@ bool RequestQueues::loadRetrievals(Status status, RecordModel *into)
                              "ON SWCFR.SWM_No=SWM.SWM_No Where SWCFR_SysDate=:day And SWCFR_ExecutFlag=:status "
                              "Order By SWCFR.SWCFR_ID");
     QSqlQuery q;
-    if (!m_sys.acZuVor().openQuery(
-            q, sql, {{QStringLiteral("day"), m_sys.GetSystemDate()}, {QStringLiteral("status"), int(status)}}))
+    if (!m_db.openQuery(q, sql,
+                        {{QStringLiteral("day"), session.businessDate}, {QStringLiteral("status"), int(status)}})) {
+        into->clear();
         return false;
+    }
     into->load(q);
     return true;
 }
 
-bool RequestQueues::loadDeposits(Status status, RecordModel *into)
+bool RequestQueues::loadDeposits(const Session &session, Status status, RecordModel *into)
 {
-    const QString nolock = m_sys.acZuVor().dialect().noLock();
+    const QString nolock = m_db.dialect().noLock();
     const QString sql
         = QStringLiteral("select * from ( select SW_ID,SW_InputGroupID,SW_StoreRoomNo,SW_No,SW_FoodName,SW_StoreClerk,"
                          "SW_StoreTime,SW_ConfirmFlag,Case When SW_ConfirmFlag=0 then '未执行' When SW_ConfirmFlag=1 "
@@ -82,90 +82,122 @@ bool RequestQueues::loadDeposits(Status status, RecordModel *into)
         + QStringLiteral(" where SW_StoreDate=:day and SW_ConfirmFlag=:status and COALESCE(SW_InputGroupID,0)>0 "
                          ") SW order by SW_StoreTime,SW_ID");
     QSqlQuery q;
-    if (!m_sys.acZuVor().openQuery(
-            q, sql, {{QStringLiteral("day"), m_sys.GetSystemDate()}, {QStringLiteral("status"), int(status)}}))
+    if (!m_db.openQuery(q, sql,
+                        {{QStringLiteral("day"), session.businessDate}, {QStringLiteral("status"), int(status)}})) {
+        into->clear();
         return false;
+    }
     into->load(q);
     return true;
 }
 
 bool RequestQueues::cancelRetrieval(int callId)
 {
-    return m_sys.acZuVor().postRecord(
-        QStringLiteral("Update StoredWineCallFromRoom Set SWCFR_ExecutFlag=2 Where SWCFR_ID=:id"),
-        {{QStringLiteral("id"), callId}});
+    return m_db.postRecord(QStringLiteral("Update StoredWineCallFromRoom Set SWCFR_ExecutFlag=2 Where SWCFR_ID=:id"),
+                           {{QStringLiteral("id"), callId}});
 }
 
-bool RequestQueues::markRetrievalExecuted(int callId)
+bool RequestQueues::markRetrievalExecuted(const Session &session, int callId)
 {
-    const QDateTime now = m_sys.GetServerNow();
+    const QDateTime now = m_db.serverNow();
     // Stored to the minute, as the room terminals show it.
     const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
-    return m_sys.acZuVor().postRecord(
+    return m_db.postRecord(
         QStringLiteral("Update StoredWineCallFromRoom Set SWCFR_ExecutFlag=1,SWCFR_ExecuteClerk=:clerk,"
                        "SWCFR_ExecutedTime=:time Where SWCFR_ID=:id"),
-        {{QStringLiteral("clerk"), m_sys.operatorName},
+        {{QStringLiteral("clerk"), session.operatorName},
          {QStringLiteral("time"), minute},
          {QStringLiteral("id"), callId}});
 }
 
-RequestQueues::CancelDeposit RequestQueues::cancelDeposit(int swId, int groupId, int confirmFlag)
+RequestQueues::CancelDeposit RequestQueues::cancelDeposit(const Session &session, int swId, int groupId,
+                                                          int confirmFlag)
 {
     if (confirmFlag == 1)
         return CancelDeposit::AlreadyConfirmed;
     const QString where
         = groupId <= 0 ? QStringLiteral(" Where SW_ID=:key") : QStringLiteral(" Where SW_InputGroupID=:key");
-    const bool ok = m_sys.acZuVor().postRecord(
+    const bool ok = m_db.postRecord(
         QStringLiteral("Update StoredWine_Tmp Set SW_ConfirmFlag=2, SW_ConfirmDateTime=:SW_ConfirmDateTime,"
                        "SW_ConfrmOperater=:SW_ConfrmOperater")
             + where,
-        {{QStringLiteral("SW_ConfirmDateTime"), m_sys.GetServerNow()},
-         {QStringLiteral("SW_ConfrmOperater"), m_sys.operatorName},
+        {{QStringLiteral("SW_ConfirmDateTime"), m_db.serverNow()},
+         {QStringLiteral("SW_ConfrmOperater"), session.operatorName},
          {QStringLiteral("key"), groupId <= 0 ? swId : groupId}});
     return ok ? CancelDeposit::Cancelled : CancelDeposit::Failed;
 }
 
-QList<int> RequestQueues::unprintedRetrievals()
+bool RequestQueues::unprintedRetrievals(const QString &businessDate, QList<int> *ids)
 {
-    QList<int> ids;
+    ids->clear();
     QSqlQuery q;
-    if (m_sys.acZuVor().openQuery(q,
-                                  QStringLiteral("Select SWCFR_ID from StoredWineCallFromRoom")
-                                      + m_sys.acZuVor().dialect().noLock()
-                                      + QStringLiteral(" Where SWCFR_SysDate=:day And SWCFR_ExecutFlag=0 "
-                                                       "And SWCFR_IfPrinted=0 Order By SWCFR_ID"),
-                                  {{QStringLiteral("day"), m_sys.GetSystemDate()}}))
-        while (q.next())
-            ids << q.value(0).toInt();
-    return ids;
+    if (!m_db.openQuery(q,
+                        QStringLiteral("Select SWCFR_ID from StoredWineCallFromRoom") + m_db.dialect().noLock()
+                            + QStringLiteral(" Where SWCFR_SysDate=:day And SWCFR_ExecutFlag=0 "
+                                             "And SWCFR_IfPrinted=0 Order By SWCFR_ID"),
+                        {{QStringLiteral("day"), businessDate}}))
+        return false;
+    while (q.next())
+        *ids << q.value(0).toInt();
+    return true;
 }
 
-bool RequestQueues::markPrinted(int callId)
+bool RequestQueues::markPrinted(int callId, QString *error)
 {
-    return m_sys.acZuVor().exec(
-        QStringLiteral("Update StoredWineCallFromRoom Set SWCFR_IfPrinted=1 Where SWCFR_ID=:id"),
-        {{QStringLiteral("id"), callId}});
+    QSqlError e;
+    if (m_db.exec(QStringLiteral("Update StoredWineCallFromRoom Set SWCFR_IfPrinted=1 Where SWCFR_ID=:id"),
+                  {{QStringLiteral("id"), callId}}, &e))
+        return true;
+    if (error)
+        *error = e.text();
+    return false;
 }
 
-int RequestQueues::printRequestSlips()
+RequestQueues::SlipRound RequestQueues::printRequestSlips(const QString &businessDate, const SlipPrinter &print)
 {
-    int marked = 0;
-    for (int id : unprintedRetrievals()) {
-        // The slip printers of the suite need a breath between jobs.
-        QThread::msleep(200);
-        const StoredDesign design = ReadReportDesign(m_sys, QStringLiteral("00023"));
-        if (!design.found)
-            return marked;
-        if (design.exists) {
+    SlipRound round;
+    QList<int> ids;
+    if (!unprintedRetrievals(businessDate, &ids))
+        return round;
+    QString markError;
+    bool markFailed = false;
+    for (int id : ids) {
+        if (!m_printedUnmarked.contains(id)) {
+            // The slip printers of the suite need a breath between jobs.
+            QThread::msleep(200);
             QString error;
-            m_sys.reportVariables.set(QStringLiteral("rmSWCFR_ID"), QString::number(id));
-            if (ReportPrinter(m_sys).print(QStringLiteral("00023"), 1, &error) == ReportPrinter::Outcome::Failed)
-                qWarning().noquote() << "request slip" << id << ":" << error;
+            const Slip slip = print(id, &error);
+            if (slip == Slip::NoDesign)
+                break;
+            if (slip == Slip::Failed) {
+                if (!m_printFailing)
+                    round.notice
+                        = QStringLiteral("取酒申请单打印失败,申请仍在队列中,打印机恢复后将自动补打。\n") + error;
+                m_printFailing = true;
+                break;
+            }
+            if (slip == Slip::Printed) {
+                ++round.printed;
+                m_printFailing = false;
+            }
         }
-        if (markPrinted(id))
-            ++marked;
+        QString error;
+        if (markPrinted(id, &error)) {
+            m_printedUnmarked.remove(id);
+            ++round.marked;
+        } else {
+            m_printedUnmarked.insert(id);
+            markFailed = true;
+            markError = error;
+        }
     }
-    return marked;
+    if (markFailed && !m_markFailing && round.notice.isEmpty())
+        round.notice
+            = QStringLiteral("取酒申请单已打印,但未能记录打印状态,稍后将重试记录(不会重复打印)。\n") + markError;
+    m_markFailing = markFailed;
+    // Requests dealt with elsewhere meanwhile need no mark any more.
+    m_printedUnmarked.intersect(QSet<int>(ids.cbegin(), ids.cend()));
+    return round;
 }
 
 } // namespace sw

@@ -1,50 +1,78 @@
 #pragma once
+#include "app/Session.h"
 #include "db/RecordModel.h"
 
-#include <QDateTime>
 #include <QList>
+#include <QSet>
+
+#include <functional>
 
 namespace sw {
 
-class TSysset;
+class Db;
 
 // The two queues the bar works off: retrieval requests raised from rooms and
-// deposits submitted from rooms or WeChat. Only today's (business date) rows.
+// deposits submitted from rooms or WeChat. Only the business date's rows.
+// One object lives as long as the desk, so what it learnt on one tick (a
+// slip printed but not marked, a printer that fails) holds on the next.
 class RequestQueues
 {
 public:
     enum Status { Waiting = 0, Executed = 1, Cancelled = 2 };
 
-    explicit RequestQueues(TSysset &sys)
-        : m_sys(sys)
+    explicit RequestQueues(Db &db)
+        : m_db(db)
     {
     }
 
     static RecordModel *newRetrievalModel(QObject *parent);
     static RecordModel *newDepositModel(QObject *parent);
 
-    // Refills the models; false when the database cannot be read.
-    bool loadRetrievals(Status status, RecordModel *into);
+    // Refills the model; false when the database cannot be read (the model
+    // is then left empty).
+    bool loadRetrievals(const Session &session, Status status, RecordModel *into);
     // Several bottles submitted together show as one row "<多项存酒>" whose
     // SW_ID is the group number negated.
-    bool loadDeposits(Status status, RecordModel *into);
+    bool loadDeposits(const Session &session, Status status, RecordModel *into);
 
     bool cancelRetrieval(int callId);
-    bool markRetrievalExecuted(int callId);
+    bool markRetrievalExecuted(const Session &session, int callId);
     // A confirmed deposit cannot be cancelled; a group is cancelled whole.
     enum class CancelDeposit { Cancelled, AlreadyConfirmed, Failed };
-    CancelDeposit cancelDeposit(int swId, int groupId, int confirmFlag);
+    CancelDeposit cancelDeposit(const Session &session, int swId, int groupId, int confirmFlag);
 
-    // Today's waiting requests whose slip is not printed yet.
-    QList<int> unprintedRetrievals();
-    bool markPrinted(int callId);
-    // Prints the slip ("00023") of every waiting request not printed yet and
-    // marks it printed; a request whose design row has gone stays unprinted
-    // and is tried again. Returns how many were marked.
-    int printRequestSlips();
+    // The business date's waiting requests whose slip is not printed yet;
+    // false when they cannot be read.
+    bool unprintedRetrievals(const QString &businessDate, QList<int> *ids);
+    bool markPrinted(int callId, QString *error = nullptr);
+
+    // What printing one request slip came to.
+    enum class Slip {
+        Printed,
+        Blank, // the design row holds no design: nothing to print, still marked
+        NoDesign, // no design row: the request stays unprinted
+        Failed,
+    };
+    using SlipPrinter = std::function<Slip(int callId, QString *error)>;
+    struct SlipRound
+    {
+        int printed = 0;
+        int marked = 0;
+        // Set only when a failure starts (not while it goes on), so the
+        // operator hears of it once.
+        QString notice;
+    };
+    // Prints the slip of every waiting request not printed yet and marks it
+    // printed. A request is marked only after its slip printed; a failed
+    // print leaves it (and those after it) for the next round; a slip
+    // printed whose mark failed is not printed again, only marked.
+    SlipRound printRequestSlips(const QString &businessDate, const SlipPrinter &print);
 
 private:
-    TSysset &m_sys;
+    Db &m_db;
+    QSet<int> m_printedUnmarked;
+    bool m_printFailing = false;
+    bool m_markFailing = false;
 };
 
 } // namespace sw

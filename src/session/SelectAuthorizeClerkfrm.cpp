@@ -1,5 +1,7 @@
 #include "session/SelectAuthorizeClerkfrm.h"
 
+#include "db/ColumnSizes.h"
+
 #include "app/Prompter.h"
 #include "app/Sysset.h"
 #include "session/SelectClerkfrm.h"
@@ -32,6 +34,7 @@ TfrmSelectAuthorizeClerk::TfrmSelectAuthorizeClerk(TSysset &sys, ModalRunner &ru
     edtAuthorizeClerk = new QLineEdit(this);
     edtAuthorizeClerk->setObjectName(QStringLiteral("edtAuthorizeClerk"));
     edtAuthorizeClerk->setReadOnly(true);
+    edtAuthorizeClerk->setMaxLength(column::C_CardNo);
     lblAuthorizeClerk = new QLabel(QStringLiteral("授权经理:"), this);
     lblAuthorizeClerk->setObjectName(QStringLiteral("lblAuthorizeClerk"));
     lblAuthorizeClerk->hide();

@@ -1,6 +1,8 @@
 #include "session/SelectClerkfrm.h"
 
+#include "app/Prompter.h"
 #include "app/Sysset.h"
+#include "db/ColumnSizes.h"
 #include "session/StaffDirectory.h"
 #include "ui/DataGrid.h"
 
@@ -32,7 +34,9 @@ TfrmSelectClerk::TfrmSelectClerk(TSysset &sys, QWidget *parent)
     tvBuMen->setHeaderHidden(true);
     tvBuMen->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StaffDirectory directory(sys);
-    tvBuMen->setModel(directory.departments(this));
+    bool read = true;
+    tvBuMen->setModel(directory.departments(this, &read));
+    m_loadFailed = !read;
     tvBuMen->expandAll();
     tvBuMen->setCurrentIndex(tvBuMen->model()->index(0, 0));
     connect(tvBuMen, &QTreeView::clicked, this, [this](const QModelIndex &index) {
@@ -54,6 +58,8 @@ TfrmSelectClerk::TfrmSelectClerk(TSysset &sys, QWidget *parent)
     edtInputCode->setObjectName(QStringLiteral("edtInputCode"));
     edtYiMingPinYin = new QLineEdit(this);
     edtYiMingPinYin->setObjectName(QStringLiteral("edtYiMingPinYin"));
+    edtInputCode->setMaxLength(column::DA_XingMingPinYin);
+    edtYiMingPinYin->setMaxLength(column::DA_YiMingPinYin);
     for (QLineEdit *box : {edtInputCode, edtYiMingPinYin}) {
         box->installEventFilter(this);
         connect(box, &QLineEdit::textEdited, this, &TfrmSelectClerk::applyInitials);
@@ -108,8 +114,14 @@ TfrmSelectClerk::TfrmSelectClerk(TSysset &sys, QWidget *parent)
 void TfrmSelectClerk::LoadStaffList(const QList<int> &categories)
 {
     delete m_staff;
-    m_staff = StaffDirectory(m_sys).staff(categories, this);
+    bool read = true;
+    m_staff = StaffDirectory(m_sys).staff(categories, this, &read);
     m_filter->setSourceModel(m_staff);
+    if (!read || m_loadFailed) {
+        m_loadFailed = false; // said once for this opening
+        grdReserveClerkList->setEmptyText(QStringLiteral("员工列表读取失败"));
+        ShowMsg(m_sys.prompter(), QStringLiteral("员工列表读取失败,请检查网络连接是否正常!"));
+    }
     grdReserveClerkList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     if (m_filter->rowCount() > 0)
         grdReserveClerkList->setCurrentIndex(m_filter->index(0, 0));

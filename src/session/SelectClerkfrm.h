@@ -40,6 +40,7 @@ private:
 
     TSysset &m_sys;
     RecordModel *m_staff = nullptr;
+    bool m_loadFailed = false;
     StaffFilter *m_filter;
     QLineEdit *m_typing = nullptr; // the box the letter buttons write to
 

@@ -7,7 +7,7 @@
 
 namespace sw {
 
-RecordModel *StaffDirectory::staff(const QList<int> &categories, QObject *parent)
+RecordModel *StaffDirectory::staff(const QList<int> &categories, QObject *parent, bool *ok)
 {
     auto *model = new RecordModel({{QStringLiteral("C_Name"), QStringLiteral("姓名")},
                                    {QStringLiteral("DA_XingMingPinYin"), QStringLiteral("拼音")},
@@ -31,12 +31,15 @@ RecordModel *StaffDirectory::staff(const QList<int> &categories, QObject *parent
     }
     sql += QStringLiteral(" Order By DA.DA_ID");
     QSqlQuery q;
-    if (m_sys.acZuVor().openQuery(q, sql, params))
+    const bool read = m_sys.acZuVor().openQuery(q, sql, params);
+    if (read)
         model->load(q);
+    if (ok)
+        *ok = read;
     return model;
 }
 
-QStandardItemModel *StaffDirectory::departments(QObject *parent)
+QStandardItemModel *StaffDirectory::departments(QObject *parent, bool *ok)
 {
     auto *model = new QStandardItemModel(parent);
     auto *root = new QStandardItem(QStringLiteral("全部员工"));
@@ -44,11 +47,13 @@ QStandardItemModel *StaffDirectory::departments(QObject *parent)
     root->setData(0, LevelRole);
     root->setEditable(false);
     model->appendRow(root);
-    addChildren(root, 0);
+    const bool read = addChildren(root, 0);
+    if (ok)
+        *ok = read;
     return model;
 }
 
-void StaffDirectory::addChildren(QStandardItem *node, int level)
+bool StaffDirectory::addChildren(QStandardItem *node, int level)
 {
     const QString code = node->data(CodeRole).toString();
     Db &db = m_sys.acZuVor();
@@ -64,7 +69,7 @@ void StaffDirectory::addChildren(QStandardItem *node, int level)
                               + QStringLiteral("=:code And BM_DengJi=:level Order By BM_No"),
                           {{QStringLiteral("code"), code}, {QStringLiteral("level"), level + 1}});
     if (!ok)
-        return;
+        return false;
     QList<QStandardItem *> children;
     while (q.next()) {
         auto *child = new QStandardItem(q.value(1).toString().trimmed());
@@ -76,9 +81,10 @@ void StaffDirectory::addChildren(QStandardItem *node, int level)
     q = QSqlQuery();
     for (QStandardItem *child : children) {
         node->appendRow(child);
-        if (level + 1 <= 4)
-            addChildren(child, level + 1);
+        if (level + 1 <= 4 && !addChildren(child, level + 1))
+            ok = false;
     }
+    return ok;
 }
 
 void StaffFilter::setDepartment(const QString &code)

@@ -22,13 +22,14 @@ public:
 
     // Staff still employed or on leave (statuses 0 and 1). categories, when
     // not empty, keeps only those staff categories (DA_YuanGongFenLei).
-    RecordModel *staff(const QList<int> &categories, QObject *parent);
+    // *ok is false when the list could not be read.
+    RecordModel *staff(const QList<int> &categories, QObject *parent, bool *ok = nullptr);
 
     // "全部员工" with the departments below it, five levels deep at most.
-    QStandardItemModel *departments(QObject *parent);
+    QStandardItemModel *departments(QObject *parent, bool *ok = nullptr);
 
 private:
-    void addChildren(QStandardItem *node, int depth);
+    bool addChildren(QStandardItem *node, int depth);
 
     TSysset &m_sys;
 };

@@ -226,7 +226,7 @@ void TestCodecs::designBombIsRefused()
     QVERIFY(packed.size() < 1024 * 1024);
     QString error;
     QVERIFY(UnpackDesign(packed, &error).isEmpty());
-    QVERIFY(error.contains(QStringLiteral("more than")));
+    QVERIFY(error.contains(QStringLiteral("解压后超过")));
 }
 
 void TestCodecs::dbPasswordKnownVector()

@@ -110,7 +110,7 @@ void TestServerLink::chunksAreAcknowledged()
     s.connectToHost(QHostAddress::LocalHost, server.port());
     QVERIFY(s.waitForConnected(5000));
     QByteArray stream;
-    const StreamResult r = FetchServerStream(s, QStringLiteral("STREAM_COMPANY_BIGLOGO"), &stream, 5000);
+    const StreamResult r = FetchServerStream(s, QStringLiteral("STREAM_COMPANY_BIGLOGO"), &stream, 5000, 60000);
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(stream, data);
     QTRY_COMPARE(server.acks.load(), 3);
@@ -123,7 +123,7 @@ void TestServerLink::emptyReply()
     s.connectToHost(QHostAddress::LocalHost, server.port());
     QVERIFY(s.waitForConnected(5000));
     QByteArray stream("kept");
-    QVERIFY(FetchServerStream(s, QStringLiteral("STREAM_USER_LOGO"), &stream, 5000).ok);
+    QVERIFY(FetchServerStream(s, QStringLiteral("STREAM_USER_LOGO"), &stream, 5000, 60000).ok);
     QCOMPARE(stream, QByteArray("kept"));
 }
 
@@ -143,7 +143,7 @@ void TestServerLink::badLengths()
     s.connectToHost(QHostAddress::LocalHost, server.port());
     QVERIFY(s.waitForConnected(5000));
     QByteArray stream;
-    const StreamResult r = FetchServerStream(s, QStringLiteral("STREAM_CLIENTINFO"), &stream, 1000);
+    const StreamResult r = FetchServerStream(s, QStringLiteral("STREAM_CLIENTINFO"), &stream, 1000, 60000);
     QVERIFY(!r.ok);
     QVERIFY(!r.chunkFailure);
     QVERIFY(!r.error.isEmpty());
@@ -157,7 +157,7 @@ void TestServerLink::truncatedStreamKeepsWhatArrived()
     s.connectToHost(QHostAddress::LocalHost, server.port());
     QVERIFY(s.waitForConnected(5000));
     QByteArray stream;
-    const StreamResult r = FetchServerStream(s, QStringLiteral("STREAM_CLIENTINFO"), &stream, 1000);
+    const StreamResult r = FetchServerStream(s, QStringLiteral("STREAM_CLIENTINFO"), &stream, 1000, 60000);
     QVERIFY(!r.ok);
     QVERIFY(r.chunkFailure);
     QCOMPARE(stream, QByteArray(20481, 'a'));
@@ -168,7 +168,7 @@ void TestServerLink::unconnectedSocketFails()
 {
     QTcpSocket s;
     QByteArray stream;
-    const StreamResult r = FetchServerStream(s, QStringLiteral("STREAM_CLIENTINFO"), &stream, 1000);
+    const StreamResult r = FetchServerStream(s, QStringLiteral("STREAM_CLIENTINFO"), &stream, 1000, 60000);
     QVERIFY(!r.ok);
     QVERIFY(!r.error.isEmpty());
 }

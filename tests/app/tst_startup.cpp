@@ -11,8 +11,10 @@
 #include "support/TestDb.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 
 using namespace sw;
@@ -134,6 +136,8 @@ private slots:
     void emptySiteRecordKeepsThePreset();
     void noticesAfterStartUp();
     void unreachableDatabase();
+    void strangerAnsweringDiscoveryIsIgnored();
+    void drippingServerCannotHoldTheStart();
 };
 
 void TestStartUp::discoveryFindsTheServer()
@@ -197,6 +201,10 @@ void TestStartUp::failures_data()
     QTest::newRow("old database") << ""
                                   << ""
                                   << "520" << StartUp::versionMessage(520);
+    QTest::newRow("discovery cannot be sent") << "none"
+                                              << "[Server]\nDiscoveryAddress=nonsense\n"
+                                              << ""
+                                              << "连接主服务器失败,无法向nonsense发送查找主服务器的消息: 地址无效";
     QTest::newRow("port not a number") << ""
                                        << "[Server]\nUDPPORT=abc\n"
                                        << ""
@@ -268,6 +276,51 @@ void TestStartUp::unreachableDatabase()
     QVERIFY(!d.run());
     QCOMPARE(d.prompter.texts().value(0), QStringLiteral("连接网络数据库失败，有部分功能暂时不能使用!"));
     QCOMPARE(d.prompter.texts().size(), 2); // then the version check fails with its own text
+}
+
+// Discovery asks 127.0.0.1, where nobody answers; 127.0.0.2 answers "910"
+// over and over. It must not become the main server.
+void TestStartUp::strangerAnsweringDiscoveryIsIgnored()
+{
+    Desk d(Engine::Sqlite);
+    d.serverPortOverride = QString::number(freeUdpPort());
+    QUdpSocket stranger;
+    QVERIFY(stranger.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &stranger,
+                     [&] { stranger.writeDatagram("910", QHostAddress(QStringLiteral("127.0.0.1")), d.deskPort); });
+    answer.start(20);
+    QVERIFY(!d.run());
+    QVERIFY(d.sys.mainServerIp.isEmpty());
+    QCOMPARE(d.prompter.texts(), QStringList{QStringLiteral("连接主服务器失败,请检查主服务器程序是否开启。")});
+}
+
+// A server that sends one byte a second never trips the read time-out of two
+// seconds; the stream's deadline of three seconds ends the start all the same.
+void TestStartUp::drippingServerCannotHoldTheStart()
+{
+    Desk d(Engine::Sqlite);
+    QProcess drip;
+    drip.start(QStringLiteral("python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import socket,sys,time\n"
+                               "s=socket.socket(); s.bind(('127.0.0.1',0)); s.listen(1)\n"
+                               "print(s.getsockname()[1], flush=True)\n"
+                               "c,_=s.accept(); c.recv(100)\n"
+                               "c.send(bytes([16,0,0,0]))\n"
+                               "for i in range(16):\n"
+                               "    c.send(b'x'); time.sleep(1)\n")});
+    QVERIFY(drip.waitForReadyRead(10000));
+    const QString port = QString::fromLatin1(drip.readLine()).trimmed();
+    d.confExtra = QStringLiteral("[存酒]\n指定服务器=1\n[Server]\n数据服务器IP=127.0.0.1\nTCPPORT=%1\n"
+                                 "TcpTimeoutMs=2000\nStreamDeadlineMs=3000\n")
+                      .arg(port);
+    QVERIFY(!d.run());
+    QVERIFY(!d.prompter.texts().isEmpty());
+    QVERIFY2(d.prompter.texts()[0].contains(QStringLiteral("STREAM_CLIENTINFO超时")),
+             qPrintable(d.prompter.texts()[0]));
+    drip.kill();
+    drip.waitForFinished();
 }
 
 QTEST_MAIN(TestStartUp)

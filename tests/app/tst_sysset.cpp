@@ -41,6 +41,8 @@ private slots:
     void systemDate();
     void databaseVersion();
     void noticesMoveTheConnectionOnlyForTrustedSenders();
+    void discoveryReplies_data();
+    void discoveryReplies();
     void trainingDatabase();
     void centerDatabase();
     void secondInstanceWakesTheFirst();
@@ -163,6 +165,38 @@ void TestSettingsModule::databaseVersion()
     QVERIFY(!error.isEmpty());
 }
 
+void TestSettingsModule::discoveryReplies_data()
+{
+    QTest::addColumn<QString>("target"); // where "901" went
+    QTest::addColumn<QStringList>("trusted");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<bool>("accepted");
+    const QStringList none;
+    const QStringList standby{QStringLiteral("127.0.0.9")};
+    QTest::newRow("asked server answers") << "127.0.0.1" << none << "127.0.0.1" << true;
+    QTest::newRow("stranger answers an asked server's discovery") << "127.0.0.1" << none << "127.0.0.2" << false;
+    QTest::newRow("trusted list does not widen an asked server") << "127.0.0.1" << standby << "127.0.0.9" << false;
+    QTest::newRow("broadcast, anyone when none listed") << "255.255.255.255" << none << "127.0.0.2" << true;
+    QTest::newRow("broadcast, listed server") << "255.255.255.255" << standby << "127.0.0.9" << true;
+    QTest::newRow("broadcast, unlisted server") << "255.255.255.255" << standby << "127.0.0.2" << false;
+}
+
+// Only the handler is driven here: no datagram is sent anywhere.
+void TestSettingsModule::discoveryReplies()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, trusted);
+    QFETCH(QString, sender);
+    QFETCH(bool, accepted);
+    Module m(Engine::Sqlite);
+    SysConf conf = m.sys.conf();
+    conf.trustedServers = trusted;
+    m.sys.setConf(conf);
+    m.sys.setDiscoveryTarget(QHostAddress(target));
+    m.sys.udpMainUDPRead("910", QHostAddress(sender));
+    QCOMPARE(m.sys.mainServerIp, accepted ? sender : QString());
+}
+
 void TestSettingsModule::noticesMoveTheConnectionOnlyForTrustedSenders()
 {
     Module m(Engine::Sqlite);
@@ -216,16 +250,24 @@ void TestSettingsModule::trainingDatabase()
     m.sys.udpMainUDPRead("131", server); // not in training: nothing
     QVERIFY(m.prompter.shown().isEmpty());
 
+    // The venue database's host is configured; the training one has its own.
+    SysConf conf = m.sys.conf();
+    conf.database.host = QStringLiteral("venue-db");
+    m.sys.setConf(conf);
+    QVERIFY(m.sys.acZuVor().open());
     m.sys.trainingDbEnabled = true;
+    m.sys.trainingDbHost = QStringLiteral("train-host");
     m.sys.trainingDbName = QStringLiteral("training.db");
     m.sys.udpMainUDPRead("130", server);
     QVERIFY(m.sys.usingTrainingDb);
     QCOMPARE(types(), 1);
+    QCOMPARE(m.sys.acZuVor().settings().host, QStringLiteral("train-host"));
     m.sys.udpMainUDPRead("130", server); // already there: nothing
     QCOMPARE(types(), 1);
     m.sys.udpMainUDPRead("131", server);
     QVERIFY(!m.sys.usingTrainingDb);
     QCOMPARE(types(), 0);
+    QCOMPARE(m.sys.acZuVor().settings().host, QStringLiteral("venue-db"));
     QCOMPARE(m.sys.connectedDbServer, QStringLiteral("127.0.0.1"));
     QVERIFY(m.prompter.shown().isEmpty());
 }

@@ -1,5 +1,8 @@
 #include "db/Db.h"
 
+#include "app/Serials.h"
+#include "reports/DefaultDesigns.h"
+
 #include "support/ScriptedPrompter.h"
 #include "support/TestDb.h"
 
@@ -50,6 +53,24 @@ private slots:
         addEngineRows();
     }
     void transactionRollsBackUnlessCommitted();
+    void failedBeginRunsNothing_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void failedBeginRunsNothing();
+    void innerRollbackUndoesTheWhole_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void innerRollbackUndoesTheWhole();
+    void refusedPatternKeepsTheConnection_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void refusedPatternKeepsTheConnection();
     void valuesRoundTrip_data()
     {
         addEngineColumn();
@@ -170,6 +191,91 @@ void TestDbLayer::transactionRollsBackUnlessCommitted()
     Db other(t.settings());
     QVERIFY(other.open());
     QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM StoreWineType")).toInt(), 1);
+}
+
+// BEGIN fails for real: on SQLite another PC holds the write lock, on
+// PostgreSQL the server ended our session. The transaction must say so, and
+// an operation that checks it writes nothing.
+void TestDbLayer::failedBeginRunsNothing()
+{
+    SW_ENGINE_DB(t);
+    DbSettings quick = t.settings();
+    quick.busyTimeoutMs = 100;
+    Db db(quick);
+    QVERIFY(db.open());
+    Db other(t.settings());
+    QVERIFY(other.open());
+    std::unique_ptr<Db::Transaction> blocker;
+    if (engine == Engine::Sqlite) {
+        blocker = std::make_unique<Db::Transaction>(other);
+        QVERIFY(blocker->isActive());
+    } else {
+        const int pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        QVERIFY(other.exec(QStringLiteral("SELECT pg_terminate_backend(:pid)"), {{"pid", pid}}));
+    }
+    QString error;
+    QCOMPARE(NextSerial(db, QStringLiteral("SWM_NO"), &error), 0);
+    {
+        Db::Transaction tx(db);
+        QVERIFY(!tx.isActive());
+        QVERIFY(tx.beginError().isValid());
+        QVERIFY(!tx.commit());
+    }
+    QString why;
+    QVERIFY(!installDefaultDesigns(db, &why));
+    QVERIFY(!why.isEmpty());
+    blocker.reset();
+    QCOMPARE(t.count(QStringLiteral("Sys_ReportDesign")), 0);
+    QCOMPARE(t.count(QStringLiteral("AutoSerialNo")), 0);
+    if (engine == Engine::Postgres)
+        QVERIFY(!db.isOpen()); // the lost link was noticed
+}
+
+void TestDbLayer::innerRollbackUndoesTheWhole()
+{
+    SW_ENGINE_DB(t);
+    {
+        Db::Transaction outer(t.db());
+        QVERIFY(outer.isActive());
+        QVERIFY(t.insert(QStringLiteral("StoreWineType"), {{{"SWT_Name", "a"}}}));
+        {
+            Db::Transaction inner(t.db());
+            QVERIFY(inner.isActive());
+            QVERIFY(t.insert(QStringLiteral("StoreWineType"), {{{"SWT_Name", "b"}}}));
+        } // not committed
+        QVERIFY(!outer.commit());
+    }
+    QCOMPARE(t.count(QStringLiteral("StoreWineType")), 0);
+    QVERIFY(!t.db().inTransaction());
+    {
+        Db::Transaction outer(t.db());
+        Db::Transaction inner(t.db());
+        QVERIFY(t.insert(QStringLiteral("StoreWineType"), {{{"SWT_Name", "c"}}}));
+        QVERIFY(inner.commit());
+        QVERIFY(outer.commit());
+    }
+    QCOMPARE(t.count(QStringLiteral("StoreWineType")), 1);
+}
+
+// SQLite refuses a LIKE pattern over 50,000 bytes; that is a refused
+// statement, not a lost link, so the next query must work.
+void TestDbLayer::refusedPatternKeepsTheConnection()
+{
+    SW_ENGINE_DB(t);
+    ScriptedPrompter prompter;
+    t.db().setPrompter(&prompter);
+    t.db().setErrorLogDir(t.dir());
+    QVERIFY(t.insert(QStringLiteral("VIPCardMaster"), {{{"VCM_ID", "1"}, {"VCM_GuestName", "张三"}}}));
+    QSqlQuery q;
+    const bool ok
+        = t.db().openQuery(q, QStringLiteral("SELECT VCM_ID FROM VIPCardMaster WHERE VCM_GuestName LIKE :p"),
+                           {{"p", QStringLiteral("%") + QString(60000, QLatin1Char('x')) + QStringLiteral("%")}});
+    if (engine == Engine::Sqlite)
+        QVERIFY(!ok);
+    QVERIFY(t.db().isOpen());
+    QVERIFY(!QFile::exists(QDir(t.dir()).filePath(QStringLiteral("SQLError.log"))));
+    QVERIFY(t.db().openQuery(q, QStringLiteral("SELECT COUNT(*) FROM Food")));
+    QVERIFY(q.next());
 }
 
 void TestDbLayer::valuesRoundTrip()

@@ -1,5 +1,7 @@
 #include "db/Schema.h"
 
+#include "db/ColumnSizes.h"
+
 #include "app/Codecs.h"
 #include "db/DemoData.h"
 #include "support/TestDb.h"
@@ -40,6 +42,8 @@ class TestSchema : public QObject
     Q_OBJECT
 
 private slots:
+    void textBoxLimitsMatchTheColumns_data();
+    void textBoxLimitsMatchTheColumns();
     void enginesDefineTheSameTables();
     void columnsTheClientUses_data();
     void columnsTheClientUses();
@@ -201,6 +205,41 @@ void TestSchema::demoVenueLoads()
     QVERIFY(t.count(QStringLiteral("StoreWineType")) >= 1);
     QVERIFY(t.count(QStringLiteral("StoreWineJieJiuRights")) >= 1);
     QCOMPARE(t.count(QStringLiteral("Master"), QStringLiteral("MT_Date = :d"), {{"d", "2026-12-13"}}), 5);
+}
+
+void TestSchema::textBoxLimitsMatchTheColumns_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+#define SIZE_ROW(c) QTest::newRow(#c) << QStringLiteral(#c) << column::c
+    SIZE_ROW(VCM_ID);
+    SIZE_ROW(VCM_CardNo);
+    SIZE_ROW(VCM_CardID);
+    SIZE_ROW(VCM_GuestName);
+    SIZE_ROW(VCM_MobileNo);
+    SIZE_ROW(C_No);
+    SIZE_ROW(C_CardNo);
+    SIZE_ROW(DA_CardID);
+    SIZE_ROW(DA_XingMingPinYin);
+    SIZE_ROW(DA_YiMingPinYin);
+    SIZE_ROW(SWM_No);
+    SIZE_ROW(SW_No);
+    SIZE_ROW(RD_No);
+#undef SIZE_ROW
+}
+
+void TestSchema::textBoxLimitsMatchTheColumns()
+{
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    const QRegularExpression declared(QStringLiteral("\\b%1\\s+N?VARCHAR\\((\\d+)\\)").arg(name),
+                                      QRegularExpression::CaseInsensitiveOption);
+    for (Engine engine : {Engine::Sqlite, Engine::Postgres, Engine::SqlServer}) {
+        const QString schema = schemaStatements(engine).join(QLatin1Char('\n'));
+        const auto m = declared.match(schema);
+        QVERIFY2(m.hasMatch(), qPrintable(engineName(engine)));
+        QCOMPARE(m.captured(1).toInt(), size);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

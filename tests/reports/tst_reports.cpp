@@ -8,9 +8,14 @@
 #include "support/PdfText.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
+#include "support/XlsReadBack.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
 #include <QPushButton>
 #include <QTest>
 
@@ -93,6 +98,10 @@ private slots:
     }
     void pagesOnA4();
     void printReportScreen();
+    void unknownFieldsAreErrors_data();
+    void unknownFieldsAreErrors();
+    void titleComesBeforeThePageHeader();
+    void workbookTakesTheColumnTitles();
 };
 
 void TestReports::formats_data()
@@ -326,9 +335,123 @@ void TestReports::printReportScreen()
     QVERIFY2(text.contains(QStringLiteral("到期未取存酒")) && text.contains(QStringLiteral("2026-12-13"))
                  && text.contains(QStringLiteral("管理员")) && text.contains(QStringLiteral("0000013")) == false,
              qPrintable(text));
+    // In the preview: save as PDF and as a workbook, names typed without
+    // their suffix.
+    const QString base = t.db.dir() + QStringLiteral("/preview");
+    runner.setHandler([&](QDialog &d) {
+        if (auto *files = qobject_cast<QFileDialog *>(&d)) {
+            files->selectFile(base);
+            return int(QDialog::Accepted);
+        }
+        for (const char *name : {"actSavePdf", "actSaveSpreadsheet"})
+            d.findChild<QAction *>(QLatin1String(name))->trigger();
+        return int(QDialog::Rejected);
+    });
     QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("btnPreview")), Qt::LeftButton);
-    QCOMPARE(runner.opened(), QStringList{QStringLiteral("QPrintPreviewDialog")});
+    QCOMPARE(runner.opened(),
+             (QStringList{QStringLiteral("QPrintPreviewDialog"), QStringLiteral("QFileDialog"),
+                          QStringLiteral("QFileDialog")}));
+    QVERIFY(QFile::exists(base + QStringLiteral(".pdf")));
+    QString error;
+    const QJsonArray sheet = readBack(base + QStringLiteral(".xls"), &error);
+    QVERIFY2(!sheet.isEmpty(), qPrintable(error));
     QVERIFY(t.prompter.shown().isEmpty());
+}
+
+void TestReports::unknownFieldsAreErrors_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("field") << "<text x=\"0\" y=\"0\" w=\"40\" h=\"5\">[wine.SW_Colour]</text>";
+    QTest::newRow("sum") << "<text x=\"0\" y=\"0\" w=\"40\" h=\"5\">[sum(wine.SW_Colour):0.00]</text>";
+    QTest::newRow("image") << "<image x=\"0\" y=\"0\" w=\"40\" h=\"5\" field=\"wine.SW_Colour\"/>";
+}
+
+// A field the query does not return used to print blank (or a total of 0).
+void TestReports::unknownFieldsAreErrors()
+{
+    QFETCH(QString, item);
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    const QByteArray xml = QStringLiteral("<report name=\"T\" width=\"80\" height=\"0\">\n"
+                                          "<query name=\"wine\">SELECT SW_No, SW_Quantity FROM StoredWine</query>\n"
+                                          "<band type=\"summary\" height=\"6\">\n%1\n</band>\n</report>\n")
+                               .arg(item)
+                               .toUtf8();
+    ReportEngine engine;
+    QString error;
+    QVERIFY2(engine.load(xml, QStringLiteral("09999"), &error), qPrintable(error));
+    QVERIFY(!engine.prepare(&t.sys.acZuVor(), {}, &error));
+    QCOMPARE(error, QStringLiteral("报表设计09999第4行: 查询\"wine\"没有字段\"SW_Colour\""));
+}
+
+void TestReports::titleComesBeforeThePageHeader()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    const QByteArray xml("<report name=\"T\" width=\"210\" height=\"297\">\n"
+                         "<query name=\"wine\">SELECT SW_No FROM StoredWine ORDER BY SW_No</query>\n"
+                         "<band type=\"pageheader\" height=\"8\"><text x=\"0\" y=\"0\" w=\"80\" "
+                         "h=\"6\">HEADERLINE</text></band>\n"
+                         "<band type=\"title\" height=\"8\"><text x=\"0\" y=\"0\" w=\"80\" "
+                         "h=\"6\">TITLELINE</text></band>\n"
+                         "<band type=\"detail\" height=\"6\" query=\"wine\"><text x=\"0\" y=\"0\" w=\"80\" "
+                         "h=\"5\">[wine.SW_No]</text></band>\n</report>\n");
+    ReportEngine engine;
+    QString error;
+    QVERIFY2(engine.load(xml, QStringLiteral("T"), &error) && engine.prepare(&t.sys.acZuVor(), {}, &error),
+             qPrintable(error));
+    const QString pdf = t.db.dir() + QStringLiteral("/order.pdf");
+    QVERIFY2(engine.renderPdf(pdf, &error), qPrintable(error));
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.indexOf(QStringLiteral("TITLELINE")) >= 0
+                 && text.indexOf(QStringLiteral("TITLELINE")) < text.indexOf(QStringLiteral("HEADERLINE"))
+                 && text.indexOf(QStringLiteral("HEADERLINE")) < text.indexOf(QStringLiteral("0000012")),
+             qPrintable(text));
+}
+
+// The columns as the page shows them, left to right, under their titles,
+// whatever order the design lists them in; the title row also without rows.
+void TestReports::workbookTakesTheColumnTitles()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    const QString xml = QStringLiteral(
+        "<report name=\"存酒\" width=\"210\" height=\"297\">\n"
+        "<query name=\"wine\">SELECT SW_No, SW_FoodName, SW_Quantity FROM StoredWine WHERE SW_No LIKE :rmLike "
+        "ORDER BY SW_No</query>\n"
+        "<band type=\"pageheader\" height=\"8\">"
+        "<text x=\"60\" y=\"0\" w=\"30\" h=\"6\">存量</text>"
+        "<text x=\"0\" y=\"0\" w=\"30\" h=\"6\">酒卡号</text>"
+        "<text x=\"30\" y=\"0\" w=\"30\" h=\"6\">酒水</text></band>\n"
+        "<band type=\"detail\" height=\"6\" query=\"wine\">"
+        "<text x=\"30\" y=\"0\" w=\"30\" h=\"5\">[wine.SW_FoodName]</text>"
+        "<text x=\"60\" y=\"0\" w=\"30\" h=\"5\">[wine.SW_Quantity:0]</text>"
+        "<text x=\"0\" y=\"0\" w=\"30\" h=\"5\">No.[wine.SW_No]</text></band>\n</report>\n");
+    for (const QString &like : {QStringLiteral("%"), QStringLiteral("none")}) {
+        ReportEngine engine;
+        ReportVariables vars;
+        vars.set(QStringLiteral("rmLike"), like);
+        QString error;
+        QVERIFY2(engine.load(xml.toUtf8(), QStringLiteral("T"), &error)
+                     && engine.prepare(&t.sys.acZuVor(), vars, &error),
+                 qPrintable(error));
+        const QString path = t.db.dir() + QStringLiteral("/t.xls");
+        QVERIFY2(engine.saveWorkbook(path, &error), qPrintable(error));
+        const QJsonArray sheet = readBack(path, &error);
+        QVERIFY2(!sheet.isEmpty(), qPrintable(error));
+        QCOMPARE(sheet[0].toArray()[0].toArray()[1].toString(), QStringLiteral("酒卡号"));
+        QCOMPARE(sheet[0].toArray()[1].toArray()[1].toString(), QStringLiteral("酒水"));
+        QCOMPARE(sheet[0].toArray()[2].toArray()[1].toString(), QStringLiteral("存量"));
+        if (like == QLatin1String("none")) {
+            QCOMPARE(sheet.size(), 1);
+            continue;
+        }
+        QCOMPARE(sheet.size(), 3);
+        QCOMPARE(sheet[1].toArray()[0].toArray()[1].toString(), QStringLiteral("No.0000012"));
+        QCOMPARE(sheet[1].toArray()[1].toArray()[1].toString(), QStringLiteral("芝华士12年"));
+        QCOMPARE(sheet[1].toArray()[2].toArray()[0].toInt(), 2); // a number, not text
+        QCOMPARE(sheet[1].toArray()[2].toArray()[1].toDouble(), 3.0);
+    }
 }
 
 QTEST_MAIN(TestReports)

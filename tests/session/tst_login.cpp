@@ -169,6 +169,18 @@ void TestLogin::barMessages()
         QTest::mouseClick(child<QPushButton>(login, "btnLogin"), Qt::LeftButton);
         QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("请在系统维护模块设置哪些出品点可存酒!")});
     }
+    // A bar table that cannot be read is not taken for one without bars.
+    QVERIFY(t.db.db().exec(QStringLiteral("ALTER TABLE PrintFoodSet RENAME TO PrintFoodSetGone")));
+    t.prompter.clear();
+    {
+        TfrmLogin login(t.sys, QStringLiteral("BAR-PC1"));
+        QTest::mouseClick(child<QPushButton>(login, "btnLogin"), Qt::LeftButton);
+        QCOMPARE(t.prompter.texts().size(), 1);
+        QVERIFY2(t.prompter.texts()[0].startsWith(QStringLiteral("读取出品点失败: ")),
+                 qPrintable(t.prompter.texts()[0]));
+        QVERIFY(t.prompter.texts()[0].contains(QStringLiteral("PrintFoodSet"), Qt::CaseInsensitive));
+    }
+    QVERIFY(t.db.db().exec(QStringLiteral("ALTER TABLE PrintFoodSetGone RENAME TO PrintFoodSet")));
     QVERIFY(t.db.insert(QStringLiteral("PrintFoodSet"),
                         {{{"PFS_No", "02"}, {"PFS_Name", "二楼吧台"}, {"PFS_CanStoreWine", 1}}}));
     t.prompter.clear();

@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -164,6 +165,19 @@ private slots:
     void depositQueueGroups();
     void requestSlipPrintsOnce();
     void noSlipWithoutTheDesign();
+    void failedPrintIsRetriedAndSaidOnce_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void failedPrintIsRetriedAndSaidOnce();
+    void failedMarkDoesNotReprint_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void failedMarkDoesNotReprint();
+    void unreadableQueueIsSaidOnce();
     void cardsGoToTheScreenInFront();
     void screenshot();
 };
@@ -312,6 +326,83 @@ void TestMainWindow::noSlipWithoutTheDesign()
     main.tickDeposits();
     QVERIFY(static_cast<PdfFolderSink *>(t.sys.printSink())->written().isEmpty());
     QCOMPARE(t.db.count(QStringLiteral("StoredWineCallFromRoom"), QStringLiteral("SWCFR_IfPrinted=1")), 0);
+}
+
+// The printer fails (the slip folder cannot be made: a file stands there):
+// nothing is marked printed, the operator hears it once, and the next tick
+// after the printer is back prints every request.
+void TestMainWindow::failedPrintIsRetriedAndSaidOnce()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t));
+    const QString folder = t.sys.conf().pdfFolder;
+    {
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    for (int tick = 0; tick < 3; ++tick)
+        main.tickDeposits();
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineCallFromRoom"), QStringLiteral("SWCFR_IfPrinted=1")), 0);
+    QCOMPARE(t.prompter.texts().size(), 1);
+    QVERIFY(t.prompter.texts()[0].startsWith(QStringLiteral("取酒申请单打印失败")));
+    QVERIFY(QFile::remove(folder));
+    main.tickDeposits();
+    QCOMPARE(static_cast<PdfFolderSink *>(t.sys.printSink())->written().size(), 3);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineCallFromRoom"), QStringLiteral("SWCFR_IfPrinted=1")), 3);
+    QCOMPARE(t.prompter.texts().size(), 1);
+}
+
+// The slips print but the mark cannot be written: each slip is printed once
+// however many ticks pass, the operator hears it once, and the marks are
+// written as soon as the database takes them.
+void TestMainWindow::failedMarkDoesNotReprint()
+{
+    QFETCH(sw::Engine, engine);
+    TestSysset t(engine);
+    QVERIFY2(t.isValid(), qPrintable(t.db.error()));
+    QVERIFY(venue(t));
+    Db &db = t.db.db();
+    if (engine == Engine::Sqlite)
+        QVERIFY(db.exec(QStringLiteral("CREATE TRIGGER refuse_mark BEFORE UPDATE OF SWCFR_IfPrinted ON "
+                                       "StoredWineCallFromRoom BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    else
+        QVERIFY(db.exec(QStringLiteral("ALTER TABLE StoredWineCallFromRoom ADD CONSTRAINT refuse_mark "
+                                       "CHECK (SWCFR_IfPrinted = 0)")));
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    for (int tick = 0; tick < 4; ++tick)
+        main.tickDeposits();
+    const auto &written = static_cast<PdfFolderSink *>(t.sys.printSink())->written();
+    QCOMPARE(written.size(), 3);
+    QCOMPARE(t.prompter.texts().size(), 1);
+    QVERIFY(t.prompter.texts()[0].startsWith(QStringLiteral("取酒申请单已打印,但未能记录打印状态")));
+    QVERIFY(db.exec(engine == Engine::Sqlite
+                        ? QStringLiteral("DROP TRIGGER refuse_mark")
+                        : QStringLiteral("ALTER TABLE StoredWineCallFromRoom DROP CONSTRAINT refuse_mark")));
+    main.tickDeposits();
+    QCOMPARE(written.size(), 3);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineCallFromRoom"), QStringLiteral("SWCFR_IfPrinted=1")), 3);
+}
+
+void TestMainWindow::unreadableQueueIsSaidOnce()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    QVERIFY(t.prompter.shown().isEmpty());
+    QVERIFY(t.db.db().exec(QStringLiteral("ALTER TABLE StoredWineCallFromRoom RENAME TO Gone")));
+    for (int tick = 0; tick < 3; ++tick)
+        main.tickRetrievals();
+    QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("取酒申请列表读取失败,请检查网络连接是否正常!")});
+    QVERIFY(t.db.db().exec(QStringLiteral("ALTER TABLE Gone RENAME TO StoredWineCallFromRoom")));
+    main.tickRetrievals();
+    QCOMPARE(main.findChild<QAbstractItemView *>(QStringLiteral("grddbvCallFromRoom"))->model()->rowCount(), 3);
+    QVERIFY(t.db.db().exec(QStringLiteral("ALTER TABLE StoredWineCallFromRoom RENAME TO Gone")));
+    main.tickRetrievals();
+    QCOMPARE(t.prompter.texts().size(), 2); // a new failure is said again
 }
 
 void TestMainWindow::cardsGoToTheScreenInFront()

@@ -74,6 +74,12 @@ private slots:
     void search_data();
     void search();
     void centreUnreachable();
+    void oversizedSearchAsksNothing_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void oversizedSearchAsksNothing();
     void extension_data();
     void extension();
     void extensionThroughARealService();
@@ -100,6 +106,9 @@ void TestMember::search_data()
         QTest::addRow("card typed with its blank/%s", n.constData()) << e << ""
                                                                      << "88004 "
                                                                      << "" << QStringList{"14"};
+        QTest::addRow("name pasted 50,000 long/%s", n.constData())
+            << e << QStringLiteral("张") + QString(50000, u'x') << ""
+            << "" << QStringList{};
         QTest::addRow("written-off card by number/%s", n.constData()) << e << ""
                                                                       << "88003"
                                                                       << "" << QStringList{};
@@ -130,6 +139,24 @@ void TestMember::search()
     QCOMPARE(dialog.result() == QDialog::Accepted, !found.isEmpty());
     if (!found.isEmpty())
         QCOMPARE(dialog.value(QStringLiteral("VCM_ID")), found.first());
+}
+
+// The service is reached by more than the dialog: a value longer than its
+// column is answered without a query, and the connection stays usable.
+void TestMember::oversizedSearchAsksNothing()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(members(t));
+    MemberLookup lookup(t.sys);
+    RecordModel *model = MemberLookup::newModel(nullptr);
+    QVERIFY(lookup.search(QStringLiteral("张") + QString(50000, u'x'), {}, {}, model));
+    QCOMPARE(model->rowCount(), 0);
+    QVERIFY(lookup.search({}, QString(31, u'8'), {}, model));
+    QCOMPARE(model->rowCount(), 0);
+    QVERIFY(t.prompter.shown().isEmpty());
+    QVERIFY(lookup.search(QStringLiteral("张"), {}, {}, model));
+    QCOMPARE(model->rowCount(), 2);
+    delete model;
 }
 
 void TestMember::centreUnreachable()

@@ -18,6 +18,7 @@ public:
     quint16 udpPort() const { return m_udp; }
     quint16 tcpPort() const { return m_tcp; }
     quint16 httpPort() const { return m_http; }
+    qint64 pid() const { return m_process.processId(); }
     // Everything the server printed so far ("served …" lines).
     QString output();
 

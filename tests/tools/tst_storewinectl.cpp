@@ -1,10 +1,16 @@
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "support/XlsReadBack.h"
+
+using namespace sw::test;
 
 class TestStorewinectl : public QObject
 {
@@ -16,8 +22,12 @@ private slots:
     void codecCommands();
     void passwordRoundTrip();
     void designFiles();
+    void failedInitDbLeavesNothing();
     void initDbCreatesADemoVenue();
     void designCommands();
+    void renderRefusals_data();
+    void renderRefusals();
+    void renderToAWorkbook();
 
 private:
     struct Run
@@ -118,6 +128,46 @@ void TestStorewinectl::designFiles()
     QVERIFY(!r.err.isEmpty());
 }
 
+// A table in the way makes the run fail late, after most tables were made:
+// none of them may stay, and once the obstacle is gone a second run works.
+void TestStorewinectl::failedInitDbLeavesNothing()
+{
+    QFile ini(m_dir.filePath(QStringLiteral("sysconf.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Database]\nEngine=sqlite\nFile=failed.db\n");
+    ini.close();
+    auto tables = [this] {
+        QStringList names;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("failed"));
+            db.setDatabaseName(m_dir.filePath(QStringLiteral("failed.db")));
+            db.open();
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
+            while (q.next())
+                names << q.value(0).toString();
+            q.exec(QStringLiteral("DROP TABLE IF EXISTS Sys_ModuleReports"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("failed"));
+        return names;
+    };
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+        db.setDatabaseName(m_dir.filePath(QStringLiteral("failed.db")));
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE Sys_ModuleReports (x INTEGER)")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+
+    const Run failed = ctl({QStringLiteral("init-db"), QStringLiteral("--demo")});
+    QCOMPARE(failed.code, 1);
+    QCOMPARE(tables(), QStringList{QStringLiteral("Sys_ModuleReports")}); // and drops it
+
+    const Run again = ctl({QStringLiteral("init-db"), QStringLiteral("--demo")});
+    QVERIFY2(again.code == 0, qPrintable(again.err));
+    QVERIFY(tables().contains(QStringLiteral("StoredWine")));
+}
+
 void TestStorewinectl::initDbCreatesADemoVenue()
 {
     QFile ini(m_dir.filePath(QStringLiteral("sysconf.ini")));
@@ -143,7 +193,7 @@ void TestStorewinectl::initDbCreatesADemoVenue()
     // A second run must not touch a venue that exists.
     const Run again = ctl({QStringLiteral("init-db"), QStringLiteral("--demo")});
     QCOMPARE(again.code, 1);
-    QVERIFY(again.err.contains(QStringLiteral("already")));
+    QVERIFY(again.err.contains(QStringLiteral("已有场所的数据表")));
 }
 
 // Runs after the demo venue exists: export, change, import, render.
@@ -194,6 +244,53 @@ void TestStorewinectl::designCommands()
             .code,
         1);
     QCOMPARE(ctl({QStringLiteral("design"), QStringLiteral("export"), QStringLiteral("99999")}).code, 1);
+}
+
+void TestStorewinectl::renderRefusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    const QString pdf = QStringLiteral("slip.pdf");
+    QTest::newRow("variable missing") << QStringList{"design",           "render", "00001", "--var",
+                                                     "rmSWM_No=0000001", "--out",  pdf}
+                                      << "报表设计00001需要变量rmSW_No";
+    QTest::newRow("number with a line break")
+        << QStringList{"design", "render", "00001\n", "--out", pdf} << "不是报表编号";
+    QTest::newRow("neither pdf nor xls") << QStringList{"design", "render", "00001", "--out", "slip.doc"}
+                                         << "--out 文件.pdf 或 --out 文件.xls";
+    QTest::newRow("unwritable output") << QStringList{"design",    "render",     "00001",
+                                                      "--var",     "rmSWM_No=1", "--var",
+                                                      "rmSW_No=1", "--out",      "/no-such-folder/slip.pdf"}
+                                       << "无法写入/no-such-folder/slip.pdf";
+}
+
+// Runs after the demo venue exists.
+void TestStorewinectl::renderRefusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const Run r = ctl(args);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("slip.doc"))));
+}
+
+void TestStorewinectl::renderToAWorkbook()
+{
+    const QString xls = m_dir.filePath(QStringLiteral("day.xls"));
+    QStringList args{QStringLiteral("design"), QStringLiteral("render"), QStringLiteral("10001"),
+                     QStringLiteral("--out"), xls};
+    for (const QString &v :
+         {QStringLiteral("rmSysDate=") + QDate::currentDate().toString(Qt::ISODate), QStringLiteral("rmUserName=星河"),
+          QStringLiteral("rmReportName=当日存酒汇总"), QStringLiteral("rmCurClerkName=管理员"),
+          QStringLiteral("rmCurClerkNo=001"), QStringLiteral("rmCurBanCi=1")})
+        args << QStringLiteral("--var") << v;
+    const Run r = ctl(args);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QString error;
+    const QJsonArray sheet = readBack(xls, &error);
+    QVERIFY2(!sheet.isEmpty(), qPrintable(error));
+    QVERIFY(!sheet[0].toArray().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStorewinectl)

@@ -1,5 +1,6 @@
 #include "SiteServer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHttpServer>
@@ -9,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QUrlQuery>
 
@@ -18,6 +20,11 @@ namespace {
 
 // A request line longer than any request name is garbage; drop the peer.
 constexpr int kMaxRequestLine = 256;
+// A client that does not read its replies is not read from either once this
+// much waits to be sent, so it cannot make the server hold more.
+constexpr qint64 kMaxPendingReply = 256 * 1024;
+constexpr qint64 kReadBuffer = 16 * 1024;
+constexpr int kLogLinesPerSecond = 20;
 
 } // namespace
 
@@ -58,7 +65,8 @@ bool SiteServer::start(QString *error)
             const QString id = QUrlQuery(request.url()).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
             const QString prefix = QStringLiteral("StoreWineImage/");
             const QString name = id.startsWith(prefix) ? id.mid(prefix.size()) : QString();
-            static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*$"));
+            static const QRegularExpression plain(
+                QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9][A-Za-z0-9._-]*")));
             if (folder.isEmpty() || !plain.match(name).hasMatch() || name.contains(QLatin1String("..")))
                 return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
             QFile f(QDir(folder).filePath(name));
@@ -98,7 +106,25 @@ quint16 SiteServer::httpPort() const
 void SiteServer::log(const QString &line)
 {
     QTextStream out(stdout);
+    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (second != m_logSecond) {
+        if (m_logSuppressed > 0)
+            out << "(" << m_logSuppressed << " log lines suppressed)" << Qt::endl;
+        m_logSecond = second;
+        m_logLines = 0;
+        m_logSuppressed = 0;
+    }
+    if (++m_logLines > kLogLinesPerSecond) {
+        ++m_logSuppressed;
+        return;
+    }
     out << line << Qt::endl;
+}
+
+void SiteServer::drop(QTcpSocket *socket, const QString &why)
+{
+    log(QStringLiteral("closed %1:%2: %3").arg(socket->peerAddress().toString()).arg(socket->peerPort()).arg(why));
+    socket->abort();
 }
 
 void SiteServer::onDatagram()
@@ -115,8 +141,20 @@ void SiteServer::onDatagram()
 void SiteServer::onConnection()
 {
     while (QTcpSocket *s = m_tcp->nextPendingConnection()) {
-        m_transfers.insert(s, Transfer{});
+        s->setReadBufferSize(kReadBuffer);
+        Transfer t;
+        t.idle = new QTimer(s);
+        t.idle->setSingleShot(true);
+        t.idle->setInterval(m_options.idleTimeoutMs);
+        connect(t.idle, &QTimer::timeout, s, [this, s] { drop(s, QStringLiteral("idle")); });
+        t.idle->start();
+        m_transfers.insert(s, t);
         connect(s, &QTcpSocket::readyRead, this, [this, s] { onReadable(s); });
+        // Replies drained: read what the client asked meanwhile.
+        connect(s, &QTcpSocket::bytesWritten, this, [this, s] {
+            if (s->bytesToWrite() < kMaxPendingReply / 2)
+                onReadable(s);
+        });
         connect(s, &QTcpSocket::disconnected, this, [this, s] {
             m_transfers.remove(s);
             s->deleteLater();
@@ -126,14 +164,30 @@ void SiteServer::onConnection()
 
 void SiteServer::onReadable(QTcpSocket *socket)
 {
-    Transfer &t = m_transfers[socket];
-    t.buffer += socket->readAll();
+    const auto found = m_transfers.find(socket);
+    if (found == m_transfers.end() || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    Transfer &t = *found;
+    t.idle->start();
     qsizetype eol;
-    while ((eol = t.buffer.indexOf("\r\n")) >= 0) {
+    for (;;) {
+        if (socket->bytesToWrite() >= kMaxPendingReply)
+            return; // resumed by bytesWritten
+        if ((eol = t.buffer.indexOf("\r\n")) < 0) {
+            if (t.buffer.size() > kMaxRequestLine)
+                return drop(socket, QStringLiteral("request line too long"));
+            const QByteArray more = socket->read(kReadBuffer);
+            if (more.isEmpty())
+                return;
+            t.buffer += more;
+            continue;
+        }
         const QByteArray line = t.buffer.left(eol);
         t.buffer.remove(0, eol + 2);
         if (t.waitingAck) {
-            // An empty line acknowledges the chunk just sent.
+            // Only an empty line acknowledges the chunk just sent.
+            if (!line.isEmpty())
+                return drop(socket, QStringLiteral("expected an acknowledgement"));
             t.waitingAck = false;
             ++t.acks;
             if (t.sent < t.payload.size()) {
@@ -159,8 +213,6 @@ void SiteServer::onReadable(QTcpSocket *socket)
         else
             sendChunk(socket, t);
     }
-    if (t.buffer.size() > kMaxRequestLine)
-        socket->abort();
 }
 
 void SiteServer::sendChunk(QTcpSocket *socket, Transfer &t)

@@ -8,6 +8,7 @@ class QTcpServer;
 class QTcpSocket;
 class QUdpSocket;
 class QHttpServer;
+class QTimer;
 
 // What the venue's main server offers a desk: discovery, the stream requests
 // of the site record and images, and deposit photos over HTTP.
@@ -25,6 +26,7 @@ public:
         quint16 httpPort = 0; // 0: any free port, when photos are served
         QString photoFolder;
         int chunkSize = 20481;
+        int idleTimeoutMs = 60000; // a connection that neither asks nor acknowledges is closed
     };
 
     SiteServer(const Options &options, QHash<QString, QByteArray> streams, QObject *parent = nullptr);
@@ -45,12 +47,14 @@ private:
         int acks = 0;
         QString name;
         bool waitingAck = false;
+        QTimer *idle = nullptr;
     };
 
     void onDatagram();
     void onConnection();
     void onReadable(QTcpSocket *socket);
     void sendChunk(QTcpSocket *socket, Transfer &t);
+    void drop(QTcpSocket *socket, const QString &why);
     void log(const QString &line);
 
     Options m_options;
@@ -60,4 +64,8 @@ private:
     QHttpServer *m_http = nullptr;
     quint16 m_httpPort = 0;
     QHash<QTcpSocket *, Transfer> m_transfers;
+    // The log keeps at most a few lines a second, whatever clients do.
+    qint64 m_logSecond = -1;
+    int m_logLines = 0;
+    int m_logSuppressed = 0;
 };

@@ -117,6 +117,8 @@ int main(int argc, char *argv[])
     p.addOption({QStringLiteral("empty-site"), QStringLiteral("answer the site record with no data")});
     p.addOption(
         {QStringLiteral("chunk"), QStringLiteral("chunk size"), QStringLiteral("bytes"), QStringLiteral("20481")});
+    p.addOption({QStringLiteral("idle-timeout"), QStringLiteral("close a stream connection idle this long"),
+                 QStringLiteral("ms"), QStringLiteral("60000")});
     p.process(app);
 
     SiteServer::Options o;
@@ -127,6 +129,7 @@ int main(int argc, char *argv[])
     o.httpPort = quint16(p.value(QStringLiteral("http-port")).toUInt());
     o.photoFolder = p.value(QStringLiteral("photos"));
     o.chunkSize = qBound(1, p.value(QStringLiteral("chunk")).toInt(), 1 << 20);
+    o.idleTimeoutMs = qBound(100, p.value(QStringLiteral("idle-timeout")).toInt(), 24 * 3600 * 1000);
     if (o.bind.isNull())
         return fail(QStringLiteral("--bind needs an IP address"));
 

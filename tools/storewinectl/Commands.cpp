@@ -25,36 +25,34 @@
 namespace sw::ctl {
 namespace {
 
-const char kUsage[] = "usage: storewinectl [--config FILE] COMMAND [ARGS]\n"
+const char kUsage[] = "用法: storewinectl [--config 文件] 命令 [参数]\n"
                       "\n"
-                      "Database:\n"
-                      "  init-db [--demo]             create the venue tables and the report designs\n"
-                      "                               (--demo: and a demo venue)\n"
+                      "数据库:\n"
+                      "  init-db [--demo]             建立场所的数据表和报表设计(--demo: 另加演示场所)\n"
+                      "  demo refresh                 把演示场所的申请、存酒和到期日移到今天的营业日期\n"
                       "\n"
-                      "Report designs:\n"
-                      "  design list                  the stored designs\n"
-                      "  design import NUMBER FILE    store an XML design under a report number\n"
-                      "  design export NUMBER [--out FILE]  the stored design as XML\n"
-                      "  design render NUMBER [--var rmX=VALUE]... --out FILE.pdf [--file DESIGN.xml]\n"
-                      "                               print a report to PDF (--file: try a design\n"
-                      "                               before importing it)\n"
+                      "报表设计:\n"
+                      "  design list                  列出已存的报表设计\n"
+                      "  design import 编号 文件      把XML设计存为某个报表编号\n"
+                      "  design export 编号 [--out 文件]  导出已存的设计(XML)\n"
+                      "  design render 编号 [--var rmX=值]... --out 文件.pdf|文件.xls [--file 设计.xml]\n"
+                      "                               把报表输出为PDF或Excel工作簿(--file: 导入前先试用设计)\n"
                       "\n"
-                      "Codecs:\n"
-                      "  encode-password TEXT         password cipher text as operators' passwords are stored\n"
-                      "  decode-password CIPHER       the password a cipher text holds\n"
-                      "  scramble-card NUMBER         stored member-card id of a card number\n"
-                      "  unscramble-card HEX          card number of a stored member-card id\n"
-                      "  crc16 FILE|-                 CRC-16/ARC of a file or of standard input\n"
-                      "  unpack-design FILE [--out F] the plain design of a stored (packed) design\n"
-                      "  encrypt-db-password TEXT     hex cipher of a database password (for the main\n"
-                      "                               server, Sys_SysInfo and [Database] PasswordCipher)\n"
-                      "  decrypt-db-password HEX      the database password a hex cipher holds\n"
+                      "编码:\n"
+                      "  encode-password 文本         操作员密码的存储密文\n"
+                      "  decode-password 密文         密文中的密码\n"
+                      "  scramble-card 卡号           会员卡号的存储形式\n"
+                      "  unscramble-card 十六进制     存储形式对应的卡号\n"
+                      "  crc16 文件|-                 文件或标准输入的CRC-16/ARC\n"
+                      "  unpack-design 文件 [--out 文件]  已存(压缩)设计的原文\n"
+                      "  encrypt-db-password 文本     数据库密码的十六进制密文(主服务器、Sys_SysInfo\n"
+                      "                               和[Database] PasswordCipher用)\n"
+                      "  decrypt-db-password 十六进制 密文中的数据库密码\n"
                       "\n"
-                      "Devices:\n"
-                      "  swipe NUMBER | --remove      put a card on the desk's simulated reader, or take\n"
-                      "                               it off ([Devices] ReaderSocket names the reader)\n"
+                      "设备:\n"
+                      "  swipe 卡号 | --remove        在模拟读卡器上放卡或取卡([Devices] ReaderSocket)\n"
                       "\n"
-                      "The configuration is FILE, else $STOREWINE_CONFIG, else ./sysconf.ini.\n";
+                      "配置文件: --config 指定的文件, 否则$STOREWINE_CONFIG, 否则./sysconf.ini。\n";
 
 // A design never comes near this; a bigger input is a mistake, not a design.
 constexpr qint64 kMaxInputFile = 64 * 1024 * 1024;
@@ -86,12 +84,12 @@ bool readInput(const Context &c, const QString &name, QByteArray *data)
     const bool ok = name == QLatin1String("-") ? f.open(stdin, QIODevice::ReadOnly)
                                                : (f.setFileName(name), f.open(QIODevice::ReadOnly));
     if (!ok) {
-        c.fail(QStringLiteral("cannot read %1: %2").arg(name, f.errorString()));
+        c.fail(QStringLiteral("无法读取%1: %2").arg(name, f.errorString()));
         return false;
     }
     *data = f.read(kMaxInputFile + 1);
     if (data->size() > kMaxInputFile) {
-        c.fail(QStringLiteral("%1 is larger than %2 bytes").arg(name).arg(kMaxInputFile));
+        c.fail(QStringLiteral("%1大于%2字节").arg(name).arg(kMaxInputFile));
         return false;
     }
     return true;
@@ -112,7 +110,7 @@ std::unique_ptr<Db> openDb(const Context &c)
         dbs.host = QStringLiteral("127.0.0.1");
     auto db = std::make_unique<Db>(dbs);
     if (!db->open(&error)) {
-        c.fail(QStringLiteral("cannot open the database: %1").arg(error));
+        c.fail(QStringLiteral("无法打开数据库: %1").arg(error));
         return nullptr;
     }
     return db;
@@ -135,25 +133,34 @@ int initDb(const Context &c)
     const DbSettings &dbs = db.settings();
     QString error;
     if (schemaPresent(db))
-        return c.fail(QStringLiteral("the database already holds the venue tables; nothing was changed"));
+        return c.fail(QStringLiteral("数据库中已有场所的数据表,没有做任何改动"));
+    // One transaction for tables, designs and demo rows: a failure or a
+    // kill part-way leaves an empty database that a second run fills.
+    Db::Transaction tx(db);
+    if (!tx.isActive())
+        return c.fail(QStringLiteral("无法开始事务: %1").arg(tx.beginError().text()));
     if (!applySchema(db, &error))
-        return c.fail(QStringLiteral("creating the tables failed: %1").arg(error));
+        return c.fail(QStringLiteral("建立数据表失败: %1").arg(error));
     if (!installDefaultDesigns(db, &error))
-        return c.fail(QStringLiteral("storing the report designs failed: %1").arg(error));
-    c.out << "created the venue tables and report designs on " << engineName(dbs.engine)
-          << (dbs.engine == Engine::Sqlite ? QStringLiteral(" (%1)").arg(dbs.file) : QString()) << Qt::endl;
+        return c.fail(QStringLiteral("保存报表设计失败: %1").arg(error));
+    DemoResult result;
+    if (demo && !loadDemoData(db, keys, QDate::currentDate(), QHostInfo::localHostName(), &result, &error))
+        return c.fail(QStringLiteral("装入演示场所失败: %1").arg(error));
+    QSqlError e;
+    if (!tx.commit(&e))
+        return c.fail(QStringLiteral("保存失败: %1").arg(e.text()));
+    c.out << "已在" << engineName(dbs.engine)
+          << (dbs.engine == Engine::Sqlite ? QStringLiteral(" (%1)").arg(dbs.file) : QString())
+          << "上建立场所的数据表和报表设计" << Qt::endl;
     if (!demo)
         return 0;
-    DemoResult result;
-    if (!loadDemoData(db, keys, QDate::currentDate(), QHostInfo::localHostName(), &result, &error))
-        return c.fail(QStringLiteral("loading the demo venue failed: %1").arg(error));
-    c.out << "demo venue loaded. Operators (number / name / password):" << Qt::endl;
+    c.out << "演示场所已装入。操作员(编号 / 姓名 / 密码):" << Qt::endl;
     for (const DemoLogin &l : result.operators)
         c.out << "  " << l.operatorNo << "  " << l.name << "  " << l.password << Qt::endl;
-    c.out << "staff cards:" << Qt::endl;
+    c.out << "员工卡:" << Qt::endl;
     for (const QString &card : result.staffCards)
         c.out << "  " << card << Qt::endl;
-    c.out << "member cards:" << Qt::endl;
+    c.out << "会员卡:" << Qt::endl;
     for (const QString &card : result.memberCards)
         c.out << "  " << card << Qt::endl;
     return 0;
@@ -173,7 +180,7 @@ int decodePassword(const Context &c)
 {
     QString plain;
     if (!TryDecodePassword(c.args[0].trimmed(), c.keys(), &plain))
-        return c.fail(QStringLiteral("\"%1\" is not a password cipher text").arg(c.args[0]));
+        return c.fail(QStringLiteral("\"%1\"不是密码密文").arg(c.args[0]));
     c.out << plain << Qt::endl;
     return 0;
 }
@@ -181,7 +188,7 @@ int decodePassword(const Context &c)
 int scrambleCard(const Context &c)
 {
     if (c.args[0].isEmpty())
-        return c.fail(QStringLiteral("the card number is empty"));
+        return c.fail(QStringLiteral("卡号为空"));
     c.out << ScrambleCardId(c.args[0], c.keys().cardKey) << Qt::endl;
     return 0;
 }
@@ -190,11 +197,11 @@ int unscrambleCard(const Context &c)
 {
     const QString hex = c.args[0].trimmed();
     if (hex.isEmpty() || hex.size() % 2 != 0)
-        return c.fail(QStringLiteral("a stored card id has an even number of hex digits"));
+        return c.fail(QStringLiteral("卡号的存储形式应为偶数个十六进制数字"));
     bool ok = false;
     const QString number = UnscrambleCardId(hex, c.keys().cardKey, &ok);
     if (!ok)
-        return c.fail(QStringLiteral("\"%1\" is not hexadecimal").arg(hex));
+        return c.fail(QStringLiteral("\"%1\"不是十六进制数").arg(hex));
     c.out << number << Qt::endl;
     return 0;
 }
@@ -219,14 +226,14 @@ int unpackDesign(const Context &c)
     if (!error.isEmpty())
         return c.fail(error);
     if (plain.isEmpty())
-        return c.fail(QStringLiteral("the packed design fails its CRC check"));
+        return c.fail(QStringLiteral("压缩的设计未通过CRC校验"));
     const qsizetype at = c.args.indexOf(QStringLiteral("--out"));
     if (at >= 0) {
         if (at + 1 >= c.args.size())
-            return c.fail(QStringLiteral("--out needs a file name"));
+            return c.fail(QStringLiteral("--out后面需要文件名"));
         QFile f(c.args[at + 1]);
         if (!f.open(QIODevice::WriteOnly) || f.write(plain) != plain.size())
-            return c.fail(QStringLiteral("cannot write %1: %2").arg(f.fileName(), f.errorString()));
+            return c.fail(QStringLiteral("无法写入%1: %2").arg(f.fileName(), f.errorString()));
         return 0;
     }
     c.out.flush();
@@ -251,7 +258,7 @@ int decryptDbPassword(const Context &c)
     QString error;
     const QByteArray plain = DecryptStoredPassword(c.args[0].trimmed(), c.keys().dbPasswordKey, 0, &error);
     if (!error.isEmpty())
-        return c.fail(QStringLiteral("not a database password cipher: %1").arg(error));
+        return c.fail(QStringLiteral("不是数据库密码密文: %1").arg(error));
     c.out << TrimBlanks(QString::fromUtf8(plain)) << Qt::endl;
     return 0;
 }
@@ -267,8 +274,7 @@ int swipe(const Context &c)
     } else {
         quint32 serial = 0;
         if (!serialOf(c.args[0], &serial))
-            return c.fail(
-                QStringLiteral("\"%1\" is not a card number (up to 10 digits, at most 4294967295)").arg(c.args[0]));
+            return c.fail(QStringLiteral("\"%1\"不是卡号(最多10位数字,不大于4294967295)").arg(c.args[0]));
         command = "put " + cardNumberOf(serial).toLatin1();
     }
     QString answer;
@@ -281,11 +287,11 @@ int design(const Context &c)
 {
     const QString verb = c.args[0];
     if (verb != QLatin1String("list") && c.args.size() < 2)
-        return c.fail(QStringLiteral("design %1 needs a report number").arg(verb));
+        return c.fail(QStringLiteral("design %1需要报表编号").arg(verb));
     const QString number = c.args.value(1);
-    static const QRegularExpression reportNo(QStringLiteral("^\\d{5}$"));
+    static const QRegularExpression reportNo(QRegularExpression::anchoredPattern(QStringLiteral("\\d{5}")));
     if (verb != QLatin1String("list") && !reportNo.match(number).hasMatch())
-        return c.fail(QStringLiteral("\"%1\" is not a report number (five digits)").arg(number));
+        return c.fail(QStringLiteral("\"%1\"不是报表编号(5位数字)").arg(number));
     auto opened = openDb(c);
     if (!opened)
         return 1;
@@ -295,15 +301,15 @@ int design(const Context &c)
         QSqlQuery q;
         if (!db.openQuery(q,
                           QStringLiteral("SELECT RD_No, RD_Name, RD_DesignData FROM Sys_ReportDesign ORDER BY RD_No")))
-            return c.fail(QStringLiteral("the designs cannot be read"));
+            return c.fail(QStringLiteral("无法读取报表设计"));
         while (q.next())
             c.out << q.value(0).toString() << "  " << q.value(1).toString()
-                  << (q.value(2).isNull() ? QStringLiteral("  (no design)") : QString()) << Qt::endl;
+                  << (q.value(2).isNull() ? QStringLiteral("  (无设计)") : QString()) << Qt::endl;
         return 0;
     }
     if (verb == QLatin1String("import")) {
         if (c.args.size() < 3)
-            return c.fail(QStringLiteral("design import needs a file"));
+            return c.fail(QStringLiteral("design import需要设计文件"));
         QByteArray xml;
         if (!readInput(c, c.args[2], &xml))
             return 1;
@@ -312,7 +318,7 @@ int design(const Context &c)
             return c.fail(error);
         if (!storeDesign(db, number, parsed.name, xml, &error))
             return c.fail(error);
-        c.out << "stored " << number << " " << parsed.name << Qt::endl;
+        c.out << "已保存 " << number << " " << parsed.name << Qt::endl;
         return 0;
     }
     QByteArray xml;
@@ -325,10 +331,10 @@ int design(const Context &c)
         if (!db.openQuery(q, QStringLiteral("SELECT RD_DesignData FROM Sys_ReportDesign WHERE RD_No=:no"),
                           {{QStringLiteral("no"), number}})
             || !q.next() || q.value(0).isNull())
-            return c.fail(QStringLiteral("there is no design %1").arg(number));
+            return c.fail(QStringLiteral("没有报表设计%1").arg(number));
         xml = UnpackDesign(q.value(0).toByteArray(), &error);
         if (xml.isEmpty())
-            return c.fail(error.isEmpty() ? QStringLiteral("design %1 fails its CRC check").arg(number) : error);
+            return c.fail(error.isEmpty() ? QStringLiteral("报表设计%1未通过CRC校验").arg(number) : error);
     }
     const QString out = optionValue(c.args, QStringLiteral("--out"));
     if (verb == QLatin1String("export")) {
@@ -338,13 +344,14 @@ int design(const Context &c)
         }
         QFile f(out);
         if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size())
-            return c.fail(QStringLiteral("cannot write %1").arg(out));
+            return c.fail(QStringLiteral("无法写入%1").arg(out));
         return 0;
     }
     if (verb != QLatin1String("render"))
-        return c.fail(QStringLiteral("unknown design command \"%1\"").arg(verb));
-    if (out.isEmpty())
-        return c.fail(QStringLiteral("design render needs --out FILE.pdf"));
+        return c.fail(QStringLiteral("未知的design命令\"%1\"").arg(verb));
+    const bool workbook = out.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive);
+    if (out.isEmpty() || (!workbook && !out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)))
+        return c.fail(QStringLiteral("design render需要 --out 文件.pdf 或 --out 文件.xls"));
     ReportVariables vars;
     for (qsizetype i = 0; i + 1 < c.args.size(); ++i) {
         if (c.args[i] != QLatin1String("--var"))
@@ -352,13 +359,28 @@ int design(const Context &c)
         const QString assignment = c.args[i + 1];
         const qsizetype eq = assignment.indexOf(QLatin1Char('='));
         if (eq <= 0)
-            return c.fail(QStringLiteral("--var takes NAME=VALUE, not \"%1\"").arg(assignment));
+            return c.fail(QStringLiteral("--var的格式是 名称=值, 而不是\"%1\"").arg(assignment));
         vars.set(assignment.left(eq), assignment.mid(eq + 1));
     }
     ReportEngine report;
-    if (!report.load(xml, number, &error) || !report.prepare(&db, vars, &error) || !report.renderPdf(out, &error))
+    if (!report.load(xml, number, &error))
         return c.fail(error);
-    c.out << "wrote " << out << " (" << report.pageCount() << " page(s))" << Qt::endl;
+    // A slip printed without its variables comes out blank: refuse instead.
+    QStringList missing;
+    for (const QString &name : report.usedVariables())
+        if (!vars.contains(name))
+            missing << name;
+    if (!missing.isEmpty())
+        return c.fail(QStringLiteral("报表设计%1需要变量%2, 请用 --var %3=值 给出")
+                          .arg(number, missing.join(QStringLiteral("、")), missing.first()));
+    if (!report.prepare(&db, vars, &error))
+        return c.fail(error);
+    if (!(workbook ? report.saveWorkbook(out, &error) : report.renderPdf(out, &error)))
+        return c.fail(error);
+    c.out << "已写入 " << out;
+    if (!workbook)
+        c.out << " (" << report.pageCount() << "页)";
+    c.out << Qt::endl;
     return 0;
 }
 
@@ -409,12 +431,12 @@ int runCommand(const QStringList &argsIn, QTextStream &out, QTextStream &err)
         if (name != QLatin1String(cmd.name))
             continue;
         if (args.size() < cmd.minArgs) {
-            err << "storewinectl: " << name << " needs " << cmd.minArgs << " argument(s)\n" << kUsage;
+            err << "storewinectl: " << name << "需要" << cmd.minArgs << "个参数\n" << kUsage;
             return 2;
         }
         return cmd.run(Context{args, config, out, err});
     }
-    err << "storewinectl: unknown command \"" << name << "\"\n" << kUsage;
+    err << "storewinectl: 未知的命令\"" << name << "\"\n" << kUsage;
     return 2;
 }
 
