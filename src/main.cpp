@@ -1,8 +1,9 @@
-#include "app/Clock.h"
 #include "app/RunOnce.h"
 #include "app/StartUp.h"
 #include "app/Sysset.h"
+#include "base/Clock.h"
 #include "devices/M1Driver.h"
+#include "reports/PdfFolderSink.h"
 #include "session/Mainfrm.h"
 #include "ui/MessageBoxPrompter.h"
 #include "ui/ModalRunner.h"
@@ -42,9 +43,11 @@ int main(int argc, char *argv[])
     if (!startUp.RunStartUp())
         return 0;
 
+    // Slips go to the venue's printer, or to numbered PDF files where the
+    // configuration names a folder (the demo, a venue without a printer).
     sw::PrinterSink printer(sysset.conf().printerName);
-    if (sysset.conf().pdfFolder.isEmpty())
-        sysset.setPrintSink(&printer);
+    sw::PdfFolderSink pdfFolder(sysset.conf().pdfFolder);
+    sysset.setPrintSink(sysset.conf().pdfFolder.isEmpty() ? static_cast<sw::PrintSink *>(&printer) : &pdfFolder);
     const auto reader = sw::createM1Driver(sysset.conf());
     sw::ExecModalRunner runner;
     sw::TfrmMain window(sysset, runner, reader.get(), QHostInfo::localHostName());

@@ -1,8 +1,8 @@
 #include "app/Serials.h"
 
-#include "app/Clock.h"
-#include "app/Pubs.h"
 #include "app/Sysset.h"
+#include "base/Clock.h"
+#include "base/Pubs.h"
 #include "db/Db.h"
 
 #include <QDir>

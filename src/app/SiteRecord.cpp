@@ -1,6 +1,6 @@
 #include "app/SiteRecord.h"
 
-#include "app/Gbk.h"
+#include "base/Gbk.h"
 
 #include <cstring>
 

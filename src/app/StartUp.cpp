@@ -1,11 +1,11 @@
 #include "app/StartUp.h"
 
-#include "app/Codecs.h"
-#include "app/IniFile.h"
-#include "app/Prompter.h"
-#include "app/Pubs.h"
 #include "app/ServerLink.h"
 #include "app/Sysset.h"
+#include "base/Codecs.h"
+#include "base/IniFile.h"
+#include "base/Prompter.h"
+#include "base/Pubs.h"
 #include "db/Db.h"
 
 #include <QCoreApplication>

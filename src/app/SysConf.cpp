@@ -1,6 +1,6 @@
 #include "app/SysConf.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QDir>
 

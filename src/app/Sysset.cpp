@@ -1,12 +1,11 @@
 #include "app/Sysset.h"
 
-#include "app/Codecs.h"
-#include "app/Gbk.h"
-#include "app/Prompter.h"
-#include "app/Pubs.h"
 #include "app/ServerLink.h"
+#include "base/Codecs.h"
+#include "base/Gbk.h"
+#include "base/Prompter.h"
+#include "base/Pubs.h"
 #include "db/Db.h"
-#include "reports/PrintSink.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -77,7 +76,6 @@ void TSysset::setConf(const SysConf &conf)
     visibleCardTopMargin = conf.visibleCardTopMargin;
     visibleCardLeftMargin = conf.visibleCardLeftMargin;
     m_zuvor->reconfigure(venueSettings(conf.database.host, conf.database.catalog));
-    m_pdfSink.reset(conf.pdfFolder.isEmpty() ? nullptr : new PdfFolderSink(conf.pdfFolder));
 }
 
 DbSettings TSysset::venueSettings(const QString &host, const QString &catalog, bool hostIsFinal) const

@@ -1,9 +1,9 @@
 #pragma once
-#include "app/Clock.h"
 #include "app/Session.h"
 #include "app/SiteRecord.h"
 #include "app/SysConf.h"
-#include "reports/ReportEngine.h"
+#include "base/Clock.h"
+#include "base/ReportVariables.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -39,12 +39,11 @@ public:
     SysConf &conf() { return m_conf; }
     void setConf(const SysConf &conf);
 
-    // ---- the report component and its global variables
-    ReportEngine rmMyReport;
+    // ---- the global report variables and where reports print
     ReportVariables reportVariables;
-    // Where slips print: the PDF folder when the configuration names one,
-    // else what the desk installs (the system printer).
-    PrintSink *printSink() const { return m_printSink ? m_printSink : m_pdfSink.get(); }
+    // Installed by the program: the venue's printer, or a folder of PDF
+    // files when the configuration names one ([Printing] PdfFolder).
+    PrintSink *printSink() const { return m_printSink; }
     void setPrintSink(PrintSink *sink) { m_printSink = sink; }
 
     // ---- start-up and server fields
@@ -156,7 +155,6 @@ private:
     bool acceptsDiscoveryReply(const QString &from) const;
     void logIgnored(const QString &from, const QByteArray &code);
     PrintSink *m_printSink = nullptr;
-    std::unique_ptr<PrintSink> m_pdfSink;
 };
 
 using Sysset = TSysset;

@@ -1,6 +1,6 @@
 #include "db/Db.h"
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 
 #include <QAtomicInt>
 #include <QDir>

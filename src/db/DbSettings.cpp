@@ -1,10 +1,10 @@
 #include "db/DbSettings.h"
 
-#include "app/CodecKeys.h"
-#include "app/Codecs.h"
-#include "app/Pubs.h"
+#include "base/CodecKeys.h"
+#include "base/Codecs.h"
+#include "base/Pubs.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 #include <QDir>
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "db/DemoData.h"
 
-#include "app/Codecs.h"
+#include "base/Codecs.h"
 #include "db/Db.h"
 
 #include <QDateTime>

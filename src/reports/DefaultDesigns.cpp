@@ -1,6 +1,6 @@
 #include "reports/DefaultDesigns.h"
 
-#include "app/Codecs.h"
+#include "base/Codecs.h"
 #include "db/Db.h"
 #include "reports/ReportDesign.h"
 

@@ -1,7 +1,7 @@
 #include "reports/ModuleReports.h"
 
-#include "app/Codecs.h"
 #include "app/Sysset.h"
+#include "base/Codecs.h"
 #include "db/Db.h"
 
 namespace sw {

@@ -1,7 +1,7 @@
 #include "reports/NPrintReportfrm.h"
 
-#include "app/Prompter.h"
 #include "app/Sysset.h"
+#include "base/Prompter.h"
 #include "reports/ModuleReports.h"
 #include "reports/ReportPrinter.h"
 #include "ui/DataGrid.h"
@@ -72,7 +72,7 @@ void TfrmNPrintReport::run(bool preview)
         ShowMsg(m_sys.prompter(), error);
         return;
     }
-    PreviewReport(m_sys.rmMyReport, m_runner, m_sys.prompter(), this);
+    PreviewReport(printer.report(), m_runner, m_sys.prompter(), this);
 }
 
 } // namespace sw

@@ -1,6 +1,6 @@
 #include "reports/ReportEngine.h"
 
-#include "app/Codecs.h"
+#include "base/Codecs.h"
 #include "db/Db.h"
 #include "db/RecordModel.h"
 #include "reports/XlsWriter.h"

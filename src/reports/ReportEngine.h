@@ -1,4 +1,5 @@
 #pragma once
+#include "base/ReportVariables.h"
 #include "reports/ReportDesign.h"
 
 #include <QMap>
@@ -11,21 +12,6 @@ class QPainter;
 namespace sw {
 
 class Db;
-
-// The report variables every design loaded afterwards sees: names start
-// with "rm", values are texts. Callers that do not clear them keep earlier
-// ones and overwrite only what they set.
-class ReportVariables
-{
-public:
-    void set(const QString &name, const QString &value) { m_values.insert(name.toLower(), value); }
-    void clear() { m_values.clear(); }
-    QString value(const QString &name) const { return m_values.value(name.toLower()); }
-    bool contains(const QString &name) const { return m_values.contains(name.toLower()); }
-
-private:
-    QMap<QString, QString> m_values;
-};
 
 // Our report engine: loads a design, runs its queries with the variables,
 // lays the bands out on pages and paints them on any paged device.

@@ -2,7 +2,7 @@
 
 #include "app/Sysset.h"
 #include "db/Db.h"
-#include "reports/PrintSink.h"
+#include "reports/PdfFolderSink.h"
 #include "reports/ReportEngine.h"
 
 #include <QSqlRecord>
@@ -40,13 +40,13 @@ bool ReportPrinter::exists(const QString &number)
 
 bool ReportPrinter::load(const StoredDesign &design, QString *error)
 {
-    m_sys.rmMyReport.clear();
-    return LoadReportDesign(m_sys.rmMyReport, design, error);
+    m_report.clear();
+    return LoadReportDesign(m_report, design, error);
 }
 
 bool ReportPrinter::prepare(QString *error)
 {
-    return m_sys.rmMyReport.prepare(&m_sys.acZuVor(), m_sys.reportVariables, error);
+    return m_report.prepare(&m_sys.acZuVor(), m_sys.reportVariables, error);
 }
 
 ReportPrinter::Outcome ReportPrinter::print(const QString &number, int copies, QString *error,
@@ -65,7 +65,7 @@ ReportPrinter::Outcome ReportPrinter::print(const QString &number, int copies, Q
     for (int copy = 1; copy <= copies; ++copy) {
         if (beforeCopy)
             beforeCopy(copy);
-        if (!prepare(&why) || !sink->print(m_sys.rmMyReport, number, &why)) {
+        if (!prepare(&why) || !sink->print(m_report, number, &why)) {
             if (error)
                 *error = why;
             return Outcome::Failed;

@@ -1,4 +1,6 @@
 #pragma once
+#include "reports/ReportEngine.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -6,7 +8,6 @@
 
 namespace sw {
 
-class ReportEngine;
 class TSysset;
 
 // A stored design read by its number. Missing row and NULL design are both
@@ -44,9 +45,11 @@ public:
     // global report variables: what printing and previewing both start from.
     bool load(const StoredDesign &design, QString *error);
     bool prepare(QString *error);
+    const ReportEngine &report() const { return m_report; }
 
 private:
     TSysset &m_sys;
+    ReportEngine m_report;
 };
 
 // Deposit slip of one bottle line: design "00001", rmSWM_No and rmSW_No,

@@ -1,8 +1,8 @@
 #include "session/ChangePassfrm.h"
 
-#include "app/Prompter.h"
-#include "app/Pubs.h"
 #include "app/Sysset.h"
+#include "base/Prompter.h"
+#include "base/Pubs.h"
 #include "session/LoginService.h"
 
 #include <QFormLayout>

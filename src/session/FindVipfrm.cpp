@@ -2,8 +2,8 @@
 
 #include "db/ColumnSizes.h"
 
-#include "app/Prompter.h"
 #include "app/Sysset.h"
+#include "base/Prompter.h"
 #include "session/MemberLookup.h"
 #include "ui/DataGrid.h"
 

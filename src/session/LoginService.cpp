@@ -1,7 +1,7 @@
 #include "session/LoginService.h"
 
-#include "app/Codecs.h"
 #include "app/Sysset.h"
+#include "base/Codecs.h"
 #include "db/Db.h"
 
 #include <QSqlRecord>

@@ -1,8 +1,8 @@
 #include "session/Loginfrm.h"
 
-#include "app/Prompter.h"
-#include "app/Pubs.h"
 #include "app/Sysset.h"
+#include "base/Prompter.h"
+#include "base/Pubs.h"
 #include "ui/ClickableLabel.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "session/Mainfrm.h"
 
-#include "app/Codecs.h"
-#include "app/Prompter.h"
 #include "app/Sysset.h"
+#include "base/Codecs.h"
+#include "base/Prompter.h"
 #include "devices/M1Driver.h"
 #include "reports/DefaultDesigns.h"
 #include "reports/NPrintReportfrm.h"

@@ -1,7 +1,7 @@
 #include "session/SelectClerkfrm.h"
 
-#include "app/Prompter.h"
 #include "app/Sysset.h"
+#include "base/Prompter.h"
 #include "db/ColumnSizes.h"
 #include "session/StaffDirectory.h"
 #include "ui/DataGrid.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "reports/PrintSink.h"
+#include "base/PrintSink.h"
 
 namespace sw {
 

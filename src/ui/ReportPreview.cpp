@@ -1,6 +1,6 @@
 #include "ui/ReportPreview.h"
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "reports/ReportEngine.h"
 #include "ui/ModalRunner.h"
 

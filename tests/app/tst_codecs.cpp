@@ -1,4 +1,4 @@
-#include "app/Codecs.h"
+#include "base/Codecs.h"
 
 #include <QTest>
 

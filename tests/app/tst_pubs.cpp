@@ -1,4 +1,4 @@
-#include "app/Pubs.h"
+#include "base/Pubs.h"
 
 #include "support/ScriptedPrompter.h"
 

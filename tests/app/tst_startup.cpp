@@ -1,8 +1,8 @@
-#include "app/Codecs.h"
-#include "app/Pubs.h"
 #include "app/ServerLink.h"
 #include "app/StartUp.h"
 #include "app/Sysset.h"
+#include "base/Codecs.h"
+#include "base/Pubs.h"
 #include "db/Db.h"
 
 #include "support/Fakes.h"

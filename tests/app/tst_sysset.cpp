@@ -1,9 +1,9 @@
-#include "app/Codecs.h"
-#include "app/Gbk.h"
-#include "app/IniFile.h"
 #include "app/RunOnce.h"
 #include "app/SysConf.h"
 #include "app/Sysset.h"
+#include "base/Codecs.h"
+#include "base/Gbk.h"
+#include "base/IniFile.h"
 #include "db/Db.h"
 #include "db/Schema.h"
 

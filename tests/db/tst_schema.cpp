@@ -2,7 +2,7 @@
 
 #include "db/ColumnSizes.h"
 
-#include "app/Codecs.h"
+#include "base/Codecs.h"
 #include "db/DemoData.h"
 #include "support/TestDb.h"
 

@@ -1,7 +1,7 @@
-#include "app/Codecs.h"
+#include "base/Codecs.h"
 #include "reports/DefaultDesigns.h"
 #include "reports/NPrintReportfrm.h"
-#include "reports/PrintSink.h"
+#include "reports/PdfFolderSink.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportPrinter.h"
 

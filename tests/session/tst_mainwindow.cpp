@@ -1,6 +1,6 @@
-#include "app/Codecs.h"
+#include "base/Codecs.h"
 #include "reports/DefaultDesigns.h"
-#include "reports/PrintSink.h"
+#include "reports/PdfFolderSink.h"
 #include "session/Loginfrm.h"
 #include "session/Mainfrm.h"
 #include "session/SelectAuthorizeClerkfrm.h"

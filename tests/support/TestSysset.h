@@ -2,6 +2,7 @@
 #include "app/SysConf.h"
 #include "app/Sysset.h"
 #include "db/Db.h"
+#include "reports/PdfFolderSink.h"
 
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
@@ -37,6 +38,8 @@ struct TestSysset
         c.pdfFolder = db.dir() + QStringLiteral("/slips");
         sys.setConf(c);
         sys.acZuVor().open();
+        slips = std::make_unique<PdfFolderSink>(c.pdfFolder);
+        sys.setPrintSink(slips.get());
     }
 
     TestDb db;
@@ -44,6 +47,7 @@ struct TestSysset
     FixedClock clock;
     RecordingClockSetter setter;
     TSysset sys{prompter, clock, setter};
+    std::unique_ptr<PdfFolderSink> slips;
 };
 
 } // namespace sw::test

@@ -1,8 +1,8 @@
 #include "SiteServer.h"
 
-#include "app/Codecs.h"
-#include "app/IniFile.h"
 #include "app/SiteRecord.h"
+#include "base/Codecs.h"
+#include "base/IniFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

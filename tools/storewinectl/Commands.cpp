@@ -1,9 +1,9 @@
 #include "Commands.h"
 
-#include "app/CodecKeys.h"
-#include "app/Codecs.h"
-#include "app/IniFile.h"
-#include "app/Pubs.h"
+#include "base/CodecKeys.h"
+#include "base/Codecs.h"
+#include "base/IniFile.h"
+#include "base/Pubs.h"
 #include "db/Db.h"
 #include "db/DemoData.h"
 #include "db/Schema.h"

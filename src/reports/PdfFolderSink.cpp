@@ -1,4 +1,4 @@
-#include "reports/PrintSink.h"
+#include "reports/PdfFolderSink.h"
 
 #include "reports/ReportEngine.h"
 

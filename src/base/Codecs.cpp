@@ -1,6 +1,6 @@
-#include "app/Codecs.h"
+#include "base/Codecs.h"
 
-#include "app/Gbk.h"
+#include "base/Gbk.h"
 
 #include <openssl/evp.h>
 #include <zlib.h>

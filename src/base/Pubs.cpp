@@ -1,6 +1,6 @@
-#include "app/Pubs.h"
+#include "base/Pubs.h"
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 
 #include <QCoreApplication>
 #include <QCursor>

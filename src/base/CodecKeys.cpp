@@ -1,6 +1,6 @@
-#include "app/CodecKeys.h"
+#include "base/CodecKeys.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
 namespace sw {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/CodecKeys.h"
+#include "base/CodecKeys.h"
 
 #include <QByteArray>
 #include <QDateTime>
