@@ -8,6 +8,7 @@
 #include "ui/MessageBoxPrompter.h"
 #include "ui/ModalRunner.h"
 #include "ui/PrinterSink.h"
+#include "ui/Translations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName(QString());
+    sw::InstallChineseTranslations(app);
 
     sw::RunOnce guard;
     if (guard.IsAlreadyRunning())

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSerialPort>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -194,6 +195,18 @@ void TfrmMain::buildQueues()
         ok->setObjectName(QLatin1String(okName));
         top->addWidget(cancel);
         top->addWidget(ok);
+        // Both panels underline X and O; a key acts on the panel that holds
+        // the focus instead of hopping between the two panels' buttons.
+        for (QPushButton *button : {cancel, ok}) {
+            const QKeySequence key = QKeySequence::mnemonic(button->text());
+            button->setShortcut(QKeySequence());
+            auto *shortcut = new QShortcut(key, box);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, button, [button] {
+                if (button->isEnabled())
+                    button->click();
+            });
+        }
         auto *layout = new QVBoxLayout(box);
         layout->addLayout(top);
         layout->addWidget(grid, 1);

@@ -5,6 +5,7 @@
 #include "session/Mainfrm.h"
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "ui/CardSink.h"
+#include "ui/Translations.h"
 
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
@@ -12,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,6 +180,8 @@ private slots:
     }
     void failedMarkDoesNotReprint();
     void unreadableQueueIsSaidOnce();
+    void altKeysActOnTheFocusedPanel();
+    void qtButtonsSpeakChinese();
     void cardsGoToTheScreenInFront();
     void screenshot();
 };
@@ -403,6 +407,54 @@ void TestMainWindow::unreadableQueueIsSaidOnce()
     QVERIFY(t.db.db().exec(QStringLiteral("ALTER TABLE StoredWineCallFromRoom RENAME TO Gone")));
     main.tickRetrievals();
     QCOMPARE(t.prompter.texts().size(), 2); // a new failure is said again
+}
+
+void TestMainWindow::altKeysActOnTheFocusedPanel()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    QStringList done;
+    main.setRetrieveHandler([&](int, const QString &, const QString &, const QString &) {
+        done << QStringLiteral("取酒");
+        return false;
+    });
+    main.setConfirmHandler([&](int, int) {
+        done << QStringLiteral("存酒");
+        return false;
+    });
+    main.refreshDeposits();
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    auto *deposits = main.findChild<QWidget *>(QStringLiteral("grddbvStoredWineTmp"));
+    auto *calls = main.findChild<QWidget *>(QStringLiteral("grddbvCallFromRoom"));
+    deposits->setFocus();
+    QTest::keyClick(deposits, Qt::Key_O, Qt::AltModifier);
+    QCOMPARE(done, QStringList{QStringLiteral("存酒")});
+    calls->setFocus();
+    QTest::keyClick(calls, Qt::Key_O, Qt::AltModifier);
+    QCOMPARE(done, (QStringList{QStringLiteral("存酒"), QStringLiteral("取酒")}));
+    // Alt+X on the deposit panel asks about cancelling a deposit, not a request.
+    t.prompter.answer(AnswerNo);
+    deposits->setFocus();
+    QTest::keyClick(deposits, Qt::Key_X, Qt::AltModifier);
+    QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("是否确认取消存酒?")});
+}
+
+void TestMainWindow::qtButtonsSpeakChinese()
+{
+    QVERIFY(InstallChineseTranslations(*qApp));
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No
+                         | QDialogButtonBox::Save);
+    // Some carry their key after the word: "是(&Y)".
+    auto word = [&](QDialogButtonBox::StandardButton b) { return box.button(b)->text().section(u'(', 0, 0); };
+    QCOMPARE(word(QDialogButtonBox::Ok), QStringLiteral("确定"));
+    QCOMPARE(word(QDialogButtonBox::Cancel), QStringLiteral("取消"));
+    QCOMPARE(word(QDialogButtonBox::Yes), QStringLiteral("是"));
+    QCOMPARE(word(QDialogButtonBox::No), QStringLiteral("否"));
+    QCOMPARE(word(QDialogButtonBox::Save), QStringLiteral("保存"));
 }
 
 void TestMainWindow::cardsGoToTheScreenInFront()
