@@ -363,6 +363,13 @@ RequestQueues::Slip TfrmMain::printRequestSlip(int callId, QString *error)
     if (!design.exists)
         return RequestQueues::Slip::Blank;
     m_sys.reportVariables.set(QStringLiteral("rmSWCFR_ID"), QString::number(callId));
+    // Our slip also lists what the request asks for; a venue's own design
+    // may ignore these.
+    RequestQueues::Target target;
+    m_queues.requestTarget(m_sys.session(), callId, &target);
+    m_sys.reportVariables.set(QStringLiteral("rmSW_ID"), QString::number(target.lineId));
+    m_sys.reportVariables.set(QStringLiteral("rmSWM_No"), target.cardNo);
+    m_sys.reportVariables.set(QStringLiteral("rmCardLines"), target.wholeCard ? target.cardNo : QString());
     switch (ReportPrinter(m_sys).print(QStringLiteral("00023"), 1, error)) {
     case ReportPrinter::Outcome::Printed:
         return RequestQueues::Slip::Printed;

@@ -2,6 +2,7 @@
 
 #include "db/Db.h"
 
+#include <QRegularExpression>
 #include <QThread>
 #include <QtDebug>
 
@@ -151,6 +152,31 @@ bool RequestQueues::markPrinted(int callId, QString *error)
     if (error)
         *error = e.text();
     return false;
+}
+
+bool RequestQueues::requestTarget(const Session &session, int callId, Target *out)
+{
+    *out = Target();
+    QSqlQuery q;
+    if (!m_db.openQuery(q, QStringLiteral("Select SWM_No from StoredWineCallFromRoom Where SWCFR_ID=:id"),
+                        {{QStringLiteral("id"), callId}})
+        || !q.next())
+        return false;
+    const QString named = q.value(0).toString().trimmed();
+    if (session.storeWineMode != 0) {
+        out->cardNo = named;
+        out->wholeCard = true;
+        return true;
+    }
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("\\d{1,18}")));
+    if (!digits.match(named).hasMatch())
+        return true;
+    out->lineId = named.toLongLong();
+    if (m_db.openQuery(q, QStringLiteral("Select SWM_No from StoredWine Where SW_ID=:id"),
+                       {{QStringLiteral("id"), out->lineId}})
+        && q.next())
+        out->cardNo = q.value(0).toString();
+    return true;
 }
 
 RequestQueues::SlipRound RequestQueues::printRequestSlips(const QString &businessDate, const SlipPrinter &print)

@@ -46,6 +46,17 @@ public:
     bool unprintedRetrievals(const QString &businessDate, QList<int> *ids);
     bool markPrinted(int callId, QString *error = nullptr);
 
+    // What a request names: in register mode one bottle line (the request
+    // holds its id as text; anything but digits names none), otherwise a
+    // registration card and all its open lines.
+    struct Target
+    {
+        qint64 lineId = -1;
+        QString cardNo;
+        bool wholeCard = false;
+    };
+    bool requestTarget(const Session &session, int callId, Target *out);
+
     // What printing one request slip came to.
     enum class Slip {
         Printed,

@@ -7,6 +7,7 @@
 #include "ui/CardSink.h"
 #include "ui/Translations.h"
 
+#include "support/PdfText.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
 
@@ -166,6 +167,8 @@ private slots:
     }
     void depositQueueGroups();
     void requestSlipPrintsOnce();
+    void requestSlipSaysWhatToBring_data();
+    void requestSlipSaysWhatToBring();
     void noSlipWithoutTheDesign();
     void failedPrintIsRetriedAndSaidOnce_data()
     {
@@ -319,6 +322,45 @@ void TestMainWindow::requestSlipPrintsOnce()
                         {{{"SWM_No", "1"}, {"SWCFR_RoomNo", "VIP8"}, {"SWCFR_SysDate", "2026-12-13"}}}));
     main.tickDeposits();
     QCOMPARE(written.size(), 4);
+}
+
+void TestMainWindow::requestSlipSaysWhatToBring_data()
+{
+    QTest::addColumn<sw::Engine>("engine");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("bottles"); // lines on the slip
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        QTest::addRow("register mode, one line/%s", n.constData()) << e << 0 << 1;
+        QTest::addRow("visible cards, the card's lines/%s", n.constData()) << e << 1 << 3;
+    }
+}
+
+// Room, card, guest, each wine and how much, who asked and when, and the
+// request's number as a bar code.
+void TestMainWindow::requestSlipSaysWhatToBring()
+{
+    QFETCH(sw::Engine, engine);
+    QFETCH(int, mode);
+    QFETCH(int, bottles);
+    TestSysset t(engine);
+    QVERIFY2(t.isValid(), qPrintable(t.db.error()));
+    QVERIFY(venue(t));
+    t.sys.storeWineMode = mode;
+    if (mode != 0)
+        QVERIFY(t.db.db().exec(QStringLiteral("UPDATE StoredWineCallFromRoom SET SWM_No='0000001'")));
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    main.tickDeposits();
+    const auto &written = static_cast<PdfFolderSink *>(t.sys.printSink())->written();
+    QCOMPARE(written.size(), 3);
+    const QString text = pdfText(written[0]);
+    for (const char *expected : {"V01", "酒卡号: 0000001", "存酒人: 孙先生", "申请人: 陈静", "2026-12-13 21:01"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("芝华士12年")), bottles);
+    QVERIFY2(QString(text).remove(u' ').count(QStringLiteral("1瓶")) == bottles, qPrintable(text));
+    const int id = t.db.db().scalar(QStringLiteral("SELECT MIN(SWCFR_ID) FROM StoredWineCallFromRoom WHERE SWCFR_SysDate='2026-12-13'")).toInt();
+    QVERIFY(pdfBarcodes(written[0]).contains(QStringLiteral("CODE-128:%1").arg(id)));
 }
 
 void TestMainWindow::noSlipWithoutTheDesign()
