@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QHostInfo>
 
+#include <cstdio>
+
 namespace {
 
 QString configPath(const QStringList &args)
@@ -29,6 +31,19 @@ QString configPath(const QStringList &args)
 
 int main(int argc, char *argv[])
 {
+    // Answered before any window system is needed.
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
+            std::fputs("用法: storewine [--config sysconf.ini]\n"
+                       "存酒管理: 酒吧台的存酒、取酒、确认存酒、借酒。\n"
+                       "\n"
+                       "  --config 文件   配置文件(默认: 程序目录下的sysconf.ini)\n"
+                       "  -h, --help      显示本说明\n"
+                       "\n"
+                       "配置项见README.md; 场所的数据库与报表设计用storewinectl管理。\n",
+                       stdout);
+            return 0;
+        }
     QApplication app(argc, argv);
     app.setApplicationName(QString());
     sw::InstallChineseTranslations(app);

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <tuple>
+
 namespace sw {
 namespace {
 
@@ -423,7 +425,83 @@ void borrowing(Inserter &in, Db &db)
                 {QStringLiteral("SWJJR_MonthQuantity"), r[3].toInt()}});
 }
 
+const QString kDemoAnchor = QStringLiteral("演示数据日期");
+
+// The dates of the demo that follow the calendar.
+enum DateKind { Date, DateTime, DateText };
+const QList<std::tuple<const char *, const char *, DateKind>> kMovingDates = {
+    {"StoredWineCallFromRoom", "SWCFR_SysDate", Date},
+    {"StoredWineCallFromRoom", "SWCFR_CallTime", DateTime},
+    {"StoredWineCallFromRoom", "SWCFR_ExecutedTime", DateTime},
+    {"StoredWine_Tmp", "SW_StoreDate", Date},
+    {"StoredWine_Tmp", "SW_StoreTime", DateTime},
+    {"StoredWine_Tmp", "SW_ConfirmDateTime", DateTime},
+    {"StoredWine", "SW_StoreDate", Date},
+    {"StoredWine", "SW_StoreTime", DateTime},
+    {"StoredWine", "SW_EndDate", Date},
+    {"StoredWine", "SW_ResumeDate", Date},
+    {"StoredWine", "SW_ResumeTime", DateTime},
+    {"StoredWine", "SW_CancelDateTime", DateTime},
+    {"StoredWine", "SW_TurnedDate", Date},
+    {"StoredWineMain", "SWM_StoreDate", Date},
+    {"StoredWineMain", "SWM_InputDate", DateTime},
+    {"StoredWineMain", "SWM_ModifyDate", DateTime},
+    {"StoredWineMain", "SWM_ResumeDateTime", DateTime},
+    {"StoredWineMain", "SWM_WriteOffDateTime", DateTime},
+    {"Master", "MT_Date", DateText},
+    {"Master", "MT_CheckInDateTime", DateTime},
+    {"VIPCardMaster", "VCM_EndDate", Date},
+};
+
 } // namespace
+
+bool refreshDemoData(Db &db, const QDate &today, int *days, QString *error)
+{
+    *days = 0;
+    QSqlError e;
+    QVariant anchor = db.scalar(QStringLiteral("SELECT SP_Value FROM OK_SysPara WHERE SP_Name=:name"),
+                                {{QStringLiteral("name"), kDemoAnchor}}, &e);
+    const bool anchored = anchor.isValid();
+    if (!anchored) // a demo made before the anchor was kept: its queue day
+        anchor = db.scalar(QStringLiteral("SELECT MAX(SWCFR_SysDate) FROM StoredWineCallFromRoom"), {}, &e);
+    const QDate from = QDate::fromString(anchor.toString().left(10), Qt::ISODate);
+    if (!from.isValid()) {
+        *error = e.isValid() ? e.text() : QStringLiteral("这不是演示场所的数据库(没有演示数据日期)");
+        return false;
+    }
+    *days = int(from.daysTo(today));
+    if (*days == 0 && anchored)
+        return true;
+    Db::Transaction tx(db);
+    if (!tx.isActive()) {
+        *error = tx.beginError().text();
+        return false;
+    }
+    const Dialect &d = db.dialect();
+    for (const auto &[table, column, kind] : kMovingDates) {
+        const QString col = QLatin1String(column);
+        const QString shift = QStringLiteral(":days");
+        const QString moved = kind == DateTime ? d.addDaysToTime(col, shift)
+            : kind == Date                     ? d.addDays(col, shift)
+                           : QStringLiteral("CAST(%1 AS VARCHAR(10))").arg(d.addDays(d.dateParam(col), shift));
+        if (!db.exec(QStringLiteral("UPDATE %1 SET %2=%3 WHERE %2 IS NOT NULL").arg(QLatin1String(table), col, moved),
+                     {{QStringLiteral("days"), *days}}, &e)) {
+            *error = e.text();
+            return false;
+        }
+    }
+    const bool ok = anchored
+        ? db.exec(QStringLiteral("UPDATE OK_SysPara SET SP_Value=:day WHERE SP_Name=:name"),
+                  {{QStringLiteral("day"), today.toString(Qt::ISODate)}, {QStringLiteral("name"), kDemoAnchor}}, &e)
+        : db.insertRow(
+            QStringLiteral("OK_SysPara"),
+            {{QStringLiteral("SP_Name"), kDemoAnchor}, {QStringLiteral("SP_Value"), today.toString(Qt::ISODate)}}, &e);
+    if (!ok || !tx.commit(&e)) {
+        *error = e.text();
+        return false;
+    }
+    return true;
+}
 
 bool loadDemoData(Db &db, const CodecKeys &keys, const QDate &today, const QString &hostName, DemoResult *result,
                   QString *error)
@@ -438,6 +516,8 @@ bool loadDemoData(Db &db, const CodecKeys &keys, const QDate &today, const QStri
     staff(in, result);
     operators(in, keys, result);
     menu(in, hostName);
+    in.row(QStringLiteral("OK_SysPara"),
+           {{QStringLiteral("SP_Name"), kDemoAnchor}, {QStringLiteral("SP_Value"), today.toString(Qt::ISODate)}});
     rooms(in, today);
     members(in, keys, today, result);
     messaging(in);

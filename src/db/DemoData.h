@@ -30,4 +30,10 @@ struct DemoResult
 bool loadDemoData(Db &db, const CodecKeys &keys, const QDate &today, const QString &hostName, DemoResult *result,
                   QString *error);
 
+// Moves every date of the demo venue by the days since it was last placed
+// (the parameter "演示数据日期"), so that today's queues, deposits, expiry
+// dates and occupied rooms stay today's however old the demo is. Work done
+// in the demo moves along. One transaction; *days is how far it moved.
+bool refreshDemoData(Db &db, const QDate &today, int *days, QString *error);
+
 } // namespace sw

@@ -46,6 +46,11 @@ public:
     {
         return QStringLiteral("date(%1, (%2) || ' days')").arg(dateExpr, daysExpr);
     }
+    QString addDaysToTime(const QString &timeExpr, const QString &daysExpr) const override
+    {
+        // Qt writes "yyyy-MM-ddThh:mm:ss.zzz"; keep that form.
+        return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f', %1, (%2) || ' days')").arg(timeExpr, daysExpr);
+    }
     QString dateParam(const QString &param) const override { return param; }
     QString leftChars(const QString &expr, int n) const override
     {
@@ -86,6 +91,10 @@ public:
     QString addDays(const QString &dateExpr, const QString &daysExpr) const override
     {
         return QStringLiteral("CAST(%1 + (%2) * INTERVAL '1 day' AS date)").arg(dateExpr, daysExpr);
+    }
+    QString addDaysToTime(const QString &timeExpr, const QString &daysExpr) const override
+    {
+        return QStringLiteral("%1 + (%2) * INTERVAL '1 day'").arg(timeExpr, daysExpr);
     }
     QString dateParam(const QString &param) const override { return QStringLiteral("CAST(%1 AS date)").arg(param); }
     QString leftChars(const QString &expr, int n) const override
@@ -135,6 +144,10 @@ public:
     QString addDays(const QString &dateExpr, const QString &daysExpr) const override
     {
         return QStringLiteral("DATEADD(day, %2, %1)").arg(dateExpr, daysExpr);
+    }
+    QString addDaysToTime(const QString &timeExpr, const QString &daysExpr) const override
+    {
+        return QStringLiteral("DATEADD(day, %2, %1)").arg(timeExpr, daysExpr);
     }
     QString dateParam(const QString &param) const override { return QStringLiteral("CAST(%1 AS date)").arg(param); }
     QString leftChars(const QString &expr, int n) const override

@@ -43,6 +43,9 @@ public:
     static QString likePrefix(const QString &value);
 
     virtual QString addDays(const QString &dateExpr, const QString &daysExpr) const = 0;
+    // The same for a date-time, kept in the form the engine's Qt driver
+    // writes it.
+    virtual QString addDaysToTime(const QString &timeExpr, const QString &daysExpr) const = 0;
     // A bound date-text parameter as a value of type date.
     virtual QString dateParam(const QString &param) const = 0;
     virtual QString leftChars(const QString &expr, int n) const = 0;

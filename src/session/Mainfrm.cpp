@@ -14,6 +14,7 @@
 #include "ui/CardSink.h"
 #include "ui/DataGrid.h"
 #include "ui/ModalRunner.h"
+#include "ui/RibbonIcons.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -142,8 +143,9 @@ void TfrmMain::buildRibbon()
                 auto *button = new QToolButton(box);
                 button->setObjectName(QLatin1String(b.name));
                 button->setText(QString::fromUtf8(b.caption));
-                button->setIcon(style()->standardIcon(b.icon));
                 button->setIconSize(QSize(32, 32));
+                button->setIcon(qstrcmp(b.name, "btnCunQuJiu") == 0 ? StoredWineIcon(32)
+                                                                    : style()->standardIcon(b.icon));
                 button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
                 button->setAutoRaise(true);
                 button->setMinimumWidth(72);

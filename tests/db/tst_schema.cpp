@@ -57,6 +57,12 @@ private slots:
         addEngineRows();
     }
     void demoVenueLoads();
+    void demoFollowsTheCalendar_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void demoFollowsTheCalendar();
 };
 
 // SQL Server cannot run here; at least its tables must match the others'.
@@ -240,6 +246,43 @@ void TestSchema::textBoxLimitsMatchTheColumns()
         QVERIFY2(m.hasMatch(), qPrintable(engineName(engine)));
         QCOMPARE(m.captured(1).toInt(), size);
     }
+}
+
+// A demo made on 1 December and opened on the 13th shows the 13th's work.
+void TestSchema::demoFollowsTheCalendar()
+{
+    SW_ENGINE_DB(t);
+    DemoResult result;
+    QString error;
+    QVERIFY2(loadDemoData(t.db(), {}, QDate(2026, 12, 1), QStringLiteral("BAR-PC1"), &result, &error),
+             qPrintable(error));
+    const int calls = t.count(QStringLiteral("StoredWineCallFromRoom"), QStringLiteral("SWCFR_SysDate = :d"),
+                              {{"d", "2026-12-01"}});
+    const int tmps
+        = t.count(QStringLiteral("StoredWine_Tmp"), QStringLiteral("SW_StoreDate = :d"), {{"d", "2026-12-01"}});
+    QVERIFY(calls > 0 && tmps > 0);
+    const QString lastEnd = t.db().scalar(QStringLiteral("SELECT MAX(SW_EndDate) FROM StoredWine")).toString().left(10);
+    int days = 0;
+    QVERIFY2(refreshDemoData(t.db(), QDate(2026, 12, 13), &days, &error), qPrintable(error));
+    QCOMPARE(days, 12);
+    QCOMPARE(
+        t.count(QStringLiteral("StoredWineCallFromRoom"), QStringLiteral("SWCFR_SysDate = :d"), {{"d", "2026-12-13"}}),
+        calls);
+    QCOMPARE(t.count(QStringLiteral("StoredWine_Tmp"), QStringLiteral("SW_StoreDate = :d"), {{"d", "2026-12-13"}}),
+             tmps);
+    QCOMPARE(t.count(QStringLiteral("Master"), QStringLiteral("MT_Date = :d"), {{"d", "2026-12-13"}}), 5);
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT MAX(SW_EndDate) FROM StoredWine")).toString().left(10),
+             QDate::fromString(lastEnd, Qt::ISODate).addDays(12).toString(Qt::ISODate));
+    // Date-times move whole and still read back as date-times.
+    QSqlQuery q = t.db().newQuery();
+    QVERIFY(q.exec(QStringLiteral("SELECT SWCFR_CallTime FROM StoredWineCallFromRoom")));
+    QVERIFY(q.next());
+    QDateTime call = q.value(0).toDateTime();
+    if (!call.isValid())
+        call = QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs);
+    QCOMPARE(call, QDateTime(QDate(2026, 12, 13), QTime(21, 30)));
+    QVERIFY(refreshDemoData(t.db(), QDate(2026, 12, 13), &days, &error));
+    QCOMPARE(days, 0);
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

@@ -359,7 +359,10 @@ void TestMainWindow::requestSlipSaysWhatToBring()
         QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
     QCOMPARE(text.count(QStringLiteral("芝华士12年")), bottles);
     QVERIFY2(QString(text).remove(u' ').count(QStringLiteral("1瓶")) == bottles, qPrintable(text));
-    const int id = t.db.db().scalar(QStringLiteral("SELECT MIN(SWCFR_ID) FROM StoredWineCallFromRoom WHERE SWCFR_SysDate='2026-12-13'")).toInt();
+    const int id = t.db.db()
+                       .scalar(QStringLiteral(
+                           "SELECT MIN(SWCFR_ID) FROM StoredWineCallFromRoom WHERE SWCFR_SysDate='2026-12-13'"))
+                       .toInt();
     QVERIFY(pdfBarcodes(written[0]).contains(QStringLiteral("CODE-128:%1").arg(id)));
 }
 
@@ -533,7 +536,7 @@ void TestMainWindow::cardsGoToTheScreenInFront()
     QCOMPARE(borrowing.cards, QStringList{"0003101001"});
 }
 
-// Not a check: with STOREWINE_SCREENSHOT set (scripts/screenshot), the
+// Not a check: with STOREWINE_SCREENSHOT set, the test fixture's
 // window after login is saved there as a picture.
 void TestMainWindow::screenshot()
 {

@@ -166,6 +166,23 @@ int initDb(const Context &c)
     return 0;
 }
 
+int demo(const Context &c)
+{
+    if (c.args[0] != QLatin1String("refresh"))
+        return c.fail(QStringLiteral("未知的demo命令\"%1\"").arg(c.args[0]));
+    auto opened = openDb(c);
+    if (!opened)
+        return 1;
+    int days = 0;
+    QString error;
+    if (!refreshDemoData(*opened, QDate::currentDate(), &days, &error))
+        return c.fail(QStringLiteral("移动演示数据失败: %1").arg(error));
+    c.out << (days == 0 ? QStringLiteral("演示场所的日期已是今天")
+                        : QStringLiteral("演示场所的日期已移动%1天").arg(days))
+          << Qt::endl;
+    return 0;
+}
+
 int encodePassword(const Context &c)
 {
     QString error;
@@ -411,6 +428,7 @@ int runCommand(const QStringList &argsIn, QTextStream &out, QTextStream &err)
 
     static const Command commands[] = {
         {"init-db", 0, initDb},
+        {"demo", 1, demo},
         {"encode-password", 1, encodePassword},
         {"decode-password", 1, decodePassword},
         {"scramble-card", 1, scrambleCard},
