@@ -244,22 +244,29 @@ int TSysset::GetDatabaseVersion(QString *error)
 QString TSysset::GetSystemDate()
 {
     QString date = m_clock.now().date().toString(QStringLiteral("yyyy-MM-dd"));
-    QSqlQuery q;
-    if (m_zuvor->openQuery(q, QStringLiteral("Select SP_Value from Ok_SysPara \nWhere SP_Name=:name"),
-                           {{QStringLiteral("name"), QStringLiteral("系统日期")}})
-        && q.next())
-        date = q.value(0).toString().trimmed();
+    // Asked on every queue tick: prepared once.
+    if (QSqlQuery *q = m_zuvor->openPrepared(QStringLiteral("Select SP_Value from Ok_SysPara \nWhere SP_Name=:name"),
+                                             {{QStringLiteral("name"), QStringLiteral("系统日期")}})) {
+        if (q->next())
+            date = q->value(0).toString().trimmed();
+        q->finish();
+    }
     return date;
 }
 
 Session TSysset::session()
+{
+    return session(GetSystemDate());
+}
+
+Session TSysset::session(const QString &businessDate)
 {
     Session s;
     s.operatorNo = operatorNo;
     s.operatorName = operatorName;
     s.barNo = barNo;
     s.barName = barName;
-    s.businessDate = GetSystemDate();
+    s.businessDate = businessDate;
     s.rights = rights;
     s.storeWineMode = storeWineMode;
     return s;

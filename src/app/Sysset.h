@@ -108,6 +108,7 @@ public:
     QString GetSystemDate();
     // The operator, bar, business date and rights, for a service.
     Session session();
+    Session session(const QString &businessDate); // the date already read
     // The database server's clock; invalid when it cannot be asked.
     QDateTime GetServerNow();
     void SyncLocalClock();

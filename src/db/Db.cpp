@@ -102,6 +102,7 @@ bool Db::open(QString *error)
 
 void Db::close()
 {
+    m_prepared.clear();
     QSqlDatabase db = handle();
     if (db.isOpen())
         db.close();
@@ -125,6 +126,8 @@ QSqlQuery Db::newQuery() const
 
 bool Db::run(QSqlQuery &query, const QString &sql, const Params &params)
 {
+    if (m_observer)
+        m_observer(sql, params);
     query = newQuery();
     // PostgreSQL cannot prepare DDL; a statement without values needs no plan.
     if (params.isEmpty())
@@ -188,6 +191,37 @@ bool Db::openQuery(QSqlQuery &query, const QString &sql, const Params &params)
         return false;
     if (run(query, sql, params))
         return true;
+    return failed(query, sql);
+}
+
+QSqlQuery *Db::openPrepared(const QString &sql, const Params &params)
+{
+    if (!isOpen())
+        return nullptr;
+    if (m_observer)
+        m_observer(sql, params);
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        QSqlQuery q = newQuery();
+        if (!q.prepare(sql)) {
+            failed(q, sql);
+            return nullptr;
+        }
+        it = m_prepared.insert(sql, q);
+    }
+    QSqlQuery &q = *it;
+    for (auto p = params.cbegin(); p != params.cend(); ++p)
+        q.bindValue(QLatin1Char(':') + p.key(), p.value());
+    if (q.exec())
+        return &q;
+    QSqlQuery broken = q;
+    m_prepared.remove(sql);
+    failed(broken, sql);
+    return nullptr;
+}
+
+bool Db::failed(QSqlQuery &query, const QString &sql)
+{
     const QSqlError error = query.lastError();
     if (isConnectionLost(error)) {
         writeErrorLog(sql);

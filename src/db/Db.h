@@ -8,6 +8,9 @@
 #include <QSqlQuery>
 #include <QVariantMap>
 
+#include <QHash>
+
+#include <functional>
 #include <memory>
 
 namespace sw {
@@ -53,6 +56,17 @@ public:
     // connection; a statement the database rejects gives false silently;
     // anything else is shown to the operator.
     bool openQuery(QSqlQuery &query, const QString &sql, const Params &params = {});
+
+    // The same for a statement run again and again (a queue polled every
+    // tick): prepared once per connection and only re-bound afterwards. The
+    // query stays the connection's; read it, then let go of it with
+    // finish() so it holds no lock. Null after a failure, as openQuery.
+    QSqlQuery *openPrepared(const QString &sql, const Params &params = {});
+
+    // Sees every statement run through this object, with its values (for
+    // tests that check query plans, and for a statement catalogue).
+    using StatementObserver = std::function<void(const QString &sql, const Params &params)>;
+    void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
 
     // Runs an insert, update or delete. A database error shows
     // "数据保存失败,请检查网络连接是否正常"; other errors show their own text.
@@ -116,6 +130,9 @@ private:
     Prompter *m_prompter = nullptr;
     QString m_errorLogDir;
     int m_txDepth = 0;
+    QHash<QString, QSqlQuery> m_prepared; // this connection's, dropped when it closes
+    StatementObserver m_observer;
+    bool failed(QSqlQuery &query, const QString &sql);
     bool m_txDoomed = false;
 };
 

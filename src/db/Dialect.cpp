@@ -52,6 +52,12 @@ public:
         return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f', %1, (%2) || ' days')").arg(timeExpr, daysExpr);
     }
     QString dateParam(const QString &param) const override { return param; }
+    QString digitsAsKey(const QString &textExpr) const override
+    {
+        return QStringLiteral("CASE WHEN %1 <> '' AND %1 NOT GLOB '*[^0-9]*' AND LENGTH(%1) <= 18 "
+                              "THEN CAST(%1 AS INTEGER) END")
+            .arg(textExpr);
+    }
     QString leftChars(const QString &expr, int n) const override
     {
         return QStringLiteral("substr(%1, 1, %2)").arg(expr).arg(n);
@@ -97,6 +103,10 @@ public:
         return QStringLiteral("%1 + (%2) * INTERVAL '1 day'").arg(timeExpr, daysExpr);
     }
     QString dateParam(const QString &param) const override { return QStringLiteral("CAST(%1 AS date)").arg(param); }
+    QString digitsAsKey(const QString &textExpr) const override
+    {
+        return QStringLiteral("CASE WHEN %1 ~ '^[0-9]{1,18}$' THEN CAST(%1 AS BIGINT) END").arg(textExpr);
+    }
     QString leftChars(const QString &expr, int n) const override
     {
         return QStringLiteral("LEFT(%1, %2)").arg(expr).arg(n);
@@ -150,6 +160,12 @@ public:
         return QStringLiteral("DATEADD(day, %2, %1)").arg(timeExpr, daysExpr);
     }
     QString dateParam(const QString &param) const override { return QStringLiteral("CAST(%1 AS date)").arg(param); }
+    QString digitsAsKey(const QString &textExpr) const override
+    {
+        return QStringLiteral("CASE WHEN %1 <> '' AND %1 NOT LIKE '%[^0-9]%' AND LEN(%1) <= 18 "
+                              "THEN CAST(%1 AS BIGINT) END")
+            .arg(textExpr);
+    }
     QString leftChars(const QString &expr, int n) const override
     {
         return QStringLiteral("LEFT(%1, %2)").arg(expr).arg(n);

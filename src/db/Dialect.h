@@ -49,6 +49,10 @@ public:
     // A bound date-text parameter as a value of type date.
     virtual QString dateParam(const QString &param) const = 0;
     virtual QString leftChars(const QString &expr, int n) const = 0;
+    // A text column that holds a row key as digits (a request naming a
+    // bottle line), as an integer to join on that key; NULL for text that is
+    // not digits, which then matches nothing.
+    virtual QString digitsAsKey(const QString &textExpr) const = 0;
 
     static std::unique_ptr<Dialect> create(Engine engine);
     static std::unique_ptr<Dialect> forDriver(const QString &qtDriverName);

@@ -26,24 +26,76 @@ QList<QVariantMap> RecordModel::rowsOf(QSqlQuery &query)
     return rows;
 }
 
-void RecordModel::setRows(QList<QVariantMap> rows)
+bool RecordModel::load(QSqlQuery &query)
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    for (QVariantMap &row : m_rows) {
-        QVariantMap lowered;
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            lowered.insert(it.key().toLower(), it.value());
-        row = lowered;
+    const QSqlRecord record = query.record();
+    QStringList fields;
+    fields.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        fields << record.fieldName(i).toLower();
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            row << query.value(i);
+        rows << row;
     }
+    return replace(std::move(fields), std::move(rows));
+}
+
+void RecordModel::setRows(const QList<QVariantMap> &rows)
+{
+    QStringList fields;
+    for (const QVariantMap &row : rows)
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            if (!fields.contains(it.key().toLower()))
+                fields << it.key().toLower();
+    QList<QVariantList> values;
+    for (const QVariantMap &row : rows) {
+        QVariantList v(fields.size());
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            v[fields.indexOf(it.key().toLower())] = it.value();
+        values << v;
+    }
+    replace(std::move(fields), std::move(values));
+}
+
+void RecordModel::clear()
+{
+    replace(m_fields, {});
+}
+
+bool RecordModel::replace(QStringList fields, QList<QVariantList> rows)
+{
+    if (fields == m_fields && rows == m_rows)
+        return false;
+    beginResetModel();
+    if (fields != m_fields) {
+        m_fields = std::move(fields);
+        m_fieldIndex.clear();
+        for (int i = 0; i < m_fields.size(); ++i)
+            m_fieldIndex.insert(m_fields[i], i);
+        m_shown.clear();
+        for (const Column &c : m_columns)
+            m_shown << fieldIndex(c.field);
+    }
+    m_rows = std::move(rows);
     endResetModel();
+    return true;
+}
+
+int RecordModel::fieldIndex(const QString &field) const
+{
+    return m_fieldIndex.value(field.toLower(), -1);
 }
 
 QVariant RecordModel::value(int row, const QString &field) const
 {
     if (row < 0 || row >= m_rows.size())
         return {};
-    return m_rows[row].value(field.toLower());
+    const int i = fieldIndex(field);
+    return i < 0 ? QVariant() : m_rows[row].value(i);
 }
 
 QString RecordModel::text(int row, const QString &field) const
@@ -73,7 +125,8 @@ QVariant RecordModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columns.size())
         return {};
-    const QVariant v = value(index.row(), m_columns[index.column()].field);
+    const int field = m_shown.value(index.column(), -1);
+    const QVariant v = field < 0 ? QVariant() : m_rows[index.row()].value(field);
     if (role == Qt::DisplayRole)
         return displayText(v);
     if (role == Qt::EditRole)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QVariantMap>
 
@@ -23,12 +24,14 @@ public:
 
     explicit RecordModel(QList<Column> columns, QObject *parent = nullptr);
 
-    // Replaces the rows with those of an executed query.
-    void load(QSqlQuery &query) { setRows(rowsOf(query)); }
+    // Replaces the rows with those of an executed query. Rows equal to
+    // those shown leave the model untouched (no reset, no repaint) and
+    // give false.
+    bool load(QSqlQuery &query);
     // Every remaining row of an executed query, field names in lower case.
     static QList<QVariantMap> rowsOf(QSqlQuery &query);
-    void setRows(QList<QVariantMap> rows);
-    void clear() { setRows({}); }
+    void setRows(const QList<QVariantMap> &rows);
+    void clear();
 
     QVariant value(int row, const QString &field) const;
     QString text(int row, const QString &field) const;
@@ -45,8 +48,16 @@ public:
     static QString displayText(const QVariant &value);
 
 private:
+    bool replace(QStringList fields, QList<QVariantList> rows);
+    int fieldIndex(const QString &field) const;
+
     QList<Column> m_columns;
-    QList<QVariantMap> m_rows;
+    // Rows as the query gave them: one list of values per row, in the
+    // order of m_fields (lower-case names).
+    QStringList m_fields;
+    QHash<QString, int> m_fieldIndex;
+    QList<int> m_shown; // field index of each column, -1 when the query lacks it
+    QList<QVariantList> m_rows;
 };
 
 } // namespace sw

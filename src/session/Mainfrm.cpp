@@ -345,13 +345,41 @@ void TfrmMain::reportListFailure(bool failed, bool *failing, const QString &list
         ShowMsg(m_sys.prompter(), QStringLiteral("%1列表读取失败,请检查网络连接是否正常!").arg(list));
 }
 
+void TfrmMain::poll()
+{
+    m_pollOk = m_queues.signature(m_sys.GetSystemDate(), &m_latest);
+}
+
+QString TfrmMain::shownKey(const QList<qint64> &part, int status) const
+{
+    QStringList key{m_latest.businessDate, QString::number(status)};
+    for (qint64 v : part)
+        key << QString::number(v);
+    return key.join(QLatin1Char('|'));
+}
+
+int TfrmMain::checkedStatus(QRadioButton *const *radios)
+{
+    for (int i = 0; i < 3; ++i)
+        if (radios[i]->isChecked())
+            return i;
+    return 0;
+}
+
 void TfrmMain::refreshRetrievals()
 {
-    int status = 0;
-    for (int i = 0; i < 3; ++i)
-        if (rbExecuteFlag[i]->isChecked())
-            status = i;
-    const bool ok = m_queues.loadRetrievals(m_sys.session(), RequestQueues::Status(status), m_calls);
+    poll();
+    loadRetrievals();
+}
+
+void TfrmMain::loadRetrievals()
+{
+    const int status = checkedStatus(rbExecuteFlag);
+    const bool ok = m_pollOk
+        && m_queues.loadRetrievals(m_sys.session(m_latest.businessDate), RequestQueues::Status(status), m_calls);
+    if (!ok)
+        m_calls->clear();
+    m_callsShown = ok ? shownKey(m_latest.calls, status) : QString();
     restoreSelection(grddbvCallFromRoom, m_calls, "SWCFR_ID", m_selectedCallId);
     updateRetrievalButtons();
     reportListFailure(!ok, &m_callsFailing, QStringLiteral("取酒申请"));
@@ -368,7 +396,7 @@ RequestQueues::Slip TfrmMain::printRequestSlip(int callId, QString *error)
     // Our slip also lists what the request asks for; a venue's own design
     // may ignore these.
     RequestQueues::Target target;
-    m_queues.requestTarget(m_sys.session(), callId, &target);
+    m_queues.requestTarget(m_sys.session(m_latest.businessDate), callId, &target);
     m_sys.reportVariables.set(QStringLiteral("rmSW_ID"), QString::number(target.lineId));
     m_sys.reportVariables.set(QStringLiteral("rmSWM_No"), target.cardNo);
     m_sys.reportVariables.set(QStringLiteral("rmCardLines"), target.wholeCard ? target.cardNo : QString());
@@ -387,30 +415,48 @@ void TfrmMain::refreshDeposits()
 {
     if (m_tmpRefreshBusy)
         return;
-    m_tmpRefreshBusy = true;
-    int status = 0;
-    for (int i = 0; i < 3; ++i)
-        if (rbExecuteStoredTmpFlag[i]->isChecked())
-            status = i;
-    const Session session = m_sys.session();
-    const bool ok = m_queues.loadDeposits(session, RequestQueues::Status(status), m_tmps);
+    poll();
+    loadDeposits();
+    printSlips();
+}
+
+void TfrmMain::loadDeposits()
+{
+    const int status = checkedStatus(rbExecuteStoredTmpFlag);
+    const bool ok = m_pollOk
+        && m_queues.loadDeposits(m_sys.session(m_latest.businessDate), RequestQueues::Status(status), m_tmps);
+    if (!ok)
+        m_tmps->clear();
+    m_tmpsShown = ok ? shownKey(m_latest.deposits, status) : QString();
     restoreSelection(grddbvStoredWineTmp, m_tmps, "SW_ID", m_selectedTmpId);
     updateDepositButtons();
-    QString notice;
-    if (m_callSlipDesignExists)
-        notice = m_queues
-                     .printRequestSlips(session.businessDate,
-                                        [this](int id, QString *error) { return printRequestSlip(id, error); })
-                     .notice;
-    m_tmpRefreshBusy = false;
     reportListFailure(!ok, &m_tmpsFailing, QStringLiteral("存酒确认"));
+}
+
+void TfrmMain::printSlips()
+{
+    if (!m_pollOk || m_latest.unprinted == 0 || !m_callSlipDesignExists)
+        return;
+    m_tmpRefreshBusy = true;
+    const QString notice
+        = m_queues
+              .printRequestSlips(m_latest.businessDate,
+                                 [this](int id, QString *error) { return printRequestSlip(id, error); })
+              .notice;
+    m_tmpRefreshBusy = false;
     if (!notice.isEmpty())
         ShowMsg(m_sys.prompter(), notice);
 }
 
+// Every tick asks one cheap question (the business date and the queues'
+// signature; the two timers fire together and share it) and reloads a list
+// only when what it shows has moved.
 void TfrmMain::tickRetrievals()
 {
-    refreshRetrievals();
+    poll();
+    m_pollShared = true;
+    if (!m_pollOk || shownKey(m_latest.calls, checkedStatus(rbExecuteFlag)) != m_callsShown)
+        loadRetrievals();
     if (!m_readerOpen || !m_reader || m_sys.readerKind != 1)
         return;
     const QString card = ReadCardNo(*m_reader, m_sys.m1ReaderModel, m_readerHandle).trimmed();
@@ -420,7 +466,14 @@ void TfrmMain::tickRetrievals()
 
 void TfrmMain::tickDeposits()
 {
-    refreshDeposits();
+    if (m_tmpRefreshBusy)
+        return;
+    if (!m_pollShared)
+        poll();
+    m_pollShared = false;
+    if (!m_pollOk || shownKey(m_latest.deposits, checkedStatus(rbExecuteStoredTmpFlag)) != m_tmpsShown)
+        loadDeposits();
+    printSlips();
 }
 
 bool TfrmMain::deliverCard(const QString &cardNo)

@@ -71,6 +71,12 @@ private:
     void confirmDeposit();
     void restoreSelection(DataGrid *grid, RecordModel *model, const char *idField, const QString &selected);
     void reportListFailure(bool failed, bool *failing, const QString &list);
+    void poll();
+    QString shownKey(const QList<qint64> &part, int status) const;
+    static int checkedStatus(QRadioButton *const *radios);
+    void loadRetrievals();
+    void loadDeposits();
+    void printSlips();
     RequestQueues::Slip printRequestSlip(int callId, QString *error);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -91,6 +97,13 @@ private:
     // A list that cannot be read is reported once, not on every tick.
     bool m_callsFailing = false;
     bool m_tmpsFailing = false;
+    // The last answer to "what do the queues hold", and what each list
+    // shows (business date, status and signature; empty: reload).
+    RequestQueues::Signature m_latest;
+    bool m_pollOk = false;
+    bool m_pollShared = false; // the retrieval tick's answer serves the deposit tick
+    QString m_callsShown;
+    QString m_tmpsShown;
 
     QHash<QString, QToolButton *> m_buttons;
     QHash<QString, ScreenOpener> m_screens;

@@ -33,6 +33,38 @@ RecordModel *RequestQueues::newDepositModel(QObject *parent)
                            parent);
 }
 
+bool RequestQueues::signature(const QString &businessDate, Signature *out)
+{
+    const QString nolock = m_db.dialect().noLock();
+    auto part = [&](const char *table, const char *id, const char *flag, const char *day, const QString &unprinted) {
+        return QStringLiteral("SELECT COUNT(*), COALESCE(MAX(%2),0), "
+                              "COALESCE(SUM(CASE WHEN %3=1 THEN CAST(%2 AS BIGINT) ELSE 0 END),0), "
+                              "COALESCE(SUM(CASE WHEN %3=2 THEN CAST(%2 AS BIGINT) ELSE 0 END),0), %5 FROM %1%6 "
+                              "WHERE %4=:day")
+            .arg(QLatin1String(table), QLatin1String(id), QLatin1String(flag), QLatin1String(day), unprinted, nolock);
+    };
+    static const QString unprinted
+        = QStringLiteral("COALESCE(SUM(CASE WHEN SWCFR_ExecutFlag=0 AND SWCFR_IfPrinted=0 THEN 1 ELSE 0 END),0)");
+    const QString sql = part("StoredWineCallFromRoom", "SWCFR_ID", "SWCFR_ExecutFlag", "SWCFR_SysDate", unprinted)
+        + QStringLiteral(" UNION ALL ")
+        + part("StoredWine_Tmp", "SW_ID", "SW_ConfirmFlag", "SW_StoreDate", QStringLiteral("0"));
+    QSqlQuery *q = m_db.openPrepared(sql, {{QStringLiteral("day"), businessDate}});
+    if (!q)
+        return false;
+    *out = Signature();
+    out->businessDate = businessDate;
+    for (QList<qint64> *into : {&out->calls, &out->deposits}) {
+        if (!q->next())
+            break;
+        for (int i = 0; i < 4; ++i)
+            *into << q->value(i).toLongLong();
+        if (into == &out->calls)
+            out->unprinted = q->value(4).toLongLong();
+    }
+    q->finish();
+    return out->calls.size() == 4 && out->deposits.size() == 4;
+}
+
 bool RequestQueues::loadRetrievals(const Session &session, Status status, RecordModel *into)
 {
     static const QString flagName
@@ -43,9 +75,9 @@ bool RequestQueues::loadRetrievals(const Session &session, Status status, Record
     const QString sql = session.storeWineMode == 0
         ? QStringLiteral("Select SWCFR.*,FD.FD_Name,SW.SW_No JiuKaHao,SWM.SWM_GuestName GuestName,"
                          "SW.SW_StoreDate StoreDate,")
-            + flagName
-            + QStringLiteral(" from StoredWineCallFromRoom SWCFR INNER JOIN StoredWine SW "
-                             "ON SWCFR.SWM_No=CAST(SW.SW_ID AS VARCHAR(20)) INNER JOIN Food FD ON SW.FD_No=FD.FD_No "
+            + flagName + QStringLiteral(" from StoredWineCallFromRoom SWCFR INNER JOIN StoredWine SW ON SW.SW_ID=")
+            + m_db.dialect().digitsAsKey(QStringLiteral("SWCFR.SWM_No"))
+            + QStringLiteral(" INNER JOIN Food FD ON SW.FD_No=FD.FD_No "
                              "INNER JOIN StoredWineMain SWM ON SW.SWM_No=SWM.SWM_No "
                              "Where SWCFR_SysDate=:day And SWCFR_ExecutFlag=:status Order By SWCFR.SWCFR_ID")
         : QStringLiteral("Select SWCFR.*,SWM.SWM_No JiuKaHao,SWM.SWM_GuestName GuestName,"
@@ -54,14 +86,7 @@ bool RequestQueues::loadRetrievals(const Session &session, Status status, Record
             + QStringLiteral(" from StoredWineCallFromRoom SWCFR INNER JOIN StoredWineMain SWM "
                              "ON SWCFR.SWM_No=SWM.SWM_No Where SWCFR_SysDate=:day And SWCFR_ExecutFlag=:status "
                              "Order By SWCFR.SWCFR_ID");
-    QSqlQuery q;
-    if (!m_db.openQuery(q, sql,
-                        {{QStringLiteral("day"), session.businessDate}, {QStringLiteral("status"), int(status)}})) {
-        into->clear();
-        return false;
-    }
-    into->load(q);
-    return true;
+    return loadPrepared(sql, session, status, into);
 }
 
 bool RequestQueues::loadDeposits(const Session &session, Status status, RecordModel *into)
@@ -81,14 +106,20 @@ bool RequestQueues::loadDeposits(const Session &session, Status status, RecordMo
               "ExecuteFlag,SW_ConfirmDateTime from StoredWine_Tmp")
         + nolock
         + QStringLiteral(" where SW_StoreDate=:day and SW_ConfirmFlag=:status and COALESCE(SW_InputGroupID,0)>0 "
-                         ") SW order by SW_StoreTime,SW_ID");
-    QSqlQuery q;
-    if (!m_db.openQuery(q, sql,
-                        {{QStringLiteral("day"), session.businessDate}, {QStringLiteral("status"), int(status)}})) {
+                         ") TmpQueue order by SW_StoreTime,SW_ID");
+    return loadPrepared(sql, session, status, into);
+}
+
+bool RequestQueues::loadPrepared(const QString &sql, const Session &session, Status status, RecordModel *into)
+{
+    QSqlQuery *q = m_db.openPrepared(
+        sql, {{QStringLiteral("day"), session.businessDate}, {QStringLiteral("status"), int(status)}});
+    if (!q) {
         into->clear();
         return false;
     }
-    into->load(q);
+    into->load(*q);
+    q->finish();
     return true;
 }
 

@@ -25,11 +25,24 @@ public:
     {
     }
 
+    // What the queues hold on a day, in one cheap question: enough to tell
+    // whether a list changed since it was loaded, and whether requests wait
+    // for their slip. Rows changed in another table (a guest renamed) are
+    // not seen until the next change of the queue itself.
+    struct Signature
+    {
+        QString businessDate;
+        QList<qint64> calls; // rows, highest id, ids executed, ids cancelled
+        QList<qint64> deposits; // the same for the deposit queue
+        qint64 unprinted = 0; // waiting requests without their slip
+    };
+    bool signature(const QString &businessDate, Signature *out);
+
     static RecordModel *newRetrievalModel(QObject *parent);
     static RecordModel *newDepositModel(QObject *parent);
 
-    // Refills the model; false when the database cannot be read (the model
-    // is then left empty).
+    // Refills the model (untouched when nothing changed); false when the
+    // database cannot be read (the model is then left empty).
     bool loadRetrievals(const Session &session, Status status, RecordModel *into);
     // Several bottles submitted together show as one row "<多项存酒>" whose
     // SW_ID is the group number negated.
@@ -80,6 +93,8 @@ public:
     SlipRound printRequestSlips(const QString &businessDate, const SlipPrinter &print);
 
 private:
+    bool loadPrepared(const QString &sql, const Session &session, Status status, RecordModel *into);
+
     Db &m_db;
     QSet<int> m_printedUnmarked;
     bool m_printFailing = false;

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -184,6 +185,7 @@ private slots:
     void failedMarkDoesNotReprint();
     void unreadableQueueIsSaidOnce();
     void altKeysActOnTheFocusedPanel();
+    void quietTickAsksOneQuestion();
     void qtButtonsSpeakChinese();
     void cardsGoToTheScreenInFront();
     void screenshot();
@@ -452,6 +454,41 @@ void TestMainWindow::unreadableQueueIsSaidOnce()
     QVERIFY(t.db.db().exec(QStringLiteral("ALTER TABLE StoredWineCallFromRoom RENAME TO Gone")));
     main.tickRetrievals();
     QCOMPARE(t.prompter.texts().size(), 2); // a new failure is said again
+}
+
+// With nothing new in the queues, a pair of ticks reads the business date
+// and the queues' signature and nothing else, and no grid is reset; a new
+// request reloads that one list.
+void TestMainWindow::quietTickAsksOneQuestion()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    main.tickRetrievals();
+    main.tickDeposits(); // prints the three slips
+    auto *calls = main.findChild<QAbstractItemView *>(QStringLiteral("grddbvCallFromRoom"))->model();
+    auto *deposits = main.findChild<QAbstractItemView *>(QStringLiteral("grddbvStoredWineTmp"))->model();
+    QSignalSpy callResets(calls, &QAbstractItemModel::modelReset);
+    QSignalSpy depositResets(deposits, &QAbstractItemModel::modelReset);
+    QStringList sent;
+    t.sys.acZuVor().setStatementObserver([&](const QString &sql, const Params &) { sent << sql; });
+    for (int tick = 0; tick < 5; ++tick) {
+        main.tickRetrievals();
+        main.tickDeposits();
+    }
+    QCOMPARE(sent.size(), 10);
+    QCOMPARE(QSet<QString>(sent.cbegin(), sent.cend()).size(), 2);
+    QCOMPARE(callResets.size(), 0);
+    QCOMPARE(depositResets.size(), 0);
+    QVERIFY(t.db.insert(QStringLiteral("StoredWineCallFromRoom"),
+                        {{{"SWM_No", "2"}, {"SWCFR_RoomNo", "VIP8"}, {"SWCFR_SysDate", "2026-12-13"}}}));
+    main.tickRetrievals();
+    main.tickDeposits();
+    QCOMPARE(callResets.size(), 1);
+    QCOMPARE(depositResets.size(), 0);
+    QCOMPARE(calls->rowCount(), 4);
+    t.sys.acZuVor().setStatementObserver({});
 }
 
 void TestMainWindow::altKeysActOnTheFocusedPanel()

@@ -413,6 +413,8 @@ CREATE TABLE StoredWine_Tmp (
     SW_ConfirmBillNo INTEGER DEFAULT 0
 );
 CREATE INDEX ix_StoredWine_Tmp_SW_ConfirmFlag_SW_StoreDate ON StoredWine_Tmp (SW_ConfirmFlag, SW_StoreDate);
+-- the queue's change check reads one day of deposits
+CREATE INDEX ix_StoredWine_Tmp_SW_StoreDate_SW_ConfirmFlag ON StoredWine_Tmp (SW_StoreDate, SW_ConfirmFlag);
 CREATE INDEX ix_StoredWine_Tmp_SW_InputGroupID ON StoredWine_Tmp (SW_InputGroupID);
 CREATE INDEX ix_StoredWine_Tmp_SW_No ON StoredWine_Tmp (SW_No);
 CREATE TABLE StoredWineCallFromRoom (
