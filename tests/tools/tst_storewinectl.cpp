@@ -28,6 +28,7 @@ private slots:
     void renderRefusals_data();
     void renderRefusals();
     void renderToAWorkbook();
+    void historyIsReproducible();
 
 private:
     struct Run
@@ -291,6 +292,58 @@ void TestStorewinectl::renderToAWorkbook()
     const QJsonArray sheet = readBack(xls, &error);
     QVERIFY2(!sheet.isEmpty(), qPrintable(error));
     QVERIFY(!sheet[0].toArray().isEmpty());
+}
+
+// The same seed gives the same history, every state of a line is in it, and
+// the queues hold the asked number of today's rows.
+void TestStorewinectl::historyIsReproducible()
+{
+    auto digest = [this](const QString &file, quint32 seed) {
+        QFile ini(m_dir.filePath(file + QStringLiteral(".ini")));
+        ini.open(QIODevice::WriteOnly);
+        ini.write(QStringLiteral("[Database]\nEngine=sqlite\nFile=%1.db\n").arg(file).toUtf8());
+        ini.close();
+        const QStringList config{QStringLiteral("--config"), ini.fileName()};
+        QProcess p;
+        p.start(m_program, config + QStringList{QStringLiteral("init-db")});
+        p.waitForFinished(60000);
+        p.start(m_program,
+                config
+                    + QStringList{QStringLiteral("gen-data"), QStringLiteral("--lines"), QStringLiteral("3000"),
+                                  QStringLiteral("--queue"), QStringLiteral("40"), QStringLiteral("--seed"),
+                                  QString::number(seed)});
+        p.waitForFinished(120000);
+        QStringList rows;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), file);
+            db.setDatabaseName(m_dir.filePath(file + QStringLiteral(".db")));
+            db.open();
+            QSqlQuery q(db);
+            q.exec(
+                QStringLiteral("SELECT COUNT(*), SUM(SW_Resumed), SUM(SW_CanceledFlag), SUM(SW_TurnedStore), "
+                               "SUM(CASE WHEN SW_ResumeContinueQuantity > 0 THEN 1 ELSE 0 END), "
+                               "SUM(CASE WHEN SW_ResumeExchangeQuantity > 0 THEN 1 ELSE 0 END), "
+                               "SUM(SW_Quantity), MIN(SW_StoreDate), MAX(SW_EndDate), "
+                               "(SELECT COUNT(*) FROM StoredWineCallFromRoom), (SELECT COUNT(*) FROM StoredWine_Tmp), "
+                               "(SELECT COUNT(*) FROM StoreWineJieJiuDetail), (SELECT GROUP_CONCAT(SWM_GuestName) "
+                               "FROM (SELECT SWM_GuestName FROM StoredWineMain ORDER BY SWM_No LIMIT 20)) "
+                               "FROM StoredWine"));
+            q.next();
+            for (int i = 0; i < 13; ++i)
+                rows << q.value(i).toString();
+        }
+        QSqlDatabase::removeDatabase(file);
+        return rows;
+    };
+    const QStringList a = digest(QStringLiteral("hist-a"), 5);
+    QCOMPARE(a.size(), 13);
+    QCOMPARE(a[0], QStringLiteral("3000"));
+    for (int i = 1; i <= 5; ++i)
+        QVERIFY2(a[i].toInt() > 0, qPrintable(a.join(u' '))); // retrieved, cancelled, confiscated, continued, exchanged
+    QCOMPARE(a[9], QStringLiteral("40"));
+    QCOMPARE(a[10], QStringLiteral("40"));
+    QCOMPARE(digest(QStringLiteral("hist-b"), 5), a);
+    QVERIFY(digest(QStringLiteral("hist-c"), 6) != a);
 }
 
 QTEST_GUILESS_MAIN(TestStorewinectl)

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "GenData.h"
 
 #include "base/CodecKeys.h"
 #include "base/Codecs.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
@@ -30,6 +32,9 @@ const char kUsage[] = "用法: storewinectl [--config 文件] 命令 [参数]\n"
                       "数据库:\n"
                       "  init-db [--demo]             建立场所的数据表和报表设计(--demo: 另加演示场所)\n"
                       "  demo refresh                 把演示场所的申请、存酒和到期日移到今天的营业日期\n"
+                      "  gen-data [--lines N] [--queue N] [--years N] [--seed N]\n"
+                      "                               生成测量用的历史数据: 各种状态的存酒、今日两个队列、\n"
+                      "                               借酒记录(同一种子生成同样的数据)\n"
                       "\n"
                       "报表设计:\n"
                       "  design list                  列出已存的报表设计\n"
@@ -179,6 +184,47 @@ int demo(const Context &c)
         return c.fail(QStringLiteral("移动演示数据失败: %1").arg(error));
     c.out << (days == 0 ? QStringLiteral("演示场所的日期已是今天")
                         : QStringLiteral("演示场所的日期已移动%1天").arg(days))
+          << Qt::endl;
+    return 0;
+}
+
+int genData(const Context &c)
+{
+    HistoryPlan plan;
+    plan.today = QDate::currentDate();
+    bool ok = true;
+    auto number = [&](const QString &name, qint64 fallback) {
+        const QString v = optionValue(c.args, name);
+        if (v.isEmpty())
+            return fallback;
+        bool parsed = false;
+        const qint64 n = v.toLongLong(&parsed);
+        if (!parsed || n < 0)
+            ok = false;
+        return n;
+    };
+    plan.lines = number(QStringLiteral("--lines"), plan.lines);
+    plan.queueRows = int(number(QStringLiteral("--queue"), 0));
+    plan.years = int(number(QStringLiteral("--years"), plan.years));
+    plan.seed = quint32(number(QStringLiteral("--seed"), plan.seed));
+    if (!ok || plan.lines > 50000000 || plan.queueRows > 1000000 || plan.years < 1 || plan.years > 50)
+        return c.fail(QStringLiteral("gen-data 的参数应为: --lines 行数 --queue 行数 --years 年数 --seed 种子"));
+    auto opened = openDb(c);
+    if (!opened)
+        return 1;
+    HistoryCount made;
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    if (!GenerateHistory(*opened, plan, &made, &error))
+        return c.fail(QStringLiteral("生成历史数据失败: %1").arg(error));
+    c.out << QStringLiteral("已生成: 登记卡%1张, 存酒%2行, 今日取酒申请%3条, 待确认存酒%4条, 借酒记录%5条 (%6秒)")
+                 .arg(made.cards)
+                 .arg(made.lines)
+                 .arg(made.calls)
+                 .arg(made.deposits)
+                 .arg(made.ledger)
+                 .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
           << Qt::endl;
     return 0;
 }
@@ -429,6 +475,7 @@ int runCommand(const QStringList &argsIn, QTextStream &out, QTextStream &err)
     static const Command commands[] = {
         {"init-db", 0, initDb},
         {"demo", 1, demo},
+        {"gen-data", 0, genData},
         {"encode-password", 1, encodePassword},
         {"decode-password", 1, decodePassword},
         {"scramble-card", 1, scrambleCard},

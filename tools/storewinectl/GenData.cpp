@@ -1,0 +1,271 @@
+#include "GenData.h"
+
+#include "db/Db.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace sw {
+namespace {
+
+// Rows go in as multi-row INSERTs with positional values, a few hundred at a
+// time, in transactions of many thousand: fast on SQLite and on a server.
+class BatchInserter
+{
+public:
+    BatchInserter(Db &db, QString table, QStringList columns)
+        : m_db(db)
+        , m_table(std::move(table))
+        , m_columns(std::move(columns))
+    {
+    }
+
+    bool add(QVariantList row, QString *error)
+    {
+        m_pending << std::move(row);
+        return m_pending.size() < kRows || flush(error);
+    }
+
+    bool flush(QString *error)
+    {
+        if (m_pending.isEmpty())
+            return true;
+        QSqlQuery &q = statement(int(m_pending.size()));
+        for (const QVariantList &row : std::as_const(m_pending))
+            for (const QVariant &v : row)
+                q.addBindValue(v);
+        const bool ok = q.exec();
+        if (!ok)
+            *error = m_table + QStringLiteral(": ") + q.lastError().text();
+        m_written += m_pending.size();
+        m_pending.clear();
+        return ok;
+    }
+
+    qint64 written() const { return m_written; }
+
+private:
+    static constexpr int kRows = 250;
+
+    QSqlQuery &statement(int rows)
+    {
+        auto it = m_prepared.find(rows);
+        if (it != m_prepared.end())
+            return *it;
+        const QString one
+            = QStringLiteral("(") + QStringList(m_columns.size(), QStringLiteral("?")).join(u',') + QStringLiteral(")");
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(m_table, m_columns.join(u','))
+            + QStringList(rows, one).join(u',');
+        QSqlQuery q = m_db.newQuery();
+        q.prepare(sql);
+        return *m_prepared.insert(rows, q);
+    }
+
+    Db &m_db;
+    QString m_table;
+    QStringList m_columns;
+    QList<QVariantList> m_pending;
+    QHash<int, QSqlQuery> m_prepared;
+    qint64 m_written = 0;
+};
+
+const QStringList kFoods[] = {{"10001", "芝华士12年"}, {"10002", "拉菲传奇"}, {"10003", "人头马XO"},
+                              {"30001", "百威啤酒"},   {"30002", "科罗娜"},   {"30003", "青岛纯生"}};
+const char *const kClerks[] = {"张伟", "刘洋", "陈静", "杨帆", "赵敏"};
+const char *const kRooms[] = {"A01", "A02", "A03", "V01", "V02", "V03", "V05", "VIP8", "B01"};
+const char *const kGuests[] = {"孙先生", "周女士", "吴先生", "郑女士", "王先生", "冯女士", "陈先生"};
+
+QString number(qint64 n)
+{
+    return QStringLiteral("%1").arg(n, 9, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QString *error)
+{
+    QRandomGenerator random(plan.seed);
+    auto pick = [&](int n) { return int(random.bounded(n)); };
+    const int span = qMax(1, plan.years * 365);
+    const QString today = plan.today.toString(Qt::ISODate);
+    // Generated numbers are nine digits from 100000000 on: the desk's own are
+    // seven, so the two never meet.
+    const qint64 base = 100000000;
+
+    BatchInserter cards(db, QStringLiteral("StoredWineMain"),
+                        {"SWM_No", "SWM_GuestName", "SWM_TelNo", "SWM_StoreType", "SWM_StoreDate", "SWM_InputDate",
+                         "SWM_StoreClerk", "SWM_StoreRoomNo", "SWM_TiaoxingMa"});
+    BatchInserter lines(db, QStringLiteral("StoredWine"),
+                        {"SW_No",
+                         "SWM_No",
+                         "FD_No",
+                         "SW_FoodName",
+                         "SW_OpenedFlag",
+                         "SW_Quantity",
+                         "SW_SpareQuantity",
+                         "SW_StoreDate",
+                         "SW_StoreTime",
+                         "SW_EndDate",
+                         "SW_StoreClerk",
+                         "SW_StoreRoomNo",
+                         "SW_StorePrintSetNo",
+                         "SW_StoreContinueFlag",
+                         "SW_Resumed",
+                         "SW_ResumeDate",
+                         "SW_ResumeTime",
+                         "SW_ResumeClerk",
+                         "SW_ResumeQuantity",
+                         "SW_ResumeContinueQuantity",
+                         "SW_ResumeExchangeQuantity",
+                         "SW_CanceledFlag",
+                         "SW_CancelDateTime",
+                         "SW_TurnedStore",
+                         "SW_TurnedDate"});
+    Db::Transaction tx(db);
+    if (!tx.isActive()) {
+        *error = tx.beginError().text();
+        return false;
+    }
+    qint64 lineNo = 0, cardNo = 0;
+    while (lineNo < plan.lines) {
+        const QDate stored = plan.today.addDays(-pick(span));
+        const QDateTime storedAt(stored, QTime(19 + pick(5), pick(60)));
+        const QString card = number(base + ++cardNo);
+        const QString clerk = QString::fromUtf8(kClerks[pick(5)]);
+        const QString room = QString::fromUtf8(kRooms[pick(9)]);
+        if (!cards.add({card, QString::fromUtf8(kGuests[pick(7)]),
+                        QStringLiteral("139%1").arg(random.bounded(100000000), 8, 10, QLatin1Char('0')), 1 + pick(2),
+                        stored.toString(Qt::ISODate), storedAt, clerk, room, card.right(8)},
+                       error))
+            return false;
+        const int onCard = 1 + pick(4);
+        for (int k = 0; k < onCard && lineNo < plan.lines; ++k) {
+            const QStringList &food = kFoods[pick(6)];
+            const bool opened = pick(4) == 0;
+            const int quantity = opened ? 0 : 1 + pick(6);
+            const QDate end = stored.addDays(opened ? 7 : 90 + pick(275));
+            // The state of the line today: stored, retrieved, continued,
+            // exchanged, cancelled or confiscated.
+            int state = pick(100);
+            if (end >= plan.today && state >= 70)
+                state = 0; // not expired yet: most still stored
+            QVariant resumeDate, resumeTime, resumeClerk, cancelTime, turnedDate;
+            int resumed = 0, canceled = 0, turned = 0;
+            double taken = 0, continued = 0, exchanged = 0;
+            const QDate later = stored.addDays(pick(qMax(1, int(stored.daysTo(qMin(end, plan.today))) + 1)));
+            if (state >= 30 && state < 60) {
+                resumed = 1;
+                taken = opened ? 0.5 : quantity;
+            } else if (state >= 60 && state < 68) {
+                resumed = 1;
+                continued = opened ? 0.5 : qMax(1, quantity - 1);
+                taken = (opened ? 0.5 : quantity) - continued;
+            } else if (state >= 68 && state < 74) {
+                resumed = 1;
+                exchanged = opened ? 0.5 : quantity;
+            } else if (state >= 74 && state < 80) {
+                canceled = 1;
+                cancelTime = QDateTime(later, QTime(23, pick(60)));
+            } else if (state >= 80 && end < plan.today) {
+                turned = 1;
+                turnedDate = end.addDays(1 + pick(30)).toString(Qt::ISODate);
+            }
+            if (resumed) {
+                resumeDate = later.toString(Qt::ISODate);
+                resumeTime = QDateTime(later, QTime(20 + pick(4), pick(60)));
+                resumeClerk = QString::fromUtf8(kClerks[pick(5)]);
+            }
+            if (!lines.add({number(base + ++lineNo),
+                            card,
+                            food[0],
+                            food[1],
+                            opened ? 1 : 0,
+                            quantity,
+                            opened ? 0.5 : 0.0,
+                            stored.toString(Qt::ISODate),
+                            storedAt,
+                            end.toString(Qt::ISODate),
+                            clerk,
+                            room,
+                            QStringLiteral("01"),
+                            k > 0 && pick(10) == 0 ? 1 : 0,
+                            resumed,
+                            resumeDate,
+                            resumeTime,
+                            resumeClerk,
+                            taken,
+                            continued,
+                            exchanged,
+                            canceled,
+                            cancelTime,
+                            turned,
+                            turnedDate},
+                           error))
+                return false;
+        }
+    }
+    if (!cards.flush(error) || !lines.flush(error))
+        return false;
+
+    // Today's queues: requests naming generated lines, deposits waiting.
+    BatchInserter calls(
+        db, QStringLiteral("StoredWineCallFromRoom"),
+        {"SWM_No", "SWCFR_RoomNo", "SWCFR_CallClerk", "SWCFR_CallTime", "SWCFR_SysDate", "SWCFR_IfPrinted"});
+    BatchInserter deposits(db, QStringLiteral("StoredWine_Tmp"),
+                           {"SW_No", "SW_FoodName", "FD_No", "SW_Quantity", "SW_StoreRoomNo", "SW_StoreClerk",
+                            "SW_StoreDate", "SW_StoreTime", "SW_InputGroupID"});
+    const QVariant firstLine = db.scalar(QStringLiteral("SELECT MIN(SW_ID) FROM StoredWine WHERE SW_No >= :no"),
+                                         {{QStringLiteral("no"), number(base + 1)}});
+    for (int i = 0; i < plan.queueRows; ++i) {
+        const QDateTime at(plan.today, QTime(18 + i * 6 / qMax(1, plan.queueRows), pick(60)));
+        const qint64 line = firstLine.toLongLong() + random.bounded(qMax<qint64>(1, plan.lines));
+        // Printed already: the bench measures polling, not the slip printer.
+        if (!calls.add({QString::number(line), QString::fromUtf8(kRooms[pick(9)]), QString::fromUtf8(kClerks[pick(5)]),
+                        at, today, 1},
+                       error))
+            return false;
+        const QStringList &food = kFoods[pick(6)];
+        if (!deposits.add({QStringLiteral("W%1").arg(i + 1, 6, 10, QLatin1Char('0')), food[1], food[0], 1 + pick(3),
+                           QString::fromUtf8(kRooms[pick(9)]), QString::fromUtf8(kClerks[pick(5)]), today, at,
+                           pick(5) == 0 ? 1 + i / 3 : 0},
+                          error))
+            return false;
+    }
+    if (!calls.flush(error) || !deposits.flush(error))
+        return false;
+
+    // A borrowing ledger: a few rows a day over the same years.
+    BatchInserter ledger(db, QStringLiteral("StoreWineJieJiuDetail"),
+                         {"SWJJD_SysDate", "SWJJD_ZhangQi", "SWJJD_DangAnID", "SWJJD_FoodNo", "SWJJD_FoodName",
+                          "SWJJD_Price", "SWJJD_Flag", "SWJJD_RoomNo", "SWJJD_Quantity_Jie", "SWJJD_Quantity_Huan",
+                          "SWJJD_InputDateTime", "SWJJD_InputClerk"});
+    const qint64 ledgerRows = qMax<qint64>(1, plan.lines / 50);
+    for (qint64 i = 0; i < ledgerRows; ++i) {
+        const QDate day = plan.today.addDays(-pick(span));
+        const QStringList &food = kFoods[pick(6)];
+        const int borrowed = 1 + pick(3);
+        if (!ledger.add({day.toString(Qt::ISODate), day.toString(QStringLiteral("yy")) + QString::number(day.month()),
+                         QStringLiteral("300%1").arg(1 + pick(3)), food[0], food[1], 100 + pick(900), 1 + pick(2),
+                         QString::fromUtf8(kRooms[pick(9)]), borrowed, pick(borrowed + 1),
+                         QDateTime(day, QTime(21, pick(60))), QString::fromUtf8(kClerks[pick(5)])},
+                        error))
+            return false;
+    }
+    if (!ledger.flush(error))
+        return false;
+    QSqlError e;
+    if (!tx.commit(&e)) {
+        *error = e.text();
+        return false;
+    }
+    made->cards = cards.written();
+    made->lines = lines.written();
+    made->calls = calls.written();
+    made->deposits = deposits.written();
+    made->ledger = ledger.written();
+    return true;
+}
+
+} // namespace sw
