@@ -240,10 +240,14 @@ bool Db::postRecord(const QString &sql, const Params &params)
     QSqlQuery q;
     if (run(q, sql, params))
         return true;
-    const QSqlError error = q.lastError();
+    showSaveFailure(q.lastError());
+    return false;
+}
+
+void Db::showSaveFailure(const QSqlError &error)
+{
     qWarning().noquote() << "save failed:" << error.text();
     show(error.type() == QSqlError::UnknownError ? error.text() : kSaveFailed);
-    return false;
 }
 
 bool Db::exec(const QString &sql, const Params &params, QSqlError *error)

@@ -71,6 +71,8 @@ public:
     // Runs an insert, update or delete. A database error shows
     // "数据保存失败,请检查网络连接是否正常"; other errors show their own text.
     bool postRecord(const QString &sql, const Params &params = {});
+    // What postRecord says when a save fails, for saves made otherwise.
+    void showSaveFailure(const QSqlError &error);
 
     // Runs a statement and hands any error to the caller without a message.
     bool exec(const QString &sql, const Params &params = {}, QSqlError *error = nullptr);
