@@ -1,0 +1,75 @@
+#pragma once
+#include "deposit/StoredWineCards.h"
+#include "ui/CardSink.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace sw {
+
+class ModalRunner;
+class RecordModel;
+class TSysset;
+
+// "存酒登记卡": makes a registration card or edits its guest, from typed
+// data, a member card (typed, looked up or swiped) or a marketing staff
+// member's own card.
+class TfrmStoreWineMain : public QDialog, public CardSink
+{
+    Q_OBJECT
+
+public:
+    enum class Mode { NewCard, Edit };
+    TfrmStoreWineMain(TSysset &sys, ModalRunner &runner, Mode mode, QWidget *parent = nullptr);
+    ~TfrmStoreWineMain() override;
+
+    // Edit mode: the card to edit (its current values fill the boxes).
+    bool loadCard(const QString &cardNo);
+    // After OK: the card's number.
+    QString cardNo() const { return m_cardNo; }
+
+    // A member card fills the guest (no beep); any other card only binds
+    // the physical card, and the reader beeps.
+    bool acceptCard(const QString &cardNo) override;
+
+private:
+    void loadCategories(bool selectFirst);
+    void takeMember(const MemberCard &m, bool fromSwipe);
+    void memberByNumber();
+    void findMember();
+    void marketingCard();
+    void editCategories();
+    void save();
+    Db &members();
+
+    TSysset &m_sys;
+    ModalRunner &m_runner;
+    Mode m_mode;
+    std::unique_ptr<StoredWineCards> m_cards;
+    QString m_cardNo;
+    QString m_vipId;
+    QList<qint64> m_categoryIds;
+
+    QLineEdit *edtNo;
+    QLineEdit *edtGuestName;
+    QLineEdit *edtTelNo;
+    QComboBox *cbStoreType;
+    QToolButton *btnAddStoreWineType;
+    QLineEdit *edtVipCardNo;
+    QToolButton *btnFindVip;
+    QLineEdit *edtStoreCardID;
+    QPushButton *btnClear;
+    QPushButton *btnSelectClerk;
+    QLineEdit *edtStoreCardNo;
+    QLineEdit *edtNote;
+    QPushButton *btnOk;
+    QPushButton *btnCancel;
+};
+
+} // namespace sw
