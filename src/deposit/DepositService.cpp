@@ -1,0 +1,148 @@
+#include "deposit/DepositService.h"
+
+#include "app/Serials.h"
+#include "base/Clock.h"
+#include "db/Db.h"
+#include "deposit/WeChatNotice.h"
+
+#include <QDateTime>
+
+namespace sw {
+
+DepositLine DepositService::makeLine(const QString &wineNo, const StorableDrink &drink, bool opened, int bottles,
+                                     double remainder, const QString &note, const QDate &businessDate,
+                                     const StorageExtension &extension, const QString &remainderText)
+{
+    DepositLine l;
+    l.wineNo = wineNo.trimmed();
+    l.drink = drink;
+    l.opened = opened;
+    l.bottles = opened ? 0 : bottles;
+    l.remainder = opened ? remainder : 0;
+    l.note = note;
+    l.endDate = ExpiryDate(opened, businessDate, drink.limitDays, drink.openedLimitDays, extension);
+    const QDate plain = businessDate.addDays(opened ? drink.openedLimitDays : drink.limitDays);
+    l.smsText = SmsWineText(drink.name, opened, l.bottles, remainderText, plain).left(200);
+    return l;
+}
+
+bool DepositService::wineNoTaken(const QString &wineNo)
+{
+    QSqlQuery q;
+    return m_db.openQuery(q, QStringLiteral("Select SW_ID from StoredWine Where SW_No=:no"),
+                          {{QStringLiteral("no"), wineNo.trimmed()}})
+        && q.next();
+}
+
+QString DepositService::nextWineNo(QString *error)
+{
+    const qint64 serial = NextSerial(m_db, QStringLiteral("STOREWINE_NO"), error);
+    return serial > 0 ? SerialText(serial) : QString();
+}
+
+bool DepositService::drink(const QString &foodNo, StorableDrink *out)
+{
+    QSqlQuery q;
+    if (!m_db.openQuery(q,
+                        QStringLiteral("Select FD_No,FD_Name,FD_StoreLimitDays,FD_StoreLimitDaysOfOpened From Food "
+                                       "Where FD_No=:no"),
+                        {{QStringLiteral("no"), foodNo}})
+        || !q.next())
+        return false;
+    *out = {q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt()};
+    return true;
+}
+
+bool DepositService::queueSms(const QString &cardNo, const SmsSettings &sms, const QString &description, QString *error)
+{
+    if (!sms.enabled || sms.templ.isEmpty())
+        return true;
+    QSqlQuery q;
+    if (!m_db.openQuery(q, QStringLiteral("Select SWM_GuestName,SWM_TelNo From StoredWineMain Where SWM_No=:no"),
+                        {{QStringLiteral("no"), cardNo}})
+        || !q.next())
+        return true;
+    const QString guest = q.value(0).toString();
+    const QString phone = q.value(1).toString().trimmed();
+    if (phone.isEmpty())
+        return true;
+    const QDateTime now = m_db.serverNow();
+    return QueueSms(m_db, m_clock,
+                    FillSmsTemplate(sms.templ, guest, now.toString(QStringLiteral("hh:mm")), description), phone, {},
+                    {}, {}, error);
+}
+
+bool DepositService::saveNew(const Session &session, const QString &cardNo, const QList<DepositLine> &lines,
+                             const DepositCommon &common, const SmsSettings &sms, const QString &spareMonad,
+                             qint64 *firstId, QString *error)
+{
+    *firstId = 0;
+    if (lines.isEmpty()) {
+        *error = QStringLiteral("请先添加存酒!");
+        return false;
+    }
+    // Drawn before the transaction opens (its own, on SQLite a second writer
+    // would wait for ours).
+    qint64 group = 0;
+    if (lines.size() > 1) {
+        group = NextSerial(m_db, QStringLiteral("SW_InputGroupID"), error);
+        if (group <= 0)
+            return false;
+    }
+    const QDateTime now = m_db.serverNow();
+    Db::Transaction tx(m_db);
+    if (!tx.isActive()) {
+        *error = tx.beginError().text();
+        return false;
+    }
+    WeChatNotices notices(m_db, spareMonad);
+    qint64 firstLine = 0;
+    for (const DepositLine &l : lines) {
+        QSqlError e;
+        const QVariant id = m_db.insert(
+            QStringLiteral("StoredWine"),
+            {{QStringLiteral("SW_No"), l.wineNo},
+             {QStringLiteral("SWM_No"), cardNo},
+             {QStringLiteral("SW_EndDate"), l.endDate.toString(Qt::ISODate)},
+             {QStringLiteral("SW_StoreDate"), session.businessDate},
+             {QStringLiteral("SW_StoreTime"), now},
+             {QStringLiteral("SW_InputClerk"), session.operatorName},
+             {QStringLiteral("FD_No"), l.drink.no},
+             {QStringLiteral("SW_FoodName"), l.drink.name},
+             {QStringLiteral("SW_OpenedFlag"), l.opened ? 1 : 0},
+             {QStringLiteral("SW_Quantity"), l.bottles},
+             {QStringLiteral("SW_SpareQuantity"), l.remainder},
+             {QStringLiteral("SW_ResumeApplyFlag"), 0},
+             {QStringLiteral("SW_Resumed"), 0},
+             {QStringLiteral("SW_StoreNote"), l.note},
+             {QStringLiteral("SW_StorePrintSetNo"), session.barNo},
+             {QStringLiteral("SW_StoreClerkNo"), common.staffNo},
+             {QStringLiteral("SW_StoreClerk"), common.staffName},
+             {QStringLiteral("SW_StoreRoomNo"),
+              common.roomNo.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(common.roomNo)},
+             {QStringLiteral("SW_ReceiveHintMsgBeforeDays3"), common.hint3 ? 1 : 0},
+             {QStringLiteral("SW_ReceiveHintMsgBeforeDays7"), common.hint7 ? 1 : 0},
+             {QStringLiteral("SW_ReceiveHintBeginTime"), common.hintBegin},
+             {QStringLiteral("SW_ReceiveHintEndTime"), common.hintEnd},
+             {QStringLiteral("SW_InputGroupID"), group}},
+            QStringLiteral("SW_ID"), &e);
+        if (!id.isValid()) {
+            *error = e.text();
+            return false;
+        }
+        if (firstLine == 0)
+            firstLine = id.toLongLong();
+        if (notices.deposit(WeChatNotices::Line::byNo(l.wineNo), true, error) == WeChatNotices::Outcome::Failed
+            || !queueSms(cardNo, sms, l.smsText, error))
+            return false;
+    }
+    QSqlError e;
+    if (!tx.commit(&e)) {
+        *error = e.text();
+        return false;
+    }
+    *firstId = firstLine;
+    return true;
+}
+
+} // namespace sw

@@ -1,0 +1,90 @@
+#pragma once
+#include "app/Session.h"
+#include "deposit/StoredWineRules.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace sw {
+
+class Clock;
+class Db;
+
+// A drink that may be stored, with its two storage limits in days.
+struct StorableDrink
+{
+    QString no; // FD_No
+    QString name;
+    int limitDays = 0;
+    int openedLimitDays = 0;
+};
+
+// One bottle line collected by the deposit entry before the final save.
+struct DepositLine
+{
+    QString wineNo; // SW_No
+    StorableDrink drink;
+    bool opened = false;
+    int bottles = 0;
+    double remainder = 0;
+    QString note;
+    QDate endDate; // by the expiry rule, member extension included
+    QString smsText; // "[CJ]": the plain limit, no extension
+};
+
+// What the deposit entry writes on every line of one save.
+struct DepositCommon
+{
+    QString staffNo;
+    QString staffName;
+    QString roomNo; // empty: none
+    bool hint7 = false;
+    bool hint3 = false;
+    int hintBegin = 15;
+    int hintEnd = 16;
+};
+
+// Register-mode deposits: the lines of a card and their final save.
+class DepositService
+{
+public:
+    DepositService(Db &db, const Clock &clock)
+        : m_db(db)
+        , m_clock(clock)
+    {
+    }
+
+    // A line as the entry screen builds it from its boxes.
+    static DepositLine makeLine(const QString &wineNo, const StorableDrink &drink, bool opened, int bottles,
+                                double remainder, const QString &note, const QDate &businessDate,
+                                const StorageExtension &extension, const QString &remainderText);
+
+    // A wine number a line of StoredWine already has.
+    bool wineNoTaken(const QString &wineNo);
+    // The next automatic wine number ("STOREWINE_NO"); empty after a failure.
+    QString nextWineNo(QString *error = nullptr);
+    // The drink's limits, for a line shown again.
+    bool drink(const QString &foodNo, StorableDrink *out);
+
+    struct SmsSettings
+    {
+        bool enabled = false;
+        QString templ; // with [G], [T], [CJ]
+    };
+    // Writes every line with one group number (0 for a single line), the
+    // WeChat notices and the SMS, all in one transaction: a failure writes
+    // nothing and saving again does not write twice. *firstId: the id of the
+    // first line. The group number is drawn before the transaction opens.
+    bool saveNew(const Session &session, const QString &cardNo, const QList<DepositLine> &lines,
+                 const DepositCommon &common, const SmsSettings &sms, const QString &spareMonad, qint64 *firstId,
+                 QString *error);
+
+private:
+    bool queueSms(const QString &cardNo, const SmsSettings &sms, const QString &description, QString *error);
+
+    Db &m_db;
+    const Clock &m_clock;
+};
+
+} // namespace sw
