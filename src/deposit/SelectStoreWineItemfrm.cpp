@@ -1,0 +1,96 @@
+#include "deposit/SelectStoreWineItemfrm.h"
+
+#include "app/Sysset.h"
+#include "deposit/StorableItems.h"
+#include "ui/DataGrid.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sw {
+
+TfrmSelectStoreWineItem::TfrmSelectStoreWineItem(TSysset &sys, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_categories(StorableItems::newCategoryModel(this))
+    , m_items(StorableItems::newItemModel(this))
+    , m_filter(new ItemCategoryFilter(this))
+{
+    setObjectName(QStringLiteral("frmSelectStoreWineItem"));
+    setWindowTitle(QStringLiteral("选择存酒项目"));
+    resize(560, 420);
+    grdCategories = new DataGrid(this);
+    grdCategories->setObjectName(QStringLiteral("grdCategories"));
+    grdCategories->setEmptyText(QStringLiteral("存酒类别"));
+    grdCategories->setModel(m_categories);
+    grdCategories->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_filter->setSourceModel(m_items);
+    grdItems = new DataGrid(this);
+    grdItems->setObjectName(QStringLiteral("grdItems"));
+    grdItems->setEmptyText(QStringLiteral("存酒项目"));
+    grdItems->setModel(m_filter);
+    grdItems->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    btnSelect = new QPushButton(QStringLiteral("选择(&S)"), this);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    btnReturn = new QPushButton(QStringLiteral("返回(&C)"), this);
+    btnReturn->setObjectName(QStringLiteral("btnReturn"));
+
+    auto *left = new QGroupBox(QStringLiteral("存酒类别"), this);
+    (new QVBoxLayout(left))->addWidget(grdCategories);
+    auto *right = new QGroupBox(QStringLiteral("存酒项目"), this);
+    (new QVBoxLayout(right))->addWidget(grdItems);
+    auto *lists = new QHBoxLayout;
+    lists->addWidget(left, 1);
+    lists->addWidget(right, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSelect);
+    buttons->addWidget(btnReturn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
+    layout->addLayout(buttons);
+
+    // The categories first: if they cannot be read, nothing is.
+    StorableItems items(sys.acZuVor());
+    if (items.loadCategories(m_categories) && items.loadItems(m_items)) {
+        if (m_categories->rowCount() > 0)
+            grdCategories->setCurrentIndex(m_categories->index(0, 0));
+        if (m_filter->rowCount() > 0)
+            grdItems->setCurrentIndex(m_filter->index(0, 0));
+    }
+    connect(grdCategories->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        const int row = grdCategories->currentSourceRow();
+        if (row < 0)
+            return;
+        m_filter->setCategory(m_categories->text(row, QStringLiteral("FT_No")));
+        if (m_filter->rowCount() > 0)
+            grdItems->setCurrentIndex(m_filter->index(0, 0));
+    });
+    connect(grdItems, &DataGrid::doubleClicked, this, &QDialog::accept);
+    connect(grdItems, &DataGrid::rowActivated, btnSelect, qOverload<>(&QWidget::setFocus));
+    connect(btnSelect, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnReturn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TfrmSelectStoreWineItem::value(const QString &field) const
+{
+    const int row = grdItems->currentSourceRow();
+    return row < 0 ? QString() : m_items->text(row, field);
+}
+
+bool TfrmSelectStoreWineItem::chosen(StorableDrink *out) const
+{
+    const int row = grdItems->currentSourceRow();
+    if (row < 0)
+        return false;
+    out->no = m_items->text(row, QStringLiteral("FD_No"));
+    out->name = m_items->text(row, QStringLiteral("FD_Name"));
+    out->limitDays = m_items->value(row, QStringLiteral("FD_StoreLimitDays")).toInt();
+    out->openedLimitDays = m_items->value(row, QStringLiteral("FD_StoreLimitDaysOfOpened")).toInt();
+    return true;
+}
+
+} // namespace sw

@@ -1,0 +1,37 @@
+#pragma once
+#include "deposit/DepositService.h"
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace sw {
+
+class DataGrid;
+class ItemCategoryFilter;
+class RecordModel;
+class TSysset;
+
+// "选择存酒项目": one storable menu item, narrowed by menu category.
+class TfrmSelectStoreWineItem : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmSelectStoreWineItem(TSysset &sys, QWidget *parent = nullptr);
+
+    // After OK: the item and its storage limits; false when none.
+    bool chosen(StorableDrink *out) const;
+    QString value(const QString &field) const;
+
+private:
+    RecordModel *m_categories;
+    RecordModel *m_items;
+    ItemCategoryFilter *m_filter;
+    DataGrid *grdCategories;
+    DataGrid *grdItems;
+    QPushButton *btnSelect;
+    QPushButton *btnReturn;
+};
+
+} // namespace sw
