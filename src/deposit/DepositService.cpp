@@ -2,6 +2,7 @@
 
 #include "app/Serials.h"
 #include "base/Clock.h"
+#include "db/ColumnSizes.h"
 #include "db/Db.h"
 #include "deposit/WeChatNotice.h"
 
@@ -24,6 +25,11 @@ DepositLine DepositService::makeLine(const QString &wineNo, const StorableDrink 
     const QDate plain = businessDate.addDays(opened ? drink.openedLimitDays : drink.limitDays);
     l.smsText = SmsWineText(drink.name, opened, l.bottles, remainderText, plain).left(200);
     return l;
+}
+
+bool DepositService::connected() const
+{
+    return m_db.isOpen();
 }
 
 bool DepositService::wineNoTaken(const QString &wineNo)
@@ -49,7 +55,124 @@ bool DepositService::drink(const QString &foodNo, StorableDrink *out)
                         {{QStringLiteral("no"), foodNo}})
         || !q.next())
         return false;
-    *out = {q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt()};
+    *out = {q.value(0).toString(), q.value(1).toString(), {}, q.value(2).toInt(), q.value(3).toInt()};
+    return true;
+}
+
+QList<StorableDrink> DepositService::storableDrinks()
+{
+    QList<StorableDrink> drinks;
+    QSqlQuery q;
+    if (m_db.openQuery(q,
+                       QStringLiteral("select FD_InputCode,FD_Name,FD_No,FD_StoreLimitDays,FD_StoreLimitDaysOfOpened "
+                                      "from Food where FD_CanStore=1 Order By FD_InputCode")))
+        while (q.next())
+            drinks << StorableDrink{q.value(2).toString(), q.value(1).toString(), q.value(0).toString(),
+                                    q.value(3).toInt(), q.value(4).toInt()};
+    return drinks;
+}
+
+QStringList DepositService::rooms()
+{
+    QStringList rooms;
+    QSqlQuery q;
+    if (m_db.openQuery(q, QStringLiteral("Select R_No from Ok_Room Where R_LimitToVod=0 Order By R_No")))
+        while (q.next())
+            rooms << q.value(0).toString().trimmed();
+    return rooms;
+}
+
+bool DepositService::staffByCard(const QString &cardNo, QString *staffNo, QString *staffName)
+{
+    const QString card = cardNo.trimmed();
+    QSqlQuery q;
+    if (card.isEmpty() || !fitsColumn(card, column::C_CardNo)
+        || !m_db.openQuery(q, QStringLiteral("Select C_No,C_Name from Clerk Where C_CardNo=:card"),
+                           {{QStringLiteral("card"), card}})
+        || !q.next())
+        return false;
+    *staffNo = q.value(0).toString().trimmed();
+    *staffName = q.value(1).toString();
+    return true;
+}
+
+bool DepositService::readLine(qint64 lineId, QString *cardNo, DepositLine *line, DepositCommon *common)
+{
+    QSqlQuery q;
+    if (!m_db.openQuery(q,
+                        QStringLiteral("Select SW.*,FD.FD_Name,FD.FD_StoreLimitDays,FD.FD_StoreLimitDaysOfOpened "
+                                       "from StoredWine SW INNER JOIN Food FD ON SW.FD_No=FD.FD_No Where SW_ID=:id"),
+                        {{QStringLiteral("id"), lineId}})
+        || !q.next())
+        return false;
+    auto v = [&](const char *field) { return q.value(QLatin1String(field)); };
+    *cardNo = v("SWM_No").toString();
+    line->wineNo = v("SW_No").toString();
+    line->drink = {v("FD_No").toString(),
+                   v("FD_Name").toString(),
+                   {},
+                   v("FD_StoreLimitDays").toInt(),
+                   v("FD_StoreLimitDaysOfOpened").toInt()};
+    line->opened = v("SW_OpenedFlag").toInt() != 0;
+    line->bottles = v("SW_Quantity").toInt();
+    line->remainder = v("SW_SpareQuantity").toDouble();
+    line->note = v("SW_StoreNote").toString();
+    common->staffNo = v("SW_StoreClerkNo").toString();
+    common->staffName = v("SW_StoreClerk").toString();
+    common->roomNo = v("SW_StoreRoomNo").toString().trimmed();
+    common->hint3 = v("SW_ReceiveHintMsgBeforeDays3").toInt() != 0;
+    common->hint7 = v("SW_ReceiveHintMsgBeforeDays7").toInt() != 0;
+    common->hintBegin = v("SW_ReceiveHintBeginTime").toInt();
+    common->hintEnd = v("SW_ReceiveHintEndTime").toInt();
+    return true;
+}
+
+bool DepositService::saveEdit(const Session &session, qint64 lineId, const QString &cardNo, const DepositLine &line,
+                              const DepositCommon &common, const SmsSettings &sms, const QString &spareMonad,
+                              QString *error)
+{
+    Db::Transaction tx(m_db);
+    if (!tx.isActive()) {
+        *error = tx.beginError().text();
+        return false;
+    }
+    QSqlError e;
+    if (!m_db.exec(
+            QStringLiteral("Update StoredWine Set SW_StoreClerkNo=:staffNo,SW_StoreClerk=:staff,"
+                           "SW_StoreRoomNo=:room,SW_ReceiveHintMsgBeforeDays3=:h3,SW_ReceiveHintMsgBeforeDays7=:h7,"
+                           "SW_ReceiveHintBeginTime=:hb,SW_ReceiveHintEndTime=:he,FD_No=:food,"
+                           "SW_FoodName=:name,SW_OpenedFlag=:opened,SW_Quantity=:bottles,"
+                           "SW_SpareQuantity=:remainder,SW_ResumeApplyFlag=0,SW_Resumed=0,"
+                           "SW_ModifyClerk=:clerk,SW_StoreNote=:note,SW_StorePrintSetNo=:bar Where SW_ID=:id"),
+            {{QStringLiteral("staffNo"), common.staffNo},
+             {QStringLiteral("staff"), common.staffName},
+             {QStringLiteral("room"),
+              common.roomNo.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(common.roomNo)},
+             {QStringLiteral("h3"), common.hint3 ? 1 : 0},
+             {QStringLiteral("h7"), common.hint7 ? 1 : 0},
+             {QStringLiteral("hb"), common.hintBegin},
+             {QStringLiteral("he"), common.hintEnd},
+             {QStringLiteral("food"), line.drink.no},
+             {QStringLiteral("name"), line.drink.name},
+             {QStringLiteral("opened"), line.opened ? 1 : 0},
+             {QStringLiteral("bottles"), line.bottles},
+             {QStringLiteral("remainder"), line.remainder},
+             {QStringLiteral("clerk"), session.operatorName},
+             {QStringLiteral("note"), line.note},
+             {QStringLiteral("bar"), session.barNo},
+             {QStringLiteral("id"), lineId}},
+            &e)) {
+        *error = e.text();
+        return false;
+    }
+    if (WeChatNotices(m_db, spareMonad).deposit(WeChatNotices::Line::byId(lineId), true, error)
+            == WeChatNotices::Outcome::Failed
+        || !queueSms(cardNo, sms, line.smsText, error))
+        return false;
+    if (!tx.commit(&e)) {
+        *error = e.text();
+        return false;
+    }
     return true;
 }
 

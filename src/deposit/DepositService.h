@@ -16,6 +16,7 @@ struct StorableDrink
 {
     QString no; // FD_No
     QString name;
+    QString inputCode;
     int limitDays = 0;
     int openedLimitDays = 0;
 };
@@ -55,23 +56,38 @@ public:
     {
     }
 
+    struct SmsSettings
+    {
+        bool enabled = false;
+        QString templ; // with [G], [T], [CJ]
+    };
+
     // A line as the entry screen builds it from its boxes.
     static DepositLine makeLine(const QString &wineNo, const StorableDrink &drink, bool opened, int bottles,
                                 double remainder, const QString &note, const QDate &businessDate,
                                 const StorageExtension &extension, const QString &remainderText);
 
+    bool connected() const;
     // A wine number a line of StoredWine already has.
     bool wineNoTaken(const QString &wineNo);
     // The next automatic wine number ("STOREWINE_NO"); empty after a failure.
     QString nextWineNo(QString *error = nullptr);
     // The drink's limits, for a line shown again.
     bool drink(const QString &foodNo, StorableDrink *out);
+    // Every storable drink, by input code; the rooms a deposit may come from.
+    QList<StorableDrink> storableDrinks();
+    QStringList rooms();
+    // The staff member whose card this is; false when none is.
+    bool staffByCard(const QString &cardNo, QString *staffNo, QString *staffName);
 
-    struct SmsSettings
-    {
-        bool enabled = false;
-        QString templ; // with [G], [T], [CJ]
-    };
+    // A stored line for the edit mode: its line, the card and the common
+    // values written on it.
+    bool readLine(qint64 lineId, QString *cardNo, DepositLine *line, DepositCommon *common);
+    // Rewrites an existing line (number, card, dates and expiry stay) with
+    // its notice and SMS, in one transaction.
+    bool saveEdit(const Session &session, qint64 lineId, const QString &cardNo, const DepositLine &line,
+                  const DepositCommon &common, const SmsSettings &sms, const QString &spareMonad, QString *error);
+
     // Writes every line with one group number (0 for a single line), the
     // WeChat notices and the SMS, all in one transaction: a failure writes
     // nothing and saving again does not write twice. *firstId: the id of the

@@ -88,6 +88,7 @@ bool TfrmSelectStoreWineItem::chosen(StorableDrink *out) const
         return false;
     out->no = m_items->text(row, QStringLiteral("FD_No"));
     out->name = m_items->text(row, QStringLiteral("FD_Name"));
+    out->inputCode = m_items->text(row, QStringLiteral("FD_InputCode"));
     out->limitDays = m_items->value(row, QStringLiteral("FD_StoreLimitDays")).toInt();
     out->openedLimitDays = m_items->value(row, QStringLiteral("FD_StoreLimitDaysOfOpened")).toInt();
     return true;

@@ -9,8 +9,8 @@ using namespace sw::test;
 
 namespace {
 
-const StorableDrink kChivas{QStringLiteral("10001"), QStringLiteral("芝华士12年"), 90, 7};
-const StorableDrink kLafite{QStringLiteral("10002"), QStringLiteral("拉菲传奇"), 60, 3};
+const StorableDrink kChivas{QStringLiteral("10001"), QStringLiteral("芝华士12年"), {}, 90, 7};
+const StorableDrink kLafite{QStringLiteral("10002"), QStringLiteral("拉菲传奇"), {}, 60, 3};
 
 // Card 0000001 of a WeChat guest with a phone, card 0000002 without either;
 // a deposit template; an older line numbered 0000050.

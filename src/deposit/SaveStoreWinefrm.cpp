@@ -1,0 +1,454 @@
+#include "deposit/SaveStoreWinefrm.h"
+
+#include "app/Sysset.h"
+#include "base/Prompter.h"
+#include "db/ColumnSizes.h"
+#include "db/RecordModel.h"
+#include "deposit/SelectStoreWineItemfrm.h"
+#include "reports/ReportPrinter.h"
+#include "session/MemberLookup.h"
+#include "session/SelectClerkfrm.h"
+#include "ui/DataGrid.h"
+#include "ui/ModalRunner.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace sw {
+
+TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, ModalRunner &runner, HttpGetter &http, Mode mode, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_sys(sys)
+    , m_runner(runner)
+    , m_http(http)
+    , m_mode(mode)
+    , m_service(std::make_unique<DepositService>(sys.acZuVor(), sys.clock()))
+    , m_list(new RecordModel({{QStringLiteral("SW_FoodName"), QStringLiteral("存酒名称")},
+                              {QStringLiteral("SW_OpenedFlagName"), QStringLiteral("开/整")},
+                              {QStringLiteral("SW_Quantity"), QStringLiteral("存量")},
+                              {QStringLiteral("SW_SpareQuantity"), QStringLiteral("余量")},
+                              {QStringLiteral("SW_EndDate"), QStringLiteral("到期日")}},
+                             this))
+{
+    setObjectName(QStringLiteral("frmSaveStoreWine"));
+    setWindowTitle(QStringLiteral("存酒"));
+    resize(760, 460);
+    dbgrdhDanJuMingXi = new DataGrid(this);
+    dbgrdhDanJuMingXi->setObjectName(QStringLiteral("dbgrdhDanJuMingXi"));
+    dbgrdhDanJuMingXi->setModel(m_list);
+    dbgrdhDanJuMingXi->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    edtStoreWineNo = new QLineEdit(this);
+    edtStoreWineNo->setObjectName(QStringLiteral("edtStoreWineNo"));
+    edtStoreWineNo->setMaxLength(column::SW_No);
+    lcbFoodName = new QComboBox(this);
+    lcbFoodName->setObjectName(QStringLiteral("lcbFoodName"));
+    lcbFoodName->setEditable(true);
+    lcbFoodName->setInsertPolicy(QComboBox::NoInsert);
+    lcbFoodName->completer()->setFilterMode(Qt::MatchStartsWith);
+    btnSelectFood = new QPushButton(QStringLiteral("..."), this);
+    btnSelectFood->setObjectName(QStringLiteral("btnSelectFood"));
+    cbOpenedFlag = new QComboBox(this);
+    cbOpenedFlag->setObjectName(QStringLiteral("cbOpenedFlag"));
+    cbOpenedFlag->addItems({QStringLiteral("整瓶"), QStringLiteral("开封")});
+    nedtQuantity = new QSpinBox(this);
+    nedtQuantity->setObjectName(QStringLiteral("nedtQuantity"));
+    nedtQuantity->setRange(0, 9999);
+    nedtSpareQuantity = new QDoubleSpinBox(this);
+    nedtSpareQuantity->setObjectName(QStringLiteral("nedtSpareQuantity"));
+    nedtSpareQuantity->setDecimals(2);
+    nedtSpareQuantity->setRange(0, 9999);
+    nedtSpareQuantity->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    lblSpareMonad = new QLabel(sys.spareMonad, this);
+    lblSpareMonad->setObjectName(QStringLiteral("lblSpareMonad"));
+    edtNote = new QLineEdit(this);
+    edtNote->setObjectName(QStringLiteral("edtNote"));
+    edtNote->setMaxLength(100);
+    edtStoreClerk = new QLineEdit(this);
+    edtStoreClerk->setObjectName(QStringLiteral("edtStoreClerk"));
+    edtStoreClerk->setEnabled(false);
+    btnSelectClerk = new QPushButton(QStringLiteral("选择员工"), this);
+    btnSelectClerk->setObjectName(QStringLiteral("btnSelectClerk"));
+    btnSelectClerk->setEnabled(sys.depositNeedsStaffCard != 1);
+    cbRoomNo = new QComboBox(this);
+    cbRoomNo->setObjectName(QStringLiteral("cbRoomNo"));
+    cbRoomNo->setEditable(true);
+    cbRoomNo->setInsertPolicy(QComboBox::NoInsert);
+    cbReceiveHintMsgBeforeDays7 = new QCheckBox(QStringLiteral("前7天短信提醒"), this);
+    cbReceiveHintMsgBeforeDays7->setObjectName(QStringLiteral("cbReceiveHintMsgBeforeDays7"));
+    cbReceiveHintMsgBeforeDays3 = new QCheckBox(QStringLiteral("前3天短信提醒"), this);
+    cbReceiveHintMsgBeforeDays3->setObjectName(QStringLiteral("cbReceiveHintMsgBeforeDays3"));
+    auto hour = [this](const char *name, int value) {
+        auto *s = new QSpinBox(this);
+        s->setObjectName(QLatin1String(name));
+        s->setRange(0, 23);
+        s->setValue(value);
+        return s;
+    };
+    nedtReceiveHintBeginTime = hour("nedtReceiveHintBeginTime", sys.smsHintBeginHour);
+    nedtReceiveHintEndTime = hour("nedtReceiveHintEndTime", sys.smsHintEndHour);
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnAddMingXi = button("btnAddMingXi", QStringLiteral("&Z.新增"));
+    btnBaoCunMingxi = button("btnBaoCunMingxi", QStringLiteral("&B保存"));
+    btnDel = button("btnDel", QStringLiteral("&D删除"));
+    btnOk = button("btnOk", QStringLiteral("&S保存"));
+    btnReturn = button("btnReturn", QStringLiteral("取消(&C)"));
+
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight);
+    form->addRow(QStringLiteral("酒卡号:"), edtStoreWineNo);
+    auto *food = new QHBoxLayout;
+    food->addWidget(lcbFoodName, 1);
+    food->addWidget(btnSelectFood);
+    form->addRow(QStringLiteral("酒水项目:"), food);
+    form->addRow(QStringLiteral("整瓶/开封:"), cbOpenedFlag);
+    form->addRow(QStringLiteral("存量:"), nedtQuantity);
+    auto *spare = new QHBoxLayout;
+    spare->addWidget(nedtSpareQuantity, 1);
+    spare->addWidget(lblSpareMonad);
+    form->addRow(QStringLiteral("余量:"), spare);
+    form->addRow(QStringLiteral("备注:"), edtNote);
+    auto *staff = new QHBoxLayout;
+    staff->addWidget(edtStoreClerk, 1);
+    staff->addWidget(btnSelectClerk);
+    form->addRow(QStringLiteral("存酒员工:"), staff);
+    form->addRow(QStringLiteral("房台号:"), cbRoomNo);
+    auto *hints = new QHBoxLayout;
+    hints->addWidget(cbReceiveHintMsgBeforeDays7);
+    hints->addWidget(cbReceiveHintMsgBeforeDays3);
+    form->addRow(hints);
+    auto *window = new QHBoxLayout;
+    window->addWidget(nedtReceiveHintBeginTime);
+    window->addWidget(new QLabel(QStringLiteral("至"), this));
+    window->addWidget(nedtReceiveHintEndTime);
+    form->addRow(QStringLiteral("短信提醒时间:"), window);
+    auto *lineButtons = new QHBoxLayout;
+    for (QPushButton *b : {btnAddMingXi, btnBaoCunMingxi, btnDel})
+        lineButtons->addWidget(b);
+    auto *left = new QVBoxLayout;
+    left->addLayout(form);
+    left->addLayout(lineButtons);
+    left->addStretch();
+    auto *top = new QHBoxLayout;
+    top->addLayout(left);
+    top->addWidget(dbgrdhDanJuMingXi, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnReturn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(buttons);
+
+    if (mode == Mode::Edit) {
+        for (QWidget *w : {static_cast<QWidget *>(btnAddMingXi), static_cast<QWidget *>(btnBaoCunMingxi),
+                           static_cast<QWidget *>(btnDel), static_cast<QWidget *>(dbgrdhDanJuMingXi)})
+            w->hide();
+        edtStoreWineNo->setEnabled(false);
+    } else if (sys.wineNoAutoMode == 1) {
+        edtStoreWineNo->setText(QStringLiteral("<自动获取>"));
+        edtStoreWineNo->setEnabled(false);
+    }
+    cbRoomNo->addItem(QString());
+    cbRoomNo->addItems(m_service->rooms());
+    m_drinks = m_service->storableDrinks();
+    for (const StorableDrink &d : std::as_const(m_drinks))
+        lcbFoodName->addItem(d.inputCode + QLatin1Char(' ') + d.name, d.no);
+    lcbFoodName->setCurrentIndex(-1);
+
+    // Enter walks the boxes in the bar's order.
+    connect(edtStoreWineNo, &QLineEdit::returnPressed, lcbFoodName, qOverload<>(&QWidget::setFocus));
+    connect(cbOpenedFlag, &QComboBox::currentIndexChanged, this, &TfrmSaveStoreWine::flagChanged);
+    connect(lcbFoodName, &QComboBox::activated, this, &TfrmSaveStoreWine::drinkChosen);
+    connect(lcbFoodName->lineEdit(), &QLineEdit::editingFinished, this, &TfrmSaveStoreWine::drinkChosen);
+    connect(btnSelectFood, &QPushButton::clicked, this, &TfrmSaveStoreWine::pickDrink);
+    connect(btnSelectClerk, &QPushButton::clicked, this, &TfrmSaveStoreWine::pickStaff);
+    connect(btnAddMingXi, &QPushButton::clicked, this, &TfrmSaveStoreWine::reset);
+    connect(btnBaoCunMingxi, &QPushButton::clicked, this, &TfrmSaveStoreWine::saveLine);
+    connect(btnDel, &QPushButton::clicked, this, &TfrmSaveStoreWine::deleteLine);
+    connect(btnOk, &QPushButton::clicked, this, &TfrmSaveStoreWine::finalSave);
+    connect(btnReturn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(dbgrdhDanJuMingXi, &QAbstractItemView::clicked, this, &TfrmSaveStoreWine::showListed);
+    reset();
+}
+
+TfrmSaveStoreWine::~TfrmSaveStoreWine() = default;
+
+void TfrmSaveStoreWine::reset()
+{
+    m_editing = -1;
+    m_drink = StorableDrink();
+    lcbFoodName->setCurrentIndex(-1);
+    lcbFoodName->setEditText(QString());
+    cbOpenedFlag->setCurrentIndex(0);
+    nedtQuantity->setValue(0);
+    nedtSpareQuantity->setValue(0);
+    flagChanged();
+    if (m_mode == Mode::NewLines && m_sys.wineNoAutoMode != 1)
+        edtStoreWineNo->clear();
+}
+
+void TfrmSaveStoreWine::flagChanged()
+{
+    const bool opened = cbOpenedFlag->currentIndex() == 1;
+    (opened ? static_cast<QAbstractSpinBox *>(nedtQuantity) : nedtSpareQuantity)->setReadOnly(true);
+    (opened ? static_cast<QAbstractSpinBox *>(nedtSpareQuantity) : nedtQuantity)->setReadOnly(false);
+    if (opened)
+        nedtQuantity->setValue(0);
+    else
+        nedtSpareQuantity->setValue(0);
+}
+
+void TfrmSaveStoreWine::drinkChosen()
+{
+    const int i = lcbFoodName->currentIndex();
+    if (i >= 0 && lcbFoodName->currentText() == lcbFoodName->itemText(i)) {
+        m_drink = m_drinks.value(i);
+        return;
+    }
+    // Typed text: a drink's number.
+    const QString typed = lcbFoodName->currentText().trimmed();
+    m_drink = StorableDrink();
+    for (int k = 0; k < m_drinks.size(); ++k)
+        if (m_drinks[k].no == typed) {
+            m_drink = m_drinks[k];
+            const QSignalBlocker blocker(lcbFoodName);
+            lcbFoodName->setCurrentIndex(k);
+        }
+}
+
+void TfrmSaveStoreWine::pickDrink()
+{
+    TfrmSelectStoreWineItem picker(m_sys, this);
+    StorableDrink d;
+    if (m_runner.run(picker) != QDialog::Accepted || !picker.chosen(&d))
+        return;
+    m_drink = d;
+    const QSignalBlocker blocker(lcbFoodName);
+    const int i = lcbFoodName->findData(d.no);
+    lcbFoodName->setCurrentIndex(i);
+    if (i < 0)
+        lcbFoodName->setEditText(d.name);
+}
+
+void TfrmSaveStoreWine::pickStaff()
+{
+    TfrmSelectClerk picker(m_sys, this);
+    picker.LoadStaffList();
+    if (m_runner.run(picker) != QDialog::Accepted)
+        return;
+    m_staffNo = picker.clerkNo();
+    edtStoreClerk->setText(picker.clerkName());
+}
+
+bool TfrmSaveStoreWine::acceptCard(const QString &cardNo)
+{
+    if (cardNo == m_lastCard || !m_service->connected())
+        return false;
+    m_lastCard = cardNo;
+    QString no, name;
+    if (m_service->staffByCard(cardNo, &no, &name)) {
+        m_staffNo = no;
+        edtStoreClerk->setText(name);
+    } else {
+        ShowMsg(m_sys.prompter(), QStringLiteral("你的卡未经授权!"));
+    }
+    return true;
+}
+
+void TfrmSaveStoreWine::showListed()
+{
+    const int row = dbgrdhDanJuMingXi->currentSourceRow();
+    if (row < 0 || row >= m_lines.size())
+        return;
+    m_editing = row;
+    const DepositLine &l = m_lines[row];
+    edtStoreWineNo->setText(l.wineNo);
+    m_drink = l.drink;
+    {
+        const QSignalBlocker blocker(lcbFoodName);
+        lcbFoodName->setCurrentIndex(lcbFoodName->findData(l.drink.no));
+    }
+    {
+        const QSignalBlocker blocker(cbOpenedFlag);
+        cbOpenedFlag->setCurrentIndex(l.opened ? 1 : 0);
+    }
+    flagChanged();
+    nedtQuantity->setValue(l.bottles);
+    nedtSpareQuantity->setValue(l.remainder);
+    edtNote->setText(l.note);
+}
+
+bool TfrmSaveStoreWine::validate()
+{
+    Prompter &say = m_sys.prompter();
+    if (edtStoreWineNo->text().trimmed().isEmpty()) {
+        ShowMsg(say, QStringLiteral("请输入存酒单号!"));
+        edtStoreWineNo->setFocus();
+        return false;
+    }
+    if (m_drink.no.trimmed().isEmpty()) {
+        ShowMsg(say, QStringLiteral("请选择酒水项目!"));
+        lcbFoodName->setFocus();
+        return false;
+    }
+    if (m_sys.depositNeedsStaffCard > 0 && edtStoreClerk->text().isEmpty()) {
+        ShowMsg(say, QStringLiteral("请先刷存酒员工的卡!"));
+        return false;
+    }
+    const QString problem
+        = QuantityProblem(cbOpenedFlag->currentIndex() == 1, nedtQuantity->value(), nedtSpareQuantity->value());
+    if (!problem.isEmpty()) {
+        ShowMsg(say, problem);
+        return false;
+    }
+    return true;
+}
+
+DepositLine TfrmSaveStoreWine::lineFromBoxes(const QString &wineNo)
+{
+    const VipExtension member = GetVipStoreExtension(m_sys, m_http, m_cardNo);
+    return DepositService::makeLine(wineNo, m_drink, cbOpenedFlag->currentIndex() == 1, nedtQuantity->value(),
+                                    nedtSpareQuantity->value(), edtNote->text(),
+                                    QDate::fromString(m_sys.GetSystemDate(), Qt::ISODate), {member.months, member.days},
+                                    nedtSpareQuantity->text());
+}
+
+DepositCommon TfrmSaveStoreWine::common() const
+{
+    DepositCommon c;
+    c.staffNo = m_staffNo;
+    c.staffName = edtStoreClerk->text();
+    c.roomNo = cbRoomNo->findText(cbRoomNo->currentText()) > 0 ? cbRoomNo->currentText() : QString();
+    c.hint7 = cbReceiveHintMsgBeforeDays7->isChecked();
+    c.hint3 = cbReceiveHintMsgBeforeDays3->isChecked();
+    c.hintBegin = nedtReceiveHintBeginTime->value();
+    c.hintEnd = nedtReceiveHintEndTime->value();
+    return c;
+}
+
+void TfrmSaveStoreWine::saveLine()
+{
+    if (!validate())
+        return;
+    QString wineNo = edtStoreWineNo->text().trimmed();
+    if (m_sys.wineNoAutoMode != 1) {
+        // SW_No is unique: a number another line of this list holds would
+        // fail the final save as surely as one already stored.
+        bool inList = false;
+        for (int i = 0; i < m_lines.size(); ++i)
+            inList = inList || (i != m_editing && m_lines[i].wineNo == wineNo);
+        if (inList || m_service->wineNoTaken(wineNo)) {
+            ShowMsg(m_sys.prompter(), QStringLiteral("你输入的存酒单号重复!"));
+            edtStoreWineNo->setFocus();
+            return;
+        }
+    } else if (m_editing < 0) {
+        QString error;
+        wineNo = m_service->nextWineNo(&error);
+        if (wineNo.isEmpty()) {
+            ShowMsg(m_sys.prompter(), QStringLiteral("数据保存失败,请检查网络连接是否正常\n") + error);
+            return;
+        }
+    } else {
+        wineNo = m_lines[m_editing].wineNo;
+    }
+    const DepositLine line = lineFromBoxes(wineNo);
+    if (m_editing >= 0)
+        m_lines[m_editing] = line;
+    else
+        m_lines << line;
+    showList();
+    reset();
+}
+
+void TfrmSaveStoreWine::deleteLine()
+{
+    const int row = dbgrdhDanJuMingXi->currentSourceRow();
+    if (row < 0 || row >= m_lines.size())
+        return;
+    if (ShowMsg(m_sys.prompter(), QStringLiteral("是否确认删除?"), MsgYesNo) == AnswerNo)
+        return;
+    m_lines.removeAt(row);
+    showList();
+    reset();
+}
+
+void TfrmSaveStoreWine::showList()
+{
+    QList<QVariantMap> rows;
+    for (const DepositLine &l : std::as_const(m_lines))
+        rows << QVariantMap{{QStringLiteral("SW_FoodName"), l.drink.name},
+                            {QStringLiteral("SW_OpenedFlagName"), OpenedName(l.opened)},
+                            {QStringLiteral("SW_Quantity"), l.bottles},
+                            {QStringLiteral("SW_SpareQuantity"), QString::number(l.remainder, 'f', 2)},
+                            {QStringLiteral("SW_EndDate"), l.endDate.toString(Qt::ISODate)}};
+    m_list->setRows(rows);
+}
+
+bool TfrmSaveStoreWine::setLine(qint64 lineId)
+{
+    DepositLine line;
+    DepositCommon c;
+    if (!m_service->readLine(lineId, &m_cardNo, &line, &c))
+        return false;
+    m_lineId = lineId;
+    m_lines = {line};
+    m_editing = 0;
+    showListed();
+    m_staffNo = c.staffNo;
+    edtStoreClerk->setText(c.staffName);
+    cbRoomNo->setCurrentIndex(qMax(0, cbRoomNo->findText(c.roomNo)));
+    cbReceiveHintMsgBeforeDays3->setChecked(c.hint3);
+    cbReceiveHintMsgBeforeDays7->setChecked(c.hint7);
+    nedtReceiveHintBeginTime->setValue(c.hintBegin);
+    nedtReceiveHintEndTime->setValue(c.hintEnd);
+    return true;
+}
+
+void TfrmSaveStoreWine::finalSave()
+{
+    const DepositService::SmsSettings sms{m_sys.depositSmsEnabled, m_sys.depositSmsTemplate};
+    QString error;
+    if (m_mode == Mode::Edit) {
+        if (!validate())
+            return;
+        const DepositLine line = lineFromBoxes(m_lines.value(0).wineNo);
+        if (!m_service->saveEdit(m_sys.session(), m_lineId, m_cardNo, line, common(), sms, m_sys.spareMonad, &error)) {
+            ShowMsg(m_sys.prompter(), error);
+            return;
+        }
+        accept();
+        return;
+    }
+    if (m_lines.isEmpty()) {
+        ShowMsg(m_sys.prompter(), QStringLiteral("请先添加存酒!"));
+        return;
+    }
+    qint64 first = 0;
+    if (!m_service->saveNew(m_sys.session(), m_cardNo, m_lines, common(), sms, m_sys.spareMonad, &first, &error)) {
+        ShowMsg(m_sys.prompter(), error);
+        return;
+    }
+    m_lineId = first;
+    // The wine is stored: a slip that does not print is said, not undone.
+    if (PrintDepositItemSlip(m_sys, m_cardNo, m_lines.last().wineNo, &error) == ReportPrinter::Outcome::Failed)
+        ShowMsg(m_sys.prompter(), QStringLiteral("存酒单打印失败: ") + error);
+    accept();
+}
+
+} // namespace sw

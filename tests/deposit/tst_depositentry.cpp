@@ -1,0 +1,159 @@
+#include "deposit/SaveStoreWinefrm.h"
+
+#include "reports/DefaultDesigns.h"
+#include "session/MemberLookup.h"
+
+#include "support/Fakes.h"
+#include "support/TestModalRunner.h"
+#include "support/TestSysset.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace sw;
+using namespace sw::test;
+
+namespace {
+
+class NoWeChatService : public HttpGetter
+{
+public:
+    bool get(const QUrl &, int, QByteArray *) override { return false; }
+};
+
+bool venue(TestSysset &t)
+{
+    t.printToFolder();
+    QString error;
+    return installDefaultDesigns(t.db.db(), &error)
+        && t.db.insert(QStringLiteral("StoredWineMain"),
+                       {{{"SWM_No", "0000001"},
+                         {"SWM_GuestName", "孙先生"},
+                         {"SWM_TelNo", "13900000001"},
+                         {"SWM_WXUserID", "o-wx-1"}}})
+        && t.db.insert(QStringLiteral("Food"),
+                       {{{"FD_No", "10001"},
+                         {"FD_Name", "芝华士12年"},
+                         {"FD_InputCode", "ZHS"},
+                         {"FD_CanStore", 1},
+                         {"FD_StoreLimitDays", 90},
+                         {"FD_StoreLimitDaysOfOpened", 7}},
+                        {{"FD_No", "10002"},
+                         {"FD_Name", "拉菲传奇"},
+                         {"FD_InputCode", "LF"},
+                         {"FD_CanStore", 1},
+                         {"FD_StoreLimitDaysOfOpened", 3}}})
+        && t.db.insert(QStringLiteral("Ok_Room"), {{{"R_No", "V01"}, {"R_LimitToVod", 0}}})
+        && t.db.insert(QStringLiteral("Clerk"), {{{"C_No", "3001"}, {"C_Name", "陈静"}, {"C_CardNo", "0003001001"}}})
+        && t.db.insert(QStringLiteral("WX_MsgTemplate"), {{{"WMT_ID", "T1"}, {"WMT_TemplateType", "cunjiu"}}})
+        && t.db.insert(QStringLiteral("Sys_SysInfo"), {{{"SI_CS_ID", "CS9"}, {"SI_CS_Name", "星河"}}});
+}
+
+template <typename T> T *child(QWidget &w, const char *name)
+{
+    return w.findChild<T *>(QLatin1String(name));
+}
+
+// One line typed into the editor and saved to the list.
+void typeLine(TfrmSaveStoreWine &screen, const QString &no, const QString &drink, bool opened, int bottles,
+              double remainder)
+{
+    if (!no.isEmpty()) // drawn automatically otherwise
+        child<QLineEdit>(screen, "edtStoreWineNo")->setText(no);
+    auto *food = child<QComboBox>(screen, "lcbFoodName");
+    food->setEditText(drink); // a drink's number, typed
+    emit food->lineEdit()->editingFinished();
+    child<QComboBox>(screen, "cbOpenedFlag")->setCurrentIndex(opened ? 1 : 0);
+    child<QSpinBox>(screen, "nedtQuantity")->setValue(bottles);
+    child<QDoubleSpinBox>(screen, "nedtSpareQuantity")->setValue(remainder);
+    QTest::mouseClick(child<QPushButton>(screen, "btnBaoCunMingxi"), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestDepositEntry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void twoLinesOneSave_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void twoLinesOneSave();
+    void cancelWritesNothing();
+};
+
+void TestDepositEntry::twoLinesOneSave()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t));
+    t.sys.wineNoAutoMode = 0;
+    t.sys.depositSmsEnabled = true;
+    t.sys.depositSmsTemplate = QStringLiteral("[G]:[CJ]");
+    TestModalRunner runner;
+    NoWeChatService http;
+    TfrmSaveStoreWine screen(t.sys, runner, http, TfrmSaveStoreWine::Mode::NewLines);
+    screen.setCard(QStringLiteral("0000001"));
+
+    // A staff card: unknown first, then the staff member's.
+    QVERIFY(screen.acceptCard(QStringLiteral("9999")));
+    QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("你的卡未经授权!")});
+    QVERIFY(screen.acceptCard(QStringLiteral("0003001001")));
+    QCOMPARE(child<QLineEdit>(screen, "edtStoreClerk")->text(), QStringLiteral("陈静"));
+    child<QComboBox>(screen, "cbRoomNo")->setCurrentText(QStringLiteral("V01"));
+    t.prompter.clear();
+
+    typeLine(screen, QStringLiteral("0000101"), QStringLiteral("10001"), false, 0, 0);
+    QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("存量不能为0!")});
+    typeLine(screen, QStringLiteral("0000101"), QStringLiteral("10001"), false, 2, 0);
+    // The same number again in the list is refused before the save could fail.
+    typeLine(screen, QStringLiteral("0000101"), QStringLiteral("10002"), true, 0, 0.5);
+    QCOMPARE(t.prompter.texts().last(), QStringLiteral("你输入的存酒单号重复!"));
+    typeLine(screen, QStringLiteral("0000102"), QStringLiteral("10002"), true, 0, 0.5);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine")), 0); // nothing before the final save
+
+    t.prompter.clear();
+    QTest::mouseClick(child<QPushButton>(screen, "btnOk"), Qt::LeftButton);
+    QVERIFY2(t.prompter.shown().isEmpty(), qPrintable(t.prompter.texts().join(u'|')));
+    QCOMPARE(screen.result(), int(QDialog::Accepted));
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"),
+                        QStringLiteral("SWM_No='0000001' AND SW_InputGroupID > 0 AND SW_StoreClerk='陈静' "
+                                       "AND SW_StoreRoomNo='V01'")),
+             2);
+    QCOMPARE(
+        t.db.db().scalar(QStringLiteral("SELECT SW_EndDate FROM StoredWine WHERE SW_No='0000102'")).toString().left(10),
+        QStringLiteral("2026-12-16"));
+    QCOMPARE(t.db.count(QStringLiteral("WX_Msg")), 2);
+    QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 2);
+    QCOMPARE(t.slips->written().size(), 1); // the slip of the last line
+    QVERIFY(screen.lineId() > 0);
+}
+
+void TestDepositEntry::cancelWritesNothing()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    t.sys.wineNoAutoMode = 1;
+    TestModalRunner runner;
+    NoWeChatService http;
+    {
+        TfrmSaveStoreWine screen(t.sys, runner, http, TfrmSaveStoreWine::Mode::NewLines);
+        screen.setCard(QStringLiteral("0000001"));
+        QCOMPARE(child<QLineEdit>(screen, "edtStoreWineNo")->text(), QStringLiteral("<自动获取>"));
+        typeLine(screen, {}, QStringLiteral("10001"), false, 1, 0);
+        typeLine(screen, {}, QStringLiteral("10001"), false, 3, 0);
+        QVERIFY(t.prompter.shown().isEmpty());
+        QTest::mouseClick(child<QPushButton>(screen, "btnReturn"), Qt::LeftButton);
+    }
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine")), 0);
+    QCOMPARE(t.db.count(QStringLiteral("WX_Msg")), 0);
+}
+
+QTEST_MAIN(TestDepositEntry)
+#include "tst_depositentry.moc"
