@@ -3,6 +3,7 @@
 #include "base/CodecKeys.h"
 #include "base/Codecs.h"
 
+#include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
 
@@ -136,6 +137,7 @@ void TestCardEditor::memberByNumberAndBySwipe()
     QCOMPARE(name->text(), QStringLiteral("孙先生"));
     QCOMPARE(chip->text(), QStringLiteral("0003101001"));
     QCOMPARE(member->text(), QStringLiteral("88001"));
+    saveScreenshot(editor, QStringLiteral("TfrmStoreWineMain"));
 
     // A typed number that is no member's drops the member, keeps the guest.
     member->setText(QStringLiteral("99999"));

@@ -4,6 +4,7 @@
 #include "session/MemberLookup.h"
 
 #include "support/Fakes.h"
+#include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
 
@@ -117,6 +118,7 @@ void TestDepositEntry::twoLinesOneSave()
     QCOMPARE(t.prompter.texts().last(), QStringLiteral("你输入的存酒单号重复!"));
     typeLine(screen, QStringLiteral("0000102"), QStringLiteral("10002"), true, 0, 0.5);
     QCOMPARE(t.db.count(QStringLiteral("StoredWine")), 0); // nothing before the final save
+    saveScreenshot(screen, QStringLiteral("TfrmSaveStoreWine"));
 
     t.prompter.clear();
     QTest::mouseClick(child<QPushButton>(screen, "btnOk"), Qt::LeftButton);

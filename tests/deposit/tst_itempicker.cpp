@@ -1,5 +1,6 @@
 #include "deposit/SelectStoreWineItemfrm.h"
 
+#include "support/Screenshot.h"
 #include "support/TestSysset.h"
 
 #include <QAbstractItemView>
@@ -79,6 +80,7 @@ void TestItemPicker::picksByCategory()
     QCOMPARE(column(items, 1), QStringList{"百威啤酒"});
     categories->setCurrentIndex(categories->model()->index(0, 0));
     QCOMPARE(column(items, 1), (QStringList{"芝华士12年", "拉菲传奇"}));
+    saveScreenshot(picker, QStringLiteral("TfrmSelectStoreWineItem"));
 }
 
 QTEST_MAIN(TestItemPicker)

@@ -1,5 +1,6 @@
 #include "deposit/StoreWineTypefrm.h"
 
+#include "support/Screenshot.h"
 #include "support/TestSysset.h"
 
 #include <QAbstractItemView>
@@ -66,6 +67,7 @@ void TestTypes::categories()
     box->setText(QStringLiteral("会员卡存酒"));
     click("btnSave");
     QCOMPARE(names(screen), (QStringList{"普通存酒", "会员卡存酒"}));
+    saveScreenshot(screen, QStringLiteral("TfrmStoreWineType"));
 
     // A category a card uses stays.
     const qint64 used
