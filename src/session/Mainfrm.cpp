@@ -3,6 +3,7 @@
 #include "app/Sysset.h"
 #include "base/Codecs.h"
 #include "base/Prompter.h"
+#include "deposit/StoreWineInfrm.h"
 #include "devices/M1Driver.h"
 #include "reports/DefaultDesigns.h"
 #include "reports/NPrintReportfrm.h"
@@ -76,6 +77,12 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
     buildQueues();
     buildStatusBar();
 
+    // Register mode has its desk; the visible-card list comes later.
+    if (m_sys.storeWineMode == 0)
+        setScreen(QStringLiteral("btnCunQuJiu"), [this] {
+            TfrmStoreWineIn screen(m_sys, m_runner, this);
+            m_runner.run(screen);
+        });
     setScreen(QStringLiteral("btnPrintReport"), [this] {
         TfrmNPrintReport screen(m_sys, m_runner, kModuleNo, this);
         m_runner.run(screen);

@@ -1,0 +1,76 @@
+#pragma once
+#include "ui/CardSink.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace sw {
+
+class CardRegister;
+class CardSearch;
+class DataGrid;
+class ModalRunner;
+class NetworkHttpGetter;
+class RecordModel;
+class TSysset;
+
+// "存取酒管理": the register-mode desk. Cards above (found, made, edited,
+// deleted, reprinted), the current card's bottle lines below (deposited,
+// edited, reprinted). Retrieval, cancellation, write-off, expiry change and
+// the card totals come with their own screens.
+class TfrmStoreWineIn : public QDialog, public CardSink
+{
+    Q_OBJECT
+
+public:
+    TfrmStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *parent = nullptr);
+    ~TfrmStoreWineIn() override;
+
+    // A card read: the card bound to it becomes current.
+    bool acceptCard(const QString &cardNo) override;
+
+private:
+    void loadCards(const QString &current);
+    void loadLines();
+    void search();
+    QString currentCard() const;
+    int currentLine() const;
+    void updateButtons();
+    void newCard();
+    void editCard();
+    void deleteCard();
+    void reprintCard();
+    void deposit();
+    void editLine();
+    void reprintLine();
+    void later(const QString &what);
+
+    TSysset &m_sys;
+    ModalRunner &m_runner;
+    std::unique_ptr<NetworkHttpGetter> m_http;
+    std::unique_ptr<CardRegister> m_register;
+    RecordModel *m_cards;
+    CardSearch *m_search;
+    RecordModel *m_lines;
+
+    QLineEdit *edtGuestName;
+    QLineEdit *edtNo;
+    QLineEdit *edtVipCardNo;
+    QLineEdit *edtPhone;
+    DataGrid *grdStoreWineMain;
+    DataGrid *grdStoreWineList;
+    QPushButton *btnKaiKa, *btnModifyMain, *btnDeleteMain, *btnReprint, *btnWriteOff;
+    QPushButton *btnStoreWine, *btnModify, *btnCancel, *btnResume, *btnPrint, *btnModifyEndDate, *btnViewTotal;
+    QCheckBox *cbResumed;
+    QSpinBox *edtYiQuDays;
+    QCheckBox *cbGuoQi;
+    QPushButton *btnReturn;
+};
+
+} // namespace sw
