@@ -323,7 +323,11 @@ void storedWine(Inserter &in, Db &db, const QDate &today)
                 {QStringLiteral("SWM_VIPCardNo"), c[4]},
                 {QStringLiteral("SWM_StoreType"), c[5].toInt()},
                 {QStringLiteral("SWM_InputDate"), QDateTime(today.addDays(-20), QTime(22, 10))},
-                {QStringLiteral("SWM_InputClerk"), QStringLiteral("管理员")}});
+                {QStringLiteral("SWM_InputClerk"), QStringLiteral("管理员")},
+                // The first guest follows the venue on WeChat: deposits on
+                // that card queue WeChat notices.
+                {QStringLiteral("SWM_WXUserID"),
+                 c[0] == QLatin1String("0000001") ? QStringLiteral("o-demo-sun") : QString()}});
     // wine number, card, drink, name, opened, bottles, remainder, days stored, days left
     const QList<QStringList> lines = {{"0000001", "0000001", "10001", "芝华士12年", "0", "2", "0", "20", "70"},
                                       {"0000002", "0000001", "20002", "拉菲传奇", "1", "0", "0.5", "20", "-13"},

@@ -21,7 +21,8 @@ bool venue(TestSysset &t)
                          {"SWM_GuestName", "孙先生"},
                          {"SWM_TelNo", "13900000001"},
                          {"SWM_WXUserID", "o-wx-1"}},
-                        {{"SWM_No", "0000002"}, {"SWM_GuestName", "周女士"}}})
+                        {{"SWM_No", "0000002"}, {"SWM_GuestName", "周女士"}},
+                        {{"SWM_No", "0000003"}, {"SWM_GuestName", "郑女士"}, {"SWM_WXUserID", "o-wx-3"}}})
         && t.db.insert(QStringLiteral("StoredWine"),
                        {{{"SW_No", "0000050"}, {"SWM_No", "0000002"}, {"SW_FoodName", "百威啤酒"}, {"SW_Quantity", 1}}})
         && t.db.insert(QStringLiteral("WX_MsgTemplate"), {{{"WMT_ID", "T1"}, {"WMT_TemplateType", "cunjiu"}}})
@@ -110,8 +111,13 @@ void TestDeposit::saveWritesLinesNoticesAndSms()
     QVERIFY(t.db.db().scalar(QStringLiteral("SELECT SW_StoreRoomNo FROM StoredWine WHERE SW_No='0000103'")).isNull());
     QCOMPARE(t.db.count(QStringLiteral("WX_Msg")), 2);
     QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 2);
+    // A WeChat guest without a phone: the notice, no SMS.
+    QVERIFY(deposits.saveNew(s, QStringLiteral("0000003"), {line("0000104", kLafite, true)}, {}, sms,
+                             QStringLiteral("CM"), &first, &error));
+    QCOMPARE(t.db.count(QStringLiteral("WX_Msg"), QStringLiteral("WM_WXUserID='o-wx-3'")), 1);
+    QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 2);
     QVERIFY(deposits.wineNoTaken(QStringLiteral("0000103")));
-    QVERIFY(!deposits.wineNoTaken(QStringLiteral("0000104")));
+    QVERIFY(!deposits.wineNoTaken(QStringLiteral("0000105")));
 }
 
 // The second line's number is taken: the first line, its notice and its SMS

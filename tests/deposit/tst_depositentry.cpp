@@ -116,6 +116,11 @@ void TestDepositEntry::twoLinesOneSave()
     // The same number again in the list is refused before the save could fail.
     typeLine(screen, QStringLiteral("0000101"), QStringLiteral("10002"), true, 0, 0.5);
     QCOMPARE(t.prompter.texts().last(), QStringLiteral("你输入的存酒单号重复!"));
+    // A number another line already has is refused too.
+    QVERIFY(t.db.insert(QStringLiteral("StoredWine"), {{{"SW_No", "0000777"}, {"SWM_No", "0000009"}}}));
+    typeLine(screen, QStringLiteral("0000777"), QStringLiteral("10002"), true, 0, 0.5);
+    QCOMPARE(t.prompter.texts().last(), QStringLiteral("你输入的存酒单号重复!"));
+    QVERIFY(t.db.db().exec(QStringLiteral("DELETE FROM StoredWine")));
     typeLine(screen, QStringLiteral("0000102"), QStringLiteral("10002"), true, 0, 0.5);
     QCOMPARE(t.db.count(QStringLiteral("StoredWine")), 0); // nothing before the final save
     saveScreenshot(screen, QStringLiteral("TfrmSaveStoreWine"));
