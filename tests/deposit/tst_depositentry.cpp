@@ -121,7 +121,7 @@ void TestDepositEntry::twoLinesOneSave()
     typeLine(screen, QStringLiteral("0000777"), QStringLiteral("10002"), true, 0, 0.5);
     QCOMPARE(t.prompter.texts().last(), QStringLiteral("你输入的存酒单号重复!"));
     QVERIFY(t.db.db().exec(QStringLiteral("DELETE FROM StoredWine")));
-    typeLine(screen, QStringLiteral("0000102"), QStringLiteral("10002"), true, 0, 0.5);
+    typeLine(screen, QStringLiteral("0000102"), QStringLiteral("lf"), true, 0, 0.5); // by input code
     QCOMPARE(t.db.count(QStringLiteral("StoredWine")), 0); // nothing before the final save
     saveScreenshot(screen, QStringLiteral("TfrmSaveStoreWine"));
 
