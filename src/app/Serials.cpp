@@ -91,14 +91,13 @@ QString FillSmsTemplate(const QString &templ, const QString &guest, const QStrin
     return ReplaceFirst(text, QStringLiteral("[CJ]"), description);
 }
 
-bool QueueTemplateSms(TSysset &sys, bool enabled, const QString &templ, const QString &mobile, const QString &guest,
-                      const QString &description, QString *error)
+bool QueueTemplateSms(Db &db, const Clock &clock, bool enabled, const QString &templ, const QString &mobile,
+                      const QString &guest, const QString &description, QString *error)
 {
     if (!enabled || mobile.isEmpty() || templ.isEmpty())
         return true;
-    const QString time = sys.GetServerNow().toString(QStringLiteral("hh:mm"));
-    return QueueSms(sys.acZuVor(), sys.clock(), FillSmsTemplate(templ, guest, time, description), mobile, {}, {}, {},
-                    error);
+    const QString time = db.serverNow().toString(QStringLiteral("hh:mm"));
+    return QueueSms(db, clock, FillSmsTemplate(templ, guest, time, description), mobile, {}, {}, {}, error);
 }
 
 } // namespace sw

@@ -30,7 +30,7 @@ QString FillSmsTemplate(const QString &templ, const QString &guest, const QStrin
 // Queues a deposit or retrieval SMS when the template is switched on, the
 // guest has a mobile number and the template is not empty. [T] becomes the
 // database server's time as hh:mm. Returns false only on a database error.
-bool QueueTemplateSms(TSysset &sys, bool enabled, const QString &templ, const QString &mobile, const QString &guest,
-                      const QString &description, QString *error = nullptr);
+bool QueueTemplateSms(Db &db, const Clock &clock, bool enabled, const QString &templ, const QString &mobile,
+                      const QString &guest, const QString &description, QString *error = nullptr);
 
 } // namespace sw

@@ -1,6 +1,7 @@
 #include "db/Db.h"
 
 #include "base/Prompter.h"
+#include "db/RecordModel.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -192,6 +193,17 @@ bool Db::openQuery(QSqlQuery &query, const QString &sql, const Params &params)
     if (run(query, sql, params))
         return true;
     return failed(query, sql);
+}
+
+bool Db::load(RecordModel *into, const QString &sql, const Params &params)
+{
+    QSqlQuery q;
+    if (!openQuery(q, sql, params)) {
+        into->clear();
+        return false;
+    }
+    into->load(q);
+    return true;
 }
 
 QSqlQuery *Db::openPrepared(const QString &sql, const Params &params)

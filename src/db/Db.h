@@ -16,6 +16,7 @@
 namespace sw {
 
 class Prompter;
+class RecordModel;
 
 // Values bound by name; keys are written without the colon.
 using Params = QVariantMap;
@@ -56,6 +57,10 @@ public:
     // connection; a statement the database rejects gives false silently;
     // anything else is shown to the operator.
     bool openQuery(QSqlQuery &query, const QString &sql, const Params &params = {});
+
+    // Fills a grid's model from a read, as openQuery runs it; a failed read
+    // leaves the model empty and gives false.
+    bool load(RecordModel *into, const QString &sql, const Params &params = {});
 
     // The same for a statement run again and again (a queue polled every
     // tick): prepared once per connection and only re-bound afterwards. The

@@ -32,17 +32,11 @@ RecordModel *CardRegister::newLineModel(QObject *parent)
 
 bool CardRegister::loadCards(RecordModel *into)
 {
-    QSqlQuery q;
-    if (!m_db.openQuery(q,
-                        QStringLiteral("Select SWM.*,SWT.SWT_Name,Case When COALESCE(SWM_WXUserID,'')='' then 0 "
-                                       "else 1 end IsWxUser from StoredWineMain SWM INNER JOIN StoreWineType SWT "
-                                       "ON SWM.SWM_StoreType=SWT.SWT_ID Where SWM.SWM_IfWriteOff=0 "
-                                       "Order By SWM.SWM_No"))) {
-        into->clear();
-        return false;
-    }
-    into->load(q);
-    return true;
+    return m_db.load(into,
+                     QStringLiteral("Select SWM.*,SWT.SWT_Name,Case When COALESCE(SWM_WXUserID,'')='' then 0 "
+                                    "else 1 end IsWxUser from StoredWineMain SWM INNER JOIN StoreWineType SWT "
+                                    "ON SWM.SWM_StoreType=SWT.SWT_ID Where SWM.SWM_IfWriteOff=0 "
+                                    "Order By SWM.SWM_No"));
 }
 
 bool CardRegister::loadLines(const QString &cardNo, const LineFilter &filter, RecordModel *into)
@@ -68,13 +62,7 @@ bool CardRegister::loadLines(const QString &cardNo, const LineFilter &filter, Re
         params.insert(QStringLiteral("today"), filter.businessDate);
     }
     sql += QStringLiteral(" Order by SW_StoreDate,SW_ID");
-    QSqlQuery q;
-    if (!m_db.openQuery(q, sql, params)) {
-        into->clear();
-        return false;
-    }
-    into->load(q);
-    return true;
+    return m_db.load(into, sql, params);
 }
 
 CardRegister::Deletion CardRegister::deleteCard(const QString &cardNo)
@@ -82,8 +70,10 @@ CardRegister::Deletion CardRegister::deleteCard(const QString &cardNo)
     QSqlError e;
     const QVariant lines = m_db.scalar(QStringLiteral("Select COUNT(*) from StoredWine Where SWM_No=:no"),
                                        {{QStringLiteral("no"), cardNo}}, &e);
-    if (!lines.isValid())
+    if (!lines.isValid()) {
+        m_db.showSaveFailure(e);
         return Deletion::Failed;
+    }
     if (lines.toLongLong() > 0)
         return Deletion::HasLines;
     return m_db.postRecord(QStringLiteral("Delete From StoredWineMain Where SWM_No=:no"),

@@ -27,6 +27,25 @@ DepositLine DepositService::makeLine(const QString &wineNo, const StorableDrink 
     return l;
 }
 
+DepositService::LineCheck DepositService::checkLine(const QString &wineNo, const QString &foodNo, bool staffRequired,
+                                                    const QString &staffName, bool opened, int bottles,
+                                                    double remainder)
+{
+    if (wineNo.trimmed().isEmpty())
+        return {QStringLiteral("请输入存酒单号!"), LineCheck::WineNo};
+    if (foodNo.trimmed().isEmpty())
+        return {QStringLiteral("请选择酒水项目!"), LineCheck::Drink};
+    if (staffRequired && staffName.isEmpty())
+        return {QStringLiteral("请先刷存酒员工的卡!"), LineCheck::Other};
+    const QString problem = QuantityProblem(opened, bottles, remainder);
+    return problem.isEmpty() ? LineCheck{} : LineCheck{problem, LineCheck::Other};
+}
+
+bool DepositService::wineNoInUse(const QString &wineNo, const QStringList &otherListed)
+{
+    return otherListed.contains(wineNo.trimmed()) || wineNoTaken(wineNo);
+}
+
 bool DepositService::connected() const
 {
     return m_db.isOpen();
@@ -44,19 +63,6 @@ QString DepositService::nextWineNo(QString *error)
 {
     const qint64 serial = NextSerial(m_db, QStringLiteral("STOREWINE_NO"), error);
     return serial > 0 ? SerialText(serial) : QString();
-}
-
-bool DepositService::drink(const QString &foodNo, StorableDrink *out)
-{
-    QSqlQuery q;
-    if (!m_db.openQuery(q,
-                        QStringLiteral("Select FD_No,FD_Name,FD_StoreLimitDays,FD_StoreLimitDaysOfOpened From Food "
-                                       "Where FD_No=:no"),
-                        {{QStringLiteral("no"), foodNo}})
-        || !q.next())
-        return false;
-    *out = {q.value(0).toString(), q.value(1).toString(), {}, q.value(2).toInt(), q.value(3).toInt()};
-    return true;
 }
 
 QList<StorableDrink> DepositService::storableDrinks()
@@ -131,6 +137,8 @@ bool DepositService::saveEdit(const Session &session, qint64 lineId, const QStri
                               const DepositCommon &common, const SmsSettings &sms, const QString &spareMonad,
                               QString *error)
 {
+    QString guest, phone;
+    cardGuest(cardNo, &guest, &phone);
     Db::Transaction tx(m_db);
     if (!tx.isActive()) {
         *error = tx.beginError().text();
@@ -167,7 +175,7 @@ bool DepositService::saveEdit(const Session &session, qint64 lineId, const QStri
     }
     if (WeChatNotices(m_db, spareMonad).deposit(WeChatNotices::Line::byId(lineId), true, error)
             == WeChatNotices::Outcome::Failed
-        || !queueSms(cardNo, sms, line.smsText, error))
+        || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, phone, guest, line.smsText, error))
         return false;
     if (!tx.commit(&e)) {
         *error = e.text();
@@ -176,23 +184,15 @@ bool DepositService::saveEdit(const Session &session, qint64 lineId, const QStri
     return true;
 }
 
-bool DepositService::queueSms(const QString &cardNo, const SmsSettings &sms, const QString &description, QString *error)
+void DepositService::cardGuest(const QString &cardNo, QString *guest, QString *phone)
 {
-    if (!sms.enabled || sms.templ.isEmpty())
-        return true;
     QSqlQuery q;
-    if (!m_db.openQuery(q, QStringLiteral("Select SWM_GuestName,SWM_TelNo From StoredWineMain Where SWM_No=:no"),
-                        {{QStringLiteral("no"), cardNo}})
-        || !q.next())
-        return true;
-    const QString guest = q.value(0).toString();
-    const QString phone = q.value(1).toString().trimmed();
-    if (phone.isEmpty())
-        return true;
-    const QDateTime now = m_db.serverNow();
-    return QueueSms(m_db, m_clock,
-                    FillSmsTemplate(sms.templ, guest, now.toString(QStringLiteral("hh:mm")), description), phone, {},
-                    {}, {}, error);
+    if (m_db.openQuery(q, QStringLiteral("Select SWM_GuestName,SWM_TelNo From StoredWineMain Where SWM_No=:no"),
+                       {{QStringLiteral("no"), cardNo}})
+        && q.next()) {
+        *guest = q.value(0).toString();
+        *phone = q.value(1).toString().trimmed();
+    }
 }
 
 bool DepositService::saveNew(const Session &session, const QString &cardNo, const QList<DepositLine> &lines,
@@ -213,6 +213,8 @@ bool DepositService::saveNew(const Session &session, const QString &cardNo, cons
             return false;
     }
     const QDateTime now = m_db.serverNow();
+    QString guest, phone;
+    cardGuest(cardNo, &guest, &phone);
     Db::Transaction tx(m_db);
     if (!tx.isActive()) {
         *error = tx.beginError().text();
@@ -256,7 +258,7 @@ bool DepositService::saveNew(const Session &session, const QString &cardNo, cons
         if (firstLine == 0)
             firstLine = id.toLongLong();
         if (notices.deposit(WeChatNotices::Line::byNo(l.wineNo), true, error) == WeChatNotices::Outcome::Failed
-            || !queueSms(cardNo, sms, l.smsText, error))
+            || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, phone, guest, l.smsText, error))
             return false;
     }
     QSqlError e;

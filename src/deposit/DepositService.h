@@ -67,13 +67,25 @@ public:
                                 double remainder, const QString &note, const QDate &businessDate,
                                 const StorageExtension &extension, const QString &remainderText);
 
+    // The first reason a line cannot be listed, in the entry screen's order,
+    // and the box to put the focus in; empty when it can.
+    struct LineCheck
+    {
+        enum Box { None, WineNo, Drink, Other };
+        QString message;
+        Box box = None;
+    };
+    static LineCheck checkLine(const QString &wineNo, const QString &foodNo, bool staffRequired,
+                               const QString &staffName, bool opened, int bottles, double remainder);
+    // A typed number another line of the list or a stored line already has:
+    // SW_No is unique, so either would fail the final save.
+    bool wineNoInUse(const QString &wineNo, const QStringList &otherListed);
+
     bool connected() const;
     // A wine number a line of StoredWine already has.
     bool wineNoTaken(const QString &wineNo);
     // The next automatic wine number ("STOREWINE_NO"); empty after a failure.
     QString nextWineNo(QString *error = nullptr);
-    // The drink's limits, for a line shown again.
-    bool drink(const QString &foodNo, StorableDrink *out);
     // Every storable drink, by input code; the rooms a deposit may come from.
     QList<StorableDrink> storableDrinks();
     QStringList rooms();
@@ -97,7 +109,8 @@ public:
                  QString *error);
 
 private:
-    bool queueSms(const QString &cardNo, const SmsSettings &sms, const QString &description, QString *error);
+    // The card's guest and phone, for the SMS; empty when there is none.
+    void cardGuest(const QString &cardNo, QString *guest, QString *phone);
 
     Db &m_db;
     const Clock &m_clock;

@@ -296,28 +296,17 @@ void TfrmSaveStoreWine::showListed()
 
 bool TfrmSaveStoreWine::validate()
 {
-    Prompter &say = m_sys.prompter();
-    if (edtStoreWineNo->text().trimmed().isEmpty()) {
-        ShowMsg(say, QStringLiteral("请输入存酒单号!"));
+    const DepositService::LineCheck check = DepositService::checkLine(
+        edtStoreWineNo->text(), m_drink.no, m_sys.depositNeedsStaffCard > 0, edtStoreClerk->text(),
+        cbOpenedFlag->currentIndex() == 1, nedtQuantity->value(), nedtSpareQuantity->value());
+    if (check.message.isEmpty())
+        return true;
+    ShowMsg(m_sys.prompter(), check.message);
+    if (check.box == DepositService::LineCheck::WineNo)
         edtStoreWineNo->setFocus();
-        return false;
-    }
-    if (m_drink.no.trimmed().isEmpty()) {
-        ShowMsg(say, QStringLiteral("请选择酒水项目!"));
+    else if (check.box == DepositService::LineCheck::Drink)
         lcbFoodName->setFocus();
-        return false;
-    }
-    if (m_sys.depositNeedsStaffCard > 0 && edtStoreClerk->text().isEmpty()) {
-        ShowMsg(say, QStringLiteral("请先刷存酒员工的卡!"));
-        return false;
-    }
-    const QString problem
-        = QuantityProblem(cbOpenedFlag->currentIndex() == 1, nedtQuantity->value(), nedtSpareQuantity->value());
-    if (!problem.isEmpty()) {
-        ShowMsg(say, problem);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 DepositLine TfrmSaveStoreWine::lineFromBoxes(const QString &wineNo)
@@ -348,12 +337,11 @@ void TfrmSaveStoreWine::saveLine()
         return;
     QString wineNo = edtStoreWineNo->text().trimmed();
     if (m_sys.wineNoAutoMode != 1) {
-        // SW_No is unique: a number another line of this list holds would
-        // fail the final save as surely as one already stored.
-        bool inList = false;
+        QStringList others;
         for (int i = 0; i < m_lines.size(); ++i)
-            inList = inList || (i != m_editing && m_lines[i].wineNo == wineNo);
-        if (inList || m_service->wineNoTaken(wineNo)) {
+            if (i != m_editing)
+                others << m_lines[i].wineNo;
+        if (m_service->wineNoInUse(wineNo, others)) {
             ShowMsg(m_sys.prompter(), QStringLiteral("你输入的存酒单号重复!"));
             edtStoreWineNo->setFocus();
             return;

@@ -19,28 +19,16 @@ RecordModel *StorableItems::newItemModel(QObject *parent)
 
 bool StorableItems::loadCategories(RecordModel *into)
 {
-    QSqlQuery q;
     // SQL Server ignores trailing blanks when it compares; the others need
     // telling.
-    if (!m_db.openQuery(q,
-                        QStringLiteral("Select * from FoodType Where RTRIM(FT_No) In (Select RTRIM(FT_No) From "
-                                       "Food Where FD_CanStore=1) Order By FT_No"))) {
-        into->clear();
-        return false;
-    }
-    into->load(q);
-    return true;
+    return m_db.load(into,
+                     QStringLiteral("Select * from FoodType Where RTRIM(FT_No) In (Select RTRIM(FT_No) From "
+                                    "Food Where FD_CanStore=1) Order By FT_No"));
 }
 
 bool StorableItems::loadItems(RecordModel *into)
 {
-    QSqlQuery q;
-    if (!m_db.openQuery(q, QStringLiteral("Select * from Food Where FD_CanStore=1 Order By FD_No"))) {
-        into->clear();
-        return false;
-    }
-    into->load(q);
-    return true;
+    return m_db.load(into, QStringLiteral("Select * from Food Where FD_CanStore=1 Order By FD_No"));
 }
 
 void ItemCategoryFilter::setCategory(const QString &categoryNo)

@@ -196,7 +196,8 @@ void TfrmStoreWineIn::loadLines()
         f.retrievedDays = edtYiQuDays->value();
         f.showExpired = cbGuoQi->isChecked();
         f.businessDate = m_sys.GetSystemDate();
-        m_register->loadLines(card, f, m_lines);
+        if (!m_register->loadLines(card, f, m_lines))
+            ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
     }
     grdStoreWineList->setCurrentIndex(m_lines->rowCount() > 0 ? m_lines->index(0, 0) : QModelIndex());
     updateButtons();

@@ -143,7 +143,8 @@ bool TfrmStoreWineMain::loadCard(const QString &cardNo)
 void TfrmStoreWineMain::loadCategories(bool selectFirst)
 {
     std::unique_ptr<RecordModel> list(StoreWineTypes::newModel(nullptr));
-    StoreWineTypes(m_sys.acZuVor()).load(list.get());
+    if (!StoreWineTypes(m_sys.acZuVor()).load(list.get()))
+        ShowMsg(m_sys.prompter(), QStringLiteral("存酒单分类读取失败,请检查网络连接是否正常!"));
     cbStoreType->clear();
     m_categoryIds.clear();
     for (int r = 0; r < list->rowCount(); ++r) {
@@ -216,44 +217,23 @@ void TfrmStoreWineMain::editCategories()
 
 void TfrmStoreWineMain::save()
 {
-    Prompter &say = m_sys.prompter();
     const bool typedNumber = m_mode == Mode::NewCard && m_sys.cardNoAutoMode == 0;
-    const QString typed = edtNo->text().trimmed();
-    if (typedNumber && typed.isEmpty()) {
-        ShowMsg(say, QStringLiteral("请输入登记单号!"));
-        return;
-    }
-    // Without a category the card would vanish from every card list.
-    if (cbStoreType->currentIndex() < 0) {
-        ShowMsg(say, QStringLiteral("请选择存酒类别!"));
-        return;
-    }
-    const QString storeCardId = edtStoreCardID->text().trimmed();
-    if (!storeCardId.isEmpty()) {
-        const QString holder = m_cards->physicalCardHolder(storeCardId, m_mode == Mode::Edit ? m_cardNo : QString());
-        if (!holder.isEmpty()) {
-            ShowMsg(say, QStringLiteral("该存酒卡已被:") + holder + QStringLiteral("使用!"));
-            return;
-        }
-    }
-    if (typedNumber) {
-        bool found = false;
-        const QString holder = m_cards->cardHolder(typed, &found);
-        if (found) {
-            ShowMsg(say, QStringLiteral("该登记卡号已被:") + holder + QStringLiteral("使用!"));
-            return;
-        }
-    }
     RegistrationCard card;
-    card.no = m_mode == Mode::Edit ? m_cardNo : (typedNumber ? typed : QString());
+    card.no = m_mode == Mode::Edit ? m_cardNo : (typedNumber ? edtNo->text().trimmed() : QString());
     card.guestName = edtGuestName->text();
     card.telNo = edtTelNo->text();
     card.storeType = m_categoryIds.value(cbStoreType->currentIndex());
-    card.storeCardId = storeCardId;
+    card.storeCardId = edtStoreCardID->text().trimmed();
     card.storeCardNo = edtStoreCardNo->text();
     card.vipId = m_vipId;
     card.vipCardNo = edtVipCardNo->text();
     card.note = edtNote->text();
+    const QString problem
+        = m_cards->saveProblem(card, typedNumber, cbStoreType->currentIndex() >= 0, m_mode == Mode::Edit);
+    if (!problem.isEmpty()) {
+        ShowMsg(m_sys.prompter(), problem);
+        return;
+    }
     const Session session = m_sys.session();
     if (m_mode == Mode::NewCard) {
         const QString no = m_cards->create(session, card);

@@ -11,13 +11,7 @@ RecordModel *StoreWineTypes::newModel(QObject *parent)
 
 bool StoreWineTypes::load(RecordModel *into)
 {
-    QSqlQuery q;
-    if (!m_db.openQuery(q, QStringLiteral("Select SWT_ID,SWT_Name from StoreWineType Order By SWT_ID"))) {
-        into->clear();
-        return false;
-    }
-    into->load(q);
-    return true;
+    return m_db.load(into, QStringLiteral("Select SWT_ID,SWT_Name from StoreWineType Order By SWT_ID"));
 }
 
 qint64 StoreWineTypes::add(const QString &name)
@@ -43,8 +37,10 @@ StoreWineTypes::Removal StoreWineTypes::remove(qint64 id)
     QSqlError e;
     const QVariant used = m_db.scalar(QStringLiteral("Select COUNT(*) from StoredWineMain Where SWM_StoreType=:id"),
                                       {{QStringLiteral("id"), id}}, &e);
-    if (!used.isValid())
+    if (!used.isValid()) {
+        m_db.showSaveFailure(e);
         return Removal::Failed;
+    }
     if (used.toLongLong() > 0)
         return Removal::InUse;
     return m_db.postRecord(QStringLiteral("Delete from StoreWineType Where SWT_ID=:id"), {{QStringLiteral("id"), id}})

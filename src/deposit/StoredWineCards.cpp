@@ -105,6 +105,27 @@ QString StoredWineCards::cardHolder(const QString &cardNo, bool *found)
     return *found ? q.value(1).toString() : QString();
 }
 
+QString StoredWineCards::saveProblem(const RegistrationCard &card, bool numberTyped, bool categoryChosen, bool editing)
+{
+    if (numberTyped && card.no.isEmpty())
+        return QStringLiteral("请输入登记单号!");
+    // Without a category the card would vanish from every card list.
+    if (!categoryChosen)
+        return QStringLiteral("请选择存酒类别!");
+    if (!card.storeCardId.isEmpty()) {
+        const QString holder = physicalCardHolder(card.storeCardId, editing ? card.no : QString());
+        if (!holder.isEmpty())
+            return QStringLiteral("该存酒卡已被:") + holder + QStringLiteral("使用!");
+    }
+    if (numberTyped) {
+        bool found = false;
+        const QString holder = cardHolder(card.no, &found);
+        if (found)
+            return QStringLiteral("该登记卡号已被:") + holder + QStringLiteral("使用!");
+    }
+    return {};
+}
+
 QString StoredWineCards::create(const Session &session, RegistrationCard card)
 {
     if (card.no.isEmpty()) {

@@ -59,6 +59,11 @@ public:
     // there is one (a card may have no guest name).
     QString cardHolder(const QString &cardNo, bool *found);
 
+    // The first reason the card editor cannot save, or empty: a typed
+    // number missing or already used, no category, or a physical card that
+    // another card (written off or not) already has.
+    QString saveProblem(const RegistrationCard &card, bool numberTyped, bool categoryChosen, bool editing);
+
     // Writes a new card; a card without a number draws the next "SWM_NO".
     // Returns the card's number, empty after a failure (already shown).
     QString create(const Session &session, RegistrationCard card);

@@ -9,15 +9,12 @@ namespace sw {
 RecordModel *ModuleReports::list(const QString &module, QObject *parent, bool *ok)
 {
     auto *model = new RecordModel({{QStringLiteral("RD_Name"), QStringLiteral("报表名称")}}, parent);
-    QSqlQuery q;
-    const bool read = m_sys.acZuVor().openQuery(
-        q,
+    const bool read = m_sys.acZuVor().load(
+        model,
         QStringLiteral("Select RD.RD_No,RD.RD_Name,CASE WHEN RD.RD_DesignData IS NULL THEN 0 ELSE 1 END HasDesign "
                        "From Sys_ReportDesign RD INNER JOIN Sys_ModuleReports SMR ON RD.RD_No=SMR.RD_No "
                        "Where SMR.SM_No=:module Order By RD.RD_No"),
         {{QStringLiteral("module"), module}});
-    if (read)
-        model->load(q);
     if (ok)
         *ok = read;
     return model;

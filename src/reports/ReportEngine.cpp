@@ -579,8 +579,10 @@ bool ReportEngine::renderPdf(const QString &path, QString *error) const
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("storewine"));
     writer.setTitle(m_design.name);
-    if (!render(writer, error))
+    if (!render(writer, error)) {
+        QFile::remove(path); // not the empty file the check above made
         return false;
+    }
     if (!QFileInfo::exists(path)) {
         *error = QStringLiteral("无法写入%1").arg(path);
         return false;

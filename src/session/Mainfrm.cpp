@@ -11,6 +11,7 @@
 #include "session/ChangePassfrm.h"
 #include "session/Loginfrm.h"
 #include "session/RequestQueues.h"
+#include "session/RequestSlip.h"
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "ui/CardSink.h"
 #include "ui/DataGrid.h"
@@ -392,32 +393,6 @@ void TfrmMain::loadRetrievals()
     reportListFailure(!ok, &m_callsFailing, QStringLiteral("取酒申请"));
 }
 
-RequestQueues::Slip TfrmMain::printRequestSlip(int callId, QString *error)
-{
-    const StoredDesign design = ReadReportDesign(m_sys, QStringLiteral("00023"));
-    if (!design.found)
-        return RequestQueues::Slip::NoDesign;
-    if (!design.exists)
-        return RequestQueues::Slip::Blank;
-    m_sys.reportVariables.set(QStringLiteral("rmSWCFR_ID"), QString::number(callId));
-    // Our slip also lists what the request asks for; a venue's own design
-    // may ignore these.
-    RequestQueues::Target target;
-    m_queues.requestTarget(m_sys.session(m_latest.businessDate), callId, &target);
-    m_sys.reportVariables.set(QStringLiteral("rmSW_ID"), QString::number(target.lineId));
-    m_sys.reportVariables.set(QStringLiteral("rmSWM_No"), target.cardNo);
-    m_sys.reportVariables.set(QStringLiteral("rmCardLines"), target.wholeCard ? target.cardNo : QString());
-    switch (ReportPrinter(m_sys).print(QStringLiteral("00023"), 1, error)) {
-    case ReportPrinter::Outcome::Printed:
-        return RequestQueues::Slip::Printed;
-    case ReportPrinter::Outcome::NoDesign:
-        return RequestQueues::Slip::Blank;
-    case ReportPrinter::Outcome::Failed:
-        break;
-    }
-    return RequestQueues::Slip::Failed;
-}
-
 void TfrmMain::refreshDeposits()
 {
     if (m_tmpRefreshBusy)
@@ -448,7 +423,10 @@ void TfrmMain::printSlips()
     const QString notice
         = m_queues
               .printRequestSlips(m_latest.businessDate,
-                                 [this](int id, QString *error) { return printRequestSlip(id, error); })
+                                 [this](int id, QString *error) {
+                                     return PrintRequestSlip(m_sys, m_queues, m_sys.session(m_latest.businessDate), id,
+                                                             error);
+                                 })
               .notice;
     m_tmpRefreshBusy = false;
     if (!notice.isEmpty())

@@ -77,7 +77,6 @@ private:
     void loadRetrievals();
     void loadDeposits();
     void printSlips();
-    RequestQueues::Slip printRequestSlip(int callId, QString *error);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -75,12 +75,10 @@ bool MemberLookup::search(const QString &name, const QString &cardNo, const QStr
         || !fitsColumn(mobile, column::VCM_MobileNo))
         return true;
     Db &db = m_sys.vipWithCenter ? m_sys.acCenterDB() : m_sys.acZuVor();
-    QSqlQuery q;
-    if (db.openQuery(q,
-                     QStringLiteral("Select VCM.* from VIPCardMaster VCM  Where ")
-                         + conditions.join(QStringLiteral(" And ")) + QStringLiteral(" And VCM_IfWriteOff=0"),
-                     params))
-        into->load(q);
+    db.load(into,
+            QStringLiteral("Select VCM.* from VIPCardMaster VCM  Where ") + conditions.join(QStringLiteral(" And "))
+                + QStringLiteral(" And VCM_IfWriteOff=0"),
+            params);
     return true;
 }
 

@@ -233,10 +233,8 @@ RequestQueues::SlipRound RequestQueues::printRequestSlips(const QString &busines
                 m_printFailing = true;
                 break;
             }
-            if (slip == Slip::Printed) {
-                ++round.printed;
+            if (slip == Slip::Printed)
                 m_printFailing = false;
-            }
         }
         QString error;
         if (markPrinted(id, &error)) {

@@ -80,7 +80,6 @@ public:
     using SlipPrinter = std::function<Slip(int callId, QString *error)>;
     struct SlipRound
     {
-        int printed = 0;
         int marked = 0;
         // Set only when a failure starts (not while it goes on), so the
         // operator hears of it once.

@@ -30,10 +30,7 @@ RecordModel *StaffDirectory::staff(const QList<int> &categories, QObject *parent
         sql += QStringLiteral(" And DA.DA_YuanGongFenLei IN (%1)").arg(holders.join(QLatin1Char(',')));
     }
     sql += QStringLiteral(" Order By DA.DA_ID");
-    QSqlQuery q;
-    const bool read = m_sys.acZuVor().openQuery(q, sql, params);
-    if (read)
-        model->load(q);
+    const bool read = m_sys.acZuVor().load(model, sql, params);
     if (ok)
         *ok = read;
     return model;

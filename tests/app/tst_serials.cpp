@@ -240,7 +240,8 @@ void TestSerials::templateSmsOnlyWhenItCan()
     conf.database = t.settings();
     sys.setConf(conf);
     QVERIFY(sys.acZuVor().open());
-    QVERIFY(QueueTemplateSms(sys, enabled, templ, mobile, QStringLiteral("张三"), QStringLiteral("芝华士/数量:2")));
+    QVERIFY(QueueTemplateSms(sys.acZuVor(), sys.clock(), enabled, templ, mobile, QStringLiteral("张三"),
+                             QStringLiteral("芝华士/数量:2")));
     QCOMPARE(t.count(QStringLiteral("MobileMsgs")), rows);
     if (rows) {
         const QString text = t.db().scalar(QStringLiteral("SELECT MM_Msg FROM MobileMsgs")).toString();

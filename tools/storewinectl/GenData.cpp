@@ -25,7 +25,7 @@ public:
     bool add(QVariantList row, QString *error)
     {
         m_pending << std::move(row);
-        return m_pending.size() < kRows || flush(error);
+        return m_pending.size() < rowsPerInsert() || flush(error);
     }
 
     bool flush(QString *error)
@@ -47,7 +47,8 @@ public:
     qint64 written() const { return m_written; }
 
 private:
-    static constexpr int kRows = 250;
+    // SQL Server takes at most 2,100 values in one statement.
+    int rowsPerInsert() const { return qBound(1, int(2000 / m_columns.size()), 250); }
 
     QSqlQuery &statement(int rows)
     {

@@ -1,0 +1,33 @@
+#include "session/RequestSlip.h"
+
+#include "app/Sysset.h"
+#include "reports/ReportPrinter.h"
+
+namespace sw {
+
+RequestQueues::Slip PrintRequestSlip(TSysset &sys, RequestQueues &queues, const Session &session, int callId,
+                                     QString *error)
+{
+    const StoredDesign design = ReadReportDesign(sys, QStringLiteral("00023"));
+    if (!design.found)
+        return RequestQueues::Slip::NoDesign;
+    if (!design.exists)
+        return RequestQueues::Slip::Blank;
+    RequestQueues::Target target;
+    queues.requestTarget(session, callId, &target);
+    sys.reportVariables.set(QStringLiteral("rmSWCFR_ID"), QString::number(callId));
+    sys.reportVariables.set(QStringLiteral("rmSW_ID"), QString::number(target.lineId));
+    sys.reportVariables.set(QStringLiteral("rmSWM_No"), target.cardNo);
+    sys.reportVariables.set(QStringLiteral("rmCardLines"), target.wholeCard ? target.cardNo : QString());
+    switch (ReportPrinter(sys).print(QStringLiteral("00023"), 1, error)) {
+    case ReportPrinter::Outcome::Printed:
+        return RequestQueues::Slip::Printed;
+    case ReportPrinter::Outcome::NoDesign:
+        return RequestQueues::Slip::Blank;
+    case ReportPrinter::Outcome::Failed:
+        break;
+    }
+    return RequestQueues::Slip::Failed;
+}
+
+} // namespace sw
