@@ -105,4 +105,18 @@ void DelayWithMessages(int milliseconds)
     }
 }
 
+QString DateTextOf(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.metaType().id()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime().date().toString(Qt::ISODate);
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    default:
+        return value.toString().trimmed().left(10);
+    }
+}
+
 } // namespace sw

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <QVariant>
 
 namespace sw {
 
@@ -26,6 +27,9 @@ QString TrimBlanks(const QString &text);
 QString ReplaceFirst(const QString &text, const QString &token, const QString &replacement);
 QStringList SplitText(const QString &text, QChar separator);
 QTime MinutesToTime(int minutes);
+// A date column as "yyyy-MM-dd", whether the driver gives a date, a
+// date-time or text; empty for NULL.
+QString DateTextOf(const QVariant &value);
 
 // Busy cursor for long operations; harmless without a GUI.
 void SetWaitCursor(bool busy);

@@ -272,6 +272,16 @@ bool Db::exec(const QString &sql, const Params &params, QSqlError *error)
     return false;
 }
 
+int Db::execCount(const QString &sql, const Params &params, QSqlError *error)
+{
+    QSqlQuery q;
+    if (run(q, sql, params))
+        return q.numRowsAffected();
+    if (error)
+        *error = q.lastError();
+    return -1;
+}
+
 QVariant Db::scalar(const QString &sql, const Params &params, QSqlError *error)
 {
     QSqlQuery q;

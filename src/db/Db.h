@@ -81,6 +81,8 @@ public:
 
     // Runs a statement and hands any error to the caller without a message.
     bool exec(const QString &sql, const Params &params = {}, QSqlError *error = nullptr);
+    // The same, giving the number of rows the statement changed (-1 on error).
+    int execCount(const QString &sql, const Params &params = {}, QSqlError *error = nullptr);
     // First column of the first row; invalid when there is none or on error.
     QVariant scalar(const QString &sql, const Params &params = {}, QSqlError *error = nullptr);
 

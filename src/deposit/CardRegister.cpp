@@ -1,6 +1,10 @@
 #include "deposit/CardRegister.h"
 
+#include "app/Serials.h"
+#include "base/Pubs.h"
 #include "db/Db.h"
+#include "deposit/WeChatNotice.h"
+#include "retrieval/RetrievalService.h"
 
 namespace sw {
 
@@ -17,7 +21,8 @@ RecordModel *CardRegister::newCardModel(QObject *parent)
 
 RecordModel *CardRegister::newLineModel(QObject *parent)
 {
-    return new RecordModel({{QStringLiteral("SW_No"), QStringLiteral("酒卡号")},
+    return new RecordModel({{QStringLiteral("Selected"), QStringLiteral("选")},
+                            {QStringLiteral("SW_No"), QStringLiteral("酒卡号")},
                             {QStringLiteral("FD_Name"), QStringLiteral("存酒项目")},
                             {QStringLiteral("OpenFlag"), QStringLiteral("整/开")},
                             {QStringLiteral("SW_Quantity"), QStringLiteral("存量")},
@@ -26,7 +31,9 @@ RecordModel *CardRegister::newLineModel(QObject *parent)
                             {QStringLiteral("SW_StoreDate"), QStringLiteral("存酒日期")},
                             {QStringLiteral("SW_EndDate"), QStringLiteral("到期日期")},
                             {QStringLiteral("SW_ResumeDate"), QStringLiteral("取酒日期")},
-                            {QStringLiteral("SW_ResumeRoomNo"), QStringLiteral("取酒房台")}},
+                            {QStringLiteral("SW_ResumeRoomNo"), QStringLiteral("取酒房台")},
+                            {QStringLiteral("SW_Resumed"), QStringLiteral("已取")},
+                            {QStringLiteral("SW_TurnedStore"), QStringLiteral("充公")}},
                            parent);
 }
 
@@ -89,6 +96,152 @@ QString CardRegister::cardOfStoreCard(const QString &storeCardId)
         .scalar(QStringLiteral("Select SWM_No from StoredWineMain Where SWM_StoreCardID=:id And SWM_IfWriteOff=0"),
                 {{QStringLiteral("id"), storeCardId}}, &e)
         .toString();
+}
+
+bool CardRegister::cancelLine(const Session &session, qint64 lineId, const DepositService::SmsSettings &sms,
+                              const QString &spareMonad, QString *error)
+{
+    QSqlQuery q;
+    if (!m_db.openQuery(q,
+                        QStringLiteral("Select SWM_No,SW_FoodName,SW_Quantity,SW_SpareQuantity from StoredWine "
+                                       "Where SW_ID=:id"),
+                        {{QStringLiteral("id"), lineId}})
+        || !q.next()) {
+        *error = q.lastError().isValid() ? q.lastError().text() : QStringLiteral("存酒记录不存在!");
+        return false;
+    }
+    const RetrievalGuest g = RetrievalService(m_db, m_clock).guest(q.value(0).toString());
+    const QString detail
+        = QStringLiteral("%1/数量:%2<已取消>")
+              .arg(q.value(1).toString(), RetrievalService::quantityText(q.value(2).toInt(), q.value(3).toDouble()));
+    q.finish();
+    QSqlError e;
+    const QDateTime now = m_db.serverNow(&e);
+    if (!now.isValid()) {
+        *error = e.text();
+        return false;
+    }
+    Db::Transaction tx(m_db);
+    if (!tx.isActive()) {
+        *error = tx.beginError().text();
+        return false;
+    }
+    if (!m_db.exec(QStringLiteral("Update StoredWine Set SW_CanceledFlag=1,SW_CancelClerk=:clerk,"
+                                  "SW_CancelDateTime=:now Where SW_ID=:id"),
+                   {{QStringLiteral("clerk"), session.operatorName},
+                    {QStringLiteral("now"), now},
+                    {QStringLiteral("id"), lineId}},
+                   &e)) {
+        *error = e.text();
+        return false;
+    }
+    if (WeChatNotices(m_db, spareMonad).retrieval(WeChatNotices::Line::byId(lineId), true, error)
+            == WeChatNotices::Outcome::Failed
+        || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, g.phone, g.name, detail, error))
+        return false;
+    if (!tx.commit(&e)) {
+        *error = e.text();
+        return false;
+    }
+    return true;
+}
+
+bool CardRegister::writeOff(const Session &session, const QString &cardNo, const DepositService::SmsSettings &sms,
+                            const QString &spareMonad, WriteOff *result, QString *error)
+{
+    *result = {};
+    QSqlError e;
+    const QDateTime now = m_db.serverNow(&e);
+    if (!now.isValid()) {
+        *error = e.text();
+        return false;
+    }
+    const qint64 group = NextSerial(m_db, QStringLiteral("SW_OutputGroupID"), error);
+    if (group <= 0)
+        return false;
+    const RetrievalGuest g = RetrievalService(m_db, m_clock).guest(cardNo);
+    struct Line
+    {
+        qint64 id;
+        QString no, name;
+        int bottles;
+        double remainder;
+    };
+    QList<Line> lines;
+    {
+        QSqlQuery q;
+        if (!m_db.openQuery(q,
+                            QStringLiteral("select SW_No,SW_ID,SW_FoodName,SW_Quantity,SW_SpareQuantity from "
+                                           "StoredWine where SWM_No=:no and SW_Resumed=0 Order By SW_ID"),
+                            {{QStringLiteral("no"), cardNo}})) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            lines.append({q.value(1).toLongLong(), q.value(0).toString(), q.value(2).toString(), q.value(3).toInt(),
+                          q.value(4).toDouble()});
+    }
+    Db::Transaction tx(m_db);
+    if (!tx.isActive()) {
+        *error = tx.beginError().text();
+        return false;
+    }
+    WeChatNotices notices(m_db, spareMonad);
+    WriteOff done;
+    for (const Line &l : lines) {
+        const int changed = m_db.execCount(
+            QStringLiteral("Update StoredWine Set SW_Resumed=1,SW_OutputGroupID=:group,SW_ResumeDate=:day,"
+                           "SW_ResumeTime=:now,SW_ResumeClerk=:clerk,SW_ResumeFlag=0 Where SW_ID=:id And SW_Resumed=0"),
+            {{QStringLiteral("group"), group},
+             {QStringLiteral("day"), session.businessDate},
+             {QStringLiteral("now"), now},
+             {QStringLiteral("clerk"), session.operatorName},
+             {QStringLiteral("id"), l.id}},
+            &e);
+        if (changed < 0) {
+            *error = e.text();
+            return false;
+        }
+        if (changed == 0) // taken meanwhile on another PC
+            continue;
+        if (notices.retrieval(WeChatNotices::Line::byId(l.id), true, error) == WeChatNotices::Outcome::Failed
+            || !QueueTemplateSms(
+                m_db, m_clock, sms.enabled, sms.templ, g.phone, g.name,
+                QStringLiteral("%1/数量:%2").arg(l.name, RetrievalService::quantityText(l.bottles, l.remainder)),
+                error))
+            return false;
+        ++done.lines;
+        done.lastLineId = l.id;
+        done.lastWineNo = l.no;
+    }
+    // Who wrote the card off and when, for the card view.
+    if (!m_db.exec(QStringLiteral("Update StoredWineMain Set SWM_IfWriteOff=1,SWM_WriteOffClerk=:clerk,"
+                                  "SWM_WriteOffDateTime=:now Where SWM_No=:no"),
+                   {{QStringLiteral("clerk"), session.operatorName},
+                    {QStringLiteral("now"), now},
+                    {QStringLiteral("no"), cardNo}},
+                   &e)) {
+        *error = e.text();
+        return false;
+    }
+    if (!tx.commit(&e)) {
+        *error = e.text();
+        return false;
+    }
+    *result = done;
+    return true;
+}
+
+CardRegister::Tone CardRegister::lineTone(bool cancelled, const QString &endDate, const QString &today, bool retrieved)
+{
+    Tone tone = Tone::Plain;
+    if (cancelled)
+        tone = Tone::Cancelled;
+    if (!endDate.isEmpty() && endDate < today)
+        tone = Tone::Expired;
+    if (retrieved)
+        tone = Tone::Retrieved;
+    return tone;
 }
 
 void CardSearch::setTexts(const QString &cardNo, const QString &guest, const QString &vipCardNo, const QString &phone)

@@ -1,10 +1,15 @@
 #pragma once
+#include "app/Session.h"
 #include "db/RecordModel.h"
+#include "deposit/DepositService.h"
+
+#include <QDate>
 
 #include <QSortFilterProxyModel>
 
 namespace sw {
 
+class Clock;
 class Db;
 
 // The register-mode desk's two lists: the open registration cards, and the
@@ -12,8 +17,9 @@ class Db;
 class CardRegister
 {
 public:
-    explicit CardRegister(Db &db)
+    CardRegister(Db &db, const Clock &clock)
         : m_db(db)
+        , m_clock(clock)
     {
     }
 
@@ -40,8 +46,31 @@ public:
     // The card a physical card is bound to, or empty.
     QString cardOfStoreCard(const QString &storeCardId);
 
+    // Cancels a stored line with its retrieval notice and SMS, in one
+    // transaction.
+    bool cancelLine(const Session &session, qint64 lineId, const DepositService::SmsSettings &sms,
+                    const QString &spareMonad, QString *error);
+
+    // Writes a card off: every line not yet taken is taken (one output
+    // group), with notices and SMS, and the card leaves the list; all in one
+    // transaction. lines: how many were taken; the last one's id and number
+    // go on the retrieval slip.
+    struct WriteOff
+    {
+        int lines = 0;
+        qint64 lastLineId = 0;
+        QString lastWineNo;
+    };
+    bool writeOff(const Session &session, const QString &cardNo, const DepositService::SmsSettings &sms,
+                  const QString &spareMonad, WriteOff *result, QString *error);
+
+    // The colour a line is painted in; later rules win over earlier ones.
+    enum class Tone { Plain, Cancelled, Expired, Retrieved };
+    static Tone lineTone(bool cancelled, const QString &endDate, const QString &today, bool retrieved);
+
 private:
     Db &m_db;
+    const Clock &m_clock;
 };
 
 // The search boxes: each filled box must appear in its column.

@@ -2,19 +2,28 @@
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"
+#include "base/Pubs.h"
 #include "deposit/CardRegister.h"
 #include "deposit/SaveStoreWinefrm.h"
 #include "deposit/StoreWineMainfrm.h"
 #include "reports/ReportPrinter.h"
+#include "retrieval/ModifyStoreWineEndDatefrm.h"
+#include "retrieval/ResumePassWordfrm.h"
+#include "retrieval/ResumeStoreWinefrm.h"
+#include "retrieval/ViewStoreWineTotalfrm.h"
 #include "session/MemberLookup.h"
 #include "ui/DataGrid.h"
 #include "ui/ModalRunner.h"
 
+#include <QBrush>
 #include <QCheckBox>
+#include <QColor>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,15 +32,72 @@
 
 namespace sw {
 
+// The line grid's face of the lines: ticks and the two flags as check
+// boxes, stock to one decimal, and each line in the colour of its state.
+class LineView : public QIdentityProxyModel
+{
+public:
+    LineView(RecordModel *lines, TSysset &sys, QObject *parent)
+        : QIdentityProxyModel(parent)
+        , m_lines(lines)
+        , m_sys(sys)
+    {
+        setSourceModel(lines);
+    }
+
+    QSet<qint64> ticked;
+    QString today;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const int row = index.row();
+        const int column = index.column();
+        const bool tick = column == m_lines->columnOf(QStringLiteral("Selected"));
+        const bool flag = column == m_lines->columnOf(QStringLiteral("SW_Resumed"))
+            || column == m_lines->columnOf(QStringLiteral("SW_TurnedStore"));
+        if (role == Qt::CheckStateRole && (tick || flag)) {
+            const bool on = tick ? ticked.contains(m_lines->value(row, QStringLiteral("SW_ID")).toLongLong())
+                                 : QIdentityProxyModel::data(index, Qt::DisplayRole).toInt() != 0;
+            return on ? Qt::Checked : Qt::Unchecked;
+        }
+        if (role == Qt::DisplayRole && (tick || flag))
+            return {};
+        if (role == Qt::DisplayRole && column == m_lines->columnOf(QStringLiteral("SW_Quantity")))
+            return QString::number(m_lines->value(row, QStringLiteral("SW_Quantity")).toDouble(), 'f', 1);
+        if (role == Qt::BackgroundRole) {
+            switch (CardRegister::lineTone(m_lines->value(row, QStringLiteral("SW_CanceledFlag")).toInt() != 0,
+                                           DateTextOf(m_lines->value(row, QStringLiteral("SW_EndDate"))), today,
+                                           m_lines->value(row, QStringLiteral("SW_Resumed")).toInt() != 0)) {
+            case CardRegister::Tone::Cancelled:
+                return QBrush(QColor(0xFD, 0xD0, 0xBD));
+            case CardRegister::Tone::Expired:
+                return QBrush(QColor(0xB3, 0xFF, 0xDE));
+            case CardRegister::Tone::Retrieved:
+                return QBrush(QColor(0x79, 0xD3, 0xFF));
+            case CardRegister::Tone::Plain:
+                break;
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+    void refresh() { emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1)); }
+
+private:
+    RecordModel *m_lines;
+    TSysset &m_sys;
+};
+
 TfrmStoreWineIn::TfrmStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint)
     , m_sys(sys)
     , m_runner(runner)
     , m_http(std::make_unique<NetworkHttpGetter>())
-    , m_register(std::make_unique<CardRegister>(sys.acZuVor()))
+    , m_register(std::make_unique<CardRegister>(sys.acZuVor(), sys.clock()))
     , m_cards(CardRegister::newCardModel(this))
     , m_search(new CardSearch(this))
     , m_lines(CardRegister::newLineModel(this))
+    , m_lineView(new LineView(m_lines, sys, this))
 {
     setObjectName(QStringLiteral("frmStoreWineIn"));
     setWindowTitle(QStringLiteral("存取酒管理"));
@@ -58,24 +124,14 @@ TfrmStoreWineIn::TfrmStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *par
     btnModifyMain = button("btnModifyMain", QStringLiteral("&G.修改"), &TfrmStoreWineIn::editCard);
     btnDeleteMain = button("btnDeleteMain", QStringLiteral("&D.删除"), &TfrmStoreWineIn::deleteCard);
     btnReprint = button("btnReprint", QStringLiteral("&B.补打"), &TfrmStoreWineIn::reprintCard);
-    btnWriteOff = new QPushButton(QStringLiteral("&W.销卡"), this);
-    btnWriteOff->setObjectName(QStringLiteral("btnWriteOff"));
-    connect(btnWriteOff, &QPushButton::clicked, this, [this] { later(QStringLiteral("销卡")); });
+    btnWriteOff = button("btnWriteOff", QStringLiteral("&W.销卡"), &TfrmStoreWineIn::writeOff);
     btnStoreWine = button("btnStoreWine", QStringLiteral("&S.存酒"), &TfrmStoreWineIn::deposit);
     btnModify = button("btnModify", QStringLiteral("&M.修改"), &TfrmStoreWineIn::editLine);
     btnPrint = button("btnPrint", QStringLiteral("&P.补打"), &TfrmStoreWineIn::reprintLine);
-    auto laterButton = [this](const char *name, const QString &caption, const QString &what) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, what] { later(what); });
-        return b;
-    };
-    btnCancel = laterButton("btnCancel", QStringLiteral("&C.取消"), QStringLiteral("取消存酒"));
-    btnResume = laterButton("btnResume", QStringLiteral("&Q.取酒"), QStringLiteral("取酒"));
-    btnModifyEndDate
-        = laterButton("btnModifyEndDate", QStringLiteral("&R.修改到期日期"), QStringLiteral("修改到期日期"));
-    btnViewTotal = laterButton("btnViewTotal", QStringLiteral("&T.汇总"), QStringLiteral("汇总"));
+    btnCancel = button("btnCancel", QStringLiteral("&C.取消"), &TfrmStoreWineIn::cancelLine);
+    btnResume = button("btnResume", QStringLiteral("&Q.取酒"), &TfrmStoreWineIn::retrieve);
+    btnModifyEndDate = button("btnModifyEndDate", QStringLiteral("&R.修改到期日期"), &TfrmStoreWineIn::changeExpiry);
+    btnViewTotal = button("btnViewTotal", QStringLiteral("&T.汇总"), &TfrmStoreWineIn::viewTotals);
     cbResumed = new QCheckBox(QStringLiteral("显示已取"), this);
     cbResumed->setObjectName(QStringLiteral("cbResumed"));
     edtYiQuDays = new QSpinBox(this);
@@ -95,7 +151,7 @@ TfrmStoreWineIn::TfrmStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *par
     grdStoreWineMain->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdStoreWineList = new DataGrid(this);
     grdStoreWineList->setObjectName(QStringLiteral("grdStoreWineList"));
-    grdStoreWineList->setModel(m_lines);
+    grdStoreWineList->setModel(m_lineView);
     grdStoreWineList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     auto *cardBox = new QGroupBox(QStringLiteral("&Q.存酒登记卡"), this);
@@ -117,6 +173,19 @@ TfrmStoreWineIn::TfrmStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *par
     cardLayout->addLayout(cardButtons);
     cardLayout->addWidget(grdStoreWineMain, 1);
     auto *lineBox = new QGroupBox(QStringLiteral("&W.存酒明细"), this);
+    auto legend = [this](const char *name, const QString &caption, const QString &colour) {
+        auto *l = new QLabel(caption, this);
+        l->setObjectName(QLatin1String(name));
+        l->setAutoFillBackground(true);
+        l->setStyleSheet(colour.isEmpty() ? QString() : QStringLiteral("background-color:%1;padding:2px").arg(colour));
+        return l;
+    };
+    auto *legends = new QHBoxLayout;
+    legends->addWidget(legend("pnlDefault", QStringLiteral("默认显示"), {}));
+    legends->addWidget(legend("pnlCanceled", QStringLiteral("取消的存酒"), QStringLiteral("#FDD0BD")));
+    legends->addWidget(legend("pnlResumed", QStringLiteral("已取存酒"), QStringLiteral("#79D3FF")));
+    legends->addWidget(legend("pnlEnded", QStringLiteral("到期未取"), QStringLiteral("#B3FFDE")));
+    legends->addStretch();
     auto *lineButtons = new QHBoxLayout;
     for (QPushButton *b : {btnStoreWine, btnModify, btnCancel, btnResume, btnPrint, btnModifyEndDate, btnViewTotal})
         lineButtons->addWidget(b);
@@ -128,6 +197,7 @@ TfrmStoreWineIn::TfrmStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *par
     auto *lineLayout = new QVBoxLayout(lineBox);
     lineLayout->addLayout(lineButtons);
     lineLayout->addWidget(grdStoreWineList, 1);
+    lineLayout->addLayout(legends);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(btnReturn);
@@ -143,6 +213,9 @@ TfrmStoreWineIn::TfrmStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *par
     for (QCheckBox *c : {cbResumed, cbGuoQi})
         connect(c, &QCheckBox::toggled, this, &TfrmStoreWineIn::loadLines);
     connect(edtYiQuDays, &QSpinBox::valueChanged, this, &TfrmStoreWineIn::loadLines);
+    connect(grdStoreWineList, &QAbstractItemView::doubleClicked, this, &TfrmStoreWineIn::toggleTick);
+    for (QLineEdit *e : {edtGuestName, edtNo, edtVipCardNo, edtPhone})
+        e->installEventFilter(this);
     loadCards({});
 }
 
@@ -157,6 +230,20 @@ QString TfrmStoreWineIn::currentCard() const
 int TfrmStoreWineIn::currentLine() const
 {
     return grdStoreWineList->currentSourceRow();
+}
+
+qint64 TfrmStoreWineIn::lineId(int row) const
+{
+    return row < 0 ? 0 : m_lines->value(row, QStringLiteral("SW_ID")).toLongLong();
+}
+
+void TfrmStoreWineIn::selectLine(qint64 id)
+{
+    for (int r = 0; r < m_lines->rowCount(); ++r)
+        if (lineId(r) == id) {
+            grdStoreWineList->setCurrentIndex(m_lineView->index(r, 1));
+            return;
+        }
 }
 
 void TfrmStoreWineIn::loadCards(const QString &current)
@@ -188,6 +275,8 @@ void TfrmStoreWineIn::loadLines()
 {
     const QString card = currentCard();
     const QSignalBlocker blocker(grdStoreWineList->selectionModel());
+    m_lineView->ticked.clear();
+    m_lineView->today = m_sys.GetSystemDate();
     if (card.isEmpty()) {
         m_lines->clear();
     } else {
@@ -199,7 +288,7 @@ void TfrmStoreWineIn::loadLines()
         if (!m_register->loadLines(card, f, m_lines))
             ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
     }
-    grdStoreWineList->setCurrentIndex(m_lines->rowCount() > 0 ? m_lines->index(0, 0) : QModelIndex());
+    grdStoreWineList->setCurrentIndex(m_lines->rowCount() > 0 ? m_lineView->index(0, 1) : QModelIndex());
     updateButtons();
 }
 
@@ -208,6 +297,11 @@ void TfrmStoreWineIn::updateButtons()
     const bool cards = !currentCard().isEmpty();
     for (QPushButton *b : {btnModifyMain, btnDeleteMain, btnReprint, btnWriteOff, btnStoreWine, btnViewTotal})
         b->setEnabled(cards);
+    if (!cards) {
+        for (QPushButton *b : {btnModify, btnResume, btnCancel, btnModifyEndDate, btnPrint})
+            b->setEnabled(false);
+        return;
+    }
     const int row = currentLine();
     const bool any = row >= 0;
     const bool stored = any && m_lines->value(row, QStringLiteral("SW_CanceledFlag")).toInt() == 0
@@ -282,8 +376,10 @@ void TfrmStoreWineIn::deposit()
         return;
     TfrmSaveStoreWine entry(m_sys, m_runner, *m_http, TfrmSaveStoreWine::Mode::NewLines, this);
     entry.setCard(card);
-    if (m_runner.run(entry) == QDialog::Accepted)
+    if (m_runner.run(entry) == QDialog::Accepted) {
         loadLines();
+        selectLine(entry.lineId());
+    }
 }
 
 void TfrmStoreWineIn::editLine()
@@ -292,9 +388,11 @@ void TfrmStoreWineIn::editLine()
     if (row < 0)
         return;
     TfrmSaveStoreWine entry(m_sys, m_runner, *m_http, TfrmSaveStoreWine::Mode::Edit, this);
-    if (entry.setLine(m_lines->value(row, QStringLiteral("SW_ID")).toLongLong())
-        && m_runner.run(entry) == QDialog::Accepted)
+    const qint64 id = lineId(row);
+    if (entry.setLine(id) && m_runner.run(entry) == QDialog::Accepted) {
         loadLines();
+        selectLine(id);
+    }
 }
 
 void TfrmStoreWineIn::reprintLine()
@@ -303,14 +401,148 @@ void TfrmStoreWineIn::reprintLine()
     if (row < 0)
         return;
     QString error;
-    if (PrintDepositItemSlip(m_sys, currentCard(), m_lines->text(row, QStringLiteral("SW_No")), &error)
-        == ReportPrinter::Outcome::Failed)
+    const QString wineNo = m_lines->text(row, QStringLiteral("SW_No"));
+    const auto outcome = m_lines->value(row, QStringLiteral("SW_Resumed")).toInt() != 0
+        ? PrintRetrievalSlip(m_sys, currentCard(), lineId(row), wineNo, &error)
+        : PrintDepositItemSlip(m_sys, currentCard(), wineNo, &error);
+    if (outcome == ReportPrinter::Outcome::Failed)
         ShowMsg(m_sys.prompter(), error);
 }
 
-void TfrmStoreWineIn::later(const QString &what)
+void TfrmStoreWineIn::toggleTick(const QModelIndex &index)
 {
-    ShowMsg(m_sys.prompter(), QStringLiteral("“%1”将在后续版本中提供。").arg(what));
+    const int row = index.row();
+    if (row < 0)
+        return;
+    const qint64 id = lineId(row);
+    if (m_lineView->ticked.remove(id)) {
+        m_lineView->refresh();
+        return;
+    }
+    const bool stored = m_lines->value(row, QStringLiteral("SW_CanceledFlag")).toInt() == 0
+        && m_lines->value(row, QStringLiteral("SW_TurnedStore")).toInt() == 0
+        && m_lines->value(row, QStringLiteral("SW_Resumed")).toInt() == 0;
+    if (!stored)
+        return;
+    btnModify->setEnabled(true);
+    if (m_sys.rights.canRetrieve) {
+        m_lineView->ticked.insert(id);
+        m_lineView->refresh();
+    }
+}
+
+bool TfrmStoreWineIn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QWidget *next = watched == edtGuestName ? static_cast<QWidget *>(edtNo)
+                : watched == edtNo                  ? static_cast<QWidget *>(edtVipCardNo)
+                : watched == edtVipCardNo           ? static_cast<QWidget *>(grdStoreWineMain)
+                : watched == edtPhone               ? static_cast<QWidget *>(edtGuestName)
+                                                    : nullptr;
+            if (next) {
+                next->setFocus();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmStoreWineIn::writeOff()
+{
+    const QString card = currentCard();
+    if (card.isEmpty()
+        || ShowMsg(m_sys.prompter(), QStringLiteral("执行销卡操作同时会自动取出该酒卡下面的存酒,是否确认该操作?"),
+                   MsgYesNo)
+            == AnswerNo)
+        return;
+    CardRegister::WriteOff done;
+    QString error;
+    if (!m_register->writeOff(m_sys.session(), card, {m_sys.retrieveSmsEnabled, m_sys.retrieveSmsTemplate},
+                              m_sys.spareMonad, &done, &error)) {
+        ShowMsg(m_sys.prompter(), error);
+        return;
+    }
+    if (done.lines > 0
+        && PrintRetrievalSlip(m_sys, card, done.lastLineId, done.lastWineNo, &error) == ReportPrinter::Outcome::Failed)
+        ShowMsg(m_sys.prompter(), error);
+    loadCards({});
+}
+
+void TfrmStoreWineIn::cancelLine()
+{
+    const int row = currentLine();
+    if (row < 0 || ShowMsg(m_sys.prompter(), QStringLiteral("是否确认取消该项存酒记录?"), MsgYesNo) == AnswerNo)
+        return;
+    const qint64 id = lineId(row);
+    QString error;
+    if (!m_register->cancelLine(m_sys.session(), id, {m_sys.retrieveSmsEnabled, m_sys.retrieveSmsTemplate},
+                                m_sys.spareMonad, &error))
+        ShowMsg(m_sys.prompter(), error);
+    loadLines();
+    selectLine(id);
+}
+
+void TfrmStoreWineIn::retrieve()
+{
+    const int row = currentLine();
+    const int cardRow = grdStoreWineMain->currentSourceRow();
+    if (row < 0 || cardRow < 0)
+        return;
+    const QString card = currentCard();
+    const QString phone = m_cards->text(cardRow, QStringLiteral("SWM_TelNo")).trimmed();
+    if (m_sys.retrieveNeedsDynamicPassword && !phone.isEmpty()) {
+        TfrmResumePassWord password(m_sys, card, phone, this);
+        if (!password.Prepare() || m_runner.run(password) != QDialog::Accepted)
+            return;
+    }
+    const qint64 current = lineId(row);
+    QList<qint64> ids;
+    if (m_lineView->ticked.contains(current)) {
+        for (int r = 0; r < m_lines->rowCount(); ++r)
+            if (m_lineView->ticked.contains(lineId(r)))
+                ids << lineId(r);
+    } else {
+        ids << current;
+    }
+    TfrmResumeStoreWine screen(m_sys, m_runner, *m_http, this);
+    screen.setCard(card);
+    if (screen.Load(ids) && m_runner.run(screen) == QDialog::Accepted) {
+        loadLines();
+        selectLine(current);
+    }
+}
+
+void TfrmStoreWineIn::changeExpiry()
+{
+    const int row = currentLine();
+    const int cardRow = grdStoreWineMain->currentSourceRow();
+    if (row < 0 || cardRow < 0)
+        return;
+    TfrmModifyStoreWineEndDate::Line line;
+    line.id = lineId(row);
+    line.wineNo = m_lines->text(row, QStringLiteral("SW_No"));
+    line.guest = m_cards->text(cardRow, QStringLiteral("SWM_GuestName"));
+    line.drink = m_lines->text(row, QStringLiteral("FD_Name"));
+    line.quantityText = QString::number(m_lines->value(row, QStringLiteral("SW_Quantity")).toDouble(), 'f', 2);
+    line.endDate = DateTextOf(m_lines->value(row, QStringLiteral("SW_EndDate")));
+    TfrmModifyStoreWineEndDate dialog(m_sys, m_runner, line, this);
+    if (m_runner.run(dialog) == QDialog::Accepted) {
+        loadLines();
+        selectLine(line.id);
+    }
+}
+
+void TfrmStoreWineIn::viewTotals()
+{
+    const QString card = currentCard();
+    if (card.isEmpty())
+        return;
+    TfrmViewStoreWineTotal view(m_sys, this);
+    view.Load(card);
+    m_runner.run(view);
 }
 
 } // namespace sw

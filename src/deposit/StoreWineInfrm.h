@@ -15,15 +15,16 @@ namespace sw {
 class CardRegister;
 class CardSearch;
 class DataGrid;
+class LineView;
 class ModalRunner;
 class NetworkHttpGetter;
 class RecordModel;
 class TSysset;
 
 // "存取酒管理": the register-mode desk. Cards above (found, made, edited,
-// deleted, reprinted), the current card's bottle lines below (deposited,
-// edited, reprinted). Retrieval, cancellation, write-off, expiry change and
-// the card totals come with their own screens.
+// deleted, reprinted, written off), the current card's bottle lines below
+// (deposited, edited, cancelled, given back, reprinted, their expiry moved,
+// totalled). Every change is written at once; the screen keeps only lists.
 class TfrmStoreWineIn : public QDialog, public CardSink
 {
     Q_OBJECT
@@ -49,7 +50,15 @@ private:
     void deposit();
     void editLine();
     void reprintLine();
-    void later(const QString &what);
+    void writeOff();
+    void cancelLine();
+    void retrieve();
+    void changeExpiry();
+    void viewTotals();
+    void toggleTick(const QModelIndex &index);
+    void selectLine(qint64 lineId);
+    qint64 lineId(int row) const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     TSysset &m_sys;
     ModalRunner &m_runner;
@@ -58,6 +67,7 @@ private:
     RecordModel *m_cards;
     CardSearch *m_search;
     RecordModel *m_lines;
+    LineView *m_lineView;
 
     QLineEdit *edtGuestName;
     QLineEdit *edtNo;

@@ -83,6 +83,20 @@ ReportPrinter::Outcome PrintDepositItemSlip(TSysset &sys, const QString &cardNo,
     });
 }
 
+ReportPrinter::Outcome PrintRetrievalSlip(TSysset &sys, const QString &cardNo, qint64 lineId, const QString &wineNo,
+                                          QString *error)
+{
+    ReportPrinter printer(sys);
+    if (!printer.exists(QStringLiteral("00020")))
+        return ReportPrinter::Outcome::NoDesign;
+    sys.reportVariables.clear();
+    sys.reportVariables.set(QStringLiteral("rmStoredWineMainNo"), cardNo);
+    sys.reportVariables.set(QStringLiteral("rmStoredWineID"), QString::number(lineId));
+    sys.reportVariables.set(QStringLiteral("rmSWM_No"), cardNo);
+    sys.reportVariables.set(QStringLiteral("rmSW_No"), wineNo);
+    return printer.print(QStringLiteral("00020"), sys.cardPrintCount, error);
+}
+
 ReportPrinter::Outcome PrintDepositCardSlip(TSysset &sys, const QString &cardNo, QString *error)
 {
     ReportPrinter printer(sys);

@@ -56,6 +56,11 @@ private:
 // cardPrintCount copies. Other variables are kept.
 ReportPrinter::Outcome PrintDepositItemSlip(TSysset &sys, const QString &cardNo, const QString &wineNo,
                                             QString *error = nullptr);
+// Retrieval slip: design "00020", variables cleared, rmStoredWineMainNo and
+// rmSWM_No the card, rmStoredWineID the line, rmSW_No a wine number,
+// cardPrintCount copies.
+ReportPrinter::Outcome PrintRetrievalSlip(TSysset &sys, const QString &cardNo, qint64 lineId, const QString &wineNo,
+                                          QString *error = nullptr);
 // Visible-card slip: design "00005", variables cleared, rmStoredWineMainNo,
 // rmTimes the copy number, cardPrintCount copies.
 ReportPrinter::Outcome PrintDepositCardSlip(TSysset &sys, const QString &cardNo, QString *error = nullptr);

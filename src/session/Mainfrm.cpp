@@ -8,8 +8,11 @@
 #include "reports/DefaultDesigns.h"
 #include "reports/NPrintReportfrm.h"
 #include "reports/ReportPrinter.h"
+#include "retrieval/ResumeStoreWinefrm.h"
+#include "retrieval/RetrievalService.h"
 #include "session/ChangePassfrm.h"
 #include "session/Loginfrm.h"
+#include "session/MemberLookup.h"
 #include "session/RequestQueues.h"
 #include "session/RequestSlip.h"
 #include "session/SelectAuthorizeClerkfrm.h"
@@ -79,11 +82,28 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
     buildStatusBar();
 
     // Register mode has its desk; the visible-card list comes later.
-    if (m_sys.storeWineMode == 0)
+    if (m_sys.storeWineMode == 0) {
         setScreen(QStringLiteral("btnCunQuJiu"), [this] {
             TfrmStoreWineIn screen(m_sys, m_runner, this);
             m_runner.run(screen);
         });
+        // A room's request names one bottle line.
+        setRetrieveHandler([this](int, const QString &target, const QString &room, const QString &caller) {
+            bool isLine = false;
+            const qint64 line = target.trimmed().toLongLong(&isLine);
+            const QString card = isLine ? RetrievalService(m_sys.acZuVor(), m_sys.clock()).cardOfLine(line) : QString();
+            if (card.isEmpty()) {
+                ShowMsg(m_sys.prompter(), QStringLiteral("申请的存酒记录不存在!"));
+                return false;
+            }
+            NetworkHttpGetter http;
+            TfrmResumeStoreWine screen(m_sys, m_runner, http, this);
+            screen.setCard(card);
+            screen.setRoom(room);
+            screen.setClerkName(caller);
+            return screen.Load({line}) && m_runner.run(screen) == QDialog::Accepted;
+        });
+    }
     setScreen(QStringLiteral("btnPrintReport"), [this] {
         TfrmNPrintReport screen(m_sys, m_runner, kModuleNo, this);
         m_runner.run(screen);

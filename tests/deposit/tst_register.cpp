@@ -1,8 +1,16 @@
+#include "deposit/CardRegister.h"
 #include "deposit/SaveStoreWinefrm.h"
 #include "deposit/StoreWineInfrm.h"
 #include "deposit/StoreWineMainfrm.h"
+#include "retrieval/ModifyStoreWineEndDatefrm.h"
+#include "retrieval/ResumeStoreWinefrm.h"
+#include "retrieval/SmallStoreWineViewfrm.h"
+#include "retrieval/ViewStoreWineTotalfrm.h"
+#include "session/SelectAuthorizeClerkfrm.h"
 
 #include "reports/DefaultDesigns.h"
+
+#include "base/Pubs.h"
 
 #include "support/PdfText.h"
 #include "support/Screenshot.h"
@@ -10,10 +18,13 @@
 #include "support/TestSysset.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -39,6 +50,30 @@ bool venue(TestSysset &t)
                          {"FD_InputCode", "LF"},
                          {"FD_CanStore", 1},
                          {"FD_StoreLimitDaysOfOpened", 3}}});
+}
+
+// Card 0000001 (孙先生, bound to the physical card C-1, no phone) with three
+// bottles of Chivas (line 1) and card 0000002 (周女士) with none.
+bool cardsWithLines(TestSysset &t)
+{
+    return venue(t)
+        && t.db.insert(QStringLiteral("StoredWineMain"),
+                       {{{"SWM_No", "0000001"},
+                         {"SWM_GuestName", "孙先生"},
+                         {"SWM_StoreType", 1},
+                         {"SWM_StoreCardID", "C-1"},
+                         {"SWM_WXUserID", "o-wx-1"}},
+                        {{"SWM_No", "0000002"}, {"SWM_GuestName", "周女士"}, {"SWM_StoreType", 1}}})
+        && t.db.insert(QStringLiteral("StoredWine"),
+                       {{{"SW_No", "0000011"},
+                         {"SWM_No", "0000001"},
+                         {"FD_No", "10001"},
+                         {"SW_FoodName", "芝华士12年"},
+                         {"SW_Quantity", 3},
+                         {"SW_StoreDate", "2026-12-01"},
+                         {"SW_EndDate", "2027-01-31"}}})
+        && t.db.insert(QStringLiteral("WX_MsgTemplate"), {{{"WMT_ID", "T2"}, {"WMT_TemplateType", "qujiu"}}})
+        && t.db.insert(QStringLiteral("Sys_SysInfo"), {{{"SI_CS_ID", "CS9"}, {"SI_CS_Name", "星河"}}});
 }
 
 template <typename T> T *child(QWidget &w, const char *name)
@@ -70,6 +105,42 @@ private slots:
         addEngineRows();
     }
     void openACardAndDepositTwoLines();
+    void retrieveTwoOfThreeKeepingOne_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void retrieveTwoOfThreeKeepingOne();
+    void retrievedWindow_data();
+    void retrievedWindow();
+    void lineTone_data();
+    void lineTone();
+    void writeOffWithoutLinesPrintsNothing_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void writeOffWithoutLinesPrintsNothing();
+    void cancelledLineKeepsOnlyReprint_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void cancelledLineKeepsOnlyReprint();
+    void searchAndSwipe_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void searchAndSwipe();
+    void expiryChange_data();
+    void expiryChange();
+    void cardViews_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void cardViews();
 };
 
 // The bar's evening: a new card for a guest, two bottles deposited on it in
@@ -109,6 +180,295 @@ void TestRegister::openACardAndDepositTwoLines()
     // A card with lines cannot be deleted.
     QTest::mouseClick(child<QPushButton>(desk, "btnDeleteMain"), Qt::LeftButton);
     QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("该存酒登记卡下已有存酒记录,不能删除!")});
+}
+
+// The evening's retrieval: two of three bottles go, one stays under a new
+// number; the retrieval slip and the new line's slip both print.
+void TestRegister::retrieveTwoOfThreeKeepingOne()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(cardsWithLines(t));
+    t.sys.rights.canRetrieve = true;
+    TestModalRunner runner;
+    runner.setHandler([&](QDialog &d) {
+        if (qobject_cast<TfrmResumeStoreWine *>(&d)) {
+            child<QSpinBox>(d, "edtContinueStoreQuantity")->setValue(1);
+            child<QLineEdit>(d, "edtStoreWineNo")->setText(QStringLiteral("0000099"));
+            QTest::mouseClick(child<QPushButton>(d, "btnBaoCunMingxi"), Qt::LeftButton);
+            saveScreenshot(d, QStringLiteral("TfrmResumeStoreWine"));
+            QTest::mouseClick(child<QPushButton>(d, "btnOk"), Qt::LeftButton);
+        }
+        return d.result();
+    });
+    TfrmStoreWineIn desk(t.sys, runner);
+    auto *lines = child<QAbstractItemView>(desk, "grdStoreWineList");
+    QCOMPARE(lines->model()->rowCount(), 1);
+    QVERIFY(child<QPushButton>(desk, "btnResume")->isEnabled());
+    QTest::mouseClick(child<QPushButton>(desk, "btnResume"), Qt::LeftButton);
+    QVERIFY2(t.prompter.texts() == QStringList{QStringLiteral("是否确认取出存酒?")},
+             qPrintable(t.prompter.texts().join(u'|')));
+    QCOMPARE(runner.opened(), QStringList{QStringLiteral("sw::TfrmResumeStoreWine")});
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"),
+                        QStringLiteral("SW_No='0000011' AND SW_Resumed=1 AND SW_ResumeQuantity=2 AND "
+                                       "SW_ResumeContinueQuantity=1")),
+             1);
+    // The kept bottle is the card's one stored line now.
+    QCOMPARE(lines->model()->rowCount(), 1);
+    QCOMPARE(lines->model()->index(0, 1).data().toString(), QStringLiteral("0000099"));
+    QCOMPARE(t.slips->written().size(), 2);
+    const QString out = pdfText(t.slips->written().at(0));
+    QVERIFY2(out.contains(QStringLiteral("取酒单")) && out.contains(QStringLiteral("取走: 2")), qPrintable(out));
+    QVERIFY(pdfText(t.slips->written().at(1)).contains(QStringLiteral("0000099")));
+}
+
+void TestRegister::retrievedWindow_data()
+{
+    addEngineColumn();
+    QTest::addColumn<QString>("resumed");
+    QTest::addColumn<bool>("shown");
+    for (Engine e : testEngines()) {
+        QTest::addRow("%s 7 days ago", qPrintable(engineName(e))) << e << "2026-12-06" << true;
+        QTest::addRow("%s 8 days ago", qPrintable(engineName(e))) << e << "2026-12-05" << false;
+    }
+}
+
+// "显示已取" with 7 days shows lines taken up to 7 days back.
+void TestRegister::retrievedWindow()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(QString, resumed);
+    QFETCH(bool, shown);
+    QVERIFY(cardsWithLines(t));
+    QVERIFY(t.db.db().exec(QStringLiteral("UPDATE StoredWine SET SW_Resumed=1,SW_ResumeDate=:d"),
+                           {{QStringLiteral("d"), resumed}}));
+    CardRegister reg(t.sys.acZuVor(), t.sys.clock());
+    std::unique_ptr<RecordModel> m(CardRegister::newLineModel(nullptr));
+    CardRegister::LineFilter f;
+    f.businessDate = QStringLiteral("2026-12-13");
+    QVERIFY(reg.loadLines(QStringLiteral("0000001"), f, m.get()));
+    QCOMPARE(m->rowCount(), 0);
+    f.showRetrieved = true;
+    QVERIFY(reg.loadLines(QStringLiteral("0000001"), f, m.get()));
+    QCOMPARE(m->rowCount(), shown ? 1 : 0);
+}
+
+void TestRegister::lineTone_data()
+{
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("retrieved");
+    QTest::addColumn<int>("tone");
+    using T = CardRegister::Tone;
+    QTest::newRow("stored") << false << "2026-12-13" << false << int(T::Plain);
+    QTest::newRow("cancelled") << true << "2026-12-13" << false << int(T::Cancelled);
+    QTest::newRow("expired") << false << "2026-12-12" << false << int(T::Expired);
+    QTest::newRow("cancelled and expired") << true << "2026-12-12" << false << int(T::Expired);
+    QTest::newRow("expired and taken") << false << "2026-12-12" << true << int(T::Retrieved);
+    QTest::newRow("cancelled and taken") << true << "2027-01-01" << true << int(T::Retrieved);
+}
+
+void TestRegister::lineTone()
+{
+    QFETCH(bool, cancelled);
+    QFETCH(QString, end);
+    QFETCH(bool, retrieved);
+    QFETCH(int, tone);
+    QCOMPARE(int(CardRegister::lineTone(cancelled, end, QStringLiteral("2026-12-13"), retrieved)), tone);
+}
+
+// A card with no stored line is still written off; no slip.
+void TestRegister::writeOffWithoutLinesPrintsNothing()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(cardsWithLines(t));
+    TestModalRunner runner;
+    TfrmStoreWineIn desk(t.sys, runner);
+    auto *cards = child<QAbstractItemView>(desk, "grdStoreWineMain");
+    QCOMPARE(cards->model()->rowCount(), 2);
+    cards->setCurrentIndex(cards->model()->index(1, 0));
+    QCOMPARE(cards->currentIndex().siblingAtColumn(1).data().toString(), QStringLiteral("0000002"));
+    QTest::mouseClick(child<QPushButton>(desk, "btnWriteOff"), Qt::LeftButton);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineMain"),
+                        QStringLiteral("SWM_No='0000002' AND SWM_IfWriteOff=1 AND SWM_WriteOffClerk='管理员'")),
+             1);
+    QCOMPARE(cards->model()->rowCount(), 1);
+    QCOMPARE(t.slips->written().size(), 0);
+    // The other card's line goes with its card, one slip for it.
+    QTest::mouseClick(child<QPushButton>(desk, "btnWriteOff"), Qt::LeftButton);
+    QCOMPARE(cards->model()->rowCount(), 0);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_Resumed=1 AND SW_OutputGroupID>0")), 1);
+    QCOMPARE(t.db.count(QStringLiteral("WX_Msg")), 1);
+    QCOMPARE(t.slips->written().size(), 1);
+    QVERIFY(!child<QPushButton>(desk, "btnStoreWine")->isEnabled());
+}
+
+// A cancelled line stays listed with only "&P.补打"; a guest without a phone
+// gets no SMS but the WeChat notice.
+void TestRegister::cancelledLineKeepsOnlyReprint()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(cardsWithLines(t));
+    t.sys.rights.canRetrieve = true;
+    t.sys.rights.canCancelStoredWine = true;
+    t.sys.rights.canChangeExpiry = true;
+    t.sys.retrieveSmsEnabled = true;
+    t.sys.retrieveSmsTemplate = QStringLiteral("[G] [CJ]");
+    TestModalRunner runner;
+    TfrmStoreWineIn desk(t.sys, runner);
+    for (const char *b : {"btnModify", "btnResume", "btnCancel", "btnModifyEndDate", "btnPrint"})
+        QVERIFY2(child<QPushButton>(desk, b)->isEnabled(), b);
+    QTest::mouseClick(child<QPushButton>(desk, "btnCancel"), Qt::LeftButton);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_CanceledFlag=1 AND SW_CancelClerk='管理员'")),
+             1);
+    QCOMPARE(child<QAbstractItemView>(desk, "grdStoreWineList")->model()->rowCount(), 1);
+    for (const char *b : {"btnModify", "btnResume", "btnCancel", "btnModifyEndDate"})
+        QVERIFY2(!child<QPushButton>(desk, b)->isEnabled(), b);
+    QVERIFY(child<QPushButton>(desk, "btnPrint")->isEnabled());
+    QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 0);
+    QCOMPARE(t.db.count(QStringLiteral("WX_Msg")), 1);
+    // A tick is refused for a cancelled line.
+    auto *lines = child<QAbstractItemView>(desk, "grdStoreWineList");
+    emit lines->doubleClicked(lines->model()->index(0, 1));
+    QCOMPARE(lines->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+}
+
+// A search that finds nothing empties the lines and disables the card's
+// buttons; a swiped card brings its card back to the front.
+void TestRegister::searchAndSwipe()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(cardsWithLines(t));
+    TestModalRunner runner;
+    TfrmStoreWineIn desk(t.sys, runner);
+    auto *cards = child<QAbstractItemView>(desk, "grdStoreWineMain");
+    cards->setCurrentIndex(cards->model()->index(1, 0));
+    QTest::keyClicks(child<QLineEdit>(desk, "edtGuestName"), QStringLiteral("zzz"));
+    QCOMPARE(cards->model()->rowCount(), 0);
+    QCOMPARE(child<QAbstractItemView>(desk, "grdStoreWineList")->model()->rowCount(), 0);
+    for (const char *b : {"btnStoreWine", "btnResume", "btnPrint", "btnModifyMain", "btnWriteOff", "btnViewTotal"})
+        QVERIFY2(!child<QPushButton>(desk, b)->isEnabled(), b);
+    QVERIFY(desk.acceptCard(QStringLiteral("C-1")));
+    QCOMPARE(cards->model()->rowCount(), 2);
+    QCOMPARE(cards->currentIndex().siblingAtColumn(1).data().toString(), QStringLiteral("0000001"));
+    QCOMPARE(child<QAbstractItemView>(desk, "grdStoreWineList")->model()->rowCount(), 1);
+}
+
+void TestRegister::expiryChange_data()
+{
+    addEngineColumn();
+    QTest::addColumn<int>("auth");
+    QTest::addColumn<bool>("authorized");
+    QTest::addColumn<QString>("endDate");
+    QTest::addColumn<int>("logs");
+    for (Engine e : testEngines()) {
+        QTest::addRow("%s no authorization", qPrintable(engineName(e))) << e << 0 << false << "2026-12-12" << 0;
+        QTest::addRow("%s card only, refused", qPrintable(engineName(e))) << e << 1 << false << "2027-01-31" << 0;
+        QTest::addRow("%s card only, granted", qPrintable(engineName(e))) << e << 1 << true << "2026-12-12" << 1;
+    }
+}
+
+// The date moves into the past at once, with a manager's card when the
+// venue asks; the line then counts as expired and drops out of the list.
+void TestRegister::expiryChange()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(int, auth);
+    QFETCH(bool, authorized);
+    QFETCH(QString, endDate);
+    QFETCH(int, logs);
+    QVERIFY(cardsWithLines(t));
+    QVERIFY(t.db.insert(
+        QStringLiteral("Clerk"),
+        {{{"C_No", "9001"}, {"C_Name", "王经理"}, {"C_CardNo", "M-1"}, {"C_HasRights_ModifyStoreWineEndDate", 1}}}));
+    t.sys.expiryChangeAuth = auth;
+    t.sys.rights.canChangeExpiry = true;
+    bool pickerEnabled = true;
+    QString oldDate;
+    TestModalRunner runner;
+    runner.setHandler([&](QDialog &d) {
+        if (qobject_cast<TfrmModifyStoreWineEndDate *>(&d)) {
+            oldDate = child<QLineEdit>(d, "edtOldEndDate")->text();
+            child<QDateEdit>(d, "edtNewEndDate")->setDate(QDate(2026, 12, 12));
+            saveScreenshot(d, QStringLiteral("TfrmModifyStoreWineEndDate"));
+            QTest::mouseClick(child<QPushButton>(d, "btnOk"), Qt::LeftButton);
+        } else if (auto *a = qobject_cast<TfrmSelectAuthorizeClerk *>(&d)) {
+            pickerEnabled = child<QPushButton>(d, "btnSelectClerk")->isEnabled();
+            if (authorized) {
+                a->acceptCard(QStringLiteral("M-1"));
+                QTest::mouseClick(child<QPushButton>(d, "btnOk"), Qt::LeftButton);
+            } else {
+                d.reject();
+            }
+        }
+        return d.result();
+    });
+    TfrmStoreWineIn desk(t.sys, runner);
+    QTest::mouseClick(child<QPushButton>(desk, "btnModifyEndDate"), Qt::LeftButton);
+    QCOMPARE(oldDate, QStringLiteral("2027-01-31"));
+    if (auth > 0)
+        QVERIFY(!pickerEnabled);
+    QCOMPARE(DateTextOf(t.db.db().scalar(QStringLiteral("SELECT SW_EndDate FROM StoredWine"))), endDate);
+    QCOMPARE(t.db.count(QStringLiteral("AuthorizeLog"),
+                        QStringLiteral("AL_Description LIKE '%存酒人:孙先生 存酒:芝华士12年 存量:3.00 "
+                                       "原到期日期:2027-01-31 新到期日期:2026-12-12%'")),
+             logs);
+    QCOMPARE(child<QAbstractItemView>(desk, "grdStoreWineList")->model()->rowCount(),
+             endDate < QStringLiteral("2026-12-13") ? 0 : 1);
+}
+
+// The totals follow the radio buttons; the card view lists taken lines too
+// and a written-off card's time to the minute.
+void TestRegister::cardViews()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(cardsWithLines(t));
+    QVERIFY(t.db.insert(QStringLiteral("StoredWine"),
+                        {{{"SW_No", "0000012"},
+                          {"SWM_No", "0000001"},
+                          {"FD_No", "10001"},
+                          {"SW_Quantity", 2},
+                          {"SW_EndDate", "2026-12-01"}},
+                         {{"SW_No", "0000013"},
+                          {"SWM_No", "0000001"},
+                          {"FD_No", "10002"},
+                          {"SW_Quantity", 1},
+                          {"SW_Resumed", 1},
+                          {"SW_EndDate", "2027-01-31"}}}));
+    // Whole bottles per choice: not yet due, all, expired.
+    QStringList totals;
+    TestModalRunner runner;
+    runner.setHandler([&](QDialog &d) {
+        if (qobject_cast<TfrmViewStoreWineTotal *>(&d)) {
+            auto *grid = child<QAbstractItemView>(d, "grddbvStoreWineTotalList");
+            auto shown = [&] {
+                QStringList rows;
+                for (int r = 0; r < grid->model()->rowCount(); ++r)
+                    rows << grid->model()->index(r, 2).data().toString();
+                return rows.join(u',');
+            };
+            totals << shown();
+            child<QRadioButton>(d, "rbDaoQi2")->setChecked(true);
+            totals << shown();
+            saveScreenshot(d, QStringLiteral("TfrmViewStoreWineTotal"));
+            child<QRadioButton>(d, "rbDaoQi1")->setChecked(true);
+            totals << shown();
+        }
+        return d.result();
+    });
+    TfrmStoreWineIn desk(t.sys, runner);
+    QTest::mouseClick(child<QPushButton>(desk, "btnViewTotal"), Qt::LeftButton);
+    QCOMPARE(runner.opened(), QStringList{QStringLiteral("sw::TfrmViewStoreWineTotal")});
+    QCOMPARE(totals, (QStringList{QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("2")}));
+
+    QVERIFY(t.db.db().exec(QStringLiteral("UPDATE StoredWineMain SET SWM_IfWriteOff=1,SWM_WriteOffClerk='张三',"
+                                          "SWM_WriteOffDateTime=:t WHERE SWM_No='0000001'"),
+                           {{QStringLiteral("t"), QDateTime(QDate(2026, 12, 13), QTime(21, 5, 33))}}));
+    TfrmSmallStoreWineView view(t.sys);
+    QVERIFY(view.Load(QStringLiteral("0000001")));
+    QCOMPARE(child<QLineEdit>(view, "edtState")->text(), QStringLiteral("取消"));
+    QCOMPARE(child<QLineEdit>(view, "edtCancelTime")->text(), QStringLiteral("2026-12-13 21:05"));
+    QCOMPARE(child<QAbstractItemView>(view, "grdDanJuMingXi")->model()->rowCount(), 3);
+    saveScreenshot(view, QStringLiteral("TfrmSmallStoreWineView"));
 }
 
 QTEST_MAIN(TestRegister)
