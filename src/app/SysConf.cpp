@@ -47,6 +47,7 @@ bool loadSysConf(const IniFile &ini, const QString &baseDir, SysConf *conf, QStr
     c.tcpTimeoutMs = r.number(server, QStringLiteral("TcpTimeoutMs"), c.tcpTimeoutMs, 100, 600000);
     c.streamDeadlineMs = r.number(server, QStringLiteral("StreamDeadlineMs"), c.streamDeadlineMs, 100, 3600000);
     c.discoveryWaitMs = r.number(server, QStringLiteral("DiscoveryWaitMs"), c.discoveryWaitMs, 10, 60000);
+    c.photoPort = r.number(server, QStringLiteral("PhotoPort"), c.photoPort, 1, 65535);
 
     c.designatedServer = r.number(cunjiu, QStringLiteral("指定服务器"), 0);
     c.readerComPort = ini.value(cunjiu, QStringLiteral("读卡器串口号"), c.readerComPort);

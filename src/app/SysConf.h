@@ -24,6 +24,7 @@ struct SysConf
     int streamDeadlineMs = 60000; // one whole stream, however the server drips it
     int discoveryWaits = 5;
     int discoveryWaitMs = 1500;
+    int photoPort = 80; // the main server's deposit photos (GetPhoto.aspx)
 
     // [存酒]
     int designatedServer = 0;

@@ -311,9 +311,10 @@ void storedWineSetup(Inserter &in)
 void storedWine(Inserter &in, Db &db, const QDate &today)
 {
     const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
-    const QList<QStringList> cards = {{"0000001", "孙先生", "13900000001", "V000001", "88001", "2"},
-                                      {"0000002", "周女士", "13900000002", "V000002", "88002", "2"},
-                                      {"0000003", "钱先生", "13900000009", "", "", "1"}};
+    // number, guest, phone, member, member card, category, registration card read by the reader
+    const QList<QStringList> cards = {{"0000001", "孙先生", "13900000001", "V000001", "88001", "2", "0009000001"},
+                                      {"0000002", "周女士", "13900000002", "V000002", "88002", "2", "0009000002"},
+                                      {"0000003", "钱先生", "13900000009", "", "", "1", ""}};
     for (const QStringList &c : cards)
         in.row(QStringLiteral("StoredWineMain"),
                {{QStringLiteral("SWM_No"), c[0]},
@@ -322,6 +323,7 @@ void storedWine(Inserter &in, Db &db, const QDate &today)
                 {QStringLiteral("SWM_VIPID"), c[3].isEmpty() ? QVariant() : QVariant(c[3])},
                 {QStringLiteral("SWM_VIPCardNo"), c[4]},
                 {QStringLiteral("SWM_StoreType"), c[5].toInt()},
+                {QStringLiteral("SWM_StoreCardID"), c[6].isEmpty() ? QVariant() : QVariant(c[6])},
                 {QStringLiteral("SWM_InputDate"), QDateTime(today.addDays(-20), QTime(22, 10))},
                 {QStringLiteral("SWM_InputClerk"), QStringLiteral("管理员")},
                 // The first guest follows the venue on WeChat: deposits on
@@ -329,7 +331,7 @@ void storedWine(Inserter &in, Db &db, const QDate &today)
                 {QStringLiteral("SWM_WXUserID"),
                  c[0] == QLatin1String("0000001") ? QStringLiteral("o-demo-sun") : QString()}});
     // wine number, card, drink, name, opened, bottles, remainder, days stored, days left
-    const QList<QStringList> lines = {{"0000001", "0000001", "10001", "芝华士12年", "0", "2", "0", "20", "70"},
+    const QList<QStringList> lines = {{"0000001", "0000001", "10001", "芝华士12年", "0", "3", "0", "20", "70"},
                                       {"0000002", "0000001", "20002", "拉菲传奇", "1", "0", "0.5", "20", "-13"},
                                       {"0000003", "0000002", "10004", "人头马XO", "0", "1", "0", "3", "177"},
                                       {"0000004", "0000003", "30001", "百威啤酒", "0", "6", "0", "40", "-10"}};
@@ -373,10 +375,10 @@ void storedWine(Inserter &in, Db &db, const QDate &today)
                 {QStringLiteral("SWCFR_CallClerk"), QStringLiteral("陈静")},
                 {QStringLiteral("SWCFR_CallTime"), QDateTime(today, QTime(21, 30))},
                 {QStringLiteral("SWCFR_SysDate"), day}});
-    // no, drink, name, group, room
-    const QList<QStringList> pending = {{"0000005", "30002", "科罗娜", "0", "V05"},
-                                        {"0000006", "10003", "杰克丹尼", "8", "VIP8"},
-                                        {"0000007", "20001", "长城干红", "8", "VIP8"}};
+    // no, drink, name, group, room, photo on the main server
+    const QList<QStringList> pending = {{"0000005", "30002", "科罗娜", "0", "V05", "room_p2"},
+                                        {"0000006", "10003", "杰克丹尼", "8", "VIP8", "wx_p1"},
+                                        {"0000007", "20001", "长城干红", "8", "VIP8", "wx_p1"}};
     for (const QStringList &p : pending)
         in.row(QStringLiteral("StoredWine_Tmp"),
                {{QStringLiteral("SW_No"), p[0]},
@@ -386,6 +388,10 @@ void storedWine(Inserter &in, Db &db, const QDate &today)
                 {QStringLiteral("SW_InputGroupID"), p[3].toInt()},
                 {QStringLiteral("SW_StoreRoomNo"), p[4]},
                 {QStringLiteral("SW_StoreClerk"), QStringLiteral("杨帆")},
+                {QStringLiteral("SW_StoreClerkNo"), QStringLiteral("3002")},
+                {QStringLiteral("SWM_No"), QStringLiteral("0000001")},
+                {QStringLiteral("SW_FoodImageURL"), p[5]},
+                {QStringLiteral("SW_EndDate"), today.addDays(90).toString(QStringLiteral("yyyy-MM-dd"))},
                 {QStringLiteral("SW_StoreDate"), day},
                 {QStringLiteral("SW_StoreTime"), QDateTime(today, QTime(21, 40))},
                 {QStringLiteral("SW_TelNo"), QStringLiteral("13900000005")}});
@@ -440,6 +446,7 @@ const QList<std::tuple<const char *, const char *, DateKind>> kMovingDates = {
     {"StoredWine_Tmp", "SW_StoreDate", Date},
     {"StoredWine_Tmp", "SW_StoreTime", DateTime},
     {"StoredWine_Tmp", "SW_ConfirmDateTime", DateTime},
+    {"StoredWine_Tmp", "SW_EndDate", Date},
     {"StoredWine", "SW_StoreDate", Date},
     {"StoredWine", "SW_StoreTime", DateTime},
     {"StoredWine", "SW_EndDate", Date},

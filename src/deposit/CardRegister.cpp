@@ -40,8 +40,10 @@ RecordModel *CardRegister::newLineModel(QObject *parent)
 bool CardRegister::loadCards(RecordModel *into)
 {
     return m_db.load(into,
-                     QStringLiteral("Select SWM.*,SWT.SWT_Name,Case When COALESCE(SWM_WXUserID,'')='' then 0 "
-                                    "else 1 end IsWxUser from StoredWineMain SWM INNER JOIN StoreWineType SWT "
+                     // Only what the list shows and searches: a venue keeps years of cards open.
+                     QStringLiteral("Select SWM.SWM_No,SWM.SWM_GuestName,SWM.SWM_TelNo,SWM.SWM_VIPCardNo,"
+                                    "SWT.SWT_Name,Case When COALESCE(SWM_WXUserID,'')='' then 0 else 1 end IsWxUser "
+                                    "from StoredWineMain SWM INNER JOIN StoreWineType SWT "
                                     "ON SWM.SWM_StoreType=SWT.SWT_ID Where SWM.SWM_IfWriteOff=0 "
                                     "Order By SWM.SWM_No"));
 }
@@ -253,16 +255,35 @@ void CardSearch::setTexts(const QString &cardNo, const QString &guest, const QSt
     invalidateFilter();
 }
 
+void CardSearch::setSourceModel(QAbstractItemModel *model)
+{
+    QSortFilterProxyModel::setSourceModel(model);
+    // The searched texts are read once per load, not once per key and row.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { m_texts.clear(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { m_texts.clear(); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { m_texts.clear(); });
+}
+
 bool CardSearch::filterAcceptsRow(int row, const QModelIndex &) const
 {
+    if (m_cardNo.isEmpty() && m_guest.isEmpty() && m_vipCardNo.isEmpty() && m_phone.isEmpty())
+        return true;
     const auto *cards = qobject_cast<const RecordModel *>(sourceModel());
     if (!cards)
         return true;
-    auto has = [&](const char *field, const QString &text) {
-        return text.isEmpty() || cards->text(row, QLatin1String(field)).contains(text, Qt::CaseInsensitive);
+    if (m_texts.size() != cards->rowCount()) {
+        m_texts.clear();
+        m_texts.reserve(cards->rowCount());
+        for (int r = 0; r < cards->rowCount(); ++r)
+            m_texts.append({cards->text(r, QStringLiteral("SWM_No")), cards->text(r, QStringLiteral("SWM_GuestName")),
+                            cards->text(r, QStringLiteral("SWM_VIPCardNo")),
+                            cards->text(r, QStringLiteral("SWM_TelNo"))});
+    }
+    const std::array<QString, 4> &t = m_texts.at(row);
+    auto has = [](const QString &value, const QString &text) {
+        return text.isEmpty() || value.contains(text, Qt::CaseInsensitive);
     };
-    return has("SWM_No", m_cardNo) && has("SWM_GuestName", m_guest) && has("SWM_VIPCardNo", m_vipCardNo)
-        && has("SWM_TelNo", m_phone);
+    return has(t[0], m_cardNo) && has(t[1], m_guest) && has(t[2], m_vipCardNo) && has(t[3], m_phone);
 }
 
 } // namespace sw

@@ -7,6 +7,8 @@
 
 #include <QSortFilterProxyModel>
 
+#include <array>
+
 namespace sw {
 
 class Clock;
@@ -81,12 +83,14 @@ class CardSearch : public QSortFilterProxyModel
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
     void setTexts(const QString &cardNo, const QString &guest, const QString &vipCardNo, const QString &phone);
+    void setSourceModel(QAbstractItemModel *model) override;
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex &parent) const override;
 
 private:
     QString m_cardNo, m_guest, m_vipCardNo, m_phone;
+    mutable QList<std::array<QString, 4>> m_texts; // card, guest, member card, phone of each row
 };
 
 } // namespace sw

@@ -3,6 +3,7 @@
 #include "app/Sysset.h"
 #include "base/Codecs.h"
 #include "base/Prompter.h"
+#include "deposit/SaveStoreWineTmpfrm.h"
 #include "deposit/StoreWineInfrm.h"
 #include "devices/M1Driver.h"
 #include "reports/DefaultDesigns.h"
@@ -104,6 +105,12 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
             return screen.Load({line}) && m_runner.run(screen) == QDialog::Accepted;
         });
     }
+    // Deposits sent from rooms and by WeChat, whatever the mode.
+    setConfirmHandler([this](int group, int rowId) {
+        NetworkHttpGetter http;
+        TfrmSaveStoreWineTmp screen(m_sys, m_runner, http, this);
+        return screen.Load(group, rowId) && m_runner.run(screen) == QDialog::Accepted;
+    });
     setScreen(QStringLiteral("btnPrintReport"), [this] {
         TfrmNPrintReport screen(m_sys, m_runner, kModuleNo, this);
         m_runner.run(screen);

@@ -1,6 +1,8 @@
 #include "base/Codecs.h"
+#include "deposit/SaveStoreWineTmpfrm.h"
 #include "reports/DefaultDesigns.h"
 #include "reports/PdfFolderSink.h"
+#include "retrieval/ResumeStoreWinefrm.h"
 #include "session/Loginfrm.h"
 #include "session/Mainfrm.h"
 #include "session/SelectAuthorizeClerkfrm.h"
@@ -161,6 +163,18 @@ private slots:
         addEngineRows();
     }
     void retrievalQueue();
+    void roomRequestRetrievesItsLine_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void roomRequestRetrievesItsLine();
+    void confirmingADepositEmptiesItsRow_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void confirmingADepositEmptiesItsRow();
     void depositQueueGroups_data()
     {
         addEngineColumn();
@@ -282,6 +296,74 @@ void TestMainWindow::retrievalQueue()
     QCOMPARE(column(grid, 0), QStringList{"V02"});
     QCOMPARE(column(grid, 6), QStringList{"已执行"});
     QVERIFY(!cancel->isEnabled() && !execute->isEnabled());
+}
+
+// "&O.确定取酒" on a room's request: the retrieval screen opens on the line
+// the request names, with the room and the caller filled in; once the wine
+// is out the request is executed. Cancelling leaves it waiting.
+void TestMainWindow::roomRequestRetrievesItsLine()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t));
+    QVERIFY(t.db.insert(QStringLiteral("Ok_Room"), {{{"R_No", "V01"}}, {{"R_No", "V02"}}}));
+    bool confirm = false;
+    QString room, clerk;
+    TestModalRunner runner;
+    runner.setHandler([&](QDialog &d) {
+        if (qobject_cast<TfrmResumeStoreWine *>(&d)) {
+            room = d.findChild<QComboBox *>(QStringLiteral("cbResumeRoomNo"))->currentText();
+            clerk = d.findChild<QLineEdit *>(QStringLiteral("edtResumeClerk"))->text();
+            if (confirm)
+                QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        }
+        return d.result();
+    });
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    auto *execute = main.findChild<QPushButton *>(QStringLiteral("btnResumeStoreWine"));
+    QTest::mouseClick(execute, Qt::LeftButton);
+    QCOMPARE(room, QStringLiteral("V01"));
+    QCOMPARE(clerk, QStringLiteral("陈静"));
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineCallFromRoom"), QStringLiteral("SWCFR_ExecutFlag=0")), 4);
+    confirm = true;
+    QTest::mouseClick(execute, Qt::LeftButton);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineCallFromRoom"),
+                        QStringLiteral("SWCFR_ExecutFlag=1 AND SWCFR_RoomNo='V01' AND SWCFR_ExecuteClerk='管理员'")),
+             1);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"),
+                        QStringLiteral("SW_No='0000011' AND SW_Resumed=1 AND SW_ResumeRoomNo='V01' "
+                                       "AND SW_ResumeClerk='陈静'")),
+             1);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_Resumed=1")), 1);
+}
+
+// "&O.确定存酒" opens the confirmation on the group of the row; once
+// confirmed the group leaves the waiting list.
+void TestMainWindow::confirmingADepositEmptiesItsRow()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t));
+    QStringList opened;
+    TestModalRunner runner;
+    runner.setHandler([&](QDialog &d) {
+        if (qobject_cast<TfrmSaveStoreWineTmp *>(&d)) {
+            opened << d.findChild<QAbstractItemView *>(QStringLiteral("dbgrdhDanJuMingXi"))
+                          ->model()
+                          ->index(0, 0)
+                          .data()
+                          .toString();
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        }
+        return d.result();
+    });
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    main.tickDeposits();
+    auto *grid = main.findChild<QAbstractItemView *>(QStringLiteral("grddbvStoredWineTmp"));
+    QCOMPARE(grid->model()->rowCount(), 2);
+    grid->setCurrentIndex(grid->model()->index(1, 0)); // the group of two
+    QTest::mouseClick(main.findChild<QPushButton *>(QStringLiteral("btnConfirmStoredWine")), Qt::LeftButton);
+    QCOMPARE(opened, QStringList{QStringLiteral("科罗娜")});
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_InputGroupID=7")), 2);
+    QCOMPARE(grid->model()->rowCount(), 1);
 }
 
 void TestMainWindow::depositQueueGroups()

@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "GenData.h"
 
+#include "app/Serials.h"
 #include "base/CodecKeys.h"
 #include "base/Codecs.h"
 #include "base/IniFile.h"
@@ -8,6 +9,7 @@
 #include "db/Db.h"
 #include "db/DemoData.h"
 #include "db/Schema.h"
+#include "deposit/StoredWineRules.h"
 #include "devices/SimulatedM1Driver.h"
 #include "reports/DefaultDesigns.h"
 #include "reports/ReportEngine.h"
@@ -19,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <functional>
@@ -32,6 +36,7 @@ const char kUsage[] = "用法: storewinectl [--config 文件] 命令 [参数]\n"
                       "数据库:\n"
                       "  init-db [--demo]             建立场所的数据表和报表设计(--demo: 另加演示场所)\n"
                       "  demo refresh                 把演示场所的申请、存酒和到期日移到今天的营业日期\n"
+                      "  demo photos 目录             写入演示用的存酒照片(主服务器 --photos 目录)\n"
                       "  gen-data [--lines N] [--queue N] [--years N] [--seed N]\n"
                       "                               生成测量用的历史数据: 各种状态的存酒、今日两个队列、\n"
                       "                               借酒记录(同一种子生成同样的数据)\n"
@@ -53,6 +58,10 @@ const char kUsage[] = "用法: storewinectl [--config 文件] 命令 [参数]\n"
                       "  encrypt-db-password 文本     数据库密码的十六进制密文(主服务器、Sys_SysInfo\n"
                       "                               和[Database] PasswordCipher用)\n"
                       "  decrypt-db-password 十六进制 密文中的数据库密码\n"
+                      "\n"
+                      "房台终端:\n"
+                      "  submit-deposit 登记单号 酒水编号 [--bottles N] [--lines N] [--room 房台] [--photo 引用]\n"
+                      "                               像房台终端或微信那样提交一笔待确认的存酒(N行同一组)\n"
                       "\n"
                       "设备:\n"
                       "  swipe 卡号 | --remove        在模拟读卡器上放卡或取卡([Devices] ReaderSocket)\n"
@@ -171,8 +180,43 @@ int initDb(const Context &c)
     return 0;
 }
 
+// The photos guests took of their bottles, for the demo's main server.
+int demoPhotos(const Context &c)
+{
+    if (c.args.size() < 2)
+        return c.fail(QStringLiteral("需要照片目录"));
+    QDir dir(c.args[1]);
+    if (!dir.mkpath(QStringLiteral(".")))
+        return c.fail(QStringLiteral("无法建立目录 %1").arg(c.args[1]));
+    const QList<QPair<QString, QColor>> bottles
+        = {{QStringLiteral("p1.jpg"), QColor(0x8B, 0x1A, 0x1A)}, {QStringLiteral("p2.jpg"), QColor(0x2E, 0x6B, 0x30)}};
+    for (const auto &[name, colour] : bottles) {
+        QImage image(480, 360, QImage::Format_RGB32);
+        image.fill(QColor(0xF3, 0xEC, 0xDD));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(colour);
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 2; ++i) {
+            const int x = 140 + i * 130;
+            p.drawRoundedRect(QRectF(x, 130, 80, 200), 18, 18);
+            p.drawRect(QRectF(x + 28, 50, 24, 90));
+            p.setBrush(QColor(0xF8, 0xF4, 0xE8));
+            p.drawRect(QRectF(x + 10, 200, 60, 60));
+            p.setBrush(colour);
+        }
+        p.end();
+        if (!image.save(dir.filePath(name), "JPEG", 85))
+            return c.fail(QStringLiteral("无法写入 %1").arg(dir.filePath(name)));
+    }
+    c.out << QStringLiteral("演示照片已写入 %1").arg(dir.absolutePath()) << Qt::endl;
+    return 0;
+}
+
 int demo(const Context &c)
 {
+    if (c.args[0] == QLatin1String("photos"))
+        return demoPhotos(c);
     if (c.args[0] != QLatin1String("refresh"))
         return c.fail(QStringLiteral("未知的demo命令\"%1\"").arg(c.args[0]));
     auto opened = openDb(c);
@@ -185,6 +229,88 @@ int demo(const Context &c)
     c.out << (days == 0 ? QStringLiteral("演示场所的日期已是今天")
                         : QStringLiteral("演示场所的日期已移动%1天").arg(days))
           << Qt::endl;
+    return 0;
+}
+
+// A deposit as a room terminal or the WeChat service submits it: lines of
+// one drink waiting in StoredWine_Tmp for the bar's confirmation.
+int submitDeposit(const Context &c)
+{
+    if (c.args.size() < 2)
+        return c.fail(QStringLiteral("需要登记单号和酒水编号"));
+    auto opened = openDb(c);
+    if (!opened)
+        return 1;
+    Db &db = *opened;
+    auto count = [&](const QString &name, int fallback) {
+        bool ok = false;
+        const int n = optionValue(c.args, name).toInt(&ok);
+        return ok && n > 0 ? n : fallback;
+    };
+    const int bottles = count(QStringLiteral("--bottles"), 1);
+    const int lines = qMin(count(QStringLiteral("--lines"), 1), 20);
+    const QString room = optionValue(c.args, QStringLiteral("--room"));
+    const QString photo = optionValue(c.args, QStringLiteral("--photo"));
+    QSqlError e;
+    const QString card = c.args[0];
+    QString drink;
+    int limitDays = 0;
+    {
+        QSqlQuery q;
+        if (db.openQuery(q, QStringLiteral("Select FD_Name,FD_StoreLimitDays From Food Where FD_No=:no"),
+                         {{QStringLiteral("no"), c.args[1]}})
+            && q.next()) {
+            drink = q.value(0).toString();
+            limitDays = q.value(1).toInt();
+        }
+    }
+    if (drink.isEmpty())
+        return c.fail(QStringLiteral("没有酒水\"%1\"").arg(c.args[1]));
+    QString day = db.scalar(QStringLiteral("Select SP_Value from Ok_SysPara Where SP_Name=:name"),
+                            {{QStringLiteral("name"), QStringLiteral("系统日期")}}, &e)
+                      .toString()
+                      .trimmed();
+    if (day.isEmpty())
+        day = QDate::currentDate().toString(Qt::ISODate);
+    QString error;
+    const qint64 group = lines > 1 ? NextSerial(db, QStringLiteral("SW_InputGroupID"), &error) : 0;
+    if (lines > 1 && group <= 0)
+        return c.fail(error);
+    const QString phone = db.scalar(QStringLiteral("Select SWM_TelNo From StoredWineMain Where SWM_No=:no"),
+                                    {{QStringLiteral("no"), card}}, &e)
+                              .toString();
+    QStringList numbers;
+    for (int i = 0; i < lines; ++i) {
+        const qint64 serial = NextSerial(db, QStringLiteral("STOREWINE_NO"), &error);
+        if (serial <= 0)
+            return c.fail(error);
+        numbers << SerialText(serial);
+    }
+    Db::Transaction tx(db);
+    if (!tx.isActive())
+        return c.fail(tx.beginError().text());
+    for (const QString &no : numbers)
+        if (!db.insertRow(QStringLiteral("StoredWine_Tmp"),
+                          {{QStringLiteral("SW_No"), no},
+                           {QStringLiteral("SWM_No"), card},
+                           {QStringLiteral("SW_TelNo"), phone},
+                           {QStringLiteral("FD_No"), c.args[1]},
+                           {QStringLiteral("SW_FoodName"), drink},
+                           {QStringLiteral("SW_Quantity"), bottles},
+                           {QStringLiteral("SW_StoreDate"), day},
+                           {QStringLiteral("SW_EndDate"),
+                            QDate::fromString(day, Qt::ISODate).addDays(limitDays).toString(Qt::ISODate)},
+                           {QStringLiteral("SW_StoreTime"), QDateTime::currentDateTime()},
+                           {QStringLiteral("SW_StoreClerkNo"), QStringLiteral("3002")},
+                           {QStringLiteral("SW_StoreClerk"), QStringLiteral("杨帆")},
+                           {QStringLiteral("SW_StoreRoomNo"), room.isEmpty() ? QVariant() : QVariant(room)},
+                           {QStringLiteral("SW_FoodImageURL"), photo},
+                           {QStringLiteral("SW_InputGroupID"), group}},
+                          &e))
+            return c.fail(e.text());
+    if (!tx.commit(&e))
+        return c.fail(e.text());
+    c.out << QStringLiteral("已提交存酒 %1(%2)").arg(numbers.join(u','), drink) << Qt::endl;
     return 0;
 }
 
@@ -485,6 +611,7 @@ int runCommand(const QStringList &argsIn, QTextStream &out, QTextStream &err)
         {"encrypt-db-password", 1, encryptDbPassword},
         {"decrypt-db-password", 1, decryptDbPassword},
         {"swipe", 1, swipe},
+        {"submit-deposit", 2, submitDeposit},
         {"design", 1, design},
     };
     if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {

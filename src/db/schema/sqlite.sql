@@ -378,7 +378,7 @@ CREATE TABLE StoredWine (
     SW_TurnedPrintSetNo VARCHAR(10)
 );
 CREATE UNIQUE INDEX ux_StoredWine_SW_No ON StoredWine (SW_No);
-CREATE INDEX ix_StoredWine_SWM_No ON StoredWine (SWM_No);
+CREATE INDEX ix_StoredWine_SWM_No ON StoredWine (SWM_No, SW_Resumed);
 CREATE INDEX ix_StoredWine_SW_StoreDate ON StoredWine (SW_StoreDate);
 CREATE INDEX ix_StoredWine_SW_EndDate ON StoredWine (SW_EndDate);
 CREATE INDEX ix_StoredWine_SW_ResumeDate ON StoredWine (SW_ResumeDate);

@@ -1,0 +1,145 @@
+// How long the wine card register takes to open on a venue's history and to
+// follow a search typed into it, beside what the database engine itself
+// needs for the same statements (run bare, rows read and dropped).
+//
+//   registerbench --config sysconf.ini [--type 139] [--rounds 5]
+
+#include "app/SysConf.h"
+#include "app/Sysset.h"
+#include "base/Clock.h"
+#include "base/IniFile.h"
+#include "base/Prompter.h"
+#include "db/Db.h"
+#include "deposit/StoreWineInfrm.h"
+#include "ui/ModalRunner.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+class NoClockSetter : public sw::ClockSetter
+{
+public:
+    bool setLocalTime(const QDateTime &) override { return true; }
+};
+
+QString option(const QStringList &args, const QString &name, const QString &fallback)
+{
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+struct Statement
+{
+    QString sql;
+    sw::Params params;
+};
+
+// The engine's time for statements the screen ran: prepared, bound, every
+// row read, nothing kept.
+double bare(sw::Db &db, const QList<Statement> &statements)
+{
+    QElapsedTimer t;
+    t.start();
+    for (const Statement &s : statements) {
+        QSqlQuery q = db.newQuery();
+        q.prepare(s.sql);
+        for (auto it = s.params.cbegin(); it != s.params.cend(); ++it)
+            q.bindValue(QLatin1Char(':') + it.key(), it.value());
+        q.exec();
+        while (q.next())
+            q.value(0);
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString config = option(args, QStringLiteral("--config"), QStringLiteral("sysconf.ini"));
+    const QString typed = option(args, QStringLiteral("--type"), QStringLiteral("139"));
+    const int rounds = option(args, QStringLiteral("--rounds"), QStringLiteral("5")).toInt();
+    QTextStream out(stdout), err(stderr);
+
+    sw::IniFile ini;
+    ini.load(config);
+    sw::SysConf conf;
+    QString error;
+    if (!sw::loadSysConf(ini, QFileInfo(config).absolutePath(), &conf, &error)) {
+        err << error << Qt::endl;
+        return 1;
+    }
+    sw::LogPrompter prompter;
+    sw::Clock clock;
+    NoClockSetter setter;
+    sw::ExecModalRunner runner;
+    sw::TSysset sys(prompter, clock, setter);
+    sys.setConf(conf);
+    if (!sys.acZuVor().open(&error) || !sys.LoadSystemParameters(&error)) {
+        err << error << Qt::endl;
+        return 1;
+    }
+    sys.operatorName = QStringLiteral("测量");
+
+    QList<Statement> opening, typing;
+    QList<Statement> *recording = nullptr;
+    sys.acZuVor().setStatementObserver([&](const QString &sql, const sw::Params &params) {
+        if (recording)
+            recording->append({sql, params});
+    });
+
+    QList<double> open, key, openBare, keyBare;
+    int cards = 0;
+    for (int round = 0; round < rounds; ++round) {
+        opening.clear();
+        typing.clear();
+        recording = &opening;
+        QElapsedTimer t;
+        t.start();
+        auto desk = std::make_unique<sw::TfrmStoreWineIn>(sys, runner);
+        open << t.nsecsElapsed() / 1e6;
+        auto *grid = desk->findChild<QAbstractItemView *>(QStringLiteral("grdStoreWineMain"));
+        cards = grid->model()->rowCount();
+        // The phone box, a key at a time: each key filters the open list and
+        // loads the lines of the card that is then current.
+        recording = &typing;
+        auto *phone = desk->findChild<QLineEdit *>(QStringLiteral("edtPhone"));
+        for (QChar c : typed) {
+            t.restart();
+            QTest::keyClick(phone, c.toLatin1());
+            key << t.nsecsElapsed() / 1e6;
+        }
+        recording = nullptr;
+        openBare << bare(sys.acZuVor(), opening);
+        keyBare << bare(sys.acZuVor(), typing) / qMax(1, int(typed.size()));
+    }
+    out << QStringLiteral("engine %1, %2 open cards, %3 rounds\n")
+               .arg(sw::engineName(conf.database.engine))
+               .arg(cards)
+               .arg(rounds);
+    out << QStringLiteral("open %1 ms (engine %2 ms); key %3 ms (engine %4 ms)\n")
+               .arg(median(open), 0, 'f', 1)
+               .arg(median(openBare), 0, 'f', 1)
+               .arg(median(key), 0, 'f', 1)
+               .arg(median(keyBare), 0, 'f', 1);
+    return 0;
+}

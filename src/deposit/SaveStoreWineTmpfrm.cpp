@@ -1,0 +1,416 @@
+#include "deposit/SaveStoreWineTmpfrm.h"
+
+#include "app/Sysset.h"
+#include "base/Prompter.h"
+#include "db/RecordModel.h"
+#include "deposit/DepositService.h"
+#include "deposit/SelectStoreWineItemfrm.h"
+#include "reports/ReportPrinter.h"
+#include "session/MemberLookup.h"
+#include "ui/DataGrid.h"
+#include "ui/ModalRunner.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace sw {
+
+namespace {
+// A photo server that does not answer in this time is given up on; the
+// screen works without the picture meanwhile.
+constexpr int kPhotoTimeoutMs = 5000;
+} // namespace
+
+TfrmSaveStoreWineTmp::TfrmSaveStoreWineTmp(TSysset &sys, ModalRunner &runner, HttpGetter &http, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_sys(sys)
+    , m_runner(runner)
+    , m_http(http)
+    , m_service(std::make_unique<DepositConfirmation>(sys.acZuVor(), sys.clock()))
+    , m_net(new QNetworkAccessManager(this))
+    , m_list(new RecordModel({{QStringLiteral("SW_FoodName"), QStringLiteral("存酒名称")},
+                              {QStringLiteral("SW_OpenedFlagName"), QStringLiteral("开/整")},
+                              {QStringLiteral("SW_Quantity"), QStringLiteral("存量")},
+                              {QStringLiteral("SW_SpareQuantity"), QStringLiteral("余量")},
+                              {QStringLiteral("SW_EndDate"), QStringLiteral("到期日")}},
+                             this))
+{
+    setObjectName(QStringLiteral("frmSaveStoreWineTmp"));
+    setWindowTitle(QStringLiteral("确认存酒"));
+    resize(860, 560);
+    auto line = [this](const char *name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setEnabled(false);
+        return e;
+    };
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    edtGuestName = line("edtGuestName");
+    edtPhone = line("edtPhone");
+    edtSWM_No = line("edtSWM_No");
+    imgFood = new QLabel(this);
+    imgFood->setObjectName(QStringLiteral("imgFood"));
+    imgFood->setMinimumSize(260, 200);
+    imgFood->setAlignment(Qt::AlignCenter);
+    imgFood->setScaledContents(true);
+    dbgrdhDanJuMingXi = new DataGrid(this);
+    dbgrdhDanJuMingXi->setObjectName(QStringLiteral("dbgrdhDanJuMingXi"));
+    dbgrdhDanJuMingXi->setModel(m_list);
+    dbgrdhDanJuMingXi->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    edtStoreClerk = line("edtStoreClerk");
+    edtStoreRoomNo = line("edtStoreRoomNo");
+    cbReceiveHintMsgBeforeDays7 = new QCheckBox(QStringLiteral("前7天短信提醒"), this);
+    cbReceiveHintMsgBeforeDays7->setObjectName(QStringLiteral("cbReceiveHintMsgBeforeDays7"));
+    cbReceiveHintMsgBeforeDays3 = new QCheckBox(QStringLiteral("前3天短信提醒"), this);
+    cbReceiveHintMsgBeforeDays3->setObjectName(QStringLiteral("cbReceiveHintMsgBeforeDays3"));
+    auto hour = [this](const char *name, int value) {
+        auto *s = new QSpinBox(this);
+        s->setObjectName(QLatin1String(name));
+        s->setRange(0, 23);
+        s->setValue(value);
+        return s;
+    };
+    nedtReceiveHintBeginTime = hour("nedtReceiveHintBeginTime", sys.smsHintBeginHour);
+    nedtReceiveHintEndTime = hour("nedtReceiveHintEndTime", sys.smsHintEndHour);
+    edtFoodName = new QLineEdit(this);
+    edtFoodName->setObjectName(QStringLiteral("edtFoodName"));
+    edtFoodName->setReadOnly(true);
+    btnSelectFood = button("btnSelectFood", QStringLiteral("..."));
+    cbOpenedFlag = new QComboBox(this);
+    cbOpenedFlag->setObjectName(QStringLiteral("cbOpenedFlag"));
+    cbOpenedFlag->addItems({QStringLiteral("整瓶"), QStringLiteral("开封")});
+    nedtQuantity = new QSpinBox(this);
+    nedtQuantity->setObjectName(QStringLiteral("nedtQuantity"));
+    nedtQuantity->setRange(0, 9999);
+    nedtSpareQuantity = new QDoubleSpinBox(this);
+    nedtSpareQuantity->setObjectName(QStringLiteral("nedtSpareQuantity"));
+    nedtSpareQuantity->setDecimals(2);
+    nedtSpareQuantity->setRange(0, 9999);
+    nedtSpareQuantity->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    lblSpareMonad = new QLabel(sys.spareMonad, this);
+    lblSpareMonad->setObjectName(QStringLiteral("lblSpareMonad"));
+    btnAddMingXi = button("btnAddMingXi", QStringLiteral("&Z.新增"));
+    btnBaoCunMingxi = button("btnBaoCunMingxi", QStringLiteral("&B保存"));
+    btnDel = button("btnDel", QStringLiteral("&D删除"));
+    lblConfirmStoreClerk = new QLabel(QStringLiteral("确定存酒员工:"), this);
+    lblConfirmStoreClerk->setObjectName(QStringLiteral("lblConfirmStoreClerk"));
+    edtConfirmStoreClerk = line("edtConfirmStoreClerk");
+    const bool staffCard = sys.wxConfirmNeedsStaffCard > 0;
+    lblConfirmStoreClerk->setVisible(staffCard);
+    edtConfirmStoreClerk->setVisible(staffCard);
+    btnOk = button("btnOk", QStringLiteral("&S保存"));
+    btnReturn = button("btnReturn", QStringLiteral("取消(&C)"));
+
+    auto *guestBox = new QGroupBox(QStringLiteral("客人信息"), this);
+    auto *guest = new QFormLayout(guestBox);
+    guest->addRow(QStringLiteral("客人姓名:"), edtGuestName);
+    guest->addRow(QStringLiteral("客人电话:"), edtPhone);
+    guest->addRow(QStringLiteral("登记单号:"), edtSWM_No);
+    auto *photoBox = new QGroupBox(QStringLiteral("存酒图片"), this);
+    auto *photo = new QVBoxLayout(photoBox);
+    photo->addWidget(imgFood);
+    auto *listBox = new QGroupBox(QStringLiteral("存酒列表"), this);
+    auto *list = new QVBoxLayout(listBox);
+    list->addWidget(dbgrdhDanJuMingXi);
+    auto *deposit = new QFormLayout;
+    deposit->addRow(QStringLiteral("存酒员工:"), edtStoreClerk);
+    deposit->addRow(QStringLiteral("存酒房台:"), edtStoreRoomNo);
+    auto *hints = new QHBoxLayout;
+    hints->addWidget(cbReceiveHintMsgBeforeDays7);
+    hints->addWidget(cbReceiveHintMsgBeforeDays3);
+    deposit->addRow(hints);
+    auto *window = new QHBoxLayout;
+    window->addWidget(nedtReceiveHintBeginTime);
+    window->addWidget(new QLabel(QStringLiteral("至"), this));
+    window->addWidget(nedtReceiveHintEndTime);
+    deposit->addRow(QStringLiteral("短信提醒时间:"), window);
+    auto *food = new QHBoxLayout;
+    food->addWidget(edtFoodName, 1);
+    food->addWidget(btnSelectFood);
+    deposit->addRow(QStringLiteral("酒水项目:"), food);
+    deposit->addRow(QStringLiteral("整瓶/开封:"), cbOpenedFlag);
+    deposit->addRow(QStringLiteral("存量:"), nedtQuantity);
+    auto *spare = new QHBoxLayout;
+    spare->addWidget(nedtSpareQuantity, 1);
+    spare->addWidget(lblSpareMonad);
+    deposit->addRow(QStringLiteral("余量:"), spare);
+    auto *lineButtons = new QHBoxLayout;
+    for (QPushButton *b : {btnAddMingXi, btnBaoCunMingxi, btnDel})
+        lineButtons->addWidget(b);
+    deposit->addRow(lineButtons);
+    auto *left = new QVBoxLayout;
+    left->addWidget(guestBox);
+    left->addWidget(photoBox, 1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(listBox, 1);
+    right->addLayout(deposit);
+    auto *top = new QHBoxLayout;
+    top->addLayout(left);
+    top->addLayout(right, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(lblConfirmStoreClerk);
+    bottom->addWidget(edtConfirmStoreClerk);
+    bottom->addStretch();
+    bottom->addWidget(btnOk);
+    bottom->addWidget(btnReturn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(bottom);
+
+    connect(cbOpenedFlag, &QComboBox::currentIndexChanged, this, &TfrmSaveStoreWineTmp::flagChanged);
+    connect(btnSelectFood, &QPushButton::clicked, this, &TfrmSaveStoreWineTmp::pickDrink);
+    connect(btnAddMingXi, &QPushButton::clicked, this, &TfrmSaveStoreWineTmp::newLine);
+    connect(btnBaoCunMingxi, &QPushButton::clicked, this, &TfrmSaveStoreWineTmp::saveLine);
+    connect(btnDel, &QPushButton::clicked, this, &TfrmSaveStoreWineTmp::deleteLine);
+    connect(btnOk, &QPushButton::clicked, this, &TfrmSaveStoreWineTmp::confirm);
+    connect(btnReturn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(dbgrdhDanJuMingXi->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmSaveStoreWineTmp::showCurrent);
+    resetEditor();
+}
+
+TfrmSaveStoreWineTmp::~TfrmSaveStoreWineTmp() = default;
+
+bool TfrmSaveStoreWineTmp::Load(int group, qint64 rowId)
+{
+    m_group = group;
+    if (!m_service->load(group, rowId, &m_header, &m_lines))
+        return false;
+    edtStoreClerk->setText(m_header.staffName);
+    edtStoreRoomNo->setText(m_header.roomNo);
+    const QString guest = m_service->guestName(m_header.cardNo);
+    if (!guest.isEmpty() || !m_header.cardNo.isEmpty()) {
+        edtGuestName->setText(guest);
+        edtPhone->setText(m_header.phone);
+        edtSWM_No->setText(m_header.cardNo);
+    }
+    showList();
+    fetchPhoto();
+    return !m_lines.isEmpty();
+}
+
+bool TfrmSaveStoreWineTmp::hasPhoto() const
+{
+    return !imgFood->pixmap().isNull();
+}
+
+void TfrmSaveStoreWineTmp::fetchPhoto()
+{
+    const QString name = DepositConfirmation::photoFileName(m_header.imageUrl);
+    if (name.isEmpty())
+        return;
+    m_photoUrl = DepositConfirmation::photoUrl(m_sys.mainServerIp, m_sys.conf().photoPort, name);
+    QNetworkRequest request(m_photoUrl);
+    request.setTransferTimeout(kPhotoTimeoutMs);
+    QNetworkReply *reply = m_net->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        QImage image;
+        if (reply->error() == QNetworkReply::NoError && image.loadFromData(reply->readAll())) {
+            imgFood->setPixmap(QPixmap::fromImage(image));
+            emit photoArrived();
+        }
+    });
+}
+
+void TfrmSaveStoreWineTmp::showList()
+{
+    const int current = dbgrdhDanJuMingXi->currentSourceRow();
+    QList<QVariantMap> rows;
+    for (const SubmittedLine &l : m_lines)
+        rows << QVariantMap{{QStringLiteral("SW_FoodName"), l.foodName},
+                            {QStringLiteral("SW_OpenedFlagName"), OpenedName(l.opened)},
+                            {QStringLiteral("SW_Quantity"), l.bottles},
+                            {QStringLiteral("SW_SpareQuantity"), QString::number(l.remainder, 'f', 2)},
+                            {QStringLiteral("SW_EndDate"), l.endDate}};
+    {
+        const QSignalBlocker blocker(dbgrdhDanJuMingXi->selectionModel());
+        m_list->setRows(rows);
+        if (!rows.isEmpty())
+            dbgrdhDanJuMingXi->setCurrentIndex(m_list->index(qBound(0, current, int(rows.size()) - 1), 0));
+    }
+    showCurrent();
+}
+
+void TfrmSaveStoreWineTmp::resetEditor()
+{
+    m_newLine = true;
+    m_drink = {};
+    edtFoodName->clear();
+    cbOpenedFlag->setCurrentIndex(0);
+    nedtQuantity->setValue(0);
+    nedtSpareQuantity->setValue(0);
+    flagChanged();
+}
+
+void TfrmSaveStoreWineTmp::showCurrent()
+{
+    const int row = dbgrdhDanJuMingXi->currentSourceRow();
+    if (row < 0 || row >= m_lines.size())
+        return;
+    const SubmittedLine &l = m_lines.at(row);
+    m_newLine = false;
+    if (!m_service->drink(l.foodNo, &m_drink))
+        m_drink = {l.foodNo, l.foodName, {}, 0, 0};
+    m_drink.name = l.foodName;
+    edtFoodName->setText(l.foodName);
+    {
+        const QSignalBlocker blocker(cbOpenedFlag);
+        cbOpenedFlag->setCurrentIndex(l.opened ? 1 : 0);
+    }
+    nedtQuantity->setValue(l.bottles);
+    nedtSpareQuantity->setValue(l.remainder);
+    nedtQuantity->setReadOnly(l.opened);
+    nedtSpareQuantity->setReadOnly(!l.opened);
+}
+
+void TfrmSaveStoreWineTmp::flagChanged()
+{
+    const bool opened = cbOpenedFlag->currentIndex() == 1;
+    if (opened)
+        nedtQuantity->setValue(0);
+    else
+        nedtSpareQuantity->setValue(0);
+    nedtQuantity->setReadOnly(opened);
+    nedtSpareQuantity->setReadOnly(!opened);
+}
+
+void TfrmSaveStoreWineTmp::pickDrink()
+{
+    TfrmSelectStoreWineItem picker(m_sys, this);
+    StorableDrink d;
+    if (m_runner.run(picker) != QDialog::Accepted || !picker.chosen(&d))
+        return;
+    m_drink = d;
+    edtFoodName->setText(d.name);
+}
+
+void TfrmSaveStoreWineTmp::newLine()
+{
+    resetEditor();
+    edtFoodName->setFocus();
+}
+
+void TfrmSaveStoreWineTmp::saveLine()
+{
+    const bool opened = cbOpenedFlag->currentIndex() == 1;
+    const QString problem
+        = DepositConfirmation::lineProblem(m_drink.no, opened, nedtQuantity->value(), nedtSpareQuantity->value());
+    if (!problem.isEmpty()) {
+        ShowMsg(m_sys.prompter(), problem);
+        if (m_drink.no.isEmpty())
+            btnSelectFood->setFocus();
+        return;
+    }
+    int row = dbgrdhDanJuMingXi->currentSourceRow();
+    if (m_newLine || row < 0) {
+        QString error;
+        const QString no = DepositService(m_sys.acZuVor(), m_sys.clock()).nextWineNo(&error);
+        if (no.isEmpty()) {
+            ShowMsg(m_sys.prompter(), error.isEmpty() ? QStringLiteral("酒卡号获取失败!") : error);
+            return;
+        }
+        SubmittedLine l;
+        l.wineNo = no;
+        m_lines.append(l);
+        row = int(m_lines.size()) - 1;
+    }
+    SubmittedLine &l = m_lines[row];
+    l.foodNo = m_drink.no;
+    l.foodName = m_drink.name;
+    l.opened = opened;
+    l.bottles = opened ? 0 : nedtQuantity->value();
+    l.remainder = opened ? nedtSpareQuantity->value() : 0;
+    const VipExtension member = opened ? VipExtension{} : GetVipStoreExtension(m_sys, m_http, m_header.cardNo);
+    l.endDate = ExpiryDate(opened, QDate::fromString(m_sys.GetSystemDate(), Qt::ISODate), m_drink.limitDays,
+                           m_drink.openedLimitDays, {member.months, member.days})
+                    .toString(Qt::ISODate);
+    resetEditor();
+    {
+        const QSignalBlocker blocker(dbgrdhDanJuMingXi->selectionModel());
+        m_list->setRows({});
+    }
+    showList();
+    dbgrdhDanJuMingXi->setCurrentIndex(m_list->index(row, 0));
+}
+
+void TfrmSaveStoreWineTmp::deleteLine()
+{
+    const int row = dbgrdhDanJuMingXi->currentSourceRow();
+    if (row < 0 || row >= m_lines.size()
+        || ShowMsg(m_sys.prompter(), QStringLiteral("是否确认删除?"), MsgYesNo) == AnswerNo)
+        return;
+    m_deleted << m_lines.takeAt(row).wineNo;
+    resetEditor();
+    showList();
+}
+
+bool TfrmSaveStoreWineTmp::acceptCard(const QString &cardNo)
+{
+    if (m_sys.wxConfirmNeedsStaffCard <= 0 || cardNo == m_lastCard)
+        return false;
+    m_lastCard = cardNo;
+    DepositService staff(m_sys.acZuVor(), m_sys.clock());
+    if (!staff.connected())
+        return false;
+    m_swipedNo.clear();
+    QString no, name;
+    if (staff.staffByCard(cardNo, &no, &name)) {
+        m_swipedNo = no;
+        edtConfirmStoreClerk->setText(name);
+    } else {
+        ShowMsg(m_sys.prompter(), QStringLiteral("你的卡未经授权!"));
+    }
+    return true;
+}
+
+void TfrmSaveStoreWineTmp::confirm()
+{
+    DepositConfirmation::Request r;
+    r.session = m_sys.session();
+    r.header = m_header;
+    r.lines = m_lines;
+    r.deleted = m_deleted;
+    r.loadedGroup = m_group;
+    r.staffCardRequired = m_sys.wxConfirmNeedsStaffCard > 0;
+    r.confirmStaffNo = m_swipedNo;
+    r.confirmStaffName = edtConfirmStoreClerk->text();
+    r.hint7 = cbReceiveHintMsgBeforeDays7->isChecked();
+    r.hint3 = cbReceiveHintMsgBeforeDays3->isChecked();
+    r.hintBegin = nedtReceiveHintBeginTime->value();
+    r.hintEnd = nedtReceiveHintEndTime->value();
+    r.spareMonad = m_sys.spareMonad;
+    r.logDir = m_sys.conf().baseDir;
+    const DepositConfirmation::Outcome out = m_service->confirm(r);
+    if (!out.ok) {
+        ShowMsg(m_sys.prompter(), out.error);
+        return;
+    }
+    m_deleted.clear();
+    m_sys.reportVariables.clear();
+    QString error;
+    if (PrintDepositItemSlip(m_sys, out.cardNo, out.lastWineNo, &error) == ReportPrinter::Outcome::Failed)
+        ShowMsg(m_sys.prompter(), error);
+    accept();
+}
+
+} // namespace sw
