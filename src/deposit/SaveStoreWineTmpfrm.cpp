@@ -246,7 +246,7 @@ void TfrmSaveStoreWineTmp::showList()
         const QSignalBlocker blocker(dbgrdhDanJuMingXi->selectionModel());
         m_list->setRows(rows);
         if (!rows.isEmpty())
-            dbgrdhDanJuMingXi->setCurrentIndex(m_list->index(qBound(0, current, int(rows.size()) - 1), 0));
+            dbgrdhDanJuMingXi->setCurrentQuietly(m_list->index(qBound(0, current, int(rows.size()) - 1), 0));
     }
     showCurrent();
 }

@@ -256,7 +256,7 @@ void TfrmStoreWineIn::loadCards(const QString &current)
         for (int r = 0; r < m_search->rowCount() && !current.isEmpty(); ++r)
             if (m_search->index(r, 1).data().toString() == current)
                 row = r;
-        grdStoreWineMain->setCurrentIndex(row >= 0 ? m_search->index(row, 0) : QModelIndex());
+        grdStoreWineMain->setCurrentQuietly(row >= 0 ? m_search->index(row, 0) : QModelIndex());
     }
     loadLines();
 }
@@ -266,7 +266,7 @@ void TfrmStoreWineIn::search()
     {
         const QSignalBlocker blocker(grdStoreWineMain->selectionModel());
         m_search->setTexts(edtNo->text(), edtGuestName->text(), edtVipCardNo->text(), edtPhone->text());
-        grdStoreWineMain->setCurrentIndex(m_search->rowCount() > 0 ? m_search->index(0, 0) : QModelIndex());
+        grdStoreWineMain->setCurrentQuietly(m_search->rowCount() > 0 ? m_search->index(0, 0) : QModelIndex());
     }
     loadLines();
 }
@@ -288,7 +288,7 @@ void TfrmStoreWineIn::loadLines()
         if (!m_register->loadLines(card, f, m_lines))
             ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
     }
-    grdStoreWineList->setCurrentIndex(m_lines->rowCount() > 0 ? m_lineView->index(0, 1) : QModelIndex());
+    grdStoreWineList->setCurrentQuietly(m_lines->rowCount() > 0 ? m_lineView->index(0, 1) : QModelIndex());
     updateButtons();
 }
 

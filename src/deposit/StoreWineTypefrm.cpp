@@ -78,7 +78,7 @@ void TfrmStoreWineType::reload(qint64 current)
         for (int r = 0; r < m_list->rowCount(); ++r)
             if (m_list->value(r, QStringLiteral("SWT_ID")).toLongLong() == current)
                 row = r;
-        dbgrdAppellationList->setCurrentIndex(row >= 0 ? m_list->index(row, 0) : QModelIndex());
+        dbgrdAppellationList->setCurrentQuietly(row >= 0 ? m_list->index(row, 0) : QModelIndex());
     }
     if (current != 0)
         rowChanged();

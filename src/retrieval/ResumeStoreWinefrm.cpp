@@ -170,7 +170,7 @@ void TfrmResumeStoreWine::showRows()
         const QSignalBlocker blocker(dbgrdhDanJuMingXi->selectionModel());
         m_rows->setRows(rows);
         if (!rows.isEmpty())
-            dbgrdhDanJuMingXi->setCurrentIndex(m_rows->index(qMin(current, int(rows.size()) - 1), 0));
+            dbgrdhDanJuMingXi->setCurrentQuietly(m_rows->index(qMin(current, int(rows.size()) - 1), 0));
     }
     rowChanged();
 }

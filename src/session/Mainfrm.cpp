@@ -369,7 +369,7 @@ void TfrmMain::restoreSelection(DataGrid *grid, RecordModel *model, const char *
     for (int r = 0; r < model->rowCount() && !selected.isEmpty(); ++r)
         if (idText(model->value(r, QLatin1String(idField))) == selected)
             row = r;
-    grid->setCurrentIndex(row >= 0 ? model->index(row, 0) : QModelIndex());
+    grid->setCurrentQuietly(row >= 0 ? model->index(row, 0) : QModelIndex());
 }
 
 void TfrmMain::reportListFailure(bool failed, bool *failing, const QString &list)

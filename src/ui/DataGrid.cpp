@@ -1,5 +1,7 @@
 #include "ui/DataGrid.h"
 
+#include <QSignalBlocker>
+
 #include <QAbstractProxyModel>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -29,6 +31,16 @@ int DataGrid::currentSourceRow() const
          proxy = qobject_cast<const QAbstractProxyModel *>(index.model()))
         index = proxy->mapToSource(index);
     return index.row();
+}
+
+void DataGrid::setCurrentQuietly(const QModelIndex &index)
+{
+    {
+        const QSignalBlocker blocker(selectionModel());
+        setCurrentIndex(index);
+    }
+    // The view repaints on the selection model's signals, which were held.
+    viewport()->update();
 }
 
 void DataGrid::paintEvent(QPaintEvent *event)

@@ -19,6 +19,9 @@ public:
     QString emptyText() const { return m_emptyText; }
     // The source row of the current index, or -1.
     int currentSourceRow() const;
+    // Moves the current row without telling the row-change listeners (a
+    // reload puts the row back); the highlight still follows.
+    void setCurrentQuietly(const QModelIndex &index);
 
 signals:
     void rowActivated();
