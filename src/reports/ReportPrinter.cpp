@@ -2,6 +2,7 @@
 
 #include "app/Sysset.h"
 #include "db/Db.h"
+#include "reports/ModuleReports.h"
 #include "reports/PdfFolderSink.h"
 #include "reports/ReportEngine.h"
 
@@ -95,6 +96,18 @@ ReportPrinter::Outcome PrintRetrievalSlip(TSysset &sys, const QString &cardNo, q
     sys.reportVariables.set(QStringLiteral("rmSWM_No"), cardNo);
     sys.reportVariables.set(QStringLiteral("rmSW_No"), wineNo);
     return printer.print(QStringLiteral("00020"), sys.cardPrintCount, error);
+}
+
+ReportPrinter::Outcome PrintBorrowSlip(TSysset &sys, bool borrow, qint64 slipNo, QString *error)
+{
+    const QString number = borrow ? QStringLiteral("00030") : QStringLiteral("00031");
+    ReportPrinter printer(sys);
+    if (!printer.exists(number))
+        return ReportPrinter::Outcome::NoDesign;
+    ModuleReports(sys).setVariables(borrow ? QStringLiteral("营销借酒单") : QStringLiteral("营销还酒单"));
+    sys.reportVariables.set(borrow ? QStringLiteral("rmJieJiuBillID") : QStringLiteral("rmHuanJiuBillID"),
+                            QString::number(slipNo));
+    return printer.print(number, 1, error);
 }
 
 ReportPrinter::Outcome PrintDepositCardSlip(TSysset &sys, const QString &cardNo, QString *error)

@@ -3,6 +3,10 @@
 #include "app/Sysset.h"
 #include "base/Codecs.h"
 #include "base/Prompter.h"
+#include "borrowing/JieJiuDetailSetfrm.h"
+#include "borrowing/JieJiuDetailfrm.h"
+#include "borrowing/JieJiuQueryDetailfrm.h"
+#include "borrowing/JieJiuRightsfrm.h"
 #include "deposit/SaveStoreWineTmpfrm.h"
 #include "deposit/StoreWineInfrm.h"
 #include "devices/M1Driver.h"
@@ -110,6 +114,22 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
         NetworkHttpGetter http;
         TfrmSaveStoreWineTmp screen(m_sys, m_runner, http, this);
         return screen.Load(group, rowId) && m_runner.run(screen) == QDialog::Accepted;
+    });
+    setScreen(QStringLiteral("btnJieJiuSet"), [this] {
+        TfrmJieJiuDetailSet screen(m_sys, m_runner, this);
+        m_runner.run(screen);
+    });
+    setScreen(QStringLiteral("btnJieJiuRights"), [this] {
+        TfrmJieJiuRights screen(m_sys, m_runner, this);
+        m_runner.run(screen);
+    });
+    setScreen(QStringLiteral("btnJieJiuGuanLi"), [this] {
+        TfrmJieJiuDetail screen(m_sys, m_runner, m_hostName, this);
+        m_runner.run(screen);
+    });
+    setScreen(QStringLiteral("btnQueryJieJiu"), [this] {
+        TfrmJieJiuQueryDetail screen(m_sys, this);
+        m_runner.run(screen);
     });
     setScreen(QStringLiteral("btnPrintReport"), [this] {
         TfrmNPrintReport screen(m_sys, m_runner, kModuleNo, this);

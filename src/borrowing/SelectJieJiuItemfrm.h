@@ -1,0 +1,36 @@
+#pragma once
+#include <QDialog>
+
+class QPushButton;
+class QSortFilterProxyModel;
+
+namespace sw {
+
+class DataGrid;
+class RecordModel;
+class TSysset;
+
+// "选择借酒酒水": a borrowable item, narrowed by borrowing category.
+class TfrmSelectJieJiuItem : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmSelectJieJiuItem(TSysset &sys, QWidget *parent = nullptr);
+
+    // After OK: the current item.
+    QString foodNo() const;
+    QString foodName() const;
+
+private:
+    void categoryChanged();
+
+    RecordModel *m_categories;
+    RecordModel *m_items;
+    QSortFilterProxyModel *m_filter;
+    DataGrid *grdCategories;
+    DataGrid *grdItems;
+    QPushButton *btnSelect;
+};
+
+} // namespace sw
