@@ -23,9 +23,11 @@ void JieJiuItemBox::choose(const QString &no, const QString &name)
 {
     m_no = no.trimmed();
     m_name = m_no.isEmpty() ? QString() : name;
-    const QSignalBlocker blocker(this);
-    setCurrentIndex(-1);
-    setEditText(m_name);
+    {
+        const QSignalBlocker blocker(this);
+        setCurrentIndex(-1);
+        setEditText(m_name);
+    }
     emit itemChanged();
 }
 
