@@ -57,6 +57,7 @@ TfrmSmallStoreWineView::TfrmSmallStoreWineView(TSysset &sys, QWidget *parent)
     add(QStringLiteral("存酒员工:"), field(card, "edtStoreClerk"), 0);
     add(QStringLiteral("房台号:"), field(card, "edtRoomNo"), 1);
     add(QStringLiteral("存酒备注:"), field(card, "edtNote"), 0);
+    ++row;
     auto *hint = new QHBoxLayout;
     for (const char *name : {"cbHint7", "cbHint3"}) {
         auto *c = new QCheckBox(QLatin1String(name) == QLatin1String("cbHint7") ? QStringLiteral("前7天短信提醒")

@@ -6,6 +6,7 @@
 #include "borrowing/JieJiuItemBoxfrm.h"
 #include "borrowing/JieJiuQueryDetailfrm.h"
 #include "borrowing/JieJiuRightsfrm.h"
+#include "borrowing/SelectJieJiuItemfrm.h"
 #include "reports/DefaultDesigns.h"
 #include "session/SelectAuthorizeClerkfrm.h"
 
@@ -300,6 +301,12 @@ void TestBorrowScreens::cardWithoutRights()
     click(entry, "btnOk");
     QCOMPARE(t.prompter.texts().last(), QStringLiteral("无该酒水项目的借酒权限设置!"));
     QCOMPARE(t.db.count(QStringLiteral("StoreWineJieJiuDetail")), 0);
+
+    // The "..." picker lists the items of the category chosen.
+    TfrmSelectJieJiuItem picker(t.sys);
+    QCOMPARE(picker.foodNo(), QStringLiteral("10001"));
+    QCOMPARE(child<QAbstractItemView>(picker, "grdItems")->model()->rowCount(), 1);
+    saveScreenshot(picker, QStringLiteral("TfrmSelectJieJiuItem"));
 }
 
 // Typing a person's exact name picks him; a name of nobody picks nobody.
