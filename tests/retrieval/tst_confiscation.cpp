@@ -1,0 +1,167 @@
+#include "retrieval/Confiscation.h"
+
+#include "base/Pubs.h"
+
+#include "support/TestSysset.h"
+
+#include <QTest>
+
+using namespace sw;
+using namespace sw::test;
+
+namespace {
+
+// Lines of card 0000001 expiring around 2026-12-13: whole (bar 01), opened
+// with 0.3 and 0.8 left, one without a bar, one taken with 2 bottles
+// exchanged, one cancelled, one already confiscated, one not yet due.
+bool venue(TestSysset &t)
+{
+    auto line = [](const char *no, const char *end, int opened, int bottles, double spare, const char *bar) {
+        return Params{{"SW_No", no},
+                      {"SWM_No", "0000001"},
+                      {"FD_No", "10001"},
+                      {"SW_FoodName", "芝华士12年"},
+                      {"SW_OpenedFlag", opened},
+                      {"SW_Quantity", bottles},
+                      {"SW_SpareQuantity", spare},
+                      {"SW_StoreDate", "2026-09-01"},
+                      {"SW_EndDate", end},
+                      {"SW_StorePrintSetNo", QString::fromUtf8(bar)}};
+    };
+    QList<Params> lines{line("W1", "2026-12-13", 0, 3, 0, "01"),   line("O1", "2026-12-01", 1, 0, 0.3, "01"),
+                        line("O2", "2026-12-01", 1, 0, 0.8, "01"), line("N1", "2026-12-10", 0, 2, 0, ""),
+                        line("X1", "2026-12-05", 0, 4, 0, "02"),   line("C1", "2026-12-01", 0, 1, 0, "01"),
+                        line("T1", "2026-12-01", 0, 1, 0, "01"),   line("F1", "2026-12-14", 0, 1, 0, "01")};
+    lines[4].insert("SW_Resumed", 1);
+    lines[4].insert("SW_ResumeExchangeQuantity", 2);
+    lines[5].insert("SW_CanceledFlag", 1);
+    lines[6].insert("SW_TurnedStore", 1);
+    lines[6].insert("SW_TurnedDate", "2026-12-10");
+    return t.db.insert(QStringLiteral("PrintFoodSet"),
+                       {{{"PFS_No", "01"}, {"PFS_Name", "一楼吧台"}, {"PFS_CanStoreWine", 1}},
+                        {{"PFS_No", "02"}, {"PFS_Name", "二楼吧台"}, {"PFS_CanStoreWine", 1}}})
+        && t.db.insert(QStringLiteral("Food"), {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}}})
+        && t.db.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}}})
+        && t.db.insert(QStringLiteral("StoredWine"), lines);
+}
+
+QStringList numbers(RecordModel *m)
+{
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->text(r, QStringLiteral("SW_No"));
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class TestConfiscation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void candidates_data();
+    void candidates();
+    void confiscate_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void confiscate();
+};
+
+void TestConfiscation::candidates_data()
+{
+    addEngineColumn();
+    QTest::addColumn<int>("bottles");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QStringList>("expected");
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        QTest::addRow("%s whole, every bar", n.constData())
+            << e << int(Confiscation::Filter::Whole) << 0.0 << 0.0 << "" << QStringList{"N1", "W1", "X1"};
+        QTest::addRow("%s whole, bar 01", n.constData())
+            << e << int(Confiscation::Filter::Whole) << 0.0 << 0.0 << "01" << QStringList{"W1"};
+        QTest::addRow("%s opened, any remainder", n.constData())
+            << e << int(Confiscation::Filter::Opened) << 0.0 << 0.0 << "" << QStringList{"O1", "O2"};
+        QTest::addRow("%s opened, 0.5 to 1", n.constData())
+            << e << int(Confiscation::Filter::Opened) << 0.5 << 1.0 << "" << QStringList{"O2"};
+        QTest::addRow("%s all", n.constData())
+            << e << int(Confiscation::Filter::All) << 0.0 << 0.0 << "" << QStringList{"N1", "O1", "O2", "W1", "X1"};
+    }
+}
+
+// The expiry date itself counts; cancelled, confiscated and lines not due
+// never show; lines without a bar show under every bar.
+void TestConfiscation::candidates()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(int, bottles);
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(QString, bar);
+    QFETCH(QStringList, expected);
+    QVERIFY(venue(t));
+    Confiscation c(t.sys.acZuVor());
+    Confiscation::Filter f;
+    f.endDate = QDate(2026, 12, 13);
+    f.bottles = Confiscation::Filter::Bottles(bottles);
+    f.minSpare = min;
+    f.maxSpare = max;
+    f.barNo = bar;
+    std::unique_ptr<RecordModel> m(Confiscation::newCandidateModel(nullptr));
+    QVERIFY(c.loadCandidates(f, m.get()));
+    QCOMPARE(numbers(m.get()), expected);
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->text(r, QStringLiteral("SW_No")) == QLatin1String("X1")) {
+            QCOMPARE(m->value(r, QStringLiteral("SW_Quantity")).toInt(), 0);
+            QCOMPARE(m->value(r, QStringLiteral("SW_ResumeExchangeQuantity")).toInt(), 2);
+            QCOMPARE(m->text(r, QStringLiteral("PFS_Name")), QStringLiteral("二楼吧台"));
+        }
+}
+
+// The ticked lines are confiscated with a ledger row for each line that has
+// a bar (the exchanged bottles for a taken line); the others stay.
+void TestConfiscation::confiscate()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t));
+    Confiscation c(t.sys.acZuVor());
+    Confiscation::Filter f;
+    f.endDate = QDate(2026, 12, 13);
+    std::unique_ptr<RecordModel> m(Confiscation::newCandidateModel(nullptr));
+    QVERIFY(c.loadCandidates(f, m.get()));
+    QList<qint64> ticked;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->text(r, QStringLiteral("SW_No")) != QLatin1String("W1")) // unticked
+            ticked << m->value(r, QStringLiteral("SW_ID")).toLongLong();
+    QCOMPARE(ticked.size(), 2);
+    int done = 0;
+    QString error;
+    QVERIFY2(c.confiscate(t.sys.session(), ticked, &done, &error), qPrintable(error));
+    QCOMPARE(done, 2);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"),
+                        QStringLiteral("SW_TurnedStore=1 AND SW_TurnedOperater='管理员' AND SW_TurnedPrintSetNo='01'")),
+             2);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_No='W1' AND SW_TurnedStore=0")), 1);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineChongGong")), 1); // N1 has no bar
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineChongGong"),
+                        QStringLiteral("SWC_Quantity=2 AND SWC_PrintSetNo='02' AND SWC_ClerkNo='001'")),
+             1);
+    // Again (another PC had the same list): nothing twice.
+    QVERIFY(c.confiscate(t.sys.session(), ticked, &done, &error));
+    QCOMPARE(done, 0);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineChongGong")), 1);
+    QVERIFY(c.loadCandidates(f, m.get()));
+    QCOMPARE(numbers(m.get()), QStringList{"W1"});
+    // The history by date.
+    QCOMPARE(c.dates(), (QStringList{"2026-12-10", "2026-12-13"}));
+    QVERIFY(c.loadHistory(QStringLiteral("2026-12-13"), m.get()));
+    QCOMPARE(m->rowCount(), 2);
+}
+
+QTEST_MAIN(TestConfiscation)
+#include "tst_confiscation.moc"
