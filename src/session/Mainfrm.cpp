@@ -15,6 +15,7 @@
 #include "reports/ReportPrinter.h"
 #include "retrieval/ResumeStoreWinefrm.h"
 #include "retrieval/RetrievalService.h"
+#include "retrieval/TurnedStoreWinefrm.h"
 #include "session/ChangePassfrm.h"
 #include "session/Loginfrm.h"
 #include "session/MemberLookup.h"
@@ -114,6 +115,10 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
         NetworkHttpGetter http;
         TfrmSaveStoreWineTmp screen(m_sys, m_runner, http, this);
         return screen.Load(group, rowId) && m_runner.run(screen) == QDialog::Accepted;
+    });
+    setScreen(QStringLiteral("btnCunJiuChongGong"), [this] {
+        TfrmTurnedStoreWine screen(m_sys, this);
+        m_runner.run(screen);
     });
     setScreen(QStringLiteral("btnJieJiuSet"), [this] {
         TfrmJieJiuDetailSet screen(m_sys, m_runner, this);

@@ -1,8 +1,14 @@
 #include "retrieval/Confiscation.h"
+#include "retrieval/TurnedStoreWinefrm.h"
 
 #include "base/Pubs.h"
 
+#include "support/Screenshot.h"
 #include "support/TestSysset.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QPushButton>
 
 #include <QTest>
 
@@ -69,6 +75,12 @@ private slots:
         addEngineRows();
     }
     void confiscate();
+    void screenConfiscatesTheTicked_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void screenConfiscatesTheTicked();
 };
 
 void TestConfiscation::candidates_data()
@@ -161,6 +173,31 @@ void TestConfiscation::confiscate()
     QCOMPARE(c.dates(), (QStringList{"2026-12-10", "2026-12-13"}));
     QVERIFY(c.loadHistory(QStringLiteral("2026-12-13"), m.get()));
     QCOMPARE(m->rowCount(), 2);
+}
+
+// Every candidate starts ticked; an unticked one stays after "&T.确定充公",
+// and the confiscated ones leave the list.
+void TestConfiscation::screenConfiscatesTheTicked()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t));
+    TfrmTurnedStoreWine screen(t.sys);
+    auto *bar = screen.findChild<QComboBox *>(QStringLiteral("cbPrintSet"));
+    QCOMPARE(bar->currentText(), QStringLiteral("一楼吧台")); // the operator's bar
+    bar->setCurrentIndex(0);
+    screen.Query();
+    auto *grid = screen.findChild<QAbstractItemView *>(QStringLiteral("grdCandidates"));
+    QCOMPARE(grid->model()->rowCount(), 3);
+    const QModelIndex first = grid->model()->index(0, 0);
+    QCOMPARE(first.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QVERIFY(grid->model()->setData(first, Qt::Unchecked, Qt::CheckStateRole));
+    const QString kept = grid->model()->index(0, 1).data().toString();
+    saveScreenshot(screen, QStringLiteral("TfrmTurnedStoreWine"));
+    QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("btnTurned")), Qt::LeftButton);
+    QCOMPARE(t.prompter.texts(), (QStringList{"是否确认将选中的过期存酒充公?", "存酒充公完成!"}));
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), kept);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_TurnedStore=1")), 3);
 }
 
 QTEST_MAIN(TestConfiscation)
