@@ -13,6 +13,7 @@
 #include "reports/DefaultDesigns.h"
 #include "reports/NPrintReportfrm.h"
 #include "reports/ReportPrinter.h"
+#include "retrieval/QueryTurnedStoreWinefrm.h"
 #include "retrieval/ResumeStoreWinefrm.h"
 #include "retrieval/RetrievalService.h"
 #include "retrieval/TurnedStoreWinefrm.h"
@@ -118,6 +119,10 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
     });
     setScreen(QStringLiteral("btnCunJiuChongGong"), [this] {
         TfrmTurnedStoreWine screen(m_sys, this);
+        m_runner.run(screen);
+    });
+    setScreen(QStringLiteral("btnQueryTurnedStoreWine"), [this] {
+        TfrmQueryTurnedStoreWine screen(m_sys, this);
         m_runner.run(screen);
     });
     setScreen(QStringLiteral("btnJieJiuSet"), [this] {

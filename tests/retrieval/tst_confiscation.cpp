@@ -1,10 +1,12 @@
 #include "retrieval/Confiscation.h"
+#include "retrieval/QueryTurnedStoreWinefrm.h"
 #include "retrieval/TurnedStoreWinefrm.h"
 
 #include "base/Pubs.h"
 
 #include "support/Screenshot.h"
 #include "support/TestSysset.h"
+#include "support/XlsReadBack.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -81,6 +83,12 @@ private slots:
         addEngineRows();
     }
     void screenConfiscatesTheTicked();
+    void historyExports_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void historyExports();
 };
 
 void TestConfiscation::candidates_data()
@@ -198,6 +206,30 @@ void TestConfiscation::screenConfiscatesTheTicked()
     QCOMPARE(grid->model()->rowCount(), 1);
     QCOMPARE(grid->model()->index(0, 1).data().toString(), kept);
     QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_TurnedStore=1")), 3);
+}
+
+// The history opens on the first date; its lines go to a workbook another
+// program reads back: captions, Chinese text, numbers as numbers.
+void TestConfiscation::historyExports()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t));
+    TfrmQueryTurnedStoreWine history(t.sys);
+    auto *dates = history.findChild<QAbstractItemView *>(QStringLiteral("grdDates"));
+    auto *lines = history.findChild<QAbstractItemView *>(QStringLiteral("grdDetail"));
+    QCOMPARE(dates->model()->rowCount(), 1);
+    QCOMPARE(lines->model()->rowCount(), 1);
+    saveScreenshot(history, QStringLiteral("TfrmQueryTurnedStoreWine"));
+    const QString path = t.db.dir() + QStringLiteral("/充公");
+    QString error;
+    QVERIFY2(history.exportTo(path, &error), qPrintable(error));
+    const QJsonArray rows = readBack(path + QStringLiteral(".xls"), &error);
+    QVERIFY2(rows.size() == 2, qPrintable(error));
+    QCOMPARE(rows[0].toArray().size(), 12);
+    QCOMPARE(rows[0].toArray()[0].toArray()[1].toString(), QStringLiteral("酒卡号"));
+    QCOMPARE(rows[1].toArray()[1].toArray()[1].toString(), QStringLiteral("孙先生"));
+    QCOMPARE(rows[1].toArray()[5].toArray()[0].toInt(), 2); // 存量, a number
+    QCOMPARE(rows[1].toArray()[5].toArray()[1].toDouble(), 1.0);
 }
 
 QTEST_MAIN(TestConfiscation)
