@@ -10,6 +10,7 @@
 #include "deposit/SaveStoreWineTmpfrm.h"
 #include "deposit/StoreWineInfrm.h"
 #include "devices/M1Driver.h"
+#include "queries/QueryStoreWineDetailfrm.h"
 #include "reports/DefaultDesigns.h"
 #include "reports/NPrintReportfrm.h"
 #include "reports/ReportPrinter.h"
@@ -123,6 +124,10 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
     });
     setScreen(QStringLiteral("btnQueryTurnedStoreWine"), [this] {
         TfrmQueryTurnedStoreWine screen(m_sys, this);
+        m_runner.run(screen);
+    });
+    setScreen(QStringLiteral("btnCunJiuMingXi"), [this] {
+        TfrmQueryStoreWineDetail screen(m_sys, m_runner, this);
         m_runner.run(screen);
     });
     setScreen(QStringLiteral("btnJieJiuSet"), [this] {

@@ -1,0 +1,148 @@
+#include "queries/StoredWineDetailQuery.h"
+
+#include "db/Db.h"
+
+namespace sw {
+
+RecordModel *StoredWineDetailQuery::newModel(QObject *parent)
+{
+    return new RecordModel({{QStringLiteral("SWM_No"), QStringLiteral("登记单")},
+                            {QStringLiteral("SW_No"), QStringLiteral("酒卡号")},
+                            {QStringLiteral("SWM_GuestName"), QStringLiteral("客人")},
+                            {QStringLiteral("SWM_TelNo"), QStringLiteral("联系电话")},
+                            {QStringLiteral("FD_Name"), QStringLiteral("存酒项目")},
+                            {QStringLiteral("OpenFlag"), QStringLiteral("开封")},
+                            {QStringLiteral("SW_Quantity"), QStringLiteral("存量")},
+                            {QStringLiteral("SW_StoreDate"), QStringLiteral("存酒日期")},
+                            {QStringLiteral("SW_StoreRoomNo"), QStringLiteral("存酒房台")},
+                            {QStringLiteral("SavePrintSetName"), QStringLiteral("存酒吧台")},
+                            {QStringLiteral("SW_EndDate"), QStringLiteral("到期日期")},
+                            {QStringLiteral("SW_StoreClerk"), QStringLiteral("存酒员工")},
+                            {QStringLiteral("SW_State"), QStringLiteral("状态")},
+                            {QStringLiteral("SW_ResumeContinueQuantity"), QStringLiteral("续存")},
+                            {QStringLiteral("SW_ResumeExchangeQuantity"), QStringLiteral("兑换")},
+                            {QStringLiteral("SW_ResumeQuantity"), QStringLiteral("实际取")},
+                            {QStringLiteral("SW_ResumeDate"), QStringLiteral("取酒日期")},
+                            {QStringLiteral("SW_ResumeClerk"), QStringLiteral("取酒员工")},
+                            {QStringLiteral("SW_ResumeRoomNo"), QStringLiteral("取酒房台")},
+                            {QStringLiteral("ResumePrintSetName"), QStringLiteral("取酒吧台")},
+                            {QStringLiteral("SW_ResumeNote"), QStringLiteral("备注")},
+                            {QStringLiteral("SW_TurnedDate"), QStringLiteral("充公日期")},
+                            {QStringLiteral("SW_TurnedOperater"), QStringLiteral("充公员工")},
+                            {QStringLiteral("TurnPrintSetName"), QStringLiteral("充公执行")}},
+                           parent);
+}
+
+QList<StoredWineDetailQuery::Choice> StoredWineDetailQuery::bars()
+{
+    QList<Choice> list;
+    QSqlQuery q;
+    if (m_db.openQuery(q,
+                       QStringLiteral("Select PFS_No,PFS_Name From PrintFoodSet Where PFS_CanStoreWine=1 "
+                                      "Order By PFS_No")))
+        while (q.next())
+            list << Choice{q.value(0).toString().trimmed(), q.value(1).toString()};
+    return list;
+}
+
+QList<StoredWineDetailQuery::Choice> StoredWineDetailQuery::foodTypes()
+{
+    QList<Choice> list;
+    QSqlQuery q;
+    if (m_db.openQuery(q,
+                       QStringLiteral("Select FT_No,FT_Name from FoodType Where FT_No In (Select FT_No from Food "
+                                      "where FD_CanStore=1) Order By FT_No")))
+        while (q.next())
+            list << Choice{q.value(0).toString().trimmed(), q.value(1).toString()};
+    return list;
+}
+
+QList<StoredWineDetailQuery::Choice> StoredWineDetailQuery::cardTypes()
+{
+    QList<Choice> list;
+    QSqlQuery q;
+    if (m_db.openQuery(q, QStringLiteral("Select SWT_ID,SWT_Name from StoreWineType Order By SWT_ID")))
+        while (q.next())
+            list << Choice{q.value(0).toString(), q.value(1).toString()};
+    return list;
+}
+
+bool StoredWineDetailQuery::load(const Filter *f, RecordModel *into)
+{
+    QString sql = QStringLiteral(
+        "Select SW_ID,SW_No,SW.FD_No,SWM.SWM_GuestName,SWM.SWM_No,SWM.SWM_TelNo,FD.FD_Name,case when SW_OpenedFlag=0 "
+        "then '整瓶' else '开封' end OpenFlag,Case When SW_CanceledFlag=1 then '已取消' else Case When "
+        "SW_TurnedStore=1 then '充公' else Case when SW_Resumed=1 then '已取' else '未取' end end end SW_State,"
+        "SW_Quantity+SW_SpareQuantity SW_Quantity,SW_StoreRoomNo,SW_StoreClerk,SW_StoreDate,SW_EndDate,SW_Resumed,"
+        "SW_ResumeDate,SW_ResumeClerk,SW_ResumeRoomNo,SW_ResumeExchangeQuantity,SW_ResumeContinueQuantity,"
+        "SW_ResumeQuantity,SW_ResumeNote,SW_TurnedDate,SW_TurnedOperater,PFS1.PFS_Name SavePrintSetName,"
+        "PFS2.PFS_Name ResumePrintSetName,PFS3.PFS_Name TurnPrintSetName From StoredWine SW INNER JOIN Food FD ON "
+        "FD.FD_No=SW.FD_No INNER JOIN StoredWineMain SWM ON SWM.SWM_No=SW.SWM_No LEFT JOIN PrintFoodSet PFS1 ON "
+        "SW.SW_StorePrintSetNo=PFS1.PFS_No LEFT JOIN PrintFoodSet PFS2 ON SW.SW_ResumePrintSetNo=PFS2.PFS_No LEFT "
+        "JOIN PrintFoodSet PFS3 ON SW.SW_TurnedPrintSetNo=PFS3.PFS_No Where 1=1");
+    Params p;
+    if (f) {
+        const Dialect &d = m_db.dialect();
+        auto add = [&](const QString &condition, const char *name, const QVariant &value) {
+            sql += QStringLiteral(" And ") + condition;
+            p.insert(QLatin1String(name), value);
+        };
+        auto date = [&](const char *column, const char *op, const char *name, const QDate &day) {
+            if (day.isValid())
+                add(QStringLiteral("%1%2%3").arg(QLatin1String(column), QLatin1String(op),
+                                                 d.dateParam(QLatin1Char(':') + QLatin1String(name))),
+                    name, day.toString(Qt::ISODate));
+        };
+        date("SW_StoreDate", ">=", "sf", f->storeFrom);
+        date("SW_StoreDate", "<=", "st", f->storeTo);
+        date("SW_ResumeDate", ">=", "rf", f->resumeFrom);
+        date("SW_ResumeDate", "<=", "rt", f->resumeTo);
+        if (!f->storeBar.isEmpty())
+            add(QStringLiteral("SW_StorePrintSetNo=:sbar"), "sbar", f->storeBar);
+        if (!f->resumeBar.isEmpty())
+            add(QStringLiteral("SW_ResumePrintSetNo=:rbar"), "rbar", f->resumeBar);
+        if (!f->foodType.isEmpty())
+            add(QStringLiteral("FD.FT_No=:ft"), "ft", f->foodType);
+        if (!f->foodNo.isEmpty())
+            add(QStringLiteral("SW.FD_No=:food"), "food", f->foodNo);
+        // The card holds the category; the line has none of its own.
+        if (f->cardType >= 0)
+            add(QStringLiteral("SWM.SWM_StoreType=:ct"), "ct", f->cardType);
+        if (!f->guest.isEmpty())
+            add(QStringLiteral("SWM.SWM_GuestName Like :guest"), "guest",
+                QLatin1Char('%') + f->guest + QLatin1Char('%'));
+        if (f->bottles == Filter::Whole)
+            sql += QStringLiteral(" And SW_OpenedFlag=0");
+        else if (f->bottles == Filter::Opened)
+            sql += QStringLiteral(" And SW_OpenedFlag=1");
+        if (!f->cardNo.isEmpty())
+            add(QStringLiteral("SW.SWM_No Like :card"), "card", QLatin1Char('%') + f->cardNo + QLatin1Char('%'));
+        if (!f->wineNo.isEmpty())
+            add(QStringLiteral("SW.SW_No Like :wine"), "wine", QLatin1Char('%') + f->wineNo + QLatin1Char('%'));
+        const QString today = d.dateParam(QStringLiteral(":today"));
+        if (f->state == Filter::DueNotRetrieved)
+            add(QStringLiteral("SW_EndDate>=%1 And SW_Resumed=0").arg(today), "today", f->businessDate);
+        else if (f->state == Filter::ExpiredNotRetrieved)
+            add(QStringLiteral("SW_EndDate<=%1 And SW_Resumed=0").arg(today), "today", f->businessDate);
+        else if (f->state == Filter::Retrieved)
+            sql += QStringLiteral(" And SW_Resumed=1");
+        if (!f->storeClerk.isEmpty())
+            add(QStringLiteral("SW_StoreClerk=:clerk"), "clerk", f->storeClerk);
+    }
+    sql += QStringLiteral(" Order By SWM.SWM_No,SW_ID");
+    return m_db.load(into, sql, p);
+}
+
+StoredWineDetailQuery::Tone StoredWineDetailQuery::toneOf(const QString &state, const QString &endDate,
+                                                          const QString &today)
+{
+    if (state == QStringLiteral("已取消"))
+        return Tone::Cancelled;
+    if (state == QStringLiteral("已取"))
+        return Tone::Retrieved;
+    if (state == QStringLiteral("未取") && !endDate.isEmpty() && endDate < today)
+        return Tone::Expired;
+    return Tone::Plain;
+}
+
+} // namespace sw

@@ -1,0 +1,59 @@
+#pragma once
+#include "db/RecordModel.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace sw {
+
+class Db;
+
+// The stored-wine detail list: every line with its card, guest, deposit,
+// retrieval and confiscation, narrowed by the query screen's filters.
+class StoredWineDetailQuery
+{
+public:
+    explicit StoredWineDetailQuery(Db &db)
+        : m_db(db)
+    {
+    }
+
+    static RecordModel *newModel(QObject *parent);
+
+    struct Choice
+    {
+        QString key;
+        QString name;
+    };
+    QList<Choice> bars(); // bars that keep wine
+    QList<Choice> foodTypes(); // menu categories with storable drinks
+    QList<Choice> cardTypes(); // registration card categories
+
+    struct Filter
+    {
+        QDate storeFrom, storeTo, resumeFrom, resumeTo; // null: no bound
+        QString storeBar, resumeBar; // PFS_No; empty: all
+        QString foodType; // FT_No; empty: all
+        QString foodNo; // empty: all
+        qint64 cardType = -1; // SWT_ID; -1: all
+        QString guest; // contained in the guest's name
+        enum Bottles { AllBottles, Whole, Opened } bottles = AllBottles;
+        QString cardNo; // contained in the card number
+        QString wineNo; // contained in the wine number
+        enum State { AllStates, Retrieved, ExpiredNotRetrieved, DueNotRetrieved } state = AllStates;
+        QString storeClerk; // exactly
+        QString businessDate; // for the two "not retrieved" states
+    };
+    // Without a filter every line is listed.
+    bool load(const Filter *filter, RecordModel *into);
+
+    // How a row is painted.
+    enum class Tone { Plain, Expired, Retrieved, Cancelled };
+    static Tone toneOf(const QString &state, const QString &endDate, const QString &today);
+
+private:
+    Db &m_db;
+};
+
+} // namespace sw
