@@ -1,0 +1,176 @@
+#include "queries/StoredWineTotals.h"
+
+#include "db/Db.h"
+
+namespace sw {
+
+const QStringList &StoredWineTotals::figures()
+{
+    static const QStringList names{
+        QStringLiteral("ZQC_JieCun"), QStringLiteral("ZC_Cun"),    QStringLiteral("ZC_XuCun"),
+        QStringLiteral("ZQ_Ex"),      QStringLiteral("ZQ_Qu"),     QStringLiteral("ZCG_Chong"),
+        QStringLiteral("ZQM_JieCun"), QStringLiteral("ZGQ_GuoQi"), QStringLiteral("KQC_JieCun"),
+        QStringLiteral("KC_Cun"),     QStringLiteral("KQ_Qu"),     QStringLiteral("KCG_Chong"),
+        QStringLiteral("KQM_JieCun"), QStringLiteral("KGQ_GuoQi")};
+    return names;
+}
+
+RecordModel *StoredWineTotals::newModel(QObject *parent)
+{
+    return new RecordModel({{QStringLiteral("FD_No"), QStringLiteral("代码")},
+                            {QStringLiteral("FD_Name"), QStringLiteral("存 酒 名")},
+                            {QStringLiteral("ZQC_JieCun"), QStringLiteral("整瓶期初数")},
+                            {QStringLiteral("ZC_Cun"), QStringLiteral("整瓶本期存")},
+                            {QStringLiteral("ZC_XuCun"), QStringLiteral("整瓶续存")},
+                            {QStringLiteral("ZQ_Ex"), QStringLiteral("整瓶兑换")},
+                            {QStringLiteral("ZQ_Qu"), QStringLiteral("整瓶本期取")},
+                            {QStringLiteral("ZCG_Chong"), QStringLiteral("整瓶充公数")},
+                            {QStringLiteral("ZQM_JieCun"), QStringLiteral("整瓶期末数")},
+                            {QStringLiteral("ZGQ_GuoQi"), QStringLiteral("整瓶过期数")},
+                            {QStringLiteral("KQC_JieCun"), QStringLiteral("开封期初数")},
+                            {QStringLiteral("KC_Cun"), QStringLiteral("开封本期存")},
+                            {QStringLiteral("KQ_Qu"), QStringLiteral("开封本期取")},
+                            {QStringLiteral("KCG_Chong"), QStringLiteral("开封充公数")},
+                            {QStringLiteral("KQM_JieCun"), QStringLiteral("开封期末数")},
+                            {QStringLiteral("KGQ_GuoQi"), QStringLiteral("开封过期数")}},
+                           parent);
+}
+
+QString StoredWineTotals::statement(const Filter &f, QVariantMap *params) const
+{
+    const Dialect &d = m_db.dialect();
+    const QString B = d.dateParam(QStringLiteral(":b"));
+    const QString E = d.dateParam(QStringLiteral(":e"));
+    const QString T = d.dateParam(QStringLiteral(":t"));
+    const bool bar = !f.barNo.isEmpty();
+    const QString P = QStringLiteral(":p");
+    // Each figure is the sub-query's aggregate over the rows its WHERE
+    // keeps: one CASE per figure in a single pass gives the same numbers.
+    auto sum = [](const QString &when, const QString &value) {
+        return QStringLiteral("Sum(Case When %1 then %2 end)").arg(when, value);
+    };
+    const QString opened = f.openedAsRemainder ? QStringLiteral("Sum(Case When %1 then SW_SpareQuantity end)")
+                                               : QStringLiteral("Count(Case When %1 then SW_SpareQuantity end)");
+    const QString whole = QStringLiteral("SW_OpenedFlag=0");
+    const QString open = QStringLiteral("SW_OpenedFlag=1");
+    const QString atBar = bar ? QStringLiteral(" And SW_StorePrintSetNo=%1").arg(P) : QString();
+    const QString resumedAtBar = bar ? QStringLiteral(" And SW_ResumePrintSetNo=%1").arg(P) : QString();
+    const QString heldAtB = QStringLiteral("((SW_TurnedStore=0) Or (SW_TurnedStore=1 And SW_TurnedDate>=%1))").arg(B);
+    const QString heldAtE = QStringLiteral("((SW_TurnedStore=0) Or (SW_TurnedStore=1 And SW_TurnedDate>%1))").arg(E);
+    QString stockB, stockE;
+    if (!bar) {
+        stockB = QStringLiteral("Case When ((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>=%1)) then SW_Quantity "
+                                "When (SW_Resumed=1 And SW_ResumeDate<%1) then SW_ResumeExchangeQuantity else 0 end")
+                     .arg(B);
+        stockE = QStringLiteral("Case When ((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>%1)) then SW_Quantity "
+                                "When (SW_Resumed=1 And SW_ResumeDate<=%1) then SW_ResumeExchangeQuantity else 0 end")
+                     .arg(E);
+    } else {
+        auto stock = [&](const QString &at, const char *after, const char *before) {
+            return QStringLiteral(
+                       "Case When (SW_StorePrintSetNo=%1) And ((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate%3%2) "
+                       "Or (SW_Resumed=1 And SW_ResumePrintSetNo<>%1)) then SW_Quantity "
+                       "When (SW_StorePrintSetNo=%1) And (SW_Resumed=1 And SW_ResumeDate%4%2 And "
+                       "SW_ResumePrintSetNo=%1) then SW_ResumeExchangeQuantity "
+                       "When (SW_StorePrintSetNo<>%1 And SW_ResumePrintSetNo=%1 And SW_ResumeDate%4%2) then "
+                       "SW_ResumeExchangeQuantity-SW_Quantity else 0 end")
+                .arg(P, at, QLatin1String(after), QLatin1String(before));
+        };
+        stockB = stock(B, ">=", "<");
+        stockE = stock(E, ">", "<=");
+    }
+    const QString inRange = QStringLiteral(" Between %1 And %2").arg(B, E);
+    const QString expired = QStringLiteral("SW_Resumed=0 And SW_TurnedStore=0 And Not SW_EndDate Is Null And "
+                                           "SW_EndDate<%1")
+                                .arg(T);
+    QStringList cols;
+    cols << sum(QStringLiteral("SW_StoreDate<%1 And %2 And %3").arg(B, whole, heldAtB), stockB) + QStringLiteral(" ZQC")
+         << sum(QStringLiteral("SW_StoreDate%1 And %2 And SW_StoreContinueFlag=0%3").arg(inRange, whole, atBar),
+                QStringLiteral("SW_Quantity"))
+            + QStringLiteral(" ZC")
+         << sum(QStringLiteral("SW_StoreDate%1 And %2 And SW_StoreContinueFlag=1%3").arg(inRange, whole, atBar),
+                QStringLiteral("SW_Quantity"))
+            + QStringLiteral(" ZXC");
+    const QString taken = QStringLiteral("SW_ResumeDate%1 And SW_Resumed=1 And %2%3 And SW_TurnedStore=0");
+    cols << sum(taken.arg(inRange, whole, resumedAtBar), QStringLiteral("SW_Quantity")) + QStringLiteral(" ZQ")
+         << sum(taken.arg(inRange, whole, resumedAtBar), QStringLiteral("SW_ResumeExchangeQuantity"))
+            + QStringLiteral(" ZEX")
+         << sum(QStringLiteral("SW_TurnedDate%1 And SW_TurnedStore=1 And %2%3").arg(inRange, whole, atBar),
+                bar ? QStringLiteral("SW_Quantity")
+                    : QStringLiteral("Case When SW_ResumeExchangeQuantity>0 then SW_ResumeExchangeQuantity else "
+                                     "SW_Quantity end"))
+            + QStringLiteral(" ZCG")
+         << sum(QStringLiteral("SW_StoreDate<=%1 And %2 And %3").arg(E, whole, heldAtE), stockE)
+            + QStringLiteral(" ZQM")
+         << sum(QStringLiteral("%1 And %2%3").arg(expired, whole, atBar), QStringLiteral("SW_Quantity"))
+            + QStringLiteral(" ZGQ");
+    // Opened bottles are never exchanged: what is taken is the whole line.
+    const QString keptAtB = bar
+        ? QStringLiteral("((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>=%1 And "
+                         "SW_ResumePrintSetNo=%2) Or (SW_Resumed=1 And SW_ResumePrintSetNo<>%2))")
+              .arg(B, P)
+        : QStringLiteral("((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>=%1))").arg(B);
+    const QString keptAtE = bar
+        ? QStringLiteral("((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>%1 And "
+                         "SW_ResumePrintSetNo=%2) Or (SW_Resumed=1 And SW_ResumePrintSetNo<>%2))")
+              .arg(E, P)
+        : QStringLiteral("((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>%1))").arg(E);
+    cols << opened.arg(QStringLiteral("SW_StoreDate<%1 And %2 And %3 And %4%5").arg(B, open, keptAtB, heldAtB, atBar))
+            + QStringLiteral(" KQC")
+         << opened.arg(QStringLiteral("SW_StoreDate%1 And %2%3").arg(inRange, open, atBar)) + QStringLiteral(" KC")
+         << opened.arg(taken.arg(inRange, open, resumedAtBar)) + QStringLiteral(" KQ")
+         << opened.arg(QStringLiteral("SW_TurnedDate%1 And SW_TurnedStore=1 And %2%3").arg(inRange, open, atBar))
+            + QStringLiteral(" KCG")
+         << opened.arg(QStringLiteral("SW_StoreDate<=%1 And %2 And %3 And %4%5").arg(E, open, keptAtE, heldAtE, atBar))
+            + QStringLiteral(" KQM")
+         << opened.arg(QStringLiteral("%1 And %2%3").arg(expired, open, atBar)) + QStringLiteral(" KGQ");
+
+    QString scan = QStringLiteral("Select FD_No,") + cols.join(u',')
+        + QStringLiteral(" From StoredWine Where SW_CanceledFlag=0");
+    if (bar)
+        scan += QStringLiteral(" And (SW_StorePrintSetNo=%1 Or SW_ResumePrintSetNo=%1)").arg(P);
+    scan += QStringLiteral(" Group By FD_No");
+    QString sql = QStringLiteral(
+                      "Select FD.FD_No,FD.FD_Name,COALESCE(S.ZQC,0) ZQC_JieCun,COALESCE(S.ZC,0) ZC_Cun,"
+                      "COALESCE(S.ZXC,0) ZC_XuCun,COALESCE(S.ZEX,0) ZQ_Ex,COALESCE(S.ZQ,0) ZQ_Qu,COALESCE(S.ZCG,0) "
+                      "ZCG_Chong,COALESCE(S.ZQM,0) ZQM_JieCun,COALESCE(S.ZGQ,0) ZGQ_GuoQi,COALESCE(S.KQC,0) KQC_JieCun,"
+                      "COALESCE(S.KC,0) KC_Cun,COALESCE(S.KQ,0) KQ_Qu,COALESCE(S.KCG,0) KCG_Chong,COALESCE(S.KQM,0) "
+                      "KQM_JieCun,COALESCE(S.KGQ,0) KGQ_GuoQi From Food FD LEFT JOIN (%1) S ON S.FD_No=FD.FD_No "
+                      "Where FD.FD_CanStore=1")
+                      .arg(scan);
+    params->insert(QStringLiteral("b"), f.begin.toString(Qt::ISODate));
+    params->insert(QStringLiteral("e"), f.end.toString(Qt::ISODate));
+    params->insert(QStringLiteral("t"), f.businessDate);
+    if (bar)
+        params->insert(QStringLiteral("p"), f.barNo);
+    if (!f.foodType.isEmpty()) {
+        sql += QStringLiteral(" And FD.FT_No=:ft");
+        params->insert(QStringLiteral("ft"), f.foodType);
+    }
+    if (!f.foodNo.isEmpty()) {
+        sql += QStringLiteral(" And FD.FD_No=:food");
+        params->insert(QStringLiteral("food"), f.foodNo);
+    }
+    return sql + QStringLiteral(" Order By FD.FD_No");
+}
+
+bool StoredWineTotals::load(const Filter &f, RecordModel *into)
+{
+    Params params;
+    const QString sql = statement(f, &params);
+    QSqlQuery q;
+    if (!m_db.openQuery(q, sql, params))
+        return false;
+    QList<QVariantMap> rows;
+    for (const QVariantMap &row : RecordModel::rowsOf(q)) {
+        bool any = false;
+        for (const QString &figure : figures())
+            any = any || row.value(figure.toLower()).toDouble() != 0;
+        if (any)
+            rows << row;
+    }
+    into->setRows(rows);
+    return true;
+}
+
+} // namespace sw

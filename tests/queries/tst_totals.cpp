@@ -1,0 +1,350 @@
+#include "queries/StoredWineTotals.h"
+
+#include "support/TestSysset.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace sw;
+using namespace sw::test;
+
+namespace {
+
+// The thirteen sub-queries as the figures are defined, joined to Food with
+// LEFT JOINs: the oracle the single scan must agree with.
+QString oracle(const Dialect &d, bool bar, bool remainder)
+{
+    const QString B = d.dateParam(QStringLiteral(":b")), E = d.dateParam(QStringLiteral(":e")),
+                  T = d.dateParam(QStringLiteral(":t")), P = QStringLiteral(":p");
+    const QString agg = remainder ? QStringLiteral("Sum(SW_SpareQuantity)") : QStringLiteral("Count(SW_SpareQuantity)");
+    QStringList q;
+    if (!bar) {
+        q << QStringLiteral(
+                 "(Select FD_No,Sum(Case When ((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>=%1)) then "
+                 "SW_Quantity When (SW_Resumed=1 And SW_ResumeDate<%1) then SW_ResumeExchangeQuantity else 0 "
+                 "end) JieCun From StoredWine Where (SW_StoreDate<%1) And (SW_OpenedFlag=0) And "
+                 "(SW_CanceledFlag=0) And ((SW_TurnedStore=0) Or (SW_TurnedStore=1 And SW_TurnedDate>=%1)) "
+                 "Group By FD_No) ZQC")
+                 .arg(B)
+          << QStringLiteral(
+                 "(Select FD_No,Sum(SW_Quantity) Cun from StoredWine Where (SW_StoreDate Between %1 And %2) "
+                 "And (SW_OpenedFlag=0) And (SW_CanceledFlag=0) And (SW_StoreContinueFlag=0) Group By FD_No) ZC")
+                 .arg(B, E)
+          << QStringLiteral("(Select FD_No,Sum(SW_Quantity) XuCun from StoredWine Where (SW_StoreDate Between %1 And "
+                            "%2) And (SW_OpenedFlag=0) And (SW_CanceledFlag=0) And (SW_StoreContinueFlag=1) Group By "
+                            "FD_No) ZXC")
+                 .arg(B, E)
+          << QStringLiteral("(Select FD_No,Sum(SW_Quantity) Qu,Sum(SW_ResumeExchangeQuantity) Ex from StoredWine Where "
+                            "(SW_ResumeDate Between %1 And %2) And (SW_Resumed=1) And (SW_OpenedFlag=0) And "
+                            "(SW_CanceledFlag=0) And (SW_TurnedStore=0) Group By FD_No) ZQ")
+                 .arg(B, E)
+          << QStringLiteral("(Select FD_No,Sum(Case When SW_ResumeExchangeQuantity>0 then SW_ResumeExchangeQuantity "
+                            "else SW_Quantity end) Chong From StoredWine Where (SW_TurnedDate Between %1 And %2) And "
+                            "(SW_TurnedStore=1) And (SW_OpenedFlag=0) And (SW_CanceledFlag=0) Group By FD_No) ZCG")
+                 .arg(B, E)
+          << QStringLiteral(
+                 "(Select FD_No,Sum(Case When ((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>%1)) then "
+                 "SW_Quantity When (SW_Resumed=1 And SW_ResumeDate<=%1) then SW_ResumeExchangeQuantity else 0 "
+                 "end) JieCun From StoredWine Where (SW_StoreDate<=%1) And (SW_OpenedFlag=0) And "
+                 "(SW_CanceledFlag=0) And ((SW_TurnedStore=0) Or (SW_TurnedStore=1 And SW_TurnedDate>%1)) "
+                 "Group By FD_No) ZQM")
+                 .arg(E)
+          << QStringLiteral("(Select FD_No,Sum(SW_Quantity) GuoQi From StoredWine Where (SW_Resumed=0) And "
+                            "(SW_TurnedStore=0) And (SW_OpenedFlag=0) And (SW_CanceledFlag=0) And (Not SW_EndDate Is "
+                            "Null) And (SW_EndDate<%1) Group By FD_No) ZGQ")
+                 .arg(T)
+          << QStringLiteral("(Select FD_No,%2 JieCun From StoredWine Where (SW_StoreDate<%1) And (SW_OpenedFlag=1) And "
+                            "(SW_CanceledFlag=0) And ((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>=%1)) And "
+                            "((SW_TurnedStore=0) Or (SW_TurnedStore=1 And SW_TurnedDate>=%1)) Group By FD_No) KQC")
+                 .arg(B, agg)
+          << QStringLiteral("(Select FD_No,%3 Cun from StoredWine Where (SW_StoreDate Between %1 And %2) And "
+                            "(SW_OpenedFlag=1) And (SW_CanceledFlag=0) Group By FD_No) KC")
+                 .arg(B, E, agg)
+          << QStringLiteral("(Select FD_No,%3 Qu from StoredWine Where (SW_ResumeDate Between %1 And %2) And "
+                            "(SW_Resumed=1) And (SW_OpenedFlag=1) And (SW_CanceledFlag=0) And (SW_TurnedStore=0) Group "
+                            "By FD_No) KQ")
+                 .arg(B, E, agg)
+          << QStringLiteral("(Select FD_No,%3 Chong From StoredWine Where (SW_TurnedDate Between %1 And %2) And "
+                            "(SW_TurnedStore=1) And (SW_OpenedFlag=1) And (SW_CanceledFlag=0) Group By FD_No) KCG")
+                 .arg(B, E, agg)
+          << QStringLiteral(
+                 "(Select FD_No,%2 JieCun From StoredWine Where (SW_StoreDate<=%1) And (SW_OpenedFlag=1) And "
+                 "(SW_CanceledFlag=0) And ((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>%1)) And "
+                 "((SW_TurnedStore=0) Or (SW_TurnedStore=1 And SW_TurnedDate>%1)) Group By FD_No) KQM")
+                 .arg(E, agg)
+          << QStringLiteral(
+                 "(Select FD_No,%2 GuoQi From StoredWine Where (SW_Resumed=0) And (SW_TurnedStore=0) And "
+                 "(SW_OpenedFlag=1) And (SW_CanceledFlag=0) And (Not SW_EndDate Is Null) And (SW_EndDate<%1) "
+                 "Group By FD_No) KGQ")
+                 .arg(T, agg);
+    } else {
+        q << QStringLiteral(
+                 "(Select FD_No,Sum(Case When (SW_StorePrintSetNo=%2) And ((SW_Resumed=0) Or (SW_Resumed=1 "
+                 "And SW_ResumeDate>=%1) Or (SW_Resumed=1 And SW_ResumePrintSetNo<>%2)) then SW_Quantity When "
+                 "(SW_StorePrintSetNo=%2) And (SW_Resumed=1 And SW_ResumeDate<%1 And SW_ResumePrintSetNo=%2) "
+                 "then SW_ResumeExchangeQuantity When (SW_StorePrintSetNo<>%2 And SW_ResumePrintSetNo=%2 And "
+                 "SW_ResumeDate<%1) then SW_ResumeExchangeQuantity-SW_Quantity else 0 end) JieCun From "
+                 "StoredWine Where (SW_StoreDate<%1) And (SW_OpenedFlag=0) And (SW_CanceledFlag=0) And "
+                 "((SW_TurnedStore=0) Or (SW_TurnedStore=1 And SW_TurnedDate>=%1)) Group By FD_No) ZQC")
+                 .arg(B, P)
+          << QStringLiteral("(Select FD_No,Sum(SW_Quantity) Cun from StoredWine Where (SW_StoreDate Between %1 And %2) "
+                            "And (SW_OpenedFlag=0) And (SW_CanceledFlag=0) And (SW_StoreContinueFlag=0) And "
+                            "(SW_StorePrintSetNo=%3) Group By FD_No) ZC")
+                 .arg(B, E, P)
+          << QStringLiteral("(Select FD_No,Sum(SW_Quantity) XuCun from StoredWine Where (SW_StoreDate Between %1 And "
+                            "%2) And (SW_OpenedFlag=0) And (SW_CanceledFlag=0) And (SW_StoreContinueFlag=1) And "
+                            "(SW_StorePrintSetNo=%3) Group By FD_No) ZXC")
+                 .arg(B, E, P)
+          << QStringLiteral(
+                 "(Select FD_No,Sum(SW_Quantity) Qu,Sum(SW_ResumeExchangeQuantity) Ex from StoredWine Where "
+                 "(SW_ResumeDate Between %1 And %2) And (SW_Resumed=1) And (SW_OpenedFlag=0) And "
+                 "(SW_CanceledFlag=0) And (SW_ResumePrintSetNo=%3) And (SW_TurnedStore=0) Group By FD_No) ZQ")
+                 .arg(B, E, P)
+          << QStringLiteral("(Select FD_No,Sum(SW_Quantity) Chong From StoredWine Where (SW_TurnedDate Between %1 And "
+                            "%2) And (SW_TurnedStore=1) And (SW_OpenedFlag=0) And (SW_CanceledFlag=0) And "
+                            "(SW_StorePrintSetNo=%3) Group By FD_No) ZCG")
+                 .arg(B, E, P)
+          << QStringLiteral(
+                 "(Select FD_No,Sum(Case When (SW_StorePrintSetNo=%2) And ((SW_Resumed=0) Or (SW_Resumed=1 "
+                 "And SW_ResumeDate>%1) Or (SW_Resumed=1 And SW_ResumePrintSetNo<>%2)) then SW_Quantity When "
+                 "(SW_StorePrintSetNo=%2) And (SW_Resumed=1 And SW_ResumeDate<=%1 And SW_ResumePrintSetNo=%2) "
+                 "then SW_ResumeExchangeQuantity When (SW_StorePrintSetNo<>%2 And SW_ResumePrintSetNo=%2 And "
+                 "SW_ResumeDate<=%1) then SW_ResumeExchangeQuantity-SW_Quantity else 0 end) JieCun From "
+                 "StoredWine Where (SW_StoreDate<=%1) And (SW_OpenedFlag=0) And (SW_CanceledFlag=0) And "
+                 "((SW_TurnedStore=0) Or (SW_TurnedStore=1 And SW_TurnedDate>%1)) Group By FD_No) ZQM")
+                 .arg(E, P)
+          << QStringLiteral("(Select FD_No,Sum(SW_Quantity) GuoQi From StoredWine Where (SW_Resumed=0) And "
+                            "(SW_TurnedStore=0) And (SW_OpenedFlag=0) And (SW_CanceledFlag=0) And (Not SW_EndDate Is "
+                            "Null) And (SW_EndDate<%1) And (SW_StorePrintSetNo=%2) Group By FD_No) ZGQ")
+                 .arg(T, P)
+          << QStringLiteral("(Select FD_No,%3 JieCun From StoredWine Where (SW_StoreDate<%1) And (SW_OpenedFlag=1) And "
+                            "(SW_CanceledFlag=0) And ((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>=%1 And "
+                            "SW_ResumePrintSetNo=%2) Or (SW_Resumed=1 And SW_ResumePrintSetNo<>%2)) And "
+                            "((SW_TurnedStore=0) Or (SW_TurnedStore=1 And SW_TurnedDate>=%1)) And "
+                            "(SW_StorePrintSetNo=%2) Group By FD_No) KQC")
+                 .arg(B, P, agg)
+          << QStringLiteral("(Select FD_No,%4 Cun from StoredWine Where (SW_StoreDate Between %1 And %2) And "
+                            "(SW_OpenedFlag=1) And (SW_CanceledFlag=0) And (SW_StorePrintSetNo=%3) Group By FD_No) KC")
+                 .arg(B, E, P, agg)
+          << QStringLiteral("(Select FD_No,%4 Qu from StoredWine Where (SW_ResumeDate Between %1 And %2) And "
+                            "(SW_Resumed=1) And (SW_OpenedFlag=1) And (SW_CanceledFlag=0) And (SW_ResumePrintSetNo=%3) "
+                            "And (SW_TurnedStore=0) Group By FD_No) KQ")
+                 .arg(B, E, P, agg)
+          << QStringLiteral("(Select FD_No,%4 Chong From StoredWine Where (SW_TurnedDate Between %1 And %2) And "
+                            "(SW_TurnedStore=1) And (SW_OpenedFlag=1) And (SW_CanceledFlag=0) And "
+                            "(SW_StorePrintSetNo=%3) Group By FD_No) KCG")
+                 .arg(B, E, P, agg)
+          << QStringLiteral(
+                 "(Select FD_No,%3 JieCun From StoredWine Where (SW_StoreDate<=%1) And (SW_OpenedFlag=1) And "
+                 "(SW_CanceledFlag=0) And ((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>%1 And "
+                 "SW_ResumePrintSetNo=%2) Or (SW_Resumed=1 And SW_ResumePrintSetNo<>%2)) And "
+                 "((SW_TurnedStore=0) Or (SW_TurnedStore=1 And SW_TurnedDate>%1)) And "
+                 "(SW_StorePrintSetNo=%2) Group By FD_No) KQM")
+                 .arg(E, P, agg)
+          << QStringLiteral(
+                 "(Select FD_No,%3 GuoQi From StoredWine Where (SW_Resumed=0) And (SW_TurnedStore=0) And "
+                 "(SW_OpenedFlag=1) And (SW_CanceledFlag=0) And (Not SW_EndDate Is Null) And (SW_EndDate<%1) "
+                 "And SW_StorePrintSetNo=%2 Group By FD_No) KGQ")
+                 .arg(T, P, agg);
+    }
+    const QStringList names{"ZQC", "ZC", "ZXC", "ZQ", "ZCG", "ZQM", "ZGQ", "KQC", "KC", "KQ", "KCG", "KQM", "KGQ"};
+    QString joins;
+    for (int i = 0; i < q.size(); ++i)
+        joins += QStringLiteral(" LEFT JOIN %1 ON FD.FD_No=%2.FD_No").arg(q.at(i), names.at(i));
+    return QStringLiteral(
+               "Select FD.FD_No,COALESCE(ZQC.JieCun,0) ZQC_JieCun,COALESCE(ZC.Cun,0) ZC_Cun,COALESCE(ZXC.XuCun,0) "
+               "ZC_XuCun,COALESCE(ZQ.Qu,0) ZQ_Qu,COALESCE(ZQ.Ex,0) ZQ_Ex,COALESCE(ZCG.Chong,0) ZCG_Chong,"
+               "COALESCE(ZQM.JieCun,0) ZQM_JieCun,COALESCE(ZGQ.GuoQi,0) ZGQ_GuoQi,COALESCE(KQC.JieCun,0) KQC_JieCun,"
+               "COALESCE(KC.Cun,0) KC_Cun,COALESCE(KQ.Qu,0) KQ_Qu,COALESCE(KCG.Chong,0) KCG_Chong,"
+               "COALESCE(KQM.JieCun,0) KQM_JieCun,COALESCE(KGQ.GuoQi,0) KGQ_GuoQi From Food FD%1 Where "
+               "FD.FD_CanStore=1 Order By FD.FD_No")
+        .arg(joins);
+}
+
+// Figures per item, as "FD_No figure" → value, zero rows left out.
+QMap<QString, double> figuresOf(QSqlQuery &q)
+{
+    QMap<QString, double> out;
+    while (q.next())
+        for (const QString &f : StoredWineTotals::figures()) {
+            const double v = q.value(f).toDouble();
+            if (v != 0)
+                out.insert(q.value(QStringLiteral("FD_No")).toString() + u' ' + f, v);
+        }
+    return out;
+}
+
+// Random lines of every state, around 2026-12-13, over two bars and none.
+bool randomHistory(TestDb &db, int lines, quint32 seed)
+{
+    QRandomGenerator r(seed);
+    QList<Params> food;
+    for (int i = 1; i <= 6; ++i)
+        food << Params{{"FD_No", QStringLiteral("F%1").arg(i)},
+                       {"FD_Name", QStringLiteral("酒%1").arg(i)},
+                       {"FD_CanStore", i == 6 ? 0 : 1}};
+    if (!db.insert(QStringLiteral("Food"), food))
+        return false;
+    const QDate today(2026, 12, 13);
+    const QStringList bars{"01", "02", ""};
+    QList<Params> rows;
+    for (int i = 0; i < lines; ++i) {
+        const QDate stored = today.addDays(-int(r.bounded(60)));
+        const bool opened = r.bounded(3) == 0;
+        Params p{{"SW_No", QStringLiteral("R%1").arg(i)},
+                 {"FD_No", QStringLiteral("F%1").arg(1 + r.bounded(6))},
+                 {"SW_OpenedFlag", opened ? 1 : 0},
+                 {"SW_Quantity", opened ? 0 : int(r.bounded(7))},
+                 {"SW_SpareQuantity", opened ? double(r.bounded(100)) / 100 : 0.0},
+                 {"SW_StoreDate", stored.toString(Qt::ISODate)},
+                 {"SW_StoreContinueFlag", r.bounded(5) == 0 ? 1 : 0},
+                 {"SW_CanceledFlag", r.bounded(8) == 0 ? 1 : 0}};
+        if (r.bounded(6) != 0)
+            p.insert("SW_EndDate", stored.addDays(int(r.bounded(40))).toString(Qt::ISODate));
+        const QString bar = bars.at(r.bounded(3));
+        if (!bar.isEmpty())
+            p.insert("SW_StorePrintSetNo", bar);
+        const int state = int(r.bounded(4));
+        if (state == 1 || state == 3) {
+            p.insert("SW_Resumed", 1);
+            if (r.bounded(10) != 0)
+                p.insert("SW_ResumeDate", stored.addDays(int(r.bounded(30))).toString(Qt::ISODate));
+            const QString back = bars.at(r.bounded(3));
+            if (!back.isEmpty())
+                p.insert("SW_ResumePrintSetNo", back);
+            p.insert("SW_ResumeExchangeQuantity", opened ? 0 : int(r.bounded(3)));
+        }
+        if (state >= 2) {
+            p.insert("SW_TurnedStore", 1);
+            if (r.bounded(10) != 0)
+                p.insert("SW_TurnedDate", stored.addDays(int(r.bounded(50))).toString(Qt::ISODate));
+        }
+        rows << p;
+    }
+    return db.insert(QStringLiteral("StoredWine"), rows);
+}
+
+} // namespace
+
+class TestTotals : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameAsTheSubQueries_data();
+    void sameAsTheSubQueries();
+    void edgeCases_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void edgeCases();
+};
+
+void TestTotals::sameAsTheSubQueries_data()
+{
+    addEngineColumn();
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<bool>("remainder");
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        QTest::addRow("%s all bars, lines counted", n.constData()) << e << "" << false;
+        QTest::addRow("%s all bars, remainders summed", n.constData()) << e << "" << true;
+        QTest::addRow("%s bar 01, lines counted", n.constData()) << e << "01" << false;
+        QTest::addRow("%s bar 02, remainders summed", n.constData()) << e << "02" << true;
+    }
+}
+
+// On random history the single scan gives, figure by figure, what the
+// thirteen sub-queries give, for ranges before, around and inside the data,
+// and for a range given backwards. STOREWINE_TOTALS_LINES sets the size.
+void TestTotals::sameAsTheSubQueries()
+{
+    SW_ENGINE_DB(db);
+    QFETCH(QString, bar);
+    QFETCH(bool, remainder);
+    const int lines = qEnvironmentVariableIntValue("STOREWINE_TOTALS_LINES") > 0
+        ? qEnvironmentVariableIntValue("STOREWINE_TOTALS_LINES")
+        : 1500;
+    QVERIFY(randomHistory(db, lines, 20261213));
+    StoredWineTotals totals(db.db());
+    const QList<QPair<QDate, QDate>> ranges{{QDate(2026, 12, 1), QDate(2026, 12, 13)},
+                                            {QDate(2026, 11, 20), QDate(2026, 11, 30)},
+                                            {QDate(2026, 12, 10), QDate(2026, 12, 5)},
+                                            {QDate(2025, 1, 1), QDate(2027, 1, 1)}};
+    for (const auto &[begin, end] : ranges) {
+        StoredWineTotals::Filter f;
+        f.begin = begin;
+        f.end = end;
+        f.businessDate = QStringLiteral("2026-12-13");
+        f.barNo = bar;
+        f.openedAsRemainder = remainder;
+        Params params;
+        QSqlQuery scan = db.db().newQuery();
+        QVERIFY(db.db().openQuery(scan, totals.statement(f, &params), params));
+        const QMap<QString, double> got = figuresOf(scan);
+        QSqlQuery reference = db.db().newQuery();
+        QVERIFY(db.db().openQuery(reference, oracle(db.db().dialect(), !bar.isEmpty(), remainder), params));
+        const QMap<QString, double> want = figuresOf(reference);
+        QVERIFY(!want.isEmpty());
+        for (auto it = want.cbegin(); it != want.cend(); ++it)
+            QVERIFY2(qFuzzyCompare(got.value(it.key()) + 1, it.value() + 1),
+                     qPrintable(QStringLiteral("%1 %2: %3, not %4")
+                                    .arg(begin.toString(Qt::ISODate), it.key())
+                                    .arg(got.value(it.key()))
+                                    .arg(it.value())));
+        QCOMPARE(got.keys(), want.keys());
+    }
+}
+
+// Opening and closing stock with exchanged bottles, cancelled lines never
+// counted, the expired figure independent of the range, both opened modes.
+void TestTotals::edgeCases()
+{
+    SW_ENGINE_DB(db);
+    QVERIFY(db.insert(QStringLiteral("Food"),
+                      {{{"FD_No", "F1"}, {"FD_Name", "芝华士"}, {"FD_CanStore", 1}},
+                       {{"FD_No", "F2"}, {"FD_Name", "拉菲"}, {"FD_CanStore", 1}},
+                       {{"FD_No", "F3"}, {"FD_Name", "果盘"}, {"FD_CanStore", 1}}}));
+    auto line = [](const char *no, const char *food, int bottles, const char *stored) {
+        return Params{{"SW_No", no}, {"FD_No", food}, {"SW_Quantity", bottles}, {"SW_StoreDate", stored}};
+    };
+    QList<Params> rows{line("A", "F1", 3, "2026-11-20"),  line("B", "F1", 4, "2026-11-20"),
+                       line("C", "F1", 5, "2026-12-05"),  line("O1", "F2", 0, "2026-12-05"),
+                       line("O2", "F2", 0, "2026-12-05"), line("O3", "F2", 0, "2026-12-05")};
+    rows[0].insert("SW_Resumed", 1); // taken inside the range
+    rows[0].insert("SW_ResumeDate", "2026-12-03");
+    rows[1].insert("SW_Resumed", 1); // taken before, 2 exchanged
+    rows[1].insert("SW_ResumeDate", "2026-11-25");
+    rows[1].insert("SW_ResumeExchangeQuantity", 2);
+    rows[2].insert("SW_CanceledFlag", 1);
+    for (int i = 3; i < 6; ++i) {
+        rows[i].insert("SW_OpenedFlag", 1);
+        rows[i].insert("SW_SpareQuantity", 0.25 * (i - 2));
+        rows[i].insert("SW_EndDate", "2026-12-10");
+    }
+    QVERIFY(db.insert(QStringLiteral("StoredWine"), rows));
+    StoredWineTotals totals(db.db());
+    std::unique_ptr<RecordModel> m(StoredWineTotals::newModel(nullptr));
+    StoredWineTotals::Filter f;
+    f.begin = QDate(2026, 12, 1);
+    f.end = QDate(2026, 12, 13);
+    f.businessDate = QStringLiteral("2026-12-13");
+    QVERIFY(totals.load(f, m.get()));
+    QCOMPARE(m->rowCount(), 2); // 果盘 has no figure
+    auto v = [&](int row, const char *field) { return m->value(row, QLatin1String(field)).toDouble(); };
+    QCOMPARE(v(0, "ZQC_JieCun"), 5.0); // 3 still out + 2 exchanged
+    QCOMPARE(v(0, "ZQ_Qu"), 3.0);
+    QCOMPARE(v(0, "ZQM_JieCun"), 2.0); // A exchanged nothing
+    QCOMPARE(v(0, "ZC_Cun"), 0.0); // C is cancelled
+    QCOMPARE(v(1, "KC_Cun"), 3.0);
+    QCOMPARE(v(1, "KGQ_GuoQi"), 3.0);
+    f.openedAsRemainder = true;
+    f.begin = QDate(2026, 12, 12); // the expired figure ignores the range
+    QVERIFY(totals.load(f, m.get()));
+    QCOMPARE(v(1, "KGQ_GuoQi"), 1.5);
+    QCOMPARE(v(1, "KC_Cun"), 0.0);
+}
+
+QTEST_MAIN(TestTotals)
+#include "tst_totals.moc"
