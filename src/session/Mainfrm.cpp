@@ -11,6 +11,7 @@
 #include "deposit/StoreWineInfrm.h"
 #include "devices/M1Driver.h"
 #include "queries/QueryStoreWineDetailfrm.h"
+#include "queries/QueryStoreWineTotalfrm.h"
 #include "reports/DefaultDesigns.h"
 #include "reports/NPrintReportfrm.h"
 #include "reports/ReportPrinter.h"
@@ -128,6 +129,10 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
     });
     setScreen(QStringLiteral("btnCunJiuMingXi"), [this] {
         TfrmQueryStoreWineDetail screen(m_sys, m_runner, this);
+        m_runner.run(screen);
+    });
+    setScreen(QStringLiteral("btnCunJiuHuiZong"), [this] {
+        TfrmQueryStoreWineTotal screen(m_sys, m_runner, this);
         m_runner.run(screen);
     });
     setScreen(QStringLiteral("btnJieJiuSet"), [this] {

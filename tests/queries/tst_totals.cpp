@@ -1,8 +1,17 @@
+#include "queries/QueryStoreWineTotalfrm.h"
 #include "queries/StoredWineTotals.h"
+
+#include "support/Screenshot.h"
+#include "support/TestModalRunner.h"
 
 #include "support/TestSysset.h"
 
+#include <QAbstractItemView>
+#include <QDateEdit>
+#include <QFile>
+#include <QHeaderView>
 #include <QRandomGenerator>
+#include <QTableView>
 #include <QTest>
 
 using namespace sw;
@@ -239,6 +248,12 @@ private slots:
         addEngineRows();
     }
     void edgeCases();
+    void screen_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void screen();
 };
 
 void TestTotals::sameAsTheSubQueries_data()
@@ -344,6 +359,41 @@ void TestTotals::edgeCases()
     QVERIFY(totals.load(f, m.get()));
     QCOMPARE(v(1, "KGQ_GuoQi"), 1.5);
     QCOMPARE(v(1, "KC_Cun"), 0.0);
+}
+
+// The screen: the figures of the range, a title clicked twice sorts by name
+// up then down, a capital ".XLS" gets ".xls" added.
+void TestTotals::screen()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(randomHistory(t.db, 300, 7));
+    TestModalRunner runner;
+    TfrmQueryStoreWineTotal screen(t.sys, runner);
+    screen.findChild<QDateEdit *>(QStringLiteral("dtBeginDate"))->setDate(QDate(2026, 11, 1));
+    screen.Query();
+    auto *grid = screen.findChild<QTableView *>(QStringLiteral("grdTotals"));
+    QVERIFY(grid->model()->rowCount() >= 3);
+    saveScreenshot(screen, QStringLiteral("TfrmQueryStoreWineTotal"));
+    auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            out << grid->model()->index(r, 1).data().toString();
+        return out;
+    };
+    QHeaderView *titles = grid->horizontalHeader();
+    const QPoint title(titles->sectionViewportPosition(1) + titles->sectionSize(1) / 2, titles->height() / 2);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, title);
+    QStringList up = names();
+    QVERIFY(std::is_sorted(up.cbegin(), up.cend()));
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, title);
+    QStringList down = names();
+    QVERIFY(down != up);
+    std::reverse(down.begin(), down.end());
+    QCOMPARE(down, up);
+    const QString path = t.db.dir() + QStringLiteral("/汇总.XLS");
+    QString error;
+    QVERIFY2(screen.exportTo(path, &error), qPrintable(error));
+    QVERIFY(QFile::exists(path + QStringLiteral(".xls")));
 }
 
 QTEST_MAIN(TestTotals)

@@ -1,0 +1,194 @@
+#include "queries/QueryStoreWineTotalfrm.h"
+
+#include "app/Sysset.h"
+#include "base/Prompter.h"
+#include "db/RecordModel.h"
+#include "deposit/SelectStoreWineItemfrm.h"
+#include "queries/StoredWineDetailQuery.h"
+#include "queries/StoredWineTotals.h"
+#include "ui/DataGrid.h"
+#include "ui/GridExport.h"
+#include "ui/ModalRunner.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QVBoxLayout>
+
+namespace sw {
+
+TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, ModalRunner &runner, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_sys(sys)
+    , m_runner(runner)
+    , m_service(std::make_unique<StoredWineTotals>(sys.acZuVor()))
+    , m_rows(StoredWineTotals::newModel(this))
+    , m_sorted(new QSortFilterProxyModel(this))
+{
+    setObjectName(QStringLiteral("frmQueryStoreWineTotal"));
+    setWindowTitle(QStringLiteral("存酒汇总查询"));
+    resize(1100, 620);
+    auto date = [this](const char *name) {
+        auto *e = new QDateEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        e->setCalendarPopup(true);
+        return e;
+    };
+    dtBeginDate = date("dtBeginDate");
+    dtEndDate = date("dtEndDate");
+    edtFoodName = new QLineEdit(this);
+    edtFoodName->setObjectName(QStringLiteral("edtFoodName"));
+    edtFoodName->setReadOnly(true);
+    StoredWineDetailQuery lists(sys.acZuVor());
+    cbFoodType = new QComboBox(this);
+    cbFoodType->setObjectName(QStringLiteral("cbFoodType"));
+    cbFoodType->addItem(QStringLiteral("(全部类别)"), QString());
+    for (const auto &t : lists.foodTypes())
+        cbFoodType->addItem(t.name, t.key);
+    cbPrintSet = new QComboBox(this);
+    cbPrintSet->setObjectName(QStringLiteral("cbPrintSet"));
+    cbPrintSet->addItem(QStringLiteral("(全部吧台)"), QString());
+    for (const auto &b : lists.bars())
+        cbPrintSet->addItem(b.name, b.key);
+    cbPrintSet->setCurrentIndex(-1);
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto *btnSelectFood = button("btnSelectFood", QStringLiteral("..."));
+    auto *btnQuery = button("btnQuery", QStringLiteral("&Q.查询"));
+    auto *btnReset = button("btnReset", QStringLiteral("&R.重置"));
+    auto *btnPrint = button("btnPrint", QStringLiteral("&P.打印"));
+    auto *menu = new QMenu(btnPrint);
+    QAction *exportAction = menu->addAction(QStringLiteral("导出为Excel文档(&E)"));
+    btnPrint->setMenu(menu);
+    auto *btnReturn = button("btnReturn", QStringLiteral("&C.返回"));
+    m_sorted->setSourceModel(m_rows);
+    m_sorted->setSortRole(Qt::EditRole);
+    grdTotals = new DataGrid(this);
+    grdTotals->setObjectName(QStringLiteral("grdTotals"));
+    grdTotals->setModel(m_sorted);
+    grdTotals->setSortingEnabled(true);
+    grdTotals->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    grdTotals->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    lblTotals = new QLabel(this);
+    lblTotals->setObjectName(QStringLiteral("lblTotals"));
+
+    auto *filter = new QGridLayout;
+    filter->addWidget(new QLabel(QStringLiteral("起始日期:"), this), 0, 0);
+    filter->addWidget(dtBeginDate, 0, 1);
+    filter->addWidget(new QLabel(QStringLiteral("截止日期:"), this), 0, 2);
+    filter->addWidget(dtEndDate, 0, 3);
+    filter->addWidget(new QLabel(QStringLiteral("酒水项目:"), this), 0, 4);
+    auto *item = new QHBoxLayout;
+    item->addWidget(edtFoodName, 1);
+    item->addWidget(btnSelectFood);
+    filter->addLayout(item, 0, 5);
+    filter->addWidget(new QLabel(QStringLiteral("酒水分类:"), this), 1, 0);
+    filter->addWidget(cbFoodType, 1, 1);
+    filter->addWidget(new QLabel(QStringLiteral("吧台:"), this), 1, 2);
+    filter->addWidget(cbPrintSet, 1, 3);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {btnQuery, btnReset, btnPrint, btnReturn})
+        buttons->addWidget(b);
+    filter->addLayout(buttons, 1, 5);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(filter);
+    layout->addWidget(new QLabel(QStringLiteral("期初数+本期存+本期续存+本期兑换-本期取-本期充公=期末数\n"
+                                                "过期数:截至当前日期的过期数,与查询日期条件无关"),
+                                 this));
+    layout->addWidget(grdTotals, 1);
+    layout->addWidget(lblTotals);
+
+    connect(btnSelectFood, &QPushButton::clicked, this, &TfrmQueryStoreWineTotal::pickItem);
+    connect(btnQuery, &QPushButton::clicked, this, &TfrmQueryStoreWineTotal::Query);
+    connect(btnReset, &QPushButton::clicked, this, &TfrmQueryStoreWineTotal::reset);
+    connect(exportAction, &QAction::triggered, this, &TfrmQueryStoreWineTotal::exportAsked);
+    connect(btnReturn, &QPushButton::clicked, this, &QDialog::accept);
+    reset();
+}
+
+TfrmQueryStoreWineTotal::~TfrmQueryStoreWineTotal() = default;
+
+void TfrmQueryStoreWineTotal::reset()
+{
+    const QDate today = QDate::fromString(m_sys.GetSystemDate(), Qt::ISODate);
+    dtBeginDate->setDate(today);
+    dtEndDate->setDate(today);
+    m_foodNo.clear();
+    edtFoodName->clear();
+}
+
+void TfrmQueryStoreWineTotal::pickItem()
+{
+    TfrmSelectStoreWineItem picker(m_sys, this);
+    StorableDrink d;
+    if (m_runner.run(picker) == QDialog::Accepted && picker.chosen(&d)) {
+        m_foodNo = d.no;
+        edtFoodName->setText(d.name);
+    } else {
+        m_foodNo.clear();
+        edtFoodName->clear();
+    }
+}
+
+void TfrmQueryStoreWineTotal::Query()
+{
+    StoredWineTotals::Filter f;
+    f.begin = dtBeginDate->date();
+    f.end = dtEndDate->date();
+    f.businessDate = m_sys.GetSystemDate();
+    f.barNo = cbPrintSet->currentIndex() > 0 ? cbPrintSet->currentData().toString() : QString();
+    f.foodType = cbFoodType->currentData().toString();
+    f.foodNo = m_foodNo;
+    f.openedAsRemainder = m_sys.openedWineTotalsMode != 0;
+    m_service->load(f, m_rows);
+    showTotals();
+}
+
+void TfrmQueryStoreWineTotal::showTotals()
+{
+    QStringList parts;
+    for (const QString &figure : StoredWineTotals::figures()) {
+        if (figure == QLatin1String("ZC_XuCun"))
+            continue; // no footer for continued deposits
+        double sum = 0;
+        for (int r = 0; r < m_rows->rowCount(); ++r)
+            sum += m_rows->value(r, figure).toDouble();
+        const bool opened = figure.startsWith(QLatin1Char('K'));
+        parts << m_rows->headerData(m_rows->columnOf(figure), Qt::Horizontal).toString() + QLatin1Char(' ')
+                + QString::number(sum, 'f', opened ? 2 : 0);
+    }
+    lblTotals->setText(parts.join(QStringLiteral("  ")));
+}
+
+bool TfrmQueryStoreWineTotal::exportTo(const QString &path, QString *error)
+{
+    // Only an exact ".xls" is kept; anything else gets it appended.
+    return ExportGridToXls(*grdTotals, path.endsWith(QLatin1String(".xls")) ? path : path + QStringLiteral(".xls"),
+                           error);
+}
+
+void TfrmQueryStoreWineTotal::exportAsked()
+{
+    const QString path
+        = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), QStringLiteral("Excel文件(*.xls)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!exportTo(path, &error))
+        ShowMsg(m_sys.prompter(), error);
+}
+
+} // namespace sw

@@ -1,0 +1,53 @@
+#pragma once
+#include <QDialog>
+
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QSortFilterProxyModel;
+
+namespace sw {
+
+class DataGrid;
+class ModalRunner;
+class RecordModel;
+class StoredWineTotals;
+class TSysset;
+
+// "存酒汇总查询": per item, the movement of stored wine over a date range,
+// whole and opened bottles apart, for all bars or one.
+class TfrmQueryStoreWineTotal : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TfrmQueryStoreWineTotal(TSysset &sys, ModalRunner &runner, QWidget *parent = nullptr);
+    ~TfrmQueryStoreWineTotal() override;
+
+    void Query();
+    bool exportTo(const QString &path, QString *error);
+
+private:
+    void reset();
+    void pickItem();
+    void exportAsked();
+    void showTotals();
+
+    TSysset &m_sys;
+    ModalRunner &m_runner;
+    std::unique_ptr<StoredWineTotals> m_service;
+    QString m_foodNo;
+
+    RecordModel *m_rows;
+    QSortFilterProxyModel *m_sorted;
+    QDateEdit *dtBeginDate, *dtEndDate;
+    QLineEdit *edtFoodName;
+    QComboBox *cbFoodType, *cbPrintSet;
+    DataGrid *grdTotals;
+    QLabel *lblTotals;
+};
+
+} // namespace sw
