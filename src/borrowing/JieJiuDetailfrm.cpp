@@ -131,8 +131,8 @@ void TfrmJieJiuDetail::refresh()
     if (m_staffId.isEmpty())
         return;
     const QString day = m_sys.GetSystemDate();
-    m_ledger->loadUsage(m_staffId, day, m_usage);
-    m_ledger->loadLedger(m_staffId, BorrowPeriod(day), m_rows);
+    if (!m_ledger->loadUsage(m_staffId, day, m_usage) || !m_ledger->loadLedger(m_staffId, BorrowPeriod(day), m_rows))
+        ShowMsg(m_sys.prompter(), QStringLiteral("借还明细读取失败,请检查网络连接是否正常!"));
     lblTotals->setText(JieJiuTotals(m_rows));
 }
 

@@ -119,12 +119,13 @@ void TfrmJieJiuQueryDetail::Query()
         ShowMsg(m_sys.prompter(), QStringLiteral("请先刷借酒员工的卡!"));
         return;
     }
-    m_ledger->loadUsage(m_staffId, m_sys.GetSystemDate(), m_usage);
+    const bool usage = m_ledger->loadUsage(m_staffId, m_sys.GetSystemDate(), m_usage);
     const BorrowLedger::Direction direction = rbJie->isChecked() ? BorrowLedger::Direction::Borrow
         : rbHuan->isChecked()                                    ? BorrowLedger::Direction::Return
         : rbCancel->isChecked()                                  ? BorrowLedger::Direction::Cancelled
                                                                  : BorrowLedger::Direction::All;
-    m_ledger->loadQuery(m_staffId, cbYear->currentText() + cbMonth->currentText(), direction, m_rows);
+    if (!m_ledger->loadQuery(m_staffId, cbYear->currentText() + cbMonth->currentText(), direction, m_rows) || !usage)
+        ShowMsg(m_sys.prompter(), QStringLiteral("借酒明细读取失败,请检查网络连接是否正常!"));
     lblTotals->setText(JieJiuTotals(m_rows));
 }
 

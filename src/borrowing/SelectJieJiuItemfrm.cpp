@@ -2,48 +2,22 @@
 
 #include "app/Sysset.h"
 #include "borrowing/BorrowSettings.h"
+#include "deposit/StorableItems.h"
 #include "ui/DataGrid.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 
 namespace sw {
-
-namespace {
-
-// The items of one category; all of them until a category is chosen.
-class CategoryFilter : public QSortFilterProxyModel
-{
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-    void setCategory(const QString &id)
-    {
-        m_id = id;
-        invalidateFilter();
-    }
-
-protected:
-    bool filterAcceptsRow(int row, const QModelIndex &) const override
-    {
-        const auto *items = static_cast<const RecordModel *>(sourceModel());
-        return m_id.isNull() || items->text(row, QStringLiteral("SWJJLB_ID")) == m_id;
-    }
-
-private:
-    QString m_id;
-};
-
-} // namespace
 
 TfrmSelectJieJiuItem::TfrmSelectJieJiuItem(TSysset &sys, QWidget *parent)
     : QDialog(parent)
     , m_categories(BorrowCategories::newCategoryModel(this))
     , m_items(BorrowCategories::newPickerModel(this))
-    , m_filter(new CategoryFilter(this))
+    , m_filter(new ItemCategoryFilter(this, QStringLiteral("SWJJLB_ID")))
 {
     setObjectName(QStringLiteral("frmSelectJieJiuItem"));
     setWindowTitle(QStringLiteral("选择借酒酒水"));
@@ -94,8 +68,8 @@ TfrmSelectJieJiuItem::TfrmSelectJieJiuItem(TSysset &sys, QWidget *parent)
 void TfrmSelectJieJiuItem::categoryChanged()
 {
     const int row = grdCategories->currentSourceRow();
-    static_cast<CategoryFilter *>(m_filter)->setCategory(
-        row < 0 ? QString() : m_categories->text(row, QStringLiteral("SWJJLB_ID")));
+    if (row >= 0)
+        m_filter->setCategory(m_categories->text(row, QStringLiteral("SWJJLB_ID")));
     grdItems->setCurrentIndex(m_filter->rowCount() > 0 ? m_filter->index(0, 0) : QModelIndex());
 }
 

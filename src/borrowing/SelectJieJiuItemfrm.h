@@ -2,11 +2,11 @@
 #include <QDialog>
 
 class QPushButton;
-class QSortFilterProxyModel;
 
 namespace sw {
 
 class DataGrid;
+class ItemCategoryFilter;
 class RecordModel;
 class TSysset;
 
@@ -27,7 +27,7 @@ private:
 
     RecordModel *m_categories;
     RecordModel *m_items;
-    QSortFilterProxyModel *m_filter;
+    ItemCategoryFilter *m_filter;
     DataGrid *grdCategories;
     DataGrid *grdItems;
     QPushButton *btnSelect;

@@ -261,7 +261,7 @@ DepositConfirmation::Outcome DepositConfirmation::confirm(const Request &r)
     if (!tx.commit(&e))
         return fail(e.text());
     out.ok = true;
-    out.cardNo = r.currentCardNo.isEmpty() ? r.header.cardNo : r.currentCardNo;
+    out.cardNo = r.header.cardNo;
     out.lastWineNo = r.lines.last().wineNo;
     out.group = group;
     return out;

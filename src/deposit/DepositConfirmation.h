@@ -80,7 +80,6 @@ public:
         QString confirmStaffName;
         bool hint7 = false, hint3 = false;
         int hintBegin = 15, hintEnd = 16;
-        QString currentCardNo; // the card of the list's current line
         QString spareMonad;
         QString logDir; // where a failed bill number is logged
     };

@@ -41,7 +41,7 @@ void ItemCategoryFilter::setCategory(const QString &categoryNo)
 bool ItemCategoryFilter::filterAcceptsRow(int row, const QModelIndex &) const
 {
     const auto *items = qobject_cast<const RecordModel *>(sourceModel());
-    return !m_filtered || !items || items->text(row, QStringLiteral("FT_No")).trimmed() == m_category;
+    return !m_filtered || !items || items->text(row, m_field).trimmed() == m_category;
 }
 
 } // namespace sw

@@ -26,19 +26,25 @@ private:
     Db &m_db;
 };
 
-// The items of one menu category (FT_No), or all before one is chosen.
+// The items of one category (the menu's FT_No unless told another field),
+// or all before one is chosen.
 class ItemCategoryFilter : public QSortFilterProxyModel
 {
     Q_OBJECT
 
 public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
+    explicit ItemCategoryFilter(QObject *parent = nullptr, QString field = QStringLiteral("FT_No"))
+        : QSortFilterProxyModel(parent)
+        , m_field(std::move(field))
+    {
+    }
     void setCategory(const QString &categoryNo);
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex &parent) const override;
 
 private:
+    QString m_field;
     QString m_category;
     bool m_filtered = false;
 };

@@ -37,10 +37,9 @@ namespace sw {
 class LineView : public QIdentityProxyModel
 {
 public:
-    LineView(RecordModel *lines, TSysset &sys, QObject *parent)
+    LineView(RecordModel *lines, QObject *parent)
         : QIdentityProxyModel(parent)
         , m_lines(lines)
-        , m_sys(sys)
     {
         setSourceModel(lines);
     }
@@ -85,7 +84,6 @@ public:
 
 private:
     RecordModel *m_lines;
-    TSysset &m_sys;
 };
 
 TfrmStoreWineIn::TfrmStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *parent)
@@ -97,7 +95,7 @@ TfrmStoreWineIn::TfrmStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *par
     , m_cards(CardRegister::newCardModel(this))
     , m_search(new CardSearch(this))
     , m_lines(CardRegister::newLineModel(this))
-    , m_lineView(new LineView(m_lines, sys, this))
+    , m_lineView(new LineView(m_lines, this))
 {
     setObjectName(QStringLiteral("frmStoreWineIn"));
     setWindowTitle(QStringLiteral("存取酒管理"));
@@ -232,6 +230,13 @@ int TfrmStoreWineIn::currentLine() const
     return grdStoreWineList->currentSourceRow();
 }
 
+bool TfrmStoreWineIn::isStored(int row) const
+{
+    return m_lines->value(row, QStringLiteral("SW_CanceledFlag")).toInt() == 0
+        && m_lines->value(row, QStringLiteral("SW_TurnedStore")).toInt() == 0
+        && m_lines->value(row, QStringLiteral("SW_Resumed")).toInt() == 0;
+}
+
 qint64 TfrmStoreWineIn::lineId(int row) const
 {
     return row < 0 ? 0 : m_lines->value(row, QStringLiteral("SW_ID")).toLongLong();
@@ -304,9 +309,7 @@ void TfrmStoreWineIn::updateButtons()
     }
     const int row = currentLine();
     const bool any = row >= 0;
-    const bool stored = any && m_lines->value(row, QStringLiteral("SW_CanceledFlag")).toInt() == 0
-        && m_lines->value(row, QStringLiteral("SW_TurnedStore")).toInt() == 0
-        && m_lines->value(row, QStringLiteral("SW_Resumed")).toInt() == 0;
+    const bool stored = any && isStored(row);
     btnModify->setEnabled(stored);
     btnResume->setEnabled(stored && m_sys.rights.canRetrieve);
     btnCancel->setEnabled(stored && m_sys.rights.canCancelStoredWine);
@@ -419,10 +422,7 @@ void TfrmStoreWineIn::toggleTick(const QModelIndex &index)
         m_lineView->refresh();
         return;
     }
-    const bool stored = m_lines->value(row, QStringLiteral("SW_CanceledFlag")).toInt() == 0
-        && m_lines->value(row, QStringLiteral("SW_TurnedStore")).toInt() == 0
-        && m_lines->value(row, QStringLiteral("SW_Resumed")).toInt() == 0;
-    if (!stored)
+    if (!isStored(row))
         return;
     btnModify->setEnabled(true);
     if (m_sys.rights.canRetrieve) {
@@ -509,7 +509,11 @@ void TfrmStoreWineIn::retrieve()
     }
     TfrmResumeStoreWine screen(m_sys, m_runner, *m_http, this);
     screen.setCard(card);
-    if (screen.Load(ids) && m_runner.run(screen) == QDialog::Accepted) {
+    if (!screen.Load(ids)) {
+        ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
+        return;
+    }
+    if (m_runner.run(screen) == QDialog::Accepted) {
         loadLines();
         selectLine(current);
     }

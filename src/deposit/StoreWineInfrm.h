@@ -58,6 +58,8 @@ private:
     void toggleTick(const QModelIndex &index);
     void selectLine(qint64 lineId);
     qint64 lineId(int row) const;
+    // Neither cancelled, confiscated nor taken.
+    bool isStored(int row) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     TSysset &m_sys;

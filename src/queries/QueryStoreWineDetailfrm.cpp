@@ -256,7 +256,8 @@ void TfrmQueryStoreWineDetail::reload(qint64 current)
                                           : StoredWineDetailQuery::Filter::AllStates;
     f.storeClerk = edtStoreClerk->text().trimmed();
     f.businessDate = m_sys.GetSystemDate();
-    m_service->load(m_filtered ? &f : nullptr, m_rows);
+    if (!m_service->load(m_filtered ? &f : nullptr, m_rows))
+        ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
     int row = m_rows->rowCount() > 0 ? 0 : -1;
     for (int r = 0; r < m_rows->rowCount() && current > 0; ++r)
         if (m_rows->value(r, QStringLiteral("SW_ID")).toLongLong() == current)

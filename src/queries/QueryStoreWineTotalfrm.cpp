@@ -153,7 +153,8 @@ void TfrmQueryStoreWineTotal::Query()
     f.foodType = cbFoodType->currentData().toString();
     f.foodNo = m_foodNo;
     f.openedAsRemainder = m_sys.openedWineTotalsMode != 0;
-    m_service->load(f, m_rows);
+    if (!m_service->load(f, m_rows))
+        ShowMsg(m_sys.prompter(), QStringLiteral("存酒汇总读取失败,请检查网络连接是否正常!"));
     showTotals();
 }
 

@@ -41,18 +41,6 @@ RecordModel *Confiscation::newHistoryModel(QObject *parent)
                            parent);
 }
 
-QList<Confiscation::Bar> Confiscation::bars()
-{
-    QList<Bar> list;
-    QSqlQuery q;
-    if (m_db.openQuery(q,
-                       QStringLiteral("Select PFS_No,PFS_Name From PrintFoodSet Where PFS_CanStoreWine=1 "
-                                      "Order By PFS_No")))
-        while (q.next())
-            list << Bar{q.value(0).toString().trimmed(), q.value(1).toString()};
-    return list;
-}
-
 bool Confiscation::loadCandidates(const Filter &f, RecordModel *into)
 {
     const Dialect &d = m_db.dialect();

@@ -23,13 +23,6 @@ public:
     static RecordModel *newCandidateModel(QObject *parent);
     static RecordModel *newHistoryModel(QObject *parent);
 
-    struct Bar
-    {
-        QString no;
-        QString name;
-    };
-    QList<Bar> bars(); // the bars that keep wine
-
     struct Filter
     {
         QDate endDate; // expired on or before

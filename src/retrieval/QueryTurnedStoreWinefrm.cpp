@@ -85,7 +85,8 @@ void TfrmQueryTurnedStoreWine::dateChanged()
         lblTotal->clear();
         return;
     }
-    m_service->loadHistory(m_dates->item(row)->text(), m_rows);
+    if (!m_service->loadHistory(m_dates->item(row)->text(), m_rows))
+        ShowMsg(m_sys.prompter(), QStringLiteral("充公明细读取失败,请检查网络连接是否正常!"));
     double total = 0;
     for (int r = 0; r < m_rows->rowCount(); ++r)
         total += m_rows->value(r, QStringLiteral("SW_Quantity")).toDouble();

@@ -109,7 +109,8 @@ void TfrmResumePassWord::confirm()
         ShowMsg(m_sys.prompter(), QStringLiteral("密码错误!"));
         return;
     case RetrievalPassword::Check::Failed:
-        return; // the database layer has said why
+        ShowMsg(m_sys.prompter(), QStringLiteral("取酒密码读取失败,请检查网络连接是否正常!"));
+        return;
     }
 }
 

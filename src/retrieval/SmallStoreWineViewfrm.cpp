@@ -1,6 +1,7 @@
 #include "retrieval/SmallStoreWineViewfrm.h"
 
 #include "app/Sysset.h"
+#include "base/Prompter.h"
 #include "retrieval/CardViews.h"
 #include "ui/DataGrid.h"
 
@@ -29,6 +30,23 @@ QLineEdit *field(QWidget *parent, const char *name, bool masked = false)
     return e;
 }
 
+struct Field
+{
+    QString label;
+    const char *name;
+    bool masked;
+};
+
+// Two labelled boxes a row; the row after the last.
+int addFields(QGridLayout *grid, QWidget *box, const QList<Field> &fields)
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        grid->addWidget(new QLabel(fields.at(i).label, box), i / 2, (i % 2) * 2);
+        grid->addWidget(field(box, fields.at(i).name, fields.at(i).masked), i / 2, (i % 2) * 2 + 1);
+    }
+    return int(fields.size() + 1) / 2;
+}
+
 } // namespace
 
 TfrmSmallStoreWineView::TfrmSmallStoreWineView(TSysset &sys, QWidget *parent)
@@ -41,23 +59,16 @@ TfrmSmallStoreWineView::TfrmSmallStoreWineView(TSysset &sys, QWidget *parent)
     resize(720, 560);
     auto *card = new QGroupBox(this);
     auto *g = new QGridLayout(card);
-    int row = 0;
-    auto add = [&](const QString &label, QWidget *w, int col) {
-        g->addWidget(new QLabel(label, card), row, col * 2);
-        g->addWidget(w, row, col * 2 + 1);
-        if (col == 1)
-            ++row;
-    };
-    add(QStringLiteral("酒卡号:"), field(card, "edtStoreWineMainNo"), 0);
-    add(QStringLiteral("续存前酒卡号:"), field(card, "edtOldSWMNO"), 1);
-    add(QStringLiteral("存酒人:"), field(card, "edtGuestName"), 0);
-    add(QStringLiteral("联系电话:"), field(card, "edtTelNo", true), 1);
-    add(QStringLiteral("会员卡号:"), field(card, "edtVipCardNo", true), 0);
-    add(QStringLiteral("存酒单分类:"), field(card, "edtStoreType", true), 1);
-    add(QStringLiteral("存酒员工:"), field(card, "edtStoreClerk"), 0);
-    add(QStringLiteral("房台号:"), field(card, "edtRoomNo"), 1);
-    add(QStringLiteral("存酒备注:"), field(card, "edtNote"), 0);
-    ++row;
+    const int row = addFields(g, card,
+                              {{QStringLiteral("酒卡号:"), "edtStoreWineMainNo", false},
+                               {QStringLiteral("续存前酒卡号:"), "edtOldSWMNO", false},
+                               {QStringLiteral("存酒人:"), "edtGuestName", false},
+                               {QStringLiteral("联系电话:"), "edtTelNo", true},
+                               {QStringLiteral("会员卡号:"), "edtVipCardNo", true},
+                               {QStringLiteral("存酒单分类:"), "edtStoreType", true},
+                               {QStringLiteral("存酒员工:"), "edtStoreClerk", false},
+                               {QStringLiteral("房台号:"), "edtRoomNo", false},
+                               {QStringLiteral("存酒备注:"), "edtNote", false}});
     auto *hint = new QHBoxLayout;
     for (const char *name : {"cbHint7", "cbHint3"}) {
         auto *c = new QCheckBox(QLatin1String(name) == QLatin1String("cbHint7") ? QStringLiteral("前7天短信提醒")
@@ -76,23 +87,19 @@ TfrmSmallStoreWineView::TfrmSmallStoreWineView(TSysset &sys, QWidget *parent)
         if (QLatin1String(name) == QLatin1String("edtHintBegin"))
             hint->addWidget(new QLabel(QStringLiteral("至"), card));
     }
-    g->addLayout(hint, row++, 0, 1, 4);
+    g->addLayout(hint, row, 0, 1, 4);
 
-    QGroupBox *cardBox = card;
     auto *state = new QGroupBox(this);
-    auto *s = new QGridLayout(state);
-    row = 0;
-    g = s;
-    card = state;
-    add(QStringLiteral("状态:"), field(state, "edtState"), 0);
-    add(QStringLiteral("取消人:"), field(state, "edtCancelClerk"), 1);
-    add(QStringLiteral("取消时间:"), field(state, "edtCancelTime"), 0);
-    add(QStringLiteral("取酒人:"), field(state, "edtResumeClerk"), 1);
-    add(QStringLiteral("取酒房台:"), field(state, "edtResumeRoomNo"), 0);
-    add(QStringLiteral("取酒时间:"), field(state, "edtResumeDateTime"), 1);
-    add(QStringLiteral("取酒备注:"), field(state, "edtResumeNote"), 0);
-    add(QStringLiteral("存酒操作:"), field(state, "edtStoreOperater"), 1);
-    add(QStringLiteral("取酒操作:"), field(state, "edtResumeOperater"), 0);
+    addFields(new QGridLayout(state), state,
+              {{QStringLiteral("状态:"), "edtState", false},
+               {QStringLiteral("取消人:"), "edtCancelClerk", false},
+               {QStringLiteral("取消时间:"), "edtCancelTime", false},
+               {QStringLiteral("取酒人:"), "edtResumeClerk", false},
+               {QStringLiteral("取酒房台:"), "edtResumeRoomNo", false},
+               {QStringLiteral("取酒时间:"), "edtResumeDateTime", false},
+               {QStringLiteral("取酒备注:"), "edtResumeNote", false},
+               {QStringLiteral("存酒操作:"), "edtStoreOperater", false},
+               {QStringLiteral("取酒操作:"), "edtResumeOperater", false}});
 
     grdDanJuMingXi = new DataGrid(this);
     grdDanJuMingXi->setObjectName(QStringLiteral("grdDanJuMingXi"));
@@ -105,7 +112,7 @@ TfrmSmallStoreWineView::TfrmSmallStoreWineView(TSysset &sys, QWidget *parent)
     bottom->addStretch();
     bottom->addWidget(btnExit);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(cardBox);
+    layout->addWidget(card);
     layout->addWidget(state);
     layout->addWidget(grdDanJuMingXi, 1);
     layout->addLayout(bottom);
@@ -142,7 +149,8 @@ bool TfrmSmallStoreWineView::Load(const QString &cardNo)
         set("edtStoreOperater", h.storeOperator);
         set("edtResumeOperater", h.resumeOperator);
     }
-    views.loadLines(cardNo, m_lines);
+    if (!views.loadLines(cardNo, m_lines))
+        ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
     return found;
 }
 

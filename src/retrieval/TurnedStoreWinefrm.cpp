@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "base/Pubs.h"
 #include "db/RecordModel.h"
+#include "queries/StoredWineDetailQuery.h"
 #include "retrieval/Confiscation.h"
 #include "ui/DataGrid.h"
 
@@ -109,8 +110,8 @@ TfrmTurnedStoreWine::TfrmTurnedStoreWine(TSysset &sys, QWidget *parent)
     cbPrintSet = new QComboBox(this);
     cbPrintSet->setObjectName(QStringLiteral("cbPrintSet"));
     cbPrintSet->addItem(QStringLiteral("(全部出品点)"), QString());
-    for (const Confiscation::Bar &b : m_service->bars())
-        cbPrintSet->addItem(b.name, b.no);
+    for (const StoredWineDetailQuery::Choice &b : StoredWineDetailQuery(sys.acZuVor()).bars())
+        cbPrintSet->addItem(b.name, b.key);
     cbPrintSet->setCurrentIndex(cbPrintSet->findData(sys.barNo) > 0 ? cbPrintSet->findData(sys.barNo) : -1);
     auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
@@ -189,7 +190,8 @@ void TfrmTurnedStoreWine::Query()
     f.minSpare = nedtSpareQuantity_Min->value();
     f.maxSpare = nedtSpareQuantity_Max->value();
     f.barNo = cbPrintSet->currentIndex() > 0 ? cbPrintSet->currentData().toString() : QString();
-    m_service->loadCandidates(f, m_candidates);
+    if (!m_service->loadCandidates(f, m_candidates))
+        ShowMsg(m_sys.prompter(), QStringLiteral("过期存酒读取失败,请检查网络连接是否正常!"));
 }
 
 void TfrmTurnedStoreWine::confiscate()

@@ -11,7 +11,6 @@ namespace sw {
 
 class Confiscation;
 class DataGrid;
-class ModalRunner;
 class RecordModel;
 class TSysset;
 class TickColumn;

@@ -1,6 +1,7 @@
 #include "retrieval/ViewStoreWineTotalfrm.h"
 
 #include "app/Sysset.h"
+#include "base/Prompter.h"
 #include "retrieval/CardViews.h"
 #include "ui/DataGrid.h"
 
@@ -70,7 +71,8 @@ void TfrmViewStoreWineTotal::reload()
     const CardViews::Due due = rbDaoQi1->isChecked() ? CardViews::Due::Expired
         : rbDaoQi2->isChecked()                      ? CardViews::Due::All
                                                      : CardViews::Due::NotYet;
-    CardViews(m_sys.acZuVor()).loadTotals(m_cardNo, due, m_sys.GetSystemDate(), m_totals);
+    if (!CardViews(m_sys.acZuVor()).loadTotals(m_cardNo, due, m_sys.GetSystemDate(), m_totals))
+        ShowMsg(m_sys.prompter(), QStringLiteral("存酒汇总读取失败,请检查网络连接是否正常!"));
 }
 
 } // namespace sw

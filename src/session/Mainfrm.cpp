@@ -110,7 +110,11 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
             screen.setCard(card);
             screen.setRoom(room);
             screen.setClerkName(caller);
-            return screen.Load({line}) && m_runner.run(screen) == QDialog::Accepted;
+            if (!screen.Load({line})) {
+                ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
+                return false;
+            }
+            return m_runner.run(screen) == QDialog::Accepted;
         });
     }
     // Deposits sent from rooms and by WeChat, whatever the mode.

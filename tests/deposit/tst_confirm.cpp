@@ -296,8 +296,7 @@ void TestConfirm::photoName()
     QCOMPARE(url.port(), 8080);
     QCOMPARE(url.path(), QStringLiteral("/GetPhoto.aspx"));
     QCOMPARE(url.query(QUrl::FullyEncoded), query);
-    QCOMPARE(DepositConfirmation::photoUrl(QStringLiteral("192.168.1.5"), 80, file).host(),
-             QStringLiteral("192.168.1.5"));
+    QCOMPARE(DepositConfirmation::photoUrl(QStringLiteral("127.0.0.5"), 80, file).host(), QStringLiteral("127.0.0.5"));
 }
 
 // The screen on the main server's photo, with the depositing staff member's
