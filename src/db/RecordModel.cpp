@@ -11,6 +11,7 @@ RecordModel::RecordModel(QList<Column> columns, QObject *parent)
     : QAbstractTableModel(parent)
     , m_columns(std::move(columns))
 {
+    sumUp();
 }
 
 QList<QVariantMap> RecordModel::rowsOf(QSqlQuery &query)
@@ -42,6 +43,51 @@ bool RecordModel::load(QSqlQuery &query)
         rows << row;
     }
     return replace(std::move(fields), std::move(rows));
+}
+
+int RecordModel::append(QSqlQuery &query)
+{
+    QList<QVariantList> rows;
+    const int width = int(m_fields.size());
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(width);
+        for (int i = 0; i < width; ++i)
+            row << query.value(i);
+        rows << row;
+    }
+    if (rows.isEmpty())
+        return 0;
+    const int added = int(rows.size());
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size()) + added - 1);
+    m_rows.append(std::move(rows));
+    sumUp();
+    endInsertRows();
+    if (!m_footers.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
+    return added;
+}
+
+bool RecordModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_more != nullptr;
+}
+
+void RecordModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || !m_more)
+        return;
+    // Dropped before the call: a failed or last page ends the paging.
+    MoreRows more = std::move(m_more);
+    m_more = nullptr;
+    if (more(*this))
+        m_more = std::move(more);
+}
+
+void RecordModel::fetchAll()
+{
+    while (canFetchMore())
+        fetchMore();
 }
 
 void RecordModel::setRows(const QList<QVariantMap> &rows)
@@ -81,8 +127,26 @@ bool RecordModel::replace(QStringList fields, QList<QVariantList> rows)
             m_shown << fieldIndex(c.field);
     }
     m_rows = std::move(rows);
+    m_more = nullptr;
+    sumUp();
     endResetModel();
     return true;
+}
+
+void RecordModel::sumUp()
+{
+    m_footers.clear();
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (!m_columns[c].sum)
+            continue;
+        m_footers.resize(m_columns.size());
+        const int field = m_shown.value(c, -1);
+        double total = 0;
+        for (const QVariantList &row : std::as_const(m_rows))
+            total += field < 0 ? 0 : row.value(field).toDouble();
+        m_footers[c]
+            = m_columns[c].decimals >= 0 ? QString::number(total, 'f', m_columns[c].decimals) : QString::number(total);
+    }
 }
 
 int RecordModel::fieldIndex(const QString &field) const
@@ -127,17 +191,29 @@ QVariant RecordModel::data(const QModelIndex &index, int role) const
         return {};
     const int field = m_shown.value(index.column(), -1);
     const QVariant v = field < 0 ? QVariant() : m_rows[index.row()].value(field);
-    if (role == Qt::DisplayRole)
-        return displayText(v);
+    if (role == Qt::DisplayRole) {
+        const int decimals = m_columns[index.column()].decimals;
+        bool number = false;
+        const double d = v.isNull() || decimals < 0 ? 0 : v.toDouble(&number);
+        return number ? QString::number(d, 'f', decimals) : displayText(v);
+    }
     if (role == Qt::EditRole)
         return v;
+    if (role == Qt::TextAlignmentRole && holdsNumber(v))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 
 QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
-        return m_columns[section].caption;
+    if (orientation == Qt::Horizontal && section >= 0 && section < m_columns.size()) {
+        if (role == Qt::DisplayRole)
+            return m_columns[section].caption;
+        if (role == GroupRole)
+            return m_columns[section].group;
+        if (role == FooterRole)
+            return m_footers.isEmpty() ? QVariant() : QVariant(m_footers[section]);
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

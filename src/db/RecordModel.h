@@ -4,6 +4,8 @@
 #include <QList>
 #include <QVariantMap>
 
+#include <functional>
+
 class QSqlQuery;
 
 namespace sw {
@@ -20,7 +22,20 @@ public:
     {
         QString field;
         QString caption;
+        QString group = {}; // a title spanning its neighbours of the same group
+        int decimals = -1; // a number shown with these decimals; -1: as read
+        bool sum = false; // a footer with the column's sum
     };
+
+    // Header roles a grid draws from: the column's title group, and the
+    // footer text of a column that has one.
+    static constexpr int GroupRole = Qt::UserRole + 1;
+    static constexpr int FooterRole = Qt::UserRole + 2;
+
+    // Reads the rows after the last one held into the model (through
+    // append()); true while more may follow. A list read in pages gets it,
+    // and the view asks for the next page as it scrolls.
+    using MoreRows = std::function<bool(RecordModel &)>;
 
     explicit RecordModel(QList<Column> columns, QObject *parent = nullptr);
 
@@ -28,6 +43,13 @@ public:
     // those shown leave the model untouched (no reset, no repaint) and
     // give false.
     bool load(QSqlQuery &query);
+    // Adds the rows of an executed query after those held; the number added.
+    int append(QSqlQuery &query);
+    void setMoreRows(MoreRows more) { m_more = std::move(more); }
+    bool canFetchMore(const QModelIndex &parent = {}) const override;
+    void fetchMore(const QModelIndex &parent = {}) override;
+    // Reads every page still to come (an export wants all rows).
+    void fetchAll();
     // Every remaining row of an executed query, field names in lower case.
     static QList<QVariantMap> rowsOf(QSqlQuery &query);
     void setRows(const QList<QVariantMap> &rows);
@@ -50,6 +72,7 @@ public:
 private:
     bool replace(QStringList fields, QList<QVariantList> rows);
     int fieldIndex(const QString &field) const;
+    void sumUp();
 
     QList<Column> m_columns;
     // Rows as the query gave them: one list of values per row, in the
@@ -58,6 +81,8 @@ private:
     QHash<QString, int> m_fieldIndex;
     QList<int> m_shown; // field index of each column, -1 when the query lacks it
     QList<QVariantList> m_rows;
+    QStringList m_footers; // per column, empty when it has none
+    MoreRows m_more;
 };
 
 } // namespace sw

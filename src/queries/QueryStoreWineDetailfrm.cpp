@@ -259,9 +259,17 @@ void TfrmQueryStoreWineDetail::reload(qint64 current)
     if (!m_service->load(m_filtered ? &f : nullptr, m_rows))
         ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
     int row = m_rows->rowCount() > 0 ? 0 : -1;
-    for (int r = 0; r < m_rows->rowCount() && current > 0; ++r)
-        if (m_rows->value(r, QStringLiteral("SW_ID")).toLongLong() == current)
+    // The line may lie beyond the first page.
+    for (int r = 0; current > 0; ++r) {
+        if (r >= m_rows->rowCount() && m_rows->canFetchMore())
+            m_rows->fetchMore();
+        if (r >= m_rows->rowCount())
+            break;
+        if (m_rows->value(r, QStringLiteral("SW_ID")).toLongLong() == current) {
             row = r;
+            break;
+        }
+    }
     grdDetail->setCurrentIndex(row >= 0 ? m_tones->index(row, 0) : QModelIndex());
 }
 

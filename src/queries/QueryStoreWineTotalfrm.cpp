@@ -8,6 +8,7 @@
 #include "queries/StoredWineTotals.h"
 #include "ui/DataGrid.h"
 #include "ui/GridExport.h"
+#include "ui/GridPrint.h"
 #include "ui/ModalRunner.h"
 
 #include <QComboBox>
@@ -71,6 +72,7 @@ TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, ModalRunner &runn
     auto *btnReset = button("btnReset", QStringLiteral("&R.重置"));
     auto *btnPrint = button("btnPrint", QStringLiteral("&P.打印"));
     auto *menu = new QMenu(btnPrint);
+    QAction *printAction = menu->addAction(QStringLiteral("打印(&P)"));
     QAction *exportAction = menu->addAction(QStringLiteral("导出为Excel文档(&E)"));
     btnPrint->setMenu(menu);
     auto *btnReturn = button("btnReturn", QStringLiteral("&C.返回"));
@@ -82,8 +84,6 @@ TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, ModalRunner &runn
     grdTotals->setSortingEnabled(true);
     grdTotals->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     grdTotals->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    lblTotals = new QLabel(this);
-    lblTotals->setObjectName(QStringLiteral("lblTotals"));
 
     auto *filter = new QGridLayout;
     filter->addWidget(new QLabel(QStringLiteral("起始日期:"), this), 0, 0);
@@ -109,11 +109,11 @@ TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, ModalRunner &runn
                                                 "过期数:截至当前日期的过期数,与查询日期条件无关"),
                                  this));
     layout->addWidget(grdTotals, 1);
-    layout->addWidget(lblTotals);
 
     connect(btnSelectFood, &QPushButton::clicked, this, &TfrmQueryStoreWineTotal::pickItem);
     connect(btnQuery, &QPushButton::clicked, this, &TfrmQueryStoreWineTotal::Query);
     connect(btnReset, &QPushButton::clicked, this, &TfrmQueryStoreWineTotal::reset);
+    connect(printAction, &QAction::triggered, this, [this] { PreviewGrid(*grdTotals, windowTitle(), m_runner, this); });
     connect(exportAction, &QAction::triggered, this, &TfrmQueryStoreWineTotal::exportAsked);
     connect(btnReturn, &QPushButton::clicked, this, &QDialog::accept);
     reset();
@@ -155,23 +155,6 @@ void TfrmQueryStoreWineTotal::Query()
     f.openedAsRemainder = m_sys.openedWineTotalsMode != 0;
     if (!m_service->load(f, m_rows))
         ShowMsg(m_sys.prompter(), QStringLiteral("存酒汇总读取失败,请检查网络连接是否正常!"));
-    showTotals();
-}
-
-void TfrmQueryStoreWineTotal::showTotals()
-{
-    QStringList parts;
-    for (const QString &figure : StoredWineTotals::figures()) {
-        if (figure == QLatin1String("ZC_XuCun"))
-            continue; // no footer for continued deposits
-        double sum = 0;
-        for (int r = 0; r < m_rows->rowCount(); ++r)
-            sum += m_rows->value(r, figure).toDouble();
-        const bool opened = figure.startsWith(QLatin1Char('K'));
-        parts << m_rows->headerData(m_rows->columnOf(figure), Qt::Horizontal).toString() + QLatin1Char(' ')
-                + QString::number(sum, 'f', opened ? 2 : 0);
-    }
-    lblTotals->setText(parts.join(QStringLiteral("  ")));
 }
 
 bool TfrmQueryStoreWineTotal::exportTo(const QString &path, QString *error)

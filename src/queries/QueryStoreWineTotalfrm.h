@@ -5,7 +5,6 @@
 
 class QComboBox;
 class QDateEdit;
-class QLabel;
 class QLineEdit;
 class QSortFilterProxyModel;
 
@@ -34,7 +33,6 @@ private:
     void reset();
     void pickItem();
     void exportAsked();
-    void showTotals();
 
     TSysset &m_sys;
     ModalRunner &m_runner;
@@ -47,7 +45,6 @@ private:
     QLineEdit *edtFoodName;
     QComboBox *cbFoodType, *cbPrintSet;
     DataGrid *grdTotals;
-    QLabel *lblTotals;
 };
 
 } // namespace sw

@@ -129,8 +129,34 @@ bool StoredWineDetailQuery::load(const Filter *f, RecordModel *into)
         if (!f->storeClerk.isEmpty())
             add(QStringLiteral("SW_StoreClerk=:clerk"), "clerk", f->storeClerk);
     }
-    sql += QStringLiteral(" Order By SWM.SWM_No,SW_ID");
-    return m_db.load(into, sql, p);
+    // Read a page at a time, each after the last row held, so that a large
+    // history opens at once and no cursor stays open between pages.
+    const QString order = QStringLiteral(" Order By SWM.SWM_No,SW_ID");
+    const int page = m_pageSize;
+    into->setMoreRows(nullptr);
+    if (!m_db.load(into, m_db.dialect().firstRows(sql + order, page), p))
+        return false;
+    if (into->rowCount() < page)
+        return true;
+    Db &db = m_db;
+    into->setMoreRows([&db, sql, p, order, page](RecordModel &rows) {
+        const int last = rows.rowCount() - 1;
+        Params after = p;
+        after.insert(QStringLiteral("kno1"), rows.value(last, QStringLiteral("SWM_No")));
+        after.insert(QStringLiteral("kno2"), rows.value(last, QStringLiteral("SWM_No")));
+        after.insert(QStringLiteral("kid"), rows.value(last, QStringLiteral("SW_ID")));
+        QSqlQuery q;
+        if (!db.openQuery(q,
+                          db.dialect().firstRows(sql
+                                                     + QStringLiteral(" And (SWM.SWM_No>:kno1 Or (SWM.SWM_No=:kno2 "
+                                                                      "And SW_ID>:kid))")
+                                                     + order,
+                                                 page),
+                          after))
+            return false;
+        return rows.append(q) == page;
+    });
+    return true;
 }
 
 StoredWineDetailQuery::Tone StoredWineDetailQuery::toneOf(const QString &state, const QString &endDate,

@@ -45,8 +45,10 @@ public:
         QString storeClerk; // exactly
         QString businessDate; // for the two "not retrieved" states
     };
-    // Without a filter every line is listed.
+    // Without a filter every line is listed. The rows come a page at a
+    // time: the model reads the next page when its view asks for more.
     bool load(const Filter *filter, RecordModel *into);
+    void setPageSize(int rows) { m_pageSize = rows; }
 
     // How a row is painted.
     enum class Tone { Plain, Expired, Retrieved, Cancelled };
@@ -54,6 +56,7 @@ public:
 
 private:
     Db &m_db;
+    int m_pageSize = 500;
 };
 
 } // namespace sw

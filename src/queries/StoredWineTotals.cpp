@@ -17,22 +17,28 @@ const QStringList &StoredWineTotals::figures()
 
 RecordModel *StoredWineTotals::newModel(QObject *parent)
 {
+    const QString whole = QStringLiteral("整瓶"), opened = QStringLiteral("开封");
+    // Whole bottles show as whole numbers, opened ones with two decimals;
+    // every figure but the continued deposits has a footer sum.
+    auto figure = [](const char *field, const QString &group, const QString &title, int decimals, bool sum = true) {
+        return RecordModel::Column{QLatin1String(field), title, group, decimals, sum};
+    };
     return new RecordModel({{QStringLiteral("FD_No"), QStringLiteral("代码")},
                             {QStringLiteral("FD_Name"), QStringLiteral("存 酒 名")},
-                            {QStringLiteral("ZQC_JieCun"), QStringLiteral("整瓶期初数")},
-                            {QStringLiteral("ZC_Cun"), QStringLiteral("整瓶本期存")},
-                            {QStringLiteral("ZC_XuCun"), QStringLiteral("整瓶续存")},
-                            {QStringLiteral("ZQ_Ex"), QStringLiteral("整瓶兑换")},
-                            {QStringLiteral("ZQ_Qu"), QStringLiteral("整瓶本期取")},
-                            {QStringLiteral("ZCG_Chong"), QStringLiteral("整瓶充公数")},
-                            {QStringLiteral("ZQM_JieCun"), QStringLiteral("整瓶期末数")},
-                            {QStringLiteral("ZGQ_GuoQi"), QStringLiteral("整瓶过期数")},
-                            {QStringLiteral("KQC_JieCun"), QStringLiteral("开封期初数")},
-                            {QStringLiteral("KC_Cun"), QStringLiteral("开封本期存")},
-                            {QStringLiteral("KQ_Qu"), QStringLiteral("开封本期取")},
-                            {QStringLiteral("KCG_Chong"), QStringLiteral("开封充公数")},
-                            {QStringLiteral("KQM_JieCun"), QStringLiteral("开封期末数")},
-                            {QStringLiteral("KGQ_GuoQi"), QStringLiteral("开封过期数")}},
+                            figure("ZQC_JieCun", whole, QStringLiteral("期初数"), 0),
+                            figure("ZC_Cun", whole, QStringLiteral("本期存"), 0),
+                            figure("ZC_XuCun", whole, QStringLiteral("续存"), -1, false),
+                            figure("ZQ_Ex", whole, QStringLiteral("兑换"), -1),
+                            figure("ZQ_Qu", whole, QStringLiteral("本期取"), 0),
+                            figure("ZCG_Chong", whole, QStringLiteral("充公数"), 0),
+                            figure("ZQM_JieCun", whole, QStringLiteral("期末数"), 0),
+                            figure("ZGQ_GuoQi", whole, QStringLiteral("过期数"), 0),
+                            figure("KQC_JieCun", opened, QStringLiteral("期初数"), 2),
+                            figure("KC_Cun", opened, QStringLiteral("本期存"), 2),
+                            figure("KQ_Qu", opened, QStringLiteral("本期取"), 2),
+                            figure("KCG_Chong", opened, QStringLiteral("充公数"), 2),
+                            figure("KQM_JieCun", opened, QStringLiteral("期末数"), 2),
+                            figure("KGQ_GuoQi", opened, QStringLiteral("过期数"), 2)},
                            parent);
 }
 

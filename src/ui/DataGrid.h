@@ -3,13 +3,19 @@
 
 namespace sw {
 
-// A read-only grid of whole rows that says so when it has none.
+class GridHeader;
+
+// A read-only grid of whole rows that says so when it has none. Titles come
+// in two levels and a footer row shows the column sums where the model
+// gives them (RecordModel's header roles).
 class DataGrid : public QTableView
 {
     Q_OBJECT
 
 public:
     explicit DataGrid(QWidget *parent = nullptr);
+
+    void setModel(QAbstractItemModel *model) override;
 
     void setEmptyText(const QString &text)
     {
@@ -23,15 +29,26 @@ public:
     // reload puts the row back); the highlight still follows.
     void setCurrentQuietly(const QModelIndex &index);
 
+    GridHeader *titles() const { return m_titles; }
+    bool hasFooter() const;
+    // The footer's text under a column; empty where it shows nothing.
+    QString footerText(int logical) const;
+    QWidget *footer() const { return m_footer; }
+
 signals:
     void rowActivated();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void updateGeometries() override;
 
 private:
+    void modelShapeChanged();
+
     QString m_emptyText;
+    GridHeader *m_titles;
+    QWidget *m_footer;
 };
 
 } // namespace sw

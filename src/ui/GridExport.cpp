@@ -1,11 +1,7 @@
 #include "ui/GridExport.h"
 
-#include "db/RecordModel.h"
 #include "reports/XlsWriter.h"
-
-#include <QAbstractItemView>
-#include <QHeaderView>
-#include <QTableView>
+#include "ui/GridSheet.h"
 
 namespace sw {
 
@@ -13,28 +9,26 @@ bool ExportGridToXls(const QAbstractItemView &grid, QString path, QString *error
 {
     if (!path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
         path += QStringLiteral(".xls");
-    const QAbstractItemModel *model = grid.model();
-    const auto *table = qobject_cast<const QTableView *>(&grid);
-    QList<int> columns;
-    for (int visual = 0; visual < model->columnCount(); ++visual) {
-        const int logical = table ? table->horizontalHeader()->logicalIndex(visual) : visual;
-        if (!table || !table->isColumnHidden(logical))
-            columns << logical;
-    }
+    const GridSheet sheet = SheetOf(grid);
     XlsWriter xls;
-    QStringList captions;
-    for (int c : std::as_const(columns))
-        captions << model->headerData(c, Qt::Horizontal).toString();
-    xls.setHeader(captions);
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QList<QVariant> cells;
-        for (int c : std::as_const(columns)) {
-            const QModelIndex index = model->index(r, c);
-            const QVariant raw = model->data(index, Qt::EditRole);
-            // A number as a number; anything else as the grid shows it.
-            cells << (RecordModel::holdsNumber(raw) ? raw : model->data(index, Qt::DisplayRole));
+    if (sheet.hasGroups()) {
+        // A group's title over its first column, as a merged title reads.
+        QList<QVariant> row;
+        for (int i = 0; i < sheet.groups.size(); ++i)
+            row << (i > 0 && sheet.groups[i] == sheet.groups[i - 1] ? QString() : sheet.groups[i]);
+        xls.addRow(row);
+    }
+    xls.setHeader(sheet.captions);
+    for (const QList<QVariant> &row : sheet.values)
+        xls.addRow(row);
+    if (sheet.hasFooter()) {
+        QList<QVariant> row;
+        for (const QString &footer : sheet.footers) {
+            bool number = false;
+            const double value = footer.toDouble(&number);
+            row << (number ? QVariant(value) : QVariant(footer));
         }
-        xls.addRow(cells);
+        xls.addRow(row);
     }
     return xls.save(path, error);
 }

@@ -71,6 +71,8 @@ class TestDetailQuery : public QObject
 private slots:
     void filters_data();
     void filters();
+    void paging_data();
+    void paging();
     void tone_data();
     void tone();
     void screen_data()
@@ -131,6 +133,38 @@ void TestDetailQuery::filters()
     QCOMPARE(numbers(m.get()), expected);
 }
 
+void TestDetailQuery::paging_data()
+{
+    addEngineColumn();
+    QTest::addColumn<int>("page");
+    for (Engine e : testEngines())
+        for (int page : {1, 2, 3, 6, 7})
+            QTest::addRow("%s page of %d", engineName(e).toLatin1().constData(), page) << e << page;
+}
+
+// Pages follow each other without gap or repeat, also across lines of one
+// card (same first sort key), in the order of the whole list.
+void TestDetailQuery::paging()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(int, page);
+    QVERIFY(venue(t));
+    StoredWineDetailQuery query(t.sys.acZuVor());
+    std::unique_ptr<RecordModel> whole(StoredWineDetailQuery::newModel(nullptr));
+    QVERIFY(query.load(nullptr, whole.get()));
+    QCOMPARE(whole->rowCount(), 6);
+    QVERIFY(!whole->canFetchMore());
+    query.setPageSize(page);
+    std::unique_ptr<RecordModel> paged(StoredWineDetailQuery::newModel(nullptr));
+    QVERIFY(query.load(nullptr, paged.get()));
+    QCOMPARE(paged->rowCount(), std::min(page, 6));
+    QCOMPARE(paged->canFetchMore(), page <= 6);
+    paged->fetchAll();
+    QCOMPARE(paged->rowCount(), 6);
+    for (int r = 0; r < 6; ++r)
+        QCOMPARE(paged->text(r, QStringLiteral("SW_No")), whole->text(r, QStringLiteral("SW_No")));
+}
+
 void TestDetailQuery::tone_data()
 {
     QTest::addColumn<QString>("state");
@@ -179,6 +213,8 @@ void TestDetailQuery::screen()
     QVERIFY2(rows.size() == 3, qPrintable(error));
     QCOMPARE(rows[0].toArray().size(), 24);
     QCOMPARE(rows[0].toArray()[0].toArray()[1].toString(), QStringLiteral("登记单"));
+    const QString csv = libreOfficeCsv(t.db.dir() + QStringLiteral("/明细.xls"), &error);
+    QVERIFY2(csv.startsWith(QStringLiteral("登记单,酒卡号,客人")), qPrintable(error + csv));
 }
 
 QTEST_MAIN(TestDetailQuery)

@@ -10,6 +10,8 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTableView>
 #include <QTest>
@@ -390,6 +392,10 @@ void TestTotals::screen()
     QVERIFY(down != up);
     std::reverse(down.begin(), down.end());
     QCOMPARE(down, up);
+    // "打印(&P)" shows the grid in the print preview.
+    auto *print = screen.findChild<QPushButton *>(QStringLiteral("btnPrint"));
+    print->menu()->actions().first()->trigger();
+    QCOMPARE(runner.opened().value(0), QStringLiteral("QPrintPreviewDialog"));
     const QString path = t.db.dir() + QStringLiteral("/汇总.XLS");
     QString error;
     QVERIFY2(screen.exportTo(path, &error), qPrintable(error));
