@@ -1,6 +1,7 @@
 // How long the wine card register takes to open on a venue's history and to
-// follow a search typed into it, beside what the database engine itself
-// needs for the same statements (run bare, rows read and dropped).
+// follow a search typed into it, and the stored-wine detail list to open,
+// beside what the database engine itself needs for the same statements (run
+// bare, rows read and dropped).
 //
 //   registerbench --config sysconf.ini [--type 139] [--rounds 5]
 
@@ -11,6 +12,8 @@
 #include "base/Prompter.h"
 #include "db/Db.h"
 #include "deposit/StoreWineInfrm.h"
+#include "queries/QueryStoreWineDetailfrm.h"
+#include "queries/StoredWineDetailQuery.h"
 #include "ui/ModalRunner.h"
 
 #include <QAbstractItemView>
@@ -23,6 +26,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -132,6 +136,28 @@ int main(int argc, char *argv[])
         openBare << bare(sys.acZuVor(), opening);
         keyBare << bare(sys.acZuVor(), typing) / qMax(1, int(typed.size()));
     }
+    // The detail list opens on its first page; the whole list read at once
+    // is what opening cost before it was read in pages.
+    QList<Statement> detail;
+    QList<double> detailOpen, detailBare, detailWhole;
+    int lines = 0;
+    for (int round = 0; round < rounds; ++round) {
+        detail.clear();
+        recording = &detail;
+        QElapsedTimer t;
+        t.start();
+        auto screen = std::make_unique<sw::TfrmQueryStoreWineDetail>(sys, runner);
+        detailOpen << t.nsecsElapsed() / 1e6;
+        recording = nullptr;
+        detailBare << bare(sys.acZuVor(), detail);
+        sw::StoredWineDetailQuery query(sys.acZuVor());
+        query.setPageSize(std::numeric_limits<int>::max());
+        std::unique_ptr<sw::RecordModel> all(sw::StoredWineDetailQuery::newModel(nullptr));
+        t.restart();
+        query.load(nullptr, all.get());
+        detailWhole << t.nsecsElapsed() / 1e6;
+        lines = all->rowCount();
+    }
     out << QStringLiteral("engine %1, %2 open cards, %3 rounds\n")
                .arg(sw::engineName(conf.database.engine))
                .arg(cards)
@@ -141,5 +167,10 @@ int main(int argc, char *argv[])
                .arg(median(openBare), 0, 'f', 1)
                .arg(median(key), 0, 'f', 1)
                .arg(median(keyBare), 0, 'f', 1);
+    out << QStringLiteral("detail list of %1 lines: open %2 ms (engine %3 ms); whole list at once %4 ms\n")
+               .arg(lines)
+               .arg(median(detailOpen), 0, 'f', 1)
+               .arg(median(detailBare), 0, 'f', 1)
+               .arg(median(detailWhole), 0, 'f', 1);
     return 0;
 }

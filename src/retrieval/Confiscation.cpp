@@ -31,7 +31,7 @@ RecordModel *Confiscation::newHistoryModel(QObject *parent)
                             {QStringLiteral("SWM_TelNo"), QStringLiteral("联系电话")},
                             {QStringLiteral("FD_Name"), QStringLiteral("存酒项目")},
                             {QStringLiteral("OpenFlag"), QStringLiteral("开封")},
-                            {QStringLiteral("SW_Quantity"), QStringLiteral("存量")},
+                            {QStringLiteral("SW_Quantity"), QStringLiteral("存量"), QString(), -1, true},
                             {QStringLiteral("SW_StoreDate"), QStringLiteral("存酒日期")},
                             {QStringLiteral("SW_StoreRoomNo"), QStringLiteral("存酒房台")},
                             {QStringLiteral("SW_EndDate"), QStringLiteral("到期日期")},

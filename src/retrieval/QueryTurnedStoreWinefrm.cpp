@@ -40,8 +40,6 @@ TfrmQueryTurnedStoreWine::TfrmQueryTurnedStoreWine(TSysset &sys, QWidget *parent
     grdDetail->setModel(m_rows);
     grdDetail->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grdDetail->horizontalHeader()->setStretchLastSection(true);
-    lblTotal = new QLabel(this);
-    lblTotal->setObjectName(QStringLiteral("lblTotal"));
     auto *btnExport = new QPushButton(QStringLiteral("&D.导出"), this);
     btnExport->setObjectName(QStringLiteral("btnExport"));
     btnExport->setAutoDefault(false);
@@ -52,7 +50,6 @@ TfrmQueryTurnedStoreWine::TfrmQueryTurnedStoreWine(TSysset &sys, QWidget *parent
     auto *right = new QGroupBox(QStringLiteral("充公明细"), this);
     auto *r = new QVBoxLayout(right);
     r->addWidget(grdDetail, 1);
-    r->addWidget(lblTotal);
     auto *top = new QHBoxLayout;
     top->addWidget(left, 1);
     top->addWidget(right, 5);
@@ -82,15 +79,10 @@ void TfrmQueryTurnedStoreWine::dateChanged()
     const int row = grdDates->currentSourceRow();
     if (row < 0) {
         m_rows->clear();
-        lblTotal->clear();
         return;
     }
     if (!m_service->loadHistory(m_dates->item(row)->text(), m_rows))
         ShowMsg(m_sys.prompter(), QStringLiteral("充公明细读取失败,请检查网络连接是否正常!"));
-    double total = 0;
-    for (int r = 0; r < m_rows->rowCount(); ++r)
-        total += m_rows->value(r, QStringLiteral("SW_Quantity")).toDouble();
-    lblTotal->setText(QStringLiteral("存量合计: %1").arg(total));
 }
 
 bool TfrmQueryTurnedStoreWine::exportTo(const QString &path, QString *error)

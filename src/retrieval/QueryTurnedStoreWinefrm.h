@@ -3,7 +3,6 @@
 
 #include <memory>
 
-class QLabel;
 class QStandardItemModel;
 
 namespace sw {
@@ -35,7 +34,6 @@ private:
     RecordModel *m_rows;
     DataGrid *grdDates;
     DataGrid *grdDetail;
-    QLabel *lblTotal;
 };
 
 } // namespace sw

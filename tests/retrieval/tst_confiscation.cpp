@@ -224,12 +224,13 @@ void TestConfiscation::historyExports()
     QString error;
     QVERIFY2(history.exportTo(path, &error), qPrintable(error));
     const QJsonArray rows = readBack(path + QStringLiteral(".xls"), &error);
-    QVERIFY2(rows.size() == 2, qPrintable(error));
+    QVERIFY2(rows.size() == 3, qPrintable(error)); // titles, the line, the footer
     QCOMPARE(rows[0].toArray().size(), 12);
     QCOMPARE(rows[0].toArray()[0].toArray()[1].toString(), QStringLiteral("酒卡号"));
     QCOMPARE(rows[1].toArray()[1].toArray()[1].toString(), QStringLiteral("孙先生"));
     QCOMPARE(rows[1].toArray()[5].toArray()[0].toInt(), 2); // 存量, a number
     QCOMPARE(rows[1].toArray()[5].toArray()[1].toDouble(), 1.0);
+    QCOMPARE(rows[2].toArray()[5].toArray()[1].toDouble(), 1.0); // the sum of 存量
 }
 
 QTEST_MAIN(TestConfiscation)
