@@ -71,6 +71,8 @@ bool loadSysConf(const IniFile &ini, const QString &baseDir, SysConf *conf, QStr
     c.cardReader = ini.value(devices, QStringLiteral("CardReader"), c.cardReader).trimmed().toLower();
     c.readerSocket = ini.value(devices, QStringLiteral("ReaderSocket"), c.readerSocket).trimmed();
     c.cardPrinter = ini.value(devices, QStringLiteral("CardPrinter"), c.cardPrinter).trimmed().toLower();
+    c.cardPrinterSocket = ini.value(devices, QStringLiteral("CardPrinterSocket"), c.cardPrinterSocket).trimmed();
+    c.cardPrinterLibrary = ini.value(devices, QStringLiteral("CardPrinterLibrary"), c.cardPrinterLibrary).trimmed();
 
     c.printerName = ini.value(QStringLiteral("Printing"), QStringLiteral("Printer")).trimmed();
     c.pdfFolder = ini.value(QStringLiteral("Printing"), QStringLiteral("PdfFolder")).trimmed();

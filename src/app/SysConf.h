@@ -43,6 +43,8 @@ struct SysConf
     QString cardReader = QStringLiteral("pcsc"); // simulated | pcsc | vendor
     QString readerSocket = QStringLiteral("storewine-reader");
     QString cardPrinter = QStringLiteral("simulated"); // simulated | vendor
+    QString cardPrinterSocket = QStringLiteral("storewine-cardprinter");
+    QString cardPrinterLibrary = QStringLiteral("libRCPV11_VCDLL.so");
 
     // [Printing]
     QString printerName; // empty: the system's default printer
