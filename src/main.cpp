@@ -2,6 +2,7 @@
 #include "app/StartUp.h"
 #include "app/Sysset.h"
 #include "base/Clock.h"
+#include "devices/CardPrinterDriver.h"
 #include "devices/M1Driver.h"
 #include "reports/PdfFolderSink.h"
 #include "session/Mainfrm.h"
@@ -66,6 +67,8 @@ int main(int argc, char *argv[])
     sw::PdfFolderSink pdfFolder(sysset.conf().pdfFolder);
     sysset.setPrintSink(sysset.conf().pdfFolder.isEmpty() ? static_cast<sw::PrintSink *>(&printer) : &pdfFolder);
     const auto reader = sw::createM1Driver(sysset.conf());
+    const auto cardPrinter = sw::createCardPrinterDriver(sysset.conf());
+    sysset.setCardPrinter(cardPrinter.get());
     sw::ExecModalRunner runner;
     sw::TfrmMain window(sysset, runner, reader.get(), QHostInfo::localHostName());
     QObject::connect(&guard, &sw::RunOnce::activationRequested, &window, [&window] {

@@ -18,6 +18,7 @@ namespace sw {
 class Db;
 class Prompter;
 class PrintSink;
+class CardPrinterDriver;
 class ServerLink;
 
 // The process-wide settings module: the two database connections, the link
@@ -45,6 +46,9 @@ public:
     // files when the configuration names one ([Printing] PdfFolder).
     PrintSink *printSink() const { return m_printSink; }
     void setPrintSink(PrintSink *sink) { m_printSink = sink; }
+    // The rewritable-card printer; null where none is set up.
+    CardPrinterDriver *cardPrinter() const { return m_cardPrinter; }
+    void setCardPrinter(CardPrinterDriver *printer) { m_cardPrinter = printer; }
 
     // ---- start-up and server fields
     QString exePath;
@@ -156,6 +160,7 @@ private:
     bool acceptsDiscoveryReply(const QString &from) const;
     void logIgnored(const QString &from, const QByteArray &code);
     PrintSink *m_printSink = nullptr;
+    CardPrinterDriver *m_cardPrinter = nullptr;
 };
 
 using Sysset = TSysset;

@@ -1,5 +1,6 @@
 #include "deposit/CardFace.h"
 
+#include "app/Sysset.h"
 #include "base/Gbk.h"
 #include "base/Pubs.h"
 #include "db/Db.h"
@@ -7,6 +8,11 @@
 #include <cmath>
 
 namespace sw {
+
+CardPrinterSetup CardPrinterSetupOf(const TSysset &sys)
+{
+    return {sys.visibleCardPort, sys.visibleCardBaud, sys.visibleCardLeftMargin, sys.visibleCardTopMargin};
+}
 
 bool CardFace::serialIsFree(const Card &card, bool *ok)
 {

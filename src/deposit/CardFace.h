@@ -6,6 +6,10 @@
 namespace sw {
 
 class Db;
+class TSysset;
+
+// The printer's port and text offsets as sysconf.ini sets them.
+CardPrinterSetup CardPrinterSetupOf(const TSysset &sys);
 
 // The face of a rewritable card: the card's number, guest, phone and room,
 // each line of wine with its quantity, the dates, and the card's notice;

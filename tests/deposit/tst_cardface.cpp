@@ -5,8 +5,12 @@
 
 #include "support/TestDb.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -118,6 +122,7 @@ private slots:
     }
     void simulatedPrinter();
     void socketCommands();
+    void storewinectlReachesARunningPrinter();
 };
 
 // Line by line as the card shows it; an opened half bottle prints 50%; a
@@ -275,6 +280,49 @@ void TestCardFace::socketCommands()
     QVERIFY(!QImage(dir.filePath(QStringLiteral("face.png"))).isNull());
     QCOMPARE(printer.handleCommand("eject"), QByteArray("ok"));
     QCOMPARE(printer.handleCommand("eject"), QByteArray("error: no card in the printer"));
+}
+
+// The operator's commands, from another process, against a printer running
+// in this one: a card goes in, the desk reads its serial, the face shows as
+// text and as a picture, the card comes out.
+void TestCardFace::storewinectlReachesARunningPrinter()
+{
+    const QString socket = QStringLiteral("storewine-test-cardprinter-%1").arg(QCoreApplication::applicationPid());
+    SimulatedCardPrinter printer(socket);
+    QVERIFY(printer.listen());
+    const QString ctl = QDir(qEnvironmentVariable("STOREWINE_BIN_DIR")).filePath(QStringLiteral("tools/storewinectl"));
+    QTemporaryDir dir;
+    QFile ini(dir.filePath(QStringLiteral("sysconf.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Devices]\nCardPrinterSocket=" + socket.toUtf8() + "\n");
+    ini.close();
+    QString out;
+    auto card = [&](const QStringList &args) -> int {
+        QProcess p;
+        p.start(ctl, QStringList{QStringLiteral("--config"), ini.fileName(), QStringLiteral("card")} + args);
+        // The printer answers from this process's event loop.
+        QDeadlineTimer deadline(10000);
+        while (p.state() != QProcess::NotRunning && !deadline.hasExpired())
+            QTest::qWait(20);
+        out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.state() == QProcess::NotRunning ? p.exitCode() : -1;
+    };
+    QCOMPARE(card({QStringLiteral("insert"), QStringLiteral("A0F3")}), 0);
+    QString error;
+    QCOMPARE(ReadCardSerial(printer, {}, &error), QStringLiteral("A0F3"));
+    const QByteArray face = toGbk(QStringLiteral("单号:0000010\r\n贵宾:孙先生"));
+    const qint32 h = printer.CommOpen(0, 0);
+    QCOMPARE(printer.PrintCharacterDataSetting(h, 0, 0, 0, face.constData(), qint32(face.size()), 15), 32);
+    QCOMPARE(printer.ErasePrintDischarge(h, 1, 1, 0, 15), 32);
+    printer.CommClose(h);
+    const QString png = dir.filePath(QStringLiteral("face.png"));
+    QCOMPARE(card({QStringLiteral("show"), QStringLiteral("--png"), png}), 0);
+    QVERIFY2(out.contains(QStringLiteral("序列号: A0F3 (在打印机内)\n单号:0000010\n贵宾:孙先生")), qPrintable(out));
+    QVERIFY(!QImage(png).isNull());
+    QCOMPARE(card({QStringLiteral("eject")}), 0);
+    QVERIFY(printer.cardInside().isEmpty());
+    QCOMPARE(card({QStringLiteral("eject")}), 1);
+    QVERIFY2(out.contains(QStringLiteral("no card in the printer")), qPrintable(out));
 }
 
 QTEST_MAIN(TestCardFace)

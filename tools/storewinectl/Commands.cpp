@@ -10,6 +10,7 @@
 #include "db/DemoData.h"
 #include "db/Schema.h"
 #include "deposit/StoredWineRules.h"
+#include "devices/SimulatedCardPrinter.h"
 #include "devices/SimulatedM1Driver.h"
 #include "reports/DefaultDesigns.h"
 #include "reports/ReportEngine.h"
@@ -22,6 +23,8 @@
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -65,6 +68,10 @@ const char kUsage[] = "用法: storewinectl [--config 文件] 命令 [参数]\n"
                       "\n"
                       "设备:\n"
                       "  swipe 卡号 | --remove        在模拟读卡器上放卡或取卡([Devices] ReaderSocket)\n"
+                      "  card insert 序列号           把可视卡放进模拟可视卡打印机([Devices] CardPrinterSocket)\n"
+                      "  card show [序列号] [--png 文件]  显示卡面文字(默认: 机内的卡, 否则最后出的卡),\n"
+                      "                               --png: 同时把卡面存为图片\n"
+                      "  card eject                   从模拟可视卡打印机取出卡\n"
                       "\n"
                       "配置文件: --config 指定的文件, 否则$STOREWINE_CONFIG, 否则./sysconf.ini。\n";
 
@@ -472,6 +479,52 @@ int swipe(const Context &c)
     return 0;
 }
 
+int card(const Context &c)
+{
+    const QString socket = c.ini().value(QStringLiteral("Devices"), QStringLiteral("CardPrinterSocket"),
+                                         QStringLiteral("storewine-cardprinter"));
+    const QString verb = c.args[0];
+    QStringList rest = c.args.mid(1);
+    QString answer;
+    auto send = [&](const QByteArray &command) {
+        if (!SimulatedCardPrinter::send(socket, command, &answer)) {
+            c.fail(answer);
+            return false;
+        }
+        return true;
+    };
+    if (verb == QLatin1String("insert") && rest.size() == 1)
+        return send("insert " + rest[0].toUtf8()) ? 0 : 1;
+    if (verb == QLatin1String("eject") && rest.isEmpty())
+        return send("eject") ? 0 : 1;
+    if (verb == QLatin1String("show")) {
+        QString png;
+        if (const qsizetype at = rest.indexOf(QStringLiteral("--png")); at >= 0) {
+            if (at + 1 >= rest.size())
+                return c.fail(QStringLiteral("--png 需要文件名"));
+            png = QFileInfo(rest[at + 1]).absoluteFilePath();
+            rest.remove(at, 2);
+        }
+        if (rest.size() > 1 || png.contains(QLatin1Char(' ')) || png.contains(QLatin1Char('\n')))
+            return c.fail(QStringLiteral("用法: card show [序列号] [--png 文件(不含空格)]"));
+        const QByteArray serial = rest.isEmpty() ? QByteArray() : " " + rest[0].toUtf8();
+        if (!send("show" + serial))
+            return 1;
+        const QJsonObject shown = QJsonDocument::fromJson(answer.toUtf8()).object();
+        c.out << QStringLiteral("序列号: %1%2\n")
+                     .arg(shown.value(QStringLiteral("serial")).toString(),
+                          shown.value(QStringLiteral("inside")).toBool() ? QStringLiteral(" (在打印机内)") : QString())
+              << shown.value(QStringLiteral("face")).toString() << '\n';
+        if (!png.isEmpty()) {
+            if (!send("png " + png.toUtf8() + serial))
+                return 1;
+            c.out << png << '\n';
+        }
+        return 0;
+    }
+    return c.fail(QStringLiteral("用法: card insert 序列号 | card show [序列号] [--png 文件] | card eject"));
+}
+
 int design(const Context &c)
 {
     const QString verb = c.args[0];
@@ -611,6 +664,7 @@ int runCommand(const QStringList &argsIn, QTextStream &out, QTextStream &err)
         {"encrypt-db-password", 1, encryptDbPassword},
         {"decrypt-db-password", 1, decryptDbPassword},
         {"swipe", 1, swipe},
+        {"card", 1, card},
         {"submit-deposit", 2, submitDeposit},
         {"design", 1, design},
     };

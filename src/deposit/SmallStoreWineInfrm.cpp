@@ -1,0 +1,515 @@
+#include "deposit/SmallStoreWineInfrm.h"
+
+#include "app/Sysset.h"
+#include "base/Prompter.h"
+#include "db/RecordModel.h"
+#include "deposit/CardFace.h"
+#include "deposit/SelectStoreWineItemfrm.h"
+#include "deposit/StoreWineTypefrm.h"
+#include "deposit/StoreWineTypes.h"
+#include "reports/ReportPrinter.h"
+#include "session/FindVipfrm.h"
+#include "session/SelectClerkfrm.h"
+#include "ui/DataGrid.h"
+#include "ui/ModalRunner.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sw {
+
+TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *parent)
+    : QDialog(parent)
+    , m_sys(sys)
+    , m_runner(runner)
+    , m_service(std::make_unique<VisibleCardDeposit>(sys.acZuVor(), sys.clock()))
+    , m_today(QDate::fromString(sys.GetSystemDate(), Qt::ISODate))
+{
+    setObjectName(QStringLiteral("frmSmallStoreWineIn"));
+    setWindowTitle(QStringLiteral("存酒单"));
+    auto line = [this](const char *name, int length, bool masked = false) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        if (length > 0)
+            e->setMaxLength(length);
+        if (masked)
+            e->setEchoMode(QLineEdit::Password); // shown as "*"
+        e->installEventFilter(this);
+        return e;
+    };
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    edtStoreWineMainNo = line("edtStoreWineMainNo", 12);
+    edtGuestName = line("edtGuestName", 30);
+    edtTelNo = line("edtTelNo", 25, true);
+    edtVipCardNo = line("edtVipCardNo", 30);
+    edtStoreClerk = line("edtStoreClerk", 30);
+    edtYWTelNo = line("edtYWTelNo", 25, true);
+    edtNote = line("edtNote", 30);
+    edtFoodName = line("edtFoodName", 30);
+    edtFoodName->setReadOnly(true);
+    cbStoreType = new QComboBox(this);
+    cbStoreType->setObjectName(QStringLiteral("cbStoreType"));
+    cbRoomNo = new QComboBox(this);
+    cbRoomNo->setObjectName(QStringLiteral("cbRoomNo"));
+    cbRoomNo->setEditable(true);
+    cbRoomNo->setInsertPolicy(QComboBox::NoInsert);
+    cbRoomNo->addItem(QString());
+    cbRoomNo->addItems(m_service->rooms());
+    cbOpenedFlag = new QComboBox(this);
+    cbOpenedFlag->setObjectName(QStringLiteral("cbOpenedFlag"));
+    cbOpenedFlag->addItems({QStringLiteral("整瓶"), QStringLiteral("开封")});
+    cbReceiveHintMsgBeforeDays7 = new QCheckBox(QStringLiteral("前7天短信提醒"), this);
+    cbReceiveHintMsgBeforeDays7->setObjectName(QStringLiteral("cbReceiveHintMsgBeforeDays7"));
+    cbReceiveHintMsgBeforeDays3 = new QCheckBox(QStringLiteral("前3天短信提醒"), this);
+    cbReceiveHintMsgBeforeDays3->setObjectName(QStringLiteral("cbReceiveHintMsgBeforeDays3"));
+    auto hour = [this](const char *name, int value) {
+        auto *s = new QSpinBox(this);
+        s->setObjectName(QLatin1String(name));
+        s->setRange(0, 23);
+        s->setValue(value);
+        return s;
+    };
+    nedtReceiveHintBeginTime = hour("nedtReceiveHintBeginTime", sys.smsHintBeginHour);
+    nedtReceiveHintEndTime = hour("nedtReceiveHintEndTime", sys.smsHintEndHour);
+    nedtQuantity = new QSpinBox(this);
+    nedtQuantity->setObjectName(QStringLiteral("nedtQuantity"));
+    nedtQuantity->setRange(0, 9999);
+    nedtSpareQuantity = new QDoubleSpinBox(this);
+    nedtSpareQuantity->setObjectName(QStringLiteral("nedtSpareQuantity"));
+    nedtSpareQuantity->setDecimals(2);
+    nedtSpareQuantity->setRange(0, 9999);
+    nedtSpareQuantity->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    dtEndDate = new QDateEdit(this);
+    dtEndDate->setObjectName(QStringLiteral("dtEndDate"));
+    dtEndDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtEndDate->setCalendarPopup(true);
+    dtEndDate->setDate(m_today);
+    dtEndDate->setEnabled(sys.expiryChangeAuth <= 0);
+
+    m_rows = new QStandardItemModel(0, 5, this);
+    m_rows->setHorizontalHeaderLabels({QStringLiteral("存酒名称"), QStringLiteral("开/整"), QStringLiteral("存量"),
+                                       QStringLiteral("余量"), QStringLiteral("到期日")});
+    grdDanJuMingXi = new DataGrid(this);
+    grdDanJuMingXi->setObjectName(QStringLiteral("grdDanJuMingXi"));
+    grdDanJuMingXi->setModel(m_rows);
+
+    auto *btnFindVip = new QToolButton(this);
+    btnFindVip->setObjectName(QStringLiteral("btnFindVip"));
+    btnFindVip->setText(QStringLiteral("…"));
+    auto *btnAddStoreWineType = new QToolButton(this);
+    btnAddStoreWineType->setObjectName(QStringLiteral("btnAddStoreWineType"));
+    btnAddStoreWineType->setText(QStringLiteral("+"));
+    auto *btnSelectClerk = button("btnSelectClerk", QStringLiteral("选择员工"));
+    auto *btnSelectYeWu = button("btnSelectYeWu", QStringLiteral("..."));
+    auto *btnSelectFood = button("btnSelectFood", QStringLiteral("..."));
+    auto *btnAddMingXi = button("btnAddMingXi", QStringLiteral("&Z.新增"));
+    btnBaoCunMingxi = button("btnBaoCunMingxi", QStringLiteral("&B保存"));
+    auto *btnDel = button("btnDel", QStringLiteral("&D删除"));
+    auto *btnSave = button("btnSave", QStringLiteral("&S保存"));
+    auto *btnReturn = button("btnReturn", QStringLiteral("返回(&C)"));
+
+    auto row = [](QWidget *a, QWidget *b = nullptr, QWidget *c = nullptr) {
+        auto *l = new QHBoxLayout;
+        for (QWidget *w : {a, b, c})
+            if (w)
+                l->addWidget(w, w == a ? 1 : 0);
+        return l;
+    };
+    auto *card = new QGroupBox(QStringLiteral("存酒卡"), this);
+    auto *form = new QFormLayout(card);
+    form->addRow(QStringLiteral("酒卡号:"), edtStoreWineMainNo);
+    form->addRow(QStringLiteral("会员卡号:"), row(edtVipCardNo, btnFindVip));
+    form->addRow(QStringLiteral("存酒人:"), row(edtGuestName, btnSelectYeWu));
+    form->addRow(QStringLiteral("存酒人电话:"), edtTelNo);
+    form->addRow(QStringLiteral("存酒单分类:"), row(cbStoreType, btnAddStoreWineType));
+    form->addRow(QStringLiteral("存酒员工:"), row(edtStoreClerk, btnSelectClerk));
+    form->addRow(QStringLiteral("房台号:"), cbRoomNo);
+    form->addRow(QStringLiteral("业务电话:"), edtYWTelNo);
+    auto *hints = new QHBoxLayout;
+    hints->addWidget(cbReceiveHintMsgBeforeDays7);
+    hints->addWidget(cbReceiveHintMsgBeforeDays3);
+    form->addRow(QString(), hints);
+    auto *hours = new QHBoxLayout;
+    hours->addWidget(nedtReceiveHintBeginTime);
+    hours->addWidget(new QLabel(QStringLiteral("至"), this));
+    hours->addWidget(nedtReceiveHintEndTime);
+    hours->addStretch();
+    form->addRow(QStringLiteral("短信提醒时间:"), hours);
+    form->addRow(QStringLiteral("备注:"), edtNote);
+
+    auto *lines = new QGroupBox(QStringLiteral("存酒明细"), this);
+    auto *editor = new QGridLayout;
+    editor->addWidget(new QLabel(QStringLiteral("酒水项目:"), this), 0, 0);
+    editor->addLayout(row(edtFoodName, btnSelectFood), 0, 1, 1, 3);
+    editor->addWidget(new QLabel(QStringLiteral("整瓶/开封:"), this), 1, 0);
+    editor->addWidget(cbOpenedFlag, 1, 1);
+    editor->addWidget(new QLabel(QStringLiteral("到期日期:"), this), 1, 2);
+    editor->addWidget(dtEndDate, 1, 3);
+    editor->addWidget(new QLabel(QStringLiteral("存量:"), this), 2, 0);
+    editor->addWidget(nedtQuantity, 2, 1);
+    editor->addWidget(new QLabel(QStringLiteral("余量:"), this), 2, 2);
+    editor->addWidget(nedtSpareQuantity, 2, 3);
+    editor->addLayout(row(btnAddMingXi, btnBaoCunMingxi, btnDel), 3, 0, 1, 4);
+    auto *right = new QVBoxLayout(lines);
+    right->addLayout(editor);
+    right->addWidget(grdDanJuMingXi, 1);
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(card);
+    body->addWidget(lines, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnReturn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addLayout(buttons);
+    resize(960, 520);
+
+    connect(edtVipCardNo, &QLineEdit::editingFinished, this, &TfrmSmallStoreWineIn::memberByNumber);
+    connect(btnFindVip, &QToolButton::clicked, this, &TfrmSmallStoreWineIn::findMember);
+    connect(btnAddStoreWineType, &QToolButton::clicked, this, &TfrmSmallStoreWineIn::editCategories);
+    connect(cbRoomNo->lineEdit(), &QLineEdit::editingFinished, this, &TfrmSmallStoreWineIn::roomLeft);
+    connect(cbRoomNo, &QComboBox::activated, this, &TfrmSmallStoreWineIn::roomLeft);
+    connect(btnSelectClerk, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::pickClerk);
+    connect(btnSelectYeWu, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::pickSales);
+    connect(btnSelectFood, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::pickDrink);
+    connect(cbOpenedFlag, &QComboBox::activated, this, &TfrmSmallStoreWineIn::flagChanged);
+    connect(btnAddMingXi, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::resetEditor);
+    connect(btnBaoCunMingxi, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::saveLine);
+    connect(btnDel, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::deleteLine);
+    connect(btnSave, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::saveCard);
+    connect(btnReturn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(grdDanJuMingXi->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmSmallStoreWineIn::showRow);
+
+    loadCategories();
+    edtStoreWineMainNo->setEnabled(sys.cardNoAutoMode == 0);
+    cbReceiveHintMsgBeforeDays7->setChecked(sys.expirySmsDefaultOn);
+    cbReceiveHintMsgBeforeDays3->setChecked(sys.expirySmsDefaultOn);
+    resetEditor();
+}
+
+TfrmSmallStoreWineIn::~TfrmSmallStoreWineIn() = default;
+
+bool TfrmSmallStoreWineIn::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter walks the boxes in the order the bar types them.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == edtVipCardNo)
+                edtGuestName->setFocus();
+            else
+                focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmSmallStoreWineIn::loadCategories()
+{
+    std::unique_ptr<RecordModel> list(StoreWineTypes::newModel(nullptr));
+    if (!StoreWineTypes(m_sys.acZuVor()).load(list.get()))
+        ShowMsg(m_sys.prompter(), QStringLiteral("存酒单分类读取失败,请检查网络连接是否正常!"));
+    cbStoreType->clear();
+    for (int r = 0; r < list->rowCount(); ++r)
+        cbStoreType->addItem(list->text(r, QStringLiteral("SWT_Name")), list->value(r, QStringLiteral("SWT_ID")));
+    cbStoreType->setCurrentIndex(-1);
+}
+
+void TfrmSmallStoreWineIn::editCategories()
+{
+    TfrmStoreWineType categories(m_sys, this);
+    m_runner.run(categories);
+    loadCategories();
+}
+
+void TfrmSmallStoreWineIn::memberByNumber()
+{
+    const QString no = edtVipCardNo->text().trimmed();
+    if (no.isEmpty()) {
+        m_member.id.clear();
+        return;
+    }
+    // Not found: the member's values are emptied, the extension with them.
+    m_service->member(no, &m_member);
+    edtGuestName->setText(m_member.name);
+    edtTelNo->setText(m_member.phone);
+}
+
+void TfrmSmallStoreWineIn::findMember()
+{
+    TfrmFindVip lookup(m_sys, this);
+    if (m_runner.run(lookup) != QDialog::Accepted)
+        return;
+    edtVipCardNo->setText(lookup.value(QStringLiteral("VCM_CardNo")));
+    memberByNumber();
+}
+
+void TfrmSmallStoreWineIn::roomLeft()
+{
+    const QString room = cbRoomNo->currentText().trimmed();
+    if (room.isEmpty())
+        return;
+    const QString phone = m_service->salesPhone(room);
+    if (!phone.isEmpty())
+        edtYWTelNo->setText(phone);
+}
+
+void TfrmSmallStoreWineIn::pickClerk()
+{
+    TfrmSelectClerk picker(m_sys, this);
+    picker.LoadStaffList();
+    if (m_runner.run(picker) == QDialog::Accepted)
+        edtStoreClerk->setText(picker.clerkName());
+}
+
+void TfrmSmallStoreWineIn::pickSales()
+{
+    TfrmSelectClerk picker(m_sys, this);
+    picker.LoadStaffList({0, 3, 4});
+    if (m_runner.run(picker) == QDialog::Accepted)
+        edtGuestName->setText(picker.clerkName());
+}
+
+void TfrmSmallStoreWineIn::pickDrink()
+{
+    TfrmSelectStoreWineItem picker(m_sys, this);
+    StorableDrink d;
+    if (m_runner.run(picker) == QDialog::Accepted && picker.chosen(&d))
+        chooseDrink(d);
+}
+
+void TfrmSmallStoreWineIn::chooseDrink(const StorableDrink &drink)
+{
+    m_drink = drink;
+    edtFoodName->setText(drink.name);
+    const bool opened = cbOpenedFlag->currentIndex() == 1;
+    nedtQuantity->setReadOnly(opened);
+    nedtSpareQuantity->setReadOnly(!opened);
+    if (opened)
+        nedtQuantity->setValue(0);
+    else
+        nedtSpareQuantity->setValue(0);
+    dtEndDate->setDate(VisibleCardDeposit::proposedEnd(opened, drink, m_member.months, m_today, true));
+}
+
+void TfrmSmallStoreWineIn::flagChanged()
+{
+    const bool opened = cbOpenedFlag->currentIndex() == 1;
+    nedtQuantity->setReadOnly(opened);
+    nedtSpareQuantity->setReadOnly(!opened);
+    if (opened)
+        nedtQuantity->setValue(0);
+    else
+        nedtSpareQuantity->setValue(0);
+    // A changed flag proposes the drink's own limit, without the membership.
+    dtEndDate->setDate(VisibleCardDeposit::proposedEnd(opened, m_drink, m_member.months, m_today, false));
+}
+
+void TfrmSmallStoreWineIn::saveLine()
+{
+    const bool opened = cbOpenedFlag->currentIndex() == 1;
+    const QString problem = VisibleCardDeposit::lineProblem(edtFoodName->text(), opened, nedtQuantity->value(),
+                                                            nedtSpareQuantity->value(), dtEndDate->date(), m_drink,
+                                                            m_member.months, m_today);
+    if (!problem.isEmpty()) {
+        ShowMsg(m_sys.prompter(), problem);
+        if (!opened && nedtQuantity->value() == 0)
+            nedtQuantity->setFocus();
+        return;
+    }
+    VisibleLine l;
+    if (m_editing >= 0) {
+        l = m_lines[m_editing];
+    } else {
+        QString error;
+        l.wineNo = m_service->nextWineNo(&error);
+        if (l.wineNo.isEmpty()) {
+            ShowMsg(m_sys.prompter(), error.isEmpty() ? QStringLiteral("存酒卡号生成失败!") : error);
+            return;
+        }
+    }
+    l.drink = m_drink;
+    l.opened = opened;
+    l.bottles = nedtQuantity->value();
+    l.remainder = nedtSpareQuantity->value();
+    l.endDate = dtEndDate->date();
+    if (m_editing >= 0)
+        m_lines[m_editing] = l;
+    else
+        m_lines << l;
+    refreshLines();
+    resetEditor();
+}
+
+void TfrmSmallStoreWineIn::refreshLines()
+{
+    const QSignalBlocker blocker(grdDanJuMingXi->selectionModel());
+    m_rows->setRowCount(0);
+    for (const VisibleLine &l : std::as_const(m_lines))
+        m_rows->appendRow({new QStandardItem(l.drink.name), new QStandardItem(OpenedName(l.opened)),
+                           new QStandardItem(QString::number(l.bottles)),
+                           new QStandardItem(QString::number(l.remainder, 'f', 2)),
+                           new QStandardItem(l.endDate.toString(Qt::ISODate))});
+}
+
+void TfrmSmallStoreWineIn::resetEditor()
+{
+    m_editing = -1;
+    m_drink = {};
+    edtFoodName->clear();
+    cbOpenedFlag->setCurrentIndex(0);
+    nedtQuantity->setReadOnly(false);
+    nedtSpareQuantity->setReadOnly(true);
+    nedtQuantity->setValue(0);
+    nedtSpareQuantity->setValue(0);
+}
+
+void TfrmSmallStoreWineIn::showRow()
+{
+    const int row = grdDanJuMingXi->currentSourceRow();
+    if (row < 0 || row >= m_lines.size())
+        return;
+    const VisibleLine &l = m_lines[row];
+    m_editing = row;
+    m_drink = l.drink;
+    edtFoodName->setText(l.drink.name);
+    cbOpenedFlag->setCurrentIndex(l.opened ? 1 : 0);
+    nedtQuantity->setReadOnly(l.opened);
+    nedtSpareQuantity->setReadOnly(!l.opened);
+    nedtQuantity->setValue(l.bottles);
+    nedtSpareQuantity->setValue(l.remainder);
+    dtEndDate->setDate(l.endDate);
+}
+
+void TfrmSmallStoreWineIn::deleteLine()
+{
+    const int row = grdDanJuMingXi->currentSourceRow();
+    if (row < 0 || m_saved || ShowMsg(m_sys.prompter(), QStringLiteral("是否确认删除?"), MsgYesNo) != AnswerYes)
+        return;
+    m_lines.removeAt(row);
+    refreshLines();
+    resetEditor();
+}
+
+void TfrmSmallStoreWineIn::saveCard()
+{
+    VisibleCard card;
+    card.no = edtStoreWineMainNo->text().trimmed();
+    card.guest = edtGuestName->text();
+    card.phone = edtTelNo->text();
+    card.salesPhone = edtYWTelNo->text();
+    card.vipId = m_member.id;
+    card.vipCardNo = edtVipCardNo->text().trimmed();
+    card.storeType = cbStoreType->currentIndex() >= 0 ? cbStoreType->currentData().toLongLong() : -1;
+    card.staff = edtStoreClerk->text().trimmed();
+    card.room = cbRoomNo->currentText().trimmed();
+    card.note = edtNote->text();
+    card.hint7 = cbReceiveHintMsgBeforeDays7->isChecked();
+    card.hint3 = cbReceiveHintMsgBeforeDays3->isChecked();
+    card.hintBegin = nedtReceiveHintBeginTime->value();
+    card.hintEnd = nedtReceiveHintEndTime->value();
+    const bool typed = m_sys.cardNoAutoMode == 0;
+    if (m_saved)
+        card.no = m_cardNo;
+    const QString problem
+        = m_service->saveProblem(card, typed, m_saved, m_sys.depositNeedsStaffCard > 0, int(m_lines.size()));
+    if (!problem.isEmpty()) {
+        ShowMsg(m_sys.prompter(), problem);
+        if (problem == QStringLiteral("你输入的存酒卡号重复!"))
+            edtStoreWineMainNo->setFocus();
+        return;
+    }
+    if (!typed && !m_saved)
+        card.no.clear();
+    QString error;
+    const QString no = m_service->save(m_sys.session(), card, m_lines, m_saved, &error);
+    if (no.isEmpty()) {
+        ShowMsg(m_sys.prompter(), error);
+        return;
+    }
+    m_cardNo = no;
+    m_saved = true;
+    edtStoreWineMainNo->setText(no);
+    edtStoreWineMainNo->setEnabled(false);
+    if (!print(true))
+        return;
+    for (;;) {
+        if (ShowMsg(m_sys.prompter(), QStringLiteral("打印是否正确,正确选择'是',不正确选择'否'!"), MsgYesNo)
+            == AnswerYes)
+            break;
+        if (!print(false))
+            return;
+    }
+    DepositService::SmsSettings sms{m_sys.depositSmsEnabled, m_sys.depositSmsTemplate};
+    if (!m_service->queueSms(card, m_lines, sms, &error))
+        ShowMsg(m_sys.prompter(), error);
+    accept();
+}
+
+bool TfrmSmallStoreWineIn::print(bool first)
+{
+    QString error;
+    if (m_sys.visibleCardPrinter == 0) {
+        if (PrintDepositCardSlip(m_sys, m_cardNo, &error) == ReportPrinter::Outcome::Failed)
+            ShowMsg(m_sys.prompter(), error);
+        return true;
+    }
+    if (m_sys.visibleCardPrinter != 1)
+        return true;
+    CardPrinterDriver *printer = m_sys.cardPrinter();
+    if (!printer) {
+        ShowMsg(m_sys.prompter(), QStringLiteral("串口打开失败!"));
+        return false;
+    }
+    const CardPrinterSetup setup = CardPrinterSetupOf(m_sys);
+    if (first) {
+        m_serial = ReadCardSerial(*printer, setup, &error);
+        if (!error.isEmpty()) {
+            ShowMsg(m_sys.prompter(), error);
+            return false;
+        }
+        if (m_serial.isEmpty()) {
+            ShowMsg(m_sys.prompter(), QStringLiteral("卡号为空,请换张卡!"));
+            return false;
+        }
+    }
+    CardFace face(m_sys.acZuVor(), *printer, setup);
+    const int result = face.print(
+        {m_cardNo, edtGuestName->text(), edtTelNo->text(), QString(), m_serial, cbRoomNo->currentText().trimmed()});
+    if (result > 0) {
+        const QString message = CardFace::message(result);
+        if (!message.isEmpty())
+            ShowMsg(m_sys.prompter(), message);
+        return false;
+    }
+    if (first && !m_service->setCardId(m_cardNo, m_serial, &error)) {
+        ShowMsg(m_sys.prompter(), error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace sw

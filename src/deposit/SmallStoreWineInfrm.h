@@ -1,0 +1,84 @@
+#pragma once
+#include "deposit/VisibleCardDeposit.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QStandardItemModel;
+
+namespace sw {
+
+class DataGrid;
+class ModalRunner;
+class TSysset;
+
+// "存酒单": a new visible card with all its lines, saved in one go, then
+// handed out as a printed card face or a paper slip.
+class TfrmSmallStoreWineIn : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *parent = nullptr);
+    ~TfrmSmallStoreWineIn() override;
+
+    QString cardNo() const { return m_cardNo; }
+
+    // The steps the buttons run, for the tests.
+    void chooseDrink(const StorableDrink &drink);
+    void saveLine();
+    void saveCard();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void memberByNumber();
+    void findMember();
+    void roomLeft();
+    void pickClerk();
+    void pickSales();
+    void pickDrink();
+    void flagChanged();
+    void showRow();
+    void deleteLine();
+    void editCategories();
+    void loadCategories();
+    void resetEditor();
+    void refreshLines();
+    // Paper slip or card face; false when the screen must stay open.
+    bool print(bool first);
+
+    TSysset &m_sys;
+    ModalRunner &m_runner;
+    std::unique_ptr<VisibleCardDeposit> m_service;
+    QString m_cardNo;
+    bool m_saved = false;
+    VisibleMember m_member;
+    StorableDrink m_drink;
+    QString m_serial; // the card's serial once read
+    int m_editing = -1; // the listed line being edited; -1: a new line
+    QList<VisibleLine> m_lines;
+    QDate m_today;
+
+    QLineEdit *edtStoreWineMainNo, *edtGuestName, *edtTelNo, *edtVipCardNo, *edtStoreClerk, *edtYWTelNo, *edtNote,
+        *edtFoodName;
+    QComboBox *cbStoreType, *cbRoomNo, *cbOpenedFlag;
+    QCheckBox *cbReceiveHintMsgBeforeDays7, *cbReceiveHintMsgBeforeDays3;
+    QSpinBox *nedtReceiveHintBeginTime, *nedtReceiveHintEndTime, *nedtQuantity;
+    QDoubleSpinBox *nedtSpareQuantity;
+    QDateEdit *dtEndDate;
+    QStandardItemModel *m_rows;
+    DataGrid *grdDanJuMingXi;
+    QPushButton *btnBaoCunMingxi;
+};
+
+} // namespace sw

@@ -1,0 +1,237 @@
+#include "deposit/VisibleCardDeposit.h"
+
+#include "app/Serials.h"
+#include "base/Clock.h"
+#include "db/Db.h"
+
+namespace sw {
+
+bool VisibleCardDeposit::member(const QString &vipCardNo, VisibleMember *out)
+{
+    *out = {};
+    QSqlQuery q;
+    if (!m_db.openQuery(q,
+                        QStringLiteral("Select VCT.VCT_CunJiuYanQiYueShu,VCM_ID,VCM_GuestName,VCM_MobileNo from "
+                                       "VipCardType VCT INNER JOIN VIPCardMaster VCM ON VCT.VCT_No=VCM.VCT_No Where "
+                                       "VCM_CardNo=:no"),
+                        {{QStringLiteral("no"), vipCardNo}})
+        || !q.next())
+        return false;
+    out->months = q.value(0).toInt();
+    out->id = q.value(1).toString();
+    out->name = q.value(2).toString();
+    out->phone = q.value(3).toString();
+    return true;
+}
+
+QString VisibleCardDeposit::salesPhone(const QString &room)
+{
+    QSqlQuery q;
+    if (!m_db.openQuery(q,
+                        QStringLiteral("Select DA_LianXiDianHua From Master MT INNER JOIN RS_DangAn DA ON "
+                                       "MT.MT_ReserveClerkNo=DA.DA_ID Where MT.R_No=:room And (MT.MT_State='I' Or "
+                                       "MT.MT_State='S' Or MT.MT_State='L')"),
+                        {{QStringLiteral("room"), room}})
+        || !q.next())
+        return {};
+    return q.value(0).toString().trimmed();
+}
+
+QStringList VisibleCardDeposit::rooms()
+{
+    QStringList out;
+    QSqlQuery q;
+    if (m_db.openQuery(q, QStringLiteral("Select R_No from Ok_Room Where R_LimitToVod=0 Order By R_No")))
+        while (q.next())
+            out << q.value(0).toString().trimmed();
+    return out;
+}
+
+QDate VisibleCardDeposit::proposedEnd(bool opened, const StorableDrink &drink, int months, const QDate &today,
+                                      bool withMembership)
+{
+    return ExpiryDate(opened, today, drink.limitDays, drink.openedLimitDays,
+                      StorageExtension{withMembership ? months : 0, 0});
+}
+
+QString VisibleCardDeposit::lineProblem(const QString &drinkText, bool opened, int bottles, double remainder,
+                                        const QDate &endDate, const StorableDrink &drink, int months,
+                                        const QDate &today)
+{
+    if (drinkText.isEmpty())
+        return QStringLiteral("请选择存酒项目!");
+    if (opened && remainder == 0)
+        return QStringLiteral("余量不能为0!");
+    if (!opened && bottles == 0)
+        return QStringLiteral("存量不能为0!");
+    const QDate latest = proposedEnd(opened, drink, months, today, true);
+    if (endDate > latest)
+        return QStringLiteral("到期日期不能大于:") + latest.toString(Qt::ISODate) + QStringLiteral("日!");
+    return {};
+}
+
+QString VisibleCardDeposit::saveProblem(const VisibleCard &card, bool numberTyped, bool saved, bool staffRequired,
+                                        int lineCount)
+{
+    if (numberTyped) {
+        const QString no = card.no.trimmed();
+        if (no.isEmpty())
+            return QStringLiteral("请输入酒卡号!");
+        // A card with the number would make the save fail or mix two guests' wine.
+        if (!saved
+            && (m_db.scalar(QStringLiteral("Select Count(*) From StoredWine Where SW_No=:no"),
+                            {{QStringLiteral("no"), no}})
+                        .toInt()
+                    != 0
+                || m_db.scalar(QStringLiteral("Select Count(*) From StoredWineMain Where SWM_No=:no"),
+                               {{QStringLiteral("no"), no}})
+                        .toInt()
+                    != 0))
+            return QStringLiteral("你输入的存酒卡号重复!");
+    }
+    if (card.storeType < 0)
+        return QStringLiteral("请选择存酒类别!");
+    if (staffRequired && card.staff.trimmed().isEmpty())
+        return QStringLiteral("请输入存酒员工");
+    if (lineCount == 0)
+        return QStringLiteral("请先输入存酒明细!");
+    return {};
+}
+
+QString VisibleCardDeposit::nextWineNo(QString *error)
+{
+    const qint64 serial = NextSerial(m_db, QStringLiteral("STOREWINE_NO"), error);
+    return serial > 0 ? SerialText(serial) : QString();
+}
+
+QString VisibleCardDeposit::save(const Session &session, VisibleCard card, const QList<VisibleLine> &lines, bool saved,
+                                 QString *error)
+{
+    card.no = card.no.trimmed();
+    auto orNull = [](const QString &v) { return v.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v); };
+    Params columns{{QStringLiteral("SWM_GuestName"), card.guest},
+                   {QStringLiteral("SWM_TelNo"), card.phone},
+                   {QStringLiteral("SWM_YWTelNo"), card.salesPhone},
+                   {QStringLiteral("SWM_VIPID"), orNull(card.vipId)},
+                   {QStringLiteral("SWM_VIPCardNo"), card.vipCardNo},
+                   {QStringLiteral("SWM_StoreType"), card.storeType},
+                   {QStringLiteral("SWM_StoreClerk"), card.staff},
+                   {QStringLiteral("SWM_StoreDate"), session.businessDate},
+                   {QStringLiteral("SWM_StoreRoomNo"), orNull(card.room)},
+                   {QStringLiteral("SWM_ReceiveHintMsgBeforeDays7"), card.hint7 ? 1 : 0},
+                   {QStringLiteral("SWM_ReceiveHintMsgBeforeDays3"), card.hint3 ? 1 : 0},
+                   {QStringLiteral("SWM_ReceiveHintBeginTime"), card.hintBegin},
+                   {QStringLiteral("SWM_ReceiveHintEndTime"), card.hintEnd},
+                   {QStringLiteral("SWM_StoreNote"), card.note},
+                   {QStringLiteral("SWM_StorePrintSetName"), session.barName}};
+    const QDateTime now = m_db.serverNow();
+    if (saved) {
+        columns.insert(QStringLiteral("SWM_ModifyClerk"), session.operatorName);
+        columns.insert(QStringLiteral("SWM_ModifyDate"), now);
+        QStringList sets;
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+            sets << it.key() + QStringLiteral("=:") + it.key();
+        columns.insert(QStringLiteral("card_no"), card.no);
+        QSqlError e;
+        if (m_db.execCount(QStringLiteral("Update StoredWineMain Set %1 Where SWM_No=:card_no").arg(sets.join(u',')),
+                           columns, &e)
+            != 1) {
+            *error = e.text().isEmpty() ? QStringLiteral("数据保存失败,请检查网络连接是否正常") : e.text();
+            return {};
+        }
+        return card.no;
+    }
+    // Serials are drawn before the transaction opens.
+    const qint64 serial = NextSerial(m_db, QStringLiteral("SWM_NO"), error);
+    if (serial <= 0)
+        return {};
+    if (card.no.isEmpty())
+        card.no = SerialText(serial);
+    columns.insert(QStringLiteral("SWM_No"), card.no);
+    columns.insert(QStringLiteral("SWM_TiaoxingMa"), CardBarcode(m_clock.now().date(), SerialText(serial)));
+    columns.insert(QStringLiteral("SWM_InputClerk"), session.operatorName);
+    columns.insert(QStringLiteral("SWM_InputDate"), now);
+    Db::Transaction tx(m_db);
+    if (!tx.isActive()) {
+        *error = tx.beginError().text();
+        return {};
+    }
+    QSqlError e;
+    if (!m_db.insertRow(QStringLiteral("StoredWineMain"), columns, &e)) {
+        *error = QStringLiteral("数据保存失败,请检查网络连接是否正常");
+        return {};
+    }
+    QList<DetailLine> details;
+    for (const VisibleLine &l : lines) {
+        if (!m_db.insertRow(QStringLiteral("StoredWine"),
+                            {{QStringLiteral("SWM_No"), card.no},
+                             {QStringLiteral("SW_No"), l.wineNo},
+                             {QStringLiteral("FD_No"), l.drink.no},
+                             {QStringLiteral("SW_FoodName"), l.drink.name},
+                             {QStringLiteral("SW_OpenedFlag"), l.opened ? 1 : 0},
+                             {QStringLiteral("SW_Quantity"), l.bottles},
+                             {QStringLiteral("SW_SpareQuantity"), l.remainder},
+                             {QStringLiteral("SW_EndDate"), l.endDate.toString(Qt::ISODate)},
+                             {QStringLiteral("SW_StoreDate"), session.businessDate},
+                             {QStringLiteral("SW_StoreTime"), now},
+                             {QStringLiteral("SW_StoreClerk"), card.staff},
+                             {QStringLiteral("SW_StoreRoomNo"), orNull(card.room)},
+                             {QStringLiteral("SW_StoreMasterID"), QString()},
+                             {QStringLiteral("SW_InputClerk"), session.operatorName},
+                             {QStringLiteral("SW_ReceiveHintMsgBeforeDays7"), card.hint7 ? 1 : 0},
+                             {QStringLiteral("SW_ReceiveHintMsgBeforeDays3"), card.hint3 ? 1 : 0},
+                             {QStringLiteral("SW_ReceiveHintBeginTime"), card.hintBegin},
+                             {QStringLiteral("SW_ReceiveHintEndTime"), card.hintEnd},
+                             {QStringLiteral("SW_StorePrintSetNo"), session.barNo}},
+                            &e)) {
+            *error = e.text();
+            return {};
+        }
+        details << DetailLine{l.drink.name, l.opened, l.bottles};
+    }
+    const QString summary = StoreWineDetails(details);
+    if (!summary.isEmpty()
+        && m_db.execCount(QStringLiteral("Update StoredWineMain Set SWM_StoreWineDetails=:d Where SWM_No=:no"),
+                          {{QStringLiteral("d"), summary}, {QStringLiteral("no"), card.no}}, &e)
+            != 1) {
+        *error = e.text();
+        return {};
+    }
+    if (!tx.commit(&e)) {
+        *error = e.text();
+        return {};
+    }
+    return card.no;
+}
+
+bool VisibleCardDeposit::setCardId(const QString &cardNo, const QString &serial, QString *error)
+{
+    QSqlError e;
+    if (m_db.execCount(QStringLiteral("Update StoredWineMain Set SWM_StoreCardID=:serial Where SWM_No=:no"),
+                       {{QStringLiteral("serial"), serial}, {QStringLiteral("no"), cardNo}}, &e)
+        == 1)
+        return true;
+    *error = e.text().isEmpty() ? QStringLiteral("数据保存失败,请检查网络连接是否正常") : e.text();
+    return false;
+}
+
+QString VisibleCardDeposit::smsDetail(const QList<VisibleLine> &lines)
+{
+    QStringList parts;
+    for (const VisibleLine &l : lines) {
+        QString text = l.drink.name + QStringLiteral("/存量:") + QString::number(l.bottles);
+        if (l.remainder != 0)
+            text += QStringLiteral("/余量:") + QString::number(l.remainder);
+        parts << text + QStringLiteral("/到期日期:") + l.endDate.toString(Qt::ISODate);
+    }
+    return parts.join(u';');
+}
+
+bool VisibleCardDeposit::queueSms(const VisibleCard &card, const QList<VisibleLine> &lines,
+                                  const DepositService::SmsSettings &sms, QString *error)
+{
+    return QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, card.phone.trimmed(), card.guest, smsDetail(lines),
+                            error);
+}
+
+} // namespace sw

@@ -1,0 +1,251 @@
+#include "deposit/SmallStoreWineInfrm.h"
+#include "deposit/VisibleCardDeposit.h"
+#include "devices/SimulatedCardPrinter.h"
+
+#include "support/Screenshot.h"
+#include "support/TestModalRunner.h"
+#include "support/TestSysset.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace sw;
+using namespace sw::test;
+
+namespace {
+
+const QDate kToday(2026, 12, 13);
+const StorableDrink kWhisky{QStringLiteral("10001"), QStringLiteral("芝华士12年"), QString(), 90, 30};
+const StorableDrink kWine{QStringLiteral("20002"), QStringLiteral("拉菲传奇"), QString(), 60, 7};
+
+// The simulated printer, with a bar worker who puts the card back in after
+// each print, as the bar does when the print was wrong.
+class BarPrinter : public SimulatedCardPrinter
+{
+public:
+    using SimulatedCardPrinter::SimulatedCardPrinter;
+    int prints = 0;
+    QString serial;
+
+    qint32 ErasePrintDischarge(qint32 h, qint32 erase, qint32 print, qint32 out, qint32 wait) override
+    {
+        const qint32 r = SimulatedCardPrinter::ErasePrintDischarge(h, erase, print, out, wait);
+        if (r == kDone && print && out) {
+            ++prints;
+            insertCard(serial);
+        }
+        return r;
+    }
+};
+
+// A printer whose first track holds only blanks.
+class BlankCardPrinter : public SimulatedCardPrinter
+{
+public:
+    using SimulatedCardPrinter::SimulatedCardPrinter;
+    qint32 FirstTrackRead(qint32, char *buffer, qint32, qint32) override
+    {
+        qstrcpy(buffer, "   ");
+        return kDone;
+    }
+};
+
+bool venue(TestDb &db)
+{
+    return db.insert(QStringLiteral("StoreWineType"), {{{"SWT_Name", "普通存酒"}}})
+        && db.insert(QStringLiteral("Food"),
+                     {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}, {"FD_CanStore", 1}},
+                      {{"FD_No", "20002"}, {"FD_Name", "拉菲传奇"}, {"FD_CanStore", 1}}})
+        && db.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000500"}, {"SWM_GuestName", "周女士"}}})
+        && db.insert(QStringLiteral("StoredWine"), {{{"SW_No", "0000777"}, {"SWM_No", "0000500"}, {"FD_No", "10001"}}});
+}
+
+} // namespace
+
+class TestVisibleDeposit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lineRules_data();
+    void lineRules();
+    void saveProblems_data();
+    void saveProblems();
+    void depositOnACard_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void depositOnACard();
+    void blankSerial_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void blankSerial();
+};
+
+void TestVisibleDeposit::lineRules_data()
+{
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<int>("months");
+    QTest::addColumn<bool>("membership"); // a drink just chosen, not a changed flag
+    QTest::addColumn<QDate>("proposed");
+    QTest::addColumn<int>("daysLater"); // the end date typed, after the proposed one
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("member never expires") << false << -1 << true << QDate(2999, 12, 31) << 0 << QString();
+    QTest::newRow("member's months") << false << 2 << true << QDate(2027, 5, 13) << 0 << QString();
+    QTest::newRow("flag back to whole: no months") << false << 2 << false << QDate(2027, 3, 13) << 0 << QString();
+    QTest::newRow("opened, one day late")
+        << true << 2 << true << QDate(2026, 12, 20) << 1 << QStringLiteral("到期日期不能大于:2026-12-20日!");
+    QTest::newRow("whole, past the months")
+        << false << 2 << true << QDate(2027, 5, 13) << 1 << QStringLiteral("到期日期不能大于:2027-05-13日!");
+}
+
+// The proposed expiry and the upper bound a line is checked against.
+void TestVisibleDeposit::lineRules()
+{
+    QFETCH(bool, opened);
+    QFETCH(int, months);
+    QFETCH(bool, membership);
+    QFETCH(QDate, proposed);
+    QFETCH(int, daysLater);
+    QFETCH(QString, problem);
+    const StorableDrink drink = opened ? kWine : kWhisky;
+    QCOMPARE(VisibleCardDeposit::proposedEnd(opened, drink, months, kToday, membership), proposed);
+    QCOMPARE(VisibleCardDeposit::lineProblem(drink.name, opened, opened ? 0 : 2, opened ? 0.5 : 0,
+                                             proposed.addDays(daysLater), drink, months, kToday),
+             problem);
+    QCOMPARE(VisibleCardDeposit::lineProblem(drink.name, opened, 0, 0, proposed, drink, months, kToday),
+             opened ? QStringLiteral("余量不能为0!") : QStringLiteral("存量不能为0!"));
+    QCOMPARE(VisibleCardDeposit::lineProblem(QString(), opened, 1, 1, proposed, drink, months, kToday),
+             QStringLiteral("请选择存酒项目!"));
+}
+
+void TestVisibleDeposit::saveProblems_data()
+{
+    addEngineColumn();
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("category");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("problem");
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        QTest::addRow("%s fresh number", n.constData()) << e << "0000901" << qint64(1) << 1 << QString();
+        QTest::addRow("%s a wine number", n.constData()) << e << "0000777" << qint64(1) << 1 << "你输入的存酒卡号重复!";
+        QTest::addRow("%s a card number", n.constData()) << e << "0000500" << qint64(1) << 1 << "你输入的存酒卡号重复!";
+        QTest::addRow("%s blank number", n.constData()) << e << "  " << qint64(1) << 1 << "请输入酒卡号!";
+        QTest::addRow("%s no category", n.constData()) << e << "0000901" << qint64(-1) << 1 << "请选择存酒类别!";
+        QTest::addRow("%s no line", n.constData()) << e << "0000901" << qint64(1) << 0 << "请先输入存酒明细!";
+    }
+}
+
+// A typed number an existing card already has is refused too: the card
+// would collide with it.
+void TestVisibleDeposit::saveProblems()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(QString, typed);
+    QFETCH(qint64, category);
+    QFETCH(int, lines);
+    QFETCH(QString, problem);
+    QVERIFY(venue(t.db));
+    VisibleCardDeposit deposit(t.sys.acZuVor(), t.sys.clock());
+    VisibleCard card;
+    card.no = typed;
+    card.storeType = category;
+    QCOMPARE(deposit.saveProblem(card, true, false, false, lines), problem);
+}
+
+// Two lines on a new card, the card face printed, "否" twice prints three
+// times, "是" sends one SMS listing both lines; the card carries the serial.
+void TestVisibleDeposit::depositOnACard()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t.db));
+    t.sys.visibleCardPrinter = 1;
+    t.sys.cardNoAutoMode = 1;
+    t.sys.depositSmsEnabled = true;
+    t.sys.depositSmsTemplate = QStringLiteral("[G]:[CJ]");
+    BarPrinter printer(QStringLiteral("storewine-test-visible-%1").arg(QCoreApplication::applicationPid()));
+    printer.serial = QStringLiteral("C0FFEE01");
+    QVERIFY(printer.insertCard(printer.serial));
+    t.sys.setCardPrinter(&printer);
+    TestModalRunner runner;
+    TfrmSmallStoreWineIn screen(t.sys, runner);
+    screen.findChild<QLineEdit *>(QStringLiteral("edtGuestName"))->setText(QStringLiteral("孙先生"));
+    screen.findChild<QLineEdit *>(QStringLiteral("edtTelNo"))->setText(QStringLiteral("13900000001"));
+    screen.findChild<QComboBox *>(QStringLiteral("cbStoreType"))->setCurrentIndex(0);
+    screen.chooseDrink(kWhisky);
+    screen.findChild<QSpinBox *>(QStringLiteral("nedtQuantity"))->setValue(3);
+    screen.saveLine();
+    auto *flag = screen.findChild<QComboBox *>(QStringLiteral("cbOpenedFlag"));
+    flag->setCurrentIndex(1);
+    screen.chooseDrink(kWine);
+    screen.findChild<QDoubleSpinBox *>(QStringLiteral("nedtSpareQuantity"))->setValue(0.5);
+    screen.saveLine();
+    QVERIFY2(t.prompter.texts().isEmpty(), qPrintable(t.prompter.texts().join(u'|')));
+    saveScreenshot(screen, QStringLiteral("TfrmSmallStoreWineIn"));
+    t.prompter.answer(AnswerNo);
+    t.prompter.answer(AnswerNo);
+    t.prompter.answer(AnswerYes);
+    screen.saveCard();
+    QCOMPARE(screen.result(), int(QDialog::Accepted));
+    QCOMPARE(printer.prints, 3);
+    const QString no = screen.cardNo();
+    QVERIFY(!no.isEmpty());
+    QCOMPARE(t.db.db()
+                 .scalar(QStringLiteral("SELECT SWM_StoreCardID FROM StoredWineMain WHERE SWM_No=:n"),
+                         {{QStringLiteral("n"), no}})
+                 .toString(),
+             printer.serial);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No=:n"), {{QStringLiteral("n"), no}}), 2);
+    QCOMPARE(t.db.db()
+                 .scalar(QStringLiteral("SELECT SWM_TiaoxingMa FROM StoredWineMain WHERE SWM_No=:n"),
+                         {{QStringLiteral("n"), no}})
+                 .toString()
+                 .size(),
+             8);
+    QVERIFY(printer.face(printer.serial).contains(QStringLiteral("存量:50%")));
+    if (const QString dir = qEnvironmentVariable("STOREWINE_SCREENSHOT_DIR"); !dir.isEmpty())
+        printer.faceImage(printer.serial).save(dir + QStringLiteral("/card-face.png"));
+    QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 1);
+    const QString sms = t.db.db().scalar(QStringLiteral("SELECT MM_Msg FROM MobileMsgs")).toString();
+    QCOMPARE(
+        sms,
+        QStringLiteral("孙先生:芝华士12年/存量:3/到期日期:2027-03-13;拉菲传奇/存量:0/余量:0.5/到期日期:2026-12-20"));
+}
+
+// A card whose serial reads blank: the message, the screen stays open, card
+// and lines are written but no card ID.
+void TestVisibleDeposit::blankSerial()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t.db));
+    t.sys.visibleCardPrinter = 1;
+    t.sys.cardNoAutoMode = 1;
+    BlankCardPrinter printer(QStringLiteral("storewine-test-blank-%1").arg(QCoreApplication::applicationPid()));
+    t.sys.setCardPrinter(&printer);
+    TestModalRunner runner;
+    TfrmSmallStoreWineIn screen(t.sys, runner);
+    screen.findChild<QComboBox *>(QStringLiteral("cbStoreType"))->setCurrentIndex(0);
+    screen.chooseDrink(kWhisky);
+    screen.findChild<QSpinBox *>(QStringLiteral("nedtQuantity"))->setValue(1);
+    screen.saveLine();
+    screen.saveCard();
+    QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("卡号为空,请换张卡!")});
+    QVERIFY(screen.result() != QDialog::Accepted);
+    QCOMPARE(
+        t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No=:n"), {{QStringLiteral("n"), screen.cardNo()}}),
+        1);
+    QVERIFY(t.db.db()
+                .scalar(QStringLiteral("SELECT SWM_StoreCardID FROM StoredWineMain WHERE SWM_No=:n"),
+                        {{QStringLiteral("n"), screen.cardNo()}})
+                .isNull());
+}
+
+QTEST_MAIN(TestVisibleDeposit)
+#include "tst_visibledeposit.moc"
