@@ -84,6 +84,7 @@ TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, ModalRunner &runn
     grdTotals->setSortingEnabled(true);
     grdTotals->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     grdTotals->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grdTotals->setFrozenColumns(5);
 
     auto *filter = new QGridLayout;
     filter->addWidget(new QLabel(QStringLiteral("起始日期:"), this), 0, 0);

@@ -38,12 +38,16 @@ protected:
         QFont bold = font();
         bold.setBold(true);
         p.setFont(bold);
+        const int frozen = m_grid->frozenView() ? m_grid->frozenView()->width() : 0;
         for (int visual = 0; visual < titles->count(); ++visual) {
             const int logical = titles->logicalIndex(visual);
             if (titles->isSectionHidden(logical))
                 continue;
-            const QRect cell(offset + titles->sectionViewportPosition(logical), 0, titles->sectionSize(logical),
-                             height());
+            const bool fixed = m_grid->frozenView() && !m_grid->frozenView()->isColumnHidden(logical);
+            const int left = fixed ? titles->sectionPosition(logical) : titles->sectionViewportPosition(logical);
+            const QRect cell(offset + left, 0, titles->sectionSize(logical), height());
+            if (!fixed && left < frozen)
+                continue; // scrolled under the columns that stay
             p.setPen(palette().color(QPalette::Mid));
             p.drawLine(cell.topRight(), cell.bottomRight());
             const QString text = m_grid->footerText(logical);
@@ -81,6 +85,113 @@ DataGrid::DataGrid(QWidget *parent)
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, repaintFooter);
 }
 
+void DataGrid::setFrozenColumns(int count)
+{
+    m_frozenCount = count;
+    if (count <= 0) {
+        delete m_frozen;
+        m_frozen = nullptr;
+        return;
+    }
+    if (!m_frozen) {
+        // A second view over the same model and selection, laid over the
+        // left columns; it scrolls up and down with the grid.
+        m_frozen = new QTableView(this);
+        m_frozen->setObjectName(QStringLiteral("frozen"));
+        m_frozen->setHorizontalHeader(new GridHeader(m_frozen));
+        m_frozen->setFocusPolicy(Qt::NoFocus);
+        m_frozen->verticalHeader()->hide();
+        m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setVerticalScrollMode(verticalScrollMode());
+        m_frozen->setSelectionBehavior(selectionBehavior());
+        m_frozen->setSelectionMode(selectionMode());
+        m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_frozen->setAlternatingRowColors(alternatingRowColors());
+        m_frozen->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+        m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_frozen->horizontalHeader()->setSortIndicatorShown(isSortingEnabled());
+        m_frozen->horizontalHeader()->setSortIndicator(m_titles->sortIndicatorSection(),
+                                                       m_titles->sortIndicatorOrder());
+        viewport()->stackUnder(m_frozen);
+        connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(m_titles, &QHeaderView::sectionResized, this, [this] { layoutFrozen(); });
+        connect(m_titles, &QHeaderView::sortIndicatorChanged, m_frozen->horizontalHeader(),
+                &QHeaderView::setSortIndicator);
+        // A title of a column that stays sorts as the grid's own title does.
+        connect(m_frozen->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) {
+            if (!isSortingEnabled())
+                return;
+            const bool up
+                = m_titles->sortIndicatorSection() != logical || m_titles->sortIndicatorOrder() == Qt::DescendingOrder;
+            sortByColumn(logical, up ? Qt::AscendingOrder : Qt::DescendingOrder);
+        });
+        connect(m_frozen, &QAbstractItemView::doubleClicked, this, &QAbstractItemView::doubleClicked);
+        if (model()) {
+            m_frozen->setModel(model());
+            m_frozen->setSelectionModel(selectionModel());
+        }
+        m_frozen->show();
+    }
+    layoutFrozen();
+}
+
+int DataGrid::frozenWidth() const
+{
+    int width = 0;
+    for (int visual = 0; m_frozen && visual < m_titles->count() && visual < m_frozenCount; ++visual)
+        width += m_titles->sectionSize(m_titles->logicalIndex(visual));
+    return width;
+}
+
+void DataGrid::layoutFrozen()
+{
+    if (!m_frozen || !model())
+        return;
+    for (int c = 0; c < model()->columnCount(); ++c) {
+        const bool kept = m_titles->visualIndex(c) < m_frozenCount;
+        m_frozen->setColumnHidden(c, !kept || isColumnHidden(c));
+        if (kept)
+            m_frozen->setColumnWidth(c, columnWidth(c));
+    }
+    m_frozen->horizontalHeader()->setFixedHeight(m_titles->height());
+    m_frozen->setGeometry(viewport()->x(), frameWidth(), frozenWidth(), viewport()->height() + m_titles->height());
+    m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    m_footer->update();
+}
+
+void DataGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    layoutFrozen();
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = QTableView::moveCursor(action, modifiers);
+    // Moving left never leaves a cell hidden under the columns that stay.
+    if (m_frozen && action == MoveLeft && current.column() >= m_frozenCount
+        && visualRect(current).topLeft().x() < frozenWidth()) {
+        const int shift = visualRect(current).topLeft().x() - frozenWidth();
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + shift);
+    }
+    return current;
+}
+
+void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // A column that stays needs no sideways scroll.
+    if (!m_frozen || index.column() >= m_frozenCount)
+        QTableView::scrollTo(index, hint);
+    else if (index.isValid())
+        QTableView::scrollTo(
+            this->model()->index(index.row(), m_frozenCount < model()->columnCount() ? m_frozenCount : 0), hint);
+}
+
 void DataGrid::setModel(QAbstractItemModel *model)
 {
     if (QAbstractItemModel *old = this->model(); old && old != model)
@@ -92,6 +203,10 @@ void DataGrid::setModel(QAbstractItemModel *model)
     connect(model, &QAbstractItemModel::layoutChanged, this, &DataGrid::modelShapeChanged);
     connect(model, &QAbstractItemModel::headerDataChanged, this, &DataGrid::modelShapeChanged);
     connect(model, &QAbstractItemModel::rowsInserted, this, &DataGrid::modelShapeChanged);
+    if (m_frozen) {
+        m_frozen->setModel(model);
+        m_frozen->setSelectionModel(selectionModel());
+    }
     modelShapeChanged();
 }
 
@@ -104,6 +219,7 @@ void DataGrid::modelShapeChanged()
     }
     m_titles->updateGeometry();
     m_footer->update();
+    layoutFrozen();
 }
 
 bool DataGrid::hasFooter() const
@@ -122,14 +238,15 @@ QString DataGrid::footerText(int logical) const
 void DataGrid::updateGeometries()
 {
     QTableView::updateGeometries();
-    if (!m_footer || m_footer->isHidden())
-        return;
-    const int height = verticalHeader()->defaultSectionSize();
-    const QMargins margins = viewportMargins();
-    if (margins.bottom() != height)
-        setViewportMargins(margins.left(), margins.top(), margins.right(), height);
-    const QRect area = viewport()->geometry();
-    m_footer->setGeometry(area.left() - margins.left(), area.bottom() + 1, area.width() + margins.left(), height);
+    if (m_footer && !m_footer->isHidden()) {
+        const int height = verticalHeader()->defaultSectionSize();
+        const QMargins margins = viewportMargins();
+        if (margins.bottom() != height)
+            setViewportMargins(margins.left(), margins.top(), margins.right(), height);
+        const QRect area = viewport()->geometry();
+        m_footer->setGeometry(area.left() - margins.left(), area.bottom() + 1, area.width() + margins.left(), height);
+    }
+    layoutFrozen();
 }
 
 int DataGrid::currentSourceRow() const

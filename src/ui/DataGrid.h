@@ -30,6 +30,9 @@ public:
     void setCurrentQuietly(const QModelIndex &index);
 
     GridHeader *titles() const { return m_titles; }
+    // Keeps the first columns in place while the others scroll sideways.
+    void setFrozenColumns(int count);
+    QTableView *frozenView() const { return m_frozen; }
     bool hasFooter() const;
     // The footer's text under a column; empty where it shows nothing.
     QString footerText(int logical) const;
@@ -42,13 +45,20 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void updateGeometries() override;
+    void resizeEvent(QResizeEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 private:
     void modelShapeChanged();
+    void layoutFrozen();
+    int frozenWidth() const;
 
     QString m_emptyText;
     GridHeader *m_titles;
     QWidget *m_footer;
+    QTableView *m_frozen = nullptr;
+    int m_frozenCount = 0;
 };
 
 } // namespace sw

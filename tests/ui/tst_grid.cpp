@@ -50,6 +50,7 @@ private slots:
     void footer();
     void lastRowClearsTheFooter();
     void twoLevelTitles();
+    void frozenColumnsStay();
     void exportWritesWhatIsShown();
     void exportReadsEveryPage();
     void print();
@@ -126,6 +127,45 @@ void TestGrid::twoLevelTitles()
     QCOMPARE(grid.titles()->groupSpan(3), std::make_pair(3, 3));
     grid.titles()->moveSection(3, 2); // the opened column between the whole ones
     QCOMPARE(grid.titles()->groupSpan(1), std::make_pair(1, 1));
+}
+
+// The first columns stay while the rest scroll sideways; their titles sort
+// as the grid's own do.
+void TestGrid::frozenColumnsStay()
+{
+    DataGrid grid;
+    auto *m = figures(&grid);
+    QSortFilterProxyModel sorted;
+    sorted.setSourceModel(m);
+    sorted.setSortRole(Qt::EditRole);
+    grid.setModel(&sorted);
+    grid.setSortingEnabled(true);
+    grid.horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m->setRows(rowsOf(30));
+    for (int c = 0; c < 4; ++c)
+        grid.setColumnWidth(c, 200);
+    grid.setFrozenColumns(2);
+    grid.resize(500, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableView *frozen = grid.frozenView();
+    QVERIFY(frozen && frozen->isVisible());
+    QCOMPARE(frozen->width(), 400);
+    QVERIFY(!frozen->isColumnHidden(1));
+    QVERIFY(frozen->isColumnHidden(2));
+    grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+    QVERIFY(grid.horizontalScrollBar()->value() > 0);
+    QCOMPARE(frozen->columnViewportPosition(0), 0); // the name stays where it was
+    grid.verticalScrollBar()->setValue(5);
+    QCOMPARE(frozen->verticalScrollBar()->value(), 5); // rows stay side by side
+    QHeaderView *titles = frozen->horizontalHeader();
+    const QPoint title(titles->sectionViewportPosition(1) + 20, titles->height() * 3 / 4);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, title);
+    QCOMPARE(grid.horizontalHeader()->sortIndicatorSection(), 1);
+    QCOMPARE(grid.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, title);
+    QCOMPARE(grid.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(sorted.index(0, 1).data(Qt::EditRole).toInt(), 30);
 }
 
 // The group row, the captions, the rows in the order shown with numbers as
