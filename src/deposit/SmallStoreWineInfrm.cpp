@@ -305,17 +305,16 @@ void TfrmSmallStoreWineIn::chooseDrink(const StorableDrink &drink)
 {
     m_drink = drink;
     edtFoodName->setText(drink.name);
-    const bool opened = cbOpenedFlag->currentIndex() == 1;
-    nedtQuantity->setReadOnly(opened);
-    nedtSpareQuantity->setReadOnly(!opened);
-    if (opened)
-        nedtQuantity->setValue(0);
-    else
-        nedtSpareQuantity->setValue(0);
-    dtEndDate->setDate(VisibleCardDeposit::proposedEnd(opened, drink, m_member.months, m_today, true));
+    applyFlag(true);
 }
 
 void TfrmSmallStoreWineIn::flagChanged()
+{
+    // A changed flag proposes the drink's own limit, without the membership.
+    applyFlag(false);
+}
+
+void TfrmSmallStoreWineIn::applyFlag(bool withMembership)
 {
     const bool opened = cbOpenedFlag->currentIndex() == 1;
     nedtQuantity->setReadOnly(opened);
@@ -324,8 +323,7 @@ void TfrmSmallStoreWineIn::flagChanged()
         nedtQuantity->setValue(0);
     else
         nedtSpareQuantity->setValue(0);
-    // A changed flag proposes the drink's own limit, without the membership.
-    dtEndDate->setDate(VisibleCardDeposit::proposedEnd(opened, m_drink, m_member.months, m_today, false));
+    dtEndDate->setDate(VisibleCardDeposit::proposedEnd(opened, m_drink, m_member.months, m_today, withMembership));
 }
 
 void TfrmSmallStoreWineIn::saveLine()

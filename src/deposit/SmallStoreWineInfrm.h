@@ -48,6 +48,7 @@ private:
     void pickSales();
     void pickDrink();
     void flagChanged();
+    void applyFlag(bool withMembership);
     void showRow();
     void deleteLine();
     void editCategories();

@@ -2,11 +2,12 @@
 
 #include "base/Gbk.h"
 
+#include "devices/CommandSocket.h"
 #include <QFont>
 #include <QJsonDocument>
 #include <QJsonObject>
+
 #include <QLocalServer>
-#include <QLocalSocket>
 #include <QPainter>
 
 namespace sw {
@@ -30,28 +31,10 @@ SimulatedCardPrinter::~SimulatedCardPrinter() = default;
 
 bool SimulatedCardPrinter::listen()
 {
-    if (m_server)
-        return true;
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(m_socketName);
-    if (!m_server->listen(m_socketName)) {
-        delete m_server;
-        m_server = nullptr;
-        return false;
-    }
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *s = m_server->nextPendingConnection()) {
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            connect(s, &QLocalSocket::readyRead, s, [this, s] {
-                while (s->canReadLine())
-                    s->write(handleCommand(s->readLine(4096).trimmed()) + '\n');
-                if (s->bytesAvailable() > 4096) // no command is that long
-                    s->abort();
-            });
-        }
-    });
-    return true;
+    if (!m_server)
+        m_server = ListenForCommands(m_socketName, 4096, this,
+                                     [this](const QByteArray &line) { return handleCommand(line); });
+    return m_server != nullptr;
 }
 
 QString SimulatedCardPrinter::serialOrCurrent(const QString &serial) const
@@ -223,26 +206,14 @@ qint32 SimulatedCardPrinter::Dischange(qint32 handle, qint32, qint32)
 
 bool SimulatedCardPrinter::send(const QString &socketName, const QByteArray &command, QString *answer)
 {
-    QLocalSocket s;
-    s.connectToServer(socketName);
-    if (!s.waitForConnected(3000)) {
-        *answer = QStringLiteral("模拟可视卡打印机\"%1\"没有在监听(存酒程序是否已运行?)").arg(socketName);
+    if (!SendCommand(socketName, command,
+                     QStringLiteral("模拟可视卡打印机\"%1\"没有在监听(存酒程序是否已运行?)").arg(socketName),
+                     QStringLiteral("可视卡打印机"), answer))
         return false;
-    }
-    s.write(command + '\n');
-    if (!s.waitForBytesWritten(3000))
-        return false;
-    while (!s.canReadLine())
-        if (!s.waitForReadyRead(3000)) {
-            *answer = QStringLiteral("可视卡打印机没有应答");
-            return false;
-        }
-    const QString line = QString::fromUtf8(s.readLine(1 << 20).trimmed());
-    if (line == QLatin1String("ok") || line.startsWith(QLatin1String("ok "))) {
-        *answer = line.mid(3);
+    if (*answer == QLatin1String("ok") || answer->startsWith(QLatin1String("ok "))) {
+        *answer = answer->mid(3);
         return true;
     }
-    *answer = line;
     return false;
 }
 

@@ -1,7 +1,6 @@
 #include "devices/SimulatedM1Driver.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include "devices/CommandSocket.h"
 
 namespace sw {
 
@@ -15,28 +14,10 @@ SimulatedM1Driver::~SimulatedM1Driver() = default;
 
 bool SimulatedM1Driver::listen()
 {
-    if (m_server)
-        return true;
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(m_socketName);
-    if (!m_server->listen(m_socketName)) {
-        delete m_server;
-        m_server = nullptr;
-        return false;
-    }
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *s = m_server->nextPendingConnection()) {
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            connect(s, &QLocalSocket::readyRead, s, [this, s] {
-                while (s->canReadLine())
-                    s->write(handleCommand(s->readLine(128).trimmed()) + '\n');
-                if (s->bytesAvailable() > 128) // no command is that long
-                    s->abort();
-            });
-        }
-    });
-    return true;
+    if (!m_server)
+        m_server = ListenForCommands(m_socketName, 128, this,
+                                     [this](const QByteArray &line) { return handleCommand(line); });
+    return m_server != nullptr;
 }
 
 QByteArray SimulatedM1Driver::handleCommand(const QByteArray &line)
@@ -104,22 +85,10 @@ qint16 SimulatedM1Driver::rf_beep(qint32 handle, quint16 duration)
 
 bool SimulatedM1Driver::send(const QString &socketName, const QByteArray &command, QString *answer)
 {
-    QLocalSocket s;
-    s.connectToServer(socketName);
-    if (!s.waitForConnected(3000)) {
-        *answer = QStringLiteral("模拟读卡器\"%1\"没有在监听(存酒程序是否已运行?)").arg(socketName);
-        return false;
-    }
-    s.write(command + '\n');
-    if (!s.waitForBytesWritten(3000))
-        return false;
-    while (!s.canReadLine())
-        if (!s.waitForReadyRead(3000)) {
-            *answer = QStringLiteral("读卡器没有应答");
-            return false;
-        }
-    *answer = QString::fromLatin1(s.readLine(256).trimmed());
-    return *answer == QLatin1String("ok");
+    return SendCommand(socketName, command,
+                       QStringLiteral("模拟读卡器\"%1\"没有在监听(存酒程序是否已运行?)").arg(socketName),
+                       QStringLiteral("读卡器"), answer)
+        && *answer == QLatin1String("ok");
 }
 
 } // namespace sw
