@@ -38,6 +38,11 @@ bool EraseCardFace(CardPrinterDriver &driver, const CardPrinterSetup &setup, QSt
 bool EjectCard(CardPrinterDriver &driver, const CardPrinterSetup &setup, QString *error)
 {
     const qint32 handle = driver.CommOpen(setup.port, setup.baud);
+    if (handle == 0) {
+        driver.CommClose(handle);
+        *error = QStringLiteral("打印机端口失败!");
+        return false;
+    }
     const bool done = driver.Dischange(handle, 1, CardPrinterDriver::kWait) == CardPrinterDriver::kDone;
     driver.CommClose(handle);
     *error = done ? QString() : QStringLiteral("出卡失败!");

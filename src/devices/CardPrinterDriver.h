@@ -47,7 +47,7 @@ struct CardPrinterSetup
 QString ReadCardSerial(CardPrinterDriver &driver, const CardPrinterSetup &setup, QString *error);
 // Erases the face and keeps the card in; false with "擦除失败" otherwise.
 bool EraseCardFace(CardPrinterDriver &driver, const CardPrinterSetup &setup, QString *error);
-// Ejects the card; false with "出卡失败!" otherwise.
+// Ejects the card; false with "打印机端口失败!" or "出卡失败!" otherwise.
 bool EjectCard(CardPrinterDriver &driver, const CardPrinterSetup &setup, QString *error);
 
 struct SysConf;

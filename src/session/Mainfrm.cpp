@@ -18,6 +18,7 @@
 #include "retrieval/QueryTurnedStoreWinefrm.h"
 #include "retrieval/ResumeStoreWinefrm.h"
 #include "retrieval/RetrievalService.h"
+#include "retrieval/SmallStoreWineListfrm.h"
 #include "retrieval/TurnedStoreWinefrm.h"
 #include "session/ChangePassfrm.h"
 #include "session/Loginfrm.h"
@@ -90,7 +91,12 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
     buildQueues();
     buildStatusBar();
 
-    // Register mode has its desk; the visible-card list comes later.
+    // Register mode has its desk, visible-card mode its list of cards.
+    if (m_sys.storeWineMode != 0)
+        setScreen(QStringLiteral("btnCunQuJiu"), [this] {
+            TfrmSmallStoreWineList screen(m_sys, m_runner, this);
+            m_runner.run(screen);
+        });
     if (m_sys.storeWineMode == 0) {
         setScreen(QStringLiteral("btnCunQuJiu"), [this] {
             TfrmStoreWineIn screen(m_sys, m_runner, this);

@@ -1,0 +1,462 @@
+#include "retrieval/SmallStoreWineListfrm.h"
+
+#include "app/Sysset.h"
+#include "base/Prompter.h"
+#include "base/Pubs.h"
+#include "deposit/CardFace.h"
+#include "deposit/SmallStoreWineInfrm.h"
+#include "retrieval/ModifyStoreWineEndDatefrm.h"
+#include "retrieval/ResumePassWordfrm.h"
+#include "retrieval/SmallStoreWineViewfrm.h"
+#include "session/SelectAuthorizeClerkfrm.h"
+#include "ui/DataGrid.h"
+#include "ui/ModalRunner.h"
+
+#include <QBrush>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QSysInfo>
+#include <QVBoxLayout>
+
+namespace sw {
+
+namespace {
+
+constexpr int kNoCardRetrievalKind = 27;
+
+// The cards the typed search keeps.
+class CardFilter : public QSortFilterProxyModel
+{
+public:
+    CardFilter(RecordModel *cards, const CardSearch *search, QObject *parent)
+        : QSortFilterProxyModel(parent)
+        , m_cards(cards)
+        , m_search(search)
+    {
+        setSourceModel(cards);
+    }
+    void refresh() { invalidateFilter(); }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &) const override
+    {
+        return VisibleCardList::matches(*m_search, *m_cards, row);
+    }
+
+private:
+    RecordModel *m_cards;
+    const CardSearch *m_search;
+};
+
+// Each line in the colour of its state.
+class LineTones : public QIdentityProxyModel
+{
+public:
+    LineTones(RecordModel *lines, QString today, QObject *parent)
+        : QIdentityProxyModel(parent)
+        , m_lines(lines)
+        , m_today(std::move(today))
+    {
+        setSourceModel(lines);
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::BackgroundRole) {
+            const int r = index.row();
+            switch (VisibleCardList::toneOf(m_lines->value(r, QStringLiteral("SW_CanceledFlag")).toInt() != 0,
+                                            m_lines->value(r, QStringLiteral("SW_Resumed")).toInt() != 0,
+                                            DateTextOf(m_lines->value(r, QStringLiteral("SW_EndDate"))), m_today)) {
+            case VisibleCardList::Tone::Cancelled:
+                return QBrush(QColor(253, 208, 189));
+            case VisibleCardList::Tone::Retrieved:
+                return QBrush(QColor(121, 211, 255));
+            case VisibleCardList::Tone::Expired:
+                return QBrush(QColor(179, 255, 222));
+            case VisibleCardList::Tone::Plain:
+                break;
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    RecordModel *m_lines;
+    QString m_today;
+};
+
+} // namespace
+
+TfrmSmallStoreWineList::TfrmSmallStoreWineList(TSysset &sys, ModalRunner &runner, QWidget *parent)
+    : QDialog(parent)
+    , m_sys(sys)
+    , m_runner(runner)
+    , m_service(std::make_unique<VisibleCardList>(sys.acZuVor()))
+    , m_cards(VisibleCardList::newCardModel(this))
+    , m_lines(VisibleCardList::newLineModel(this))
+{
+    setObjectName(QStringLiteral("frmSmallStoreWineList"));
+    setWindowTitle(QStringLiteral("存取酒管理"));
+    m_filtered = new CardFilter(m_cards, &m_search, this);
+    m_lineTones = new LineTones(m_lines, sys.GetSystemDate(), this);
+    auto line = [this](const char *name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->installEventFilter(this);
+        return e;
+    };
+    edtGuestName = line("edtGuestName");
+    edtNo = line("edtNo");
+    edtVipCardNo = line("edtVipCardNo");
+    edtTiaoXingMa = line("edtTiaoXingMa");
+    edtOldNo = line("edtOldNo");
+    edtMobileNo = line("edtMobileNo");
+    cbIfShowAll = new QCheckBox(QStringLiteral("显示全部存酒"), this);
+    cbIfShowAll->setObjectName(QStringLiteral("cbIfShowAll"));
+    cbResumed = new QCheckBox(QStringLiteral("显示已取"), this);
+    cbResumed->setObjectName(QStringLiteral("cbResumed"));
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnStoreWine = button("btnStoreWine", QStringLiteral("&S.存酒"));
+    btnCancelStoreWine = button("btnCancelStoreWine", QStringLiteral("&D.取消"));
+    btnResume = button("btnResume", QStringLiteral("&W.取酒"));
+    btnViewStore = button("btnViewStore", QStringLiteral("&V.查看"));
+    btnModifyEndDate = button("btnModifyEndDate", QStringLiteral("&M.修改到期日期"));
+    btnReadCard = button("btnReadCard", QStringLiteral("&R.读卡"));
+    btnOutCard = button("btnOutCard", QStringLiteral("&R.弹卡"));
+    auto *btnReturn = button("btnReturn", QStringLiteral("返回(&X)"));
+    grddbvStoreWineMainList = new DataGrid(this);
+    grddbvStoreWineMainList->setObjectName(QStringLiteral("grddbvStoreWineMainList"));
+    grddbvStoreWineMainList->setEmptyText(QStringLiteral("无存酒信息"));
+    grddbvStoreWineMainList->setModel(m_filtered);
+    grddbvStoreWine = new DataGrid(this);
+    grddbvStoreWine->setObjectName(QStringLiteral("grddbvStoreWine"));
+    grddbvStoreWine->setEmptyText(QStringLiteral("存酒记录"));
+    grddbvStoreWine->setModel(m_lineTones);
+
+    auto *search = new QGroupBox(QStringLiteral("&Q.存酒登记卡"), this);
+    auto *fields = new QGridLayout(search);
+    const QList<std::pair<QString, QLineEdit *>> boxes{
+        {QStringLiteral("存酒人:"), edtGuestName},   {QStringLiteral("酒卡号:"), edtNo},
+        {QStringLiteral("会员卡号:"), edtVipCardNo}, {QStringLiteral("条形码:"), edtTiaoXingMa},
+        {QStringLiteral("续存前酒卡号:"), edtOldNo}, {QStringLiteral("手机号:"), edtMobileNo}};
+    for (int i = 0; i < boxes.size(); ++i) {
+        fields->addWidget(new QLabel(boxes[i].first, this), i / 3, (i % 3) * 2);
+        fields->addWidget(boxes[i].second, i / 3, (i % 3) * 2 + 1);
+    }
+    fields->addWidget(cbIfShowAll, 0, 6);
+    fields->addWidget(cbResumed, 1, 6);
+    auto *cardsBox = new QVBoxLayout;
+    cardsBox->addWidget(search);
+    cardsBox->addWidget(grddbvStoreWineMainList, 3);
+    auto *linesGroup = new QGroupBox(QStringLiteral("&W.存酒明细"), this);
+    auto *linesBox = new QVBoxLayout(linesGroup);
+    linesBox->addWidget(grddbvStoreWine);
+    auto *legend = new QHBoxLayout;
+    for (const auto &[text, color] : {std::pair{QStringLiteral("取消的存酒"), QColor(253, 208, 189)},
+                                      std::pair{QStringLiteral("已取存酒"), QColor(121, 211, 255)},
+                                      std::pair{QStringLiteral("到期未取"), QColor(179, 255, 222)}}) {
+        auto *l = new QLabel(text, this);
+        l->setAutoFillBackground(true);
+        QPalette p = l->palette();
+        p.setColor(QPalette::Window, color);
+        l->setPalette(p);
+        l->setContentsMargins(6, 2, 6, 2);
+        legend->addWidget(l);
+    }
+    legend->addStretch();
+    legend->addWidget(btnModifyEndDate);
+    linesBox->addLayout(legend);
+    cardsBox->addWidget(linesGroup, 2);
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {btnStoreWine, btnResume, btnCancelStoreWine, btnViewStore, btnReadCard, btnOutCard})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(btnReturn);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(cardsBox, 1);
+    layout->addLayout(buttons);
+    resize(1000, 660);
+
+    for (QLineEdit *e : {edtNo, edtOldNo, edtVipCardNo, edtGuestName})
+        connect(e, &QLineEdit::textEdited, this, [this] { applySearch(false); });
+    connect(edtMobileNo, &QLineEdit::textEdited, this, [this] {
+        if (!edtMobileNo->text().trimmed().isEmpty())
+            applySearch(true);
+    });
+    connect(cbIfShowAll, &QCheckBox::toggled, this, [this] { reloadCards(currentCard()); });
+    connect(cbResumed, &QCheckBox::toggled, this, [this] { reloadLines(); });
+    connect(grddbvStoreWineMainList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmSmallStoreWineList::cardChanged);
+    connect(grddbvStoreWine->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmSmallStoreWineList::lineChanged);
+    connect(btnStoreWine, &QPushButton::clicked, this, &TfrmSmallStoreWineList::deposit);
+    connect(btnCancelStoreWine, &QPushButton::clicked, this, &TfrmSmallStoreWineList::cancelCard);
+    connect(btnResume, &QPushButton::clicked, this, &TfrmSmallStoreWineList::retrieveWithoutCard);
+    connect(btnViewStore, &QPushButton::clicked, this, &TfrmSmallStoreWineList::view);
+    connect(btnModifyEndDate, &QPushButton::clicked, this, &TfrmSmallStoreWineList::changeExpiry);
+    connect(btnReadCard, &QPushButton::clicked, this, &TfrmSmallStoreWineList::readCard);
+    connect(btnOutCard, &QPushButton::clicked, this, &TfrmSmallStoreWineList::ejectCard);
+    connect(btnReturn, &QPushButton::clicked, this, &QDialog::accept);
+    const bool printer = sys.visibleCardPrinter != 0;
+    btnReadCard->setVisible(printer);
+    btnOutCard->setVisible(printer);
+    reloadCards();
+}
+
+TfrmSmallStoreWineList::~TfrmSmallStoreWineList() = default;
+
+bool TfrmSmallStoreWineList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == edtTiaoXingMa && !edtTiaoXingMa->text().trimmed().isEmpty())
+                barcodeEntered();
+            else if (watched == edtTiaoXingMa)
+                edtMobileNo->setFocus();
+            else if (watched == edtGuestName)
+                edtNo->setFocus();
+            else if (watched == edtNo)
+                edtOldNo->setFocus();
+            else if (watched == edtOldNo)
+                edtVipCardNo->setFocus();
+            else if (watched == edtVipCardNo)
+                grddbvStoreWineMainList->setFocus();
+            else if (watched == edtMobileNo)
+                edtGuestName->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmSmallStoreWineList::applySearch(bool byPhone)
+{
+    m_search.no = edtNo->text().trimmed();
+    m_search.oldNo = edtOldNo->text().trimmed();
+    m_search.guest = edtGuestName->text().trimmed();
+    m_search.vipCardNo = edtVipCardNo->text().trimmed();
+    m_search.phone = edtMobileNo->text().trimmed();
+    m_search.byPhone = byPhone;
+    static_cast<CardFilter *>(m_filtered)->refresh();
+    grddbvStoreWineMainList->setCurrentIndex(m_filtered->index(0, 0));
+    cardChanged();
+}
+
+void TfrmSmallStoreWineList::reloadCards(const QString &moveTo)
+{
+    if (!m_service->loadCards(cbIfShowAll->isChecked(), m_sys.GetSystemDate(), m_cards))
+        ShowMsg(m_sys.prompter(), QStringLiteral("存酒信息读取失败,请检查网络连接是否正常!"));
+    if (moveTo.isEmpty() || !moveToCard(moveTo))
+        grddbvStoreWineMainList->setCurrentIndex(m_filtered->index(0, 0));
+    cardChanged();
+}
+
+bool TfrmSmallStoreWineList::moveToCard(const QString &cardNo)
+{
+    for (int r = 0; r < m_filtered->rowCount(); ++r)
+        if (m_filtered->index(r, 1).data().toString().trimmed() == cardNo) {
+            grddbvStoreWineMainList->setCurrentIndex(m_filtered->index(r, 0));
+            return true;
+        }
+    return false;
+}
+
+QString TfrmSmallStoreWineList::currentCard() const
+{
+    const int row = grddbvStoreWineMainList->currentSourceRow();
+    return row < 0 ? QString() : m_cards->text(row, QStringLiteral("SWM_No")).trimmed();
+}
+
+void TfrmSmallStoreWineList::cardChanged()
+{
+    const int row = grddbvStoreWineMainList->currentSourceRow();
+    const bool any = row >= 0;
+    const bool closed = any
+        && (m_cards->value(row, QStringLiteral("SWM_IfWriteOff")).toInt() != 0
+            || m_cards->value(row, QStringLiteral("SWM_Resumed")).toInt() != 0);
+    const Session s = m_sys.session();
+    btnViewStore->setEnabled(any);
+    btnResume->setEnabled(any && s.rights.canRetrieve && !closed
+                          && m_cards->value(row, QStringLiteral("SW_Count")).toInt() > 0);
+    btnCancelStoreWine->setEnabled(any && !closed && s.rights.canCancelStoredWine);
+    reloadLines();
+}
+
+void TfrmSmallStoreWineList::reloadLines(qint64 currentLine)
+{
+    const QString card = currentCard();
+    if (card.isEmpty())
+        m_lines->clear();
+    else if (!m_service->loadLines(card, cbResumed->isChecked(), m_lines))
+        ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
+    int row = m_lines->rowCount() > 0 ? 0 : -1;
+    for (int r = 0; r < m_lines->rowCount() && currentLine > 0; ++r)
+        if (m_lines->value(r, QStringLiteral("SW_ID")).toLongLong() == currentLine)
+            row = r;
+    grddbvStoreWine->setCurrentIndex(row >= 0 ? m_lineTones->index(row, 0) : QModelIndex());
+    lineChanged();
+}
+
+void TfrmSmallStoreWineList::lineChanged()
+{
+    const int row = grddbvStoreWine->currentSourceRow();
+    btnModifyEndDate->setEnabled(row >= 0 && m_lines->value(row, QStringLiteral("SW_CanceledFlag")).toInt() == 0
+                                 && m_lines->value(row, QStringLiteral("SW_Resumed")).toInt() == 0
+                                 && m_sys.session().rights.canChangeExpiry);
+}
+
+void TfrmSmallStoreWineList::backToBarcode()
+{
+    edtTiaoXingMa->clear();
+    edtTiaoXingMa->setFocus();
+}
+
+bool TfrmSmallStoreWineList::openRetrieval(const QString &cardNo)
+{
+    if (!m_retrieval) {
+        ShowMsg(m_sys.prompter(), QStringLiteral("将在后续版本中提供"));
+        return false;
+    }
+    const bool done = m_retrieval(cardNo);
+    if (done)
+        reloadCards(cardNo);
+    return done;
+}
+
+void TfrmSmallStoreWineList::barcodeEntered()
+{
+    const QString card = m_service->cardByBarcode(edtTiaoXingMa->text().trimmed());
+    if (!card.isEmpty())
+        openRetrieval(card);
+    backToBarcode();
+}
+
+void TfrmSmallStoreWineList::readCard()
+{
+    if (m_sys.visibleCardPrinter != 1 || !m_sys.cardPrinter())
+        return;
+    QString error;
+    const QString serial = ReadCardSerial(*m_sys.cardPrinter(), CardPrinterSetupOf(m_sys), &error);
+    if (!error.isEmpty()) {
+        ShowMsg(m_sys.prompter(), error);
+        return;
+    }
+    if (serial.isEmpty())
+        return;
+    // The card in hand stands for the guest: no password, no authorization.
+    const QString card = m_service->cardBySerial(serial, m_sys.barNo);
+    if (!card.isEmpty())
+        openRetrieval(card);
+}
+
+void TfrmSmallStoreWineList::retrieveWithoutCard()
+{
+    const int row = grddbvStoreWineMainList->currentSourceRow();
+    if (row < 0)
+        return;
+    const QString card = currentCard();
+    const QString guest = m_cards->text(row, QStringLiteral("SWM_GuestName"));
+    if (m_sys.visibleCardPrinter == 1 && m_sys.noCardRetrieveAuthMode > 0) {
+        AuthorizeRequest request;
+        request.kind = kNoCardRetrievalKind;
+        request.description
+            = QStringLiteral("酒卡号:") + card + QStringLiteral(",存酒人:") + guest + QStringLiteral(",无卡取酒授权");
+        TfrmSelectAuthorizeClerk auth(m_sys, m_runner, request, QSysInfo::machineHostName(), this);
+        auth.setSelectClerkEnabled(false);
+        auth.setCardBoxReadOnly(true);
+        if (m_runner.run(auth) != QDialog::Accepted)
+            return;
+    }
+    const QString problem = m_service->barProblem(card, m_sys.barNo);
+    if (!problem.isEmpty()) {
+        ShowMsg(m_sys.prompter(), problem);
+        return;
+    }
+    const QString phone = m_cards->text(row, QStringLiteral("SWM_TelNo")).trimmed();
+    if (m_sys.retrieveNeedsDynamicPassword && !phone.isEmpty()) {
+        TfrmResumePassWord password(m_sys, card, phone, this);
+        if (m_runner.run(password) != QDialog::Accepted)
+            return;
+    }
+    openRetrieval(card);
+}
+
+void TfrmSmallStoreWineList::deposit()
+{
+    TfrmSmallStoreWineIn entry(m_sys, m_runner, this);
+    if (m_runner.run(entry) == QDialog::Accepted) {
+        // A new card shows whatever was typed into the search.
+        for (QLineEdit *e : {edtGuestName, edtNo, edtVipCardNo, edtOldNo, edtMobileNo})
+            e->clear();
+        m_search = {};
+        static_cast<CardFilter *>(m_filtered)->refresh();
+        reloadCards(entry.cardNo());
+    }
+    backToBarcode();
+}
+
+void TfrmSmallStoreWineList::cancelCard()
+{
+    const QString card = currentCard();
+    if (card.isEmpty()
+        || ShowMsg(m_sys.prompter(), QStringLiteral("是否确认取消酒卡号:") + card + QStringLiteral("的存酒?"), MsgYesNo)
+            != AnswerYes)
+        return;
+    QString error;
+    if (!m_service->cancelCard(card, m_sys.operatorName, &error))
+        ShowMsg(m_sys.prompter(), error);
+    reloadCards(card);
+}
+
+void TfrmSmallStoreWineList::view()
+{
+    const QString card = currentCard();
+    if (!card.isEmpty()) {
+        TfrmSmallStoreWineView screen(m_sys, this);
+        screen.Load(card);
+        m_runner.run(screen);
+    }
+    backToBarcode();
+}
+
+void TfrmSmallStoreWineList::changeExpiry()
+{
+    const int row = grddbvStoreWine->currentSourceRow();
+    const int cardRow = grddbvStoreWineMainList->currentSourceRow();
+    if (row < 0 || cardRow < 0)
+        return;
+    TfrmModifyStoreWineEndDate::Line line;
+    line.id = m_lines->value(row, QStringLiteral("SW_ID")).toLongLong();
+    line.wineNo = m_lines->text(row, QStringLiteral("SW_No"));
+    line.guest = m_cards->text(cardRow, QStringLiteral("SWM_GuestName"));
+    line.drink = m_lines->text(row, QStringLiteral("FD_Name"));
+    line.quantityText = QString::number(m_lines->value(row, QStringLiteral("SW_Quantity")).toDouble(), 'f', 2);
+    line.endDate = DateTextOf(m_lines->value(row, QStringLiteral("SW_EndDate")));
+    TfrmModifyStoreWineEndDate dialog(m_sys, m_runner, line, this);
+    if (m_runner.run(dialog) == QDialog::Accepted)
+        reloadLines(line.id);
+}
+
+void TfrmSmallStoreWineList::ejectCard()
+{
+    QString error;
+    if (!m_sys.cardPrinter())
+        ShowMsg(m_sys.prompter(), QStringLiteral("打印机端口失败!"));
+    else if (!EjectCard(*m_sys.cardPrinter(), CardPrinterSetupOf(m_sys), &error))
+        ShowMsg(m_sys.prompter(), error);
+}
+
+} // namespace sw

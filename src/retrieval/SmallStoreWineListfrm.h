@@ -1,0 +1,73 @@
+#pragma once
+#include "retrieval/VisibleCardList.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QSortFilterProxyModel;
+
+namespace sw {
+
+class DataGrid;
+class ModalRunner;
+class TSysset;
+
+// "存取酒管理": the bar's list of visible cards and their lines, the way to
+// deposit, find, cancel and give back a card's wine.
+class TfrmSmallStoreWineList : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TfrmSmallStoreWineList(TSysset &sys, ModalRunner &runner, QWidget *parent = nullptr);
+    ~TfrmSmallStoreWineList() override;
+
+    // Opens the retrieval of a card; true when it was done.
+    using Retrieval = std::function<bool(const QString &cardNo)>;
+    void setRetrieval(Retrieval retrieval) { m_retrieval = std::move(retrieval); }
+
+    void reloadCards(const QString &moveTo = {});
+    bool moveToCard(const QString &cardNo);
+    QString currentCard() const;
+    void readCard();
+    void retrieveWithoutCard();
+    void barcodeEntered();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applySearch(bool byPhone);
+    void cardChanged();
+    void lineChanged();
+    void reloadLines(qint64 currentLine = 0);
+    void deposit();
+    void cancelCard();
+    void view();
+    void changeExpiry();
+    void ejectCard();
+    bool openRetrieval(const QString &cardNo);
+    void backToBarcode();
+
+    TSysset &m_sys;
+    ModalRunner &m_runner;
+    std::unique_ptr<VisibleCardList> m_service;
+    Retrieval m_retrieval;
+    CardSearch m_search;
+
+    RecordModel *m_cards, *m_lines;
+    QSortFilterProxyModel *m_filtered;
+    QAbstractItemModel *m_lineTones;
+    QLineEdit *edtGuestName, *edtNo, *edtVipCardNo, *edtTiaoXingMa, *edtOldNo, *edtMobileNo;
+    QCheckBox *cbIfShowAll, *cbResumed;
+    DataGrid *grddbvStoreWineMainList, *grddbvStoreWine;
+    QPushButton *btnStoreWine, *btnCancelStoreWine, *btnResume, *btnViewStore, *btnModifyEndDate, *btnReadCard,
+        *btnOutCard;
+};
+
+} // namespace sw

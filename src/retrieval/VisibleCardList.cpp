@@ -1,0 +1,173 @@
+#include "retrieval/VisibleCardList.h"
+
+#include "base/Pubs.h"
+#include "db/Db.h"
+
+namespace sw {
+
+RecordModel *VisibleCardList::newCardModel(QObject *parent)
+{
+    return new RecordModel({{QStringLiteral("SWM_GuestName"), QStringLiteral("存酒人")},
+                            {QStringLiteral("SWM_No"), QStringLiteral("酒卡号")},
+                            {QStringLiteral("SWT_Name"), QStringLiteral("分类")},
+                            {QStringLiteral("SWM_TelNo"), QStringLiteral("电话")},
+                            {QStringLiteral("SWM_VIPCardNo"), QStringLiteral("会员卡号")},
+                            {QStringLiteral("SWM_State"), QStringLiteral("状态")},
+                            {QStringLiteral("SWM_StorePrintSetName"), QStringLiteral("存酒吧台")},
+                            {QStringLiteral("SWM_StoreWineDetails"), QStringLiteral("存酒信息")}},
+                           parent);
+}
+
+RecordModel *VisibleCardList::newLineModel(QObject *parent)
+{
+    return new RecordModel({{QStringLiteral("SW_No"), QStringLiteral("酒卡号")},
+                            {QStringLiteral("FD_Name"), QStringLiteral("存酒项目")},
+                            {QStringLiteral("OpenFlag"), QStringLiteral("整瓶/开封")},
+                            {QStringLiteral("SW_Quantity"), QStringLiteral("存量"), QString(), 2},
+                            {QStringLiteral("SW_StoreDate"), QStringLiteral("存酒日期")},
+                            {QStringLiteral("SW_EndDate"), QStringLiteral("到期日期")},
+                            {QStringLiteral("SW_ResumeDate"), QStringLiteral("取酒日期")},
+                            {QStringLiteral("ResumedMark"), QStringLiteral("已取")},
+                            {QStringLiteral("TurnedMark"), QStringLiteral("充公")}},
+                           parent);
+}
+
+bool VisibleCardList::loadCards(bool all, const QString &businessDate, RecordModel *into)
+{
+    QString sql
+        = QStringLiteral("Select SWM.SWM_No,SWM.SWM_GuestName,SWM.SWM_TelNo,SWM.SWM_VIPCardNo,SWM.SWM_OldNo,"
+                         "SWM.SWM_StorePrintSetName,SWM.SWM_StoreWineDetails,SWM.SWM_IfWriteOff,SWM.SWM_Resumed,"
+                         "SWT.SWT_Name,Case When SWM_IfWriteOff=1 then '取消' else Case When SWM_Resumed=1 then '已取' "
+                         "else '未取' end end SWM_State,Coalesce(SW.SW_Count,0) SW_Count From StoredWineMain SWM "
+                         "Inner Join StoreWineType SWT On SWM.SWM_StoreType=SWT.SWT_ID Left Join (Select "
+                         "Count(SW_No) SW_Count,SWM_No From StoredWine Where SW_TurnedStore=0 And SW_Resumed=0 And "
+                         "SW_EndDate>=%1 Group By SWM_No) SW On SWM.SWM_No=SW.SWM_No")
+              .arg(m_db.dialect().dateParam(QStringLiteral(":d")));
+    if (!all)
+        sql += QStringLiteral(" Where SWM.SWM_IfWriteOff=0 And SWM.SWM_Resumed=0 And Coalesce(SW.SW_Count,0)>0");
+    sql += QStringLiteral(" Order By SWM.SWM_No");
+    return m_db.load(into, sql, {{QStringLiteral("d"), businessDate}});
+}
+
+bool VisibleCardList::loadLines(const QString &cardNo, bool withRetrieved, RecordModel *into)
+{
+    return m_db.load(into,
+                     QStringLiteral("Select SW_ID,SW_No,SW.FD_No,FD.FD_Name,SW_OpenedFlag,case when SW_OpenedFlag=0 "
+                                    "then '整瓶' else '开封' end OpenFlag,SW_Quantity+SW_SpareQuantity SW_Quantity,"
+                                    "SW_SpareQuantity,SW_StoreRoomNo,SW_StoreDate,SW_EndDate,SW_ResumeDate,"
+                                    "SW_ResumeRoomNo,SW_Resumed,SW_CanceledFlag,SW_TurnedStore,case when "
+                                    "SW_Resumed=1 then '✓' else '' end ResumedMark,case when SW_TurnedStore=1 then "
+                                    "'✓' else '' end TurnedMark From StoredWine SW Inner Join Food FD On "
+                                    "SW.FD_No=FD.FD_No Where SWM_No=:no%1 Order By SW_StoreDate,SW_ID")
+                         .arg(withRetrieved ? QString() : QStringLiteral(" And SW_Resumed=0")),
+                     {{QStringLiteral("no"), cardNo}});
+}
+
+bool VisibleCardList::matches(const CardSearch &s, const RecordModel &cards, int row)
+{
+    auto has = [&](const char *field, const QString &text) {
+        return cards.text(row, QLatin1String(field)).contains(text, Qt::CaseInsensitive);
+    };
+    if (s.byPhone && !s.phone.isEmpty())
+        return has("SWM_TelNo", s.phone);
+    // A typed old number replaces the number.
+    if (!s.oldNo.isEmpty()) {
+        if (!has("SWM_OldNo", s.oldNo))
+            return false;
+    } else if (!s.no.isEmpty() && !has("SWM_No", s.no)) {
+        return false;
+    }
+    return (s.guest.isEmpty() || has("SWM_GuestName", s.guest))
+        && (s.vipCardNo.isEmpty() || has("SWM_VIPCardNo", s.vipCardNo));
+}
+
+QString VisibleCardList::cardByBarcode(const QString &barcode)
+{
+    return m_db
+        .scalar(QStringLiteral("Select SWM_No From StoredWineMain Where SWM_TiaoxingMa=:code"),
+                {{QStringLiteral("code"), barcode}})
+        .toString()
+        .trimmed();
+}
+
+QString VisibleCardList::cardBySerial(const QString &serial, const QString &barNo)
+{
+    return m_db
+        .scalar(QStringLiteral("Select SWM.SWM_No From StoredWineMain SWM Inner Join StoredWine SW On "
+                               "SWM.SWM_No=SW.SWM_No Inner Join Food FD On SW.FD_No=FD.FD_No Where "
+                               "SWM.SWM_StoreCardID=:s1 And SW_OpenedFlag=0 And SWM_Resumed=0 And SWM_IfWriteOff=0 "
+                               "And ((FD.FD_CanResumeDefferentPrintNo=0 And SW.SW_StorePrintSetNo=:b1) Or "
+                               "FD.FD_CanResumeDefferentPrintNo=1) Union All Select SWM.SWM_No From StoredWineMain "
+                               "SWM Inner Join StoredWine SW On SWM.SWM_No=SW.SWM_No Where SWM.SWM_StoreCardID=:s2 "
+                               "And SW_OpenedFlag=1 And SWM_Resumed=0 And SWM_IfWriteOff=0 And "
+                               "SW.SW_StorePrintSetNo=:b2"),
+                {{QStringLiteral("s1"), serial},
+                 {QStringLiteral("s2"), serial},
+                 {QStringLiteral("b1"), barNo},
+                 {QStringLiteral("b2"), barNo}})
+        .toString()
+        .trimmed();
+}
+
+QString VisibleCardList::barProblem(const QString &cardNo, const QString &barNo)
+{
+    const Params p{{QStringLiteral("no"), cardNo}, {QStringLiteral("bar"), barNo}};
+    QSqlQuery q;
+    if (m_db.openQuery(q,
+                       QStringLiteral("Select FD.FD_Name,SW_StorePrintSetNo From StoredWine SW Inner Join Food FD On "
+                                      "SW.FD_No=FD.FD_No Where FD.FD_CanResumeDefferentPrintNo=0 And "
+                                      "SW.SW_StorePrintSetNo<>:bar And SW.SWM_No=:no Order By SW_ID"),
+                       p)
+        && q.next())
+        return QStringLiteral("存酒项目:") + q.value(0).toString() + QStringLiteral("被限制只能在存酒的吧台:")
+            + q.value(1).toString().trimmed() + QStringLiteral("取!");
+    if (m_db.openQuery(q,
+                       QStringLiteral("Select FD.FD_Name From StoredWine SW Inner Join Food FD On SW.FD_No=FD.FD_No "
+                                      "Where SW_OpenedFlag=1 And SW.SW_StorePrintSetNo<>:bar And SW.SWM_No=:no "
+                                      "Order By SW_ID"),
+                       p)
+        && q.next())
+        return QStringLiteral("存酒项目:") + q.value(0).toString() + QStringLiteral("为开瓶的存酒,不允许跨吧台取!");
+    return {};
+}
+
+bool VisibleCardList::cancelCard(const QString &cardNo, const QString &operatorName, QString *error)
+{
+    const QDateTime now = m_db.serverNow();
+    Db::Transaction tx(m_db);
+    if (!tx.isActive()) {
+        *error = tx.beginError().text();
+        return false;
+    }
+    QSqlError e;
+    const Params p{
+        {QStringLiteral("clerk"), operatorName}, {QStringLiteral("at"), now}, {QStringLiteral("no"), cardNo}};
+    if (m_db.execCount(QStringLiteral("Update StoredWineMain Set SWM_IfWriteOff=1,SWM_WriteOffClerk=:clerk,"
+                                      "SWM_WriteOffDateTime=:at Where SWM_No=:no"),
+                       p, &e)
+            < 0
+        || m_db.execCount(QStringLiteral("Update StoredWine Set SW_CanceledFlag=1,SW_CancelClerk=:clerk,"
+                                         "SW_CancelDateTime=:at Where SWM_No=:no"),
+                          p, &e)
+            < 0
+        || !tx.commit(&e)) {
+        *error = e.text();
+        return false;
+    }
+    return true;
+}
+
+VisibleCardList::Tone VisibleCardList::toneOf(bool cancelled, bool retrieved, const QString &endDate,
+                                              const QString &today)
+{
+    Tone tone = Tone::Plain;
+    if (cancelled)
+        tone = Tone::Cancelled;
+    if (retrieved)
+        tone = Tone::Retrieved;
+    if (!endDate.isEmpty() && today > endDate)
+        tone = Tone::Expired;
+    return tone;
+}
+
+} // namespace sw

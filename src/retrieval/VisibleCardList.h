@@ -1,0 +1,57 @@
+#pragma once
+#include "db/RecordModel.h"
+
+#include <QString>
+
+namespace sw {
+
+class Db;
+
+// What the bar types to find a visible card. A phone number, when typed
+// last, is the whole search; an old number stands for the number.
+struct CardSearch
+{
+    QString no, oldNo, guest, vipCardNo, phone;
+    bool byPhone = false;
+};
+
+// The visible-card list: cards that still hold wine (or all of them), the
+// lines of one card, finding a card by bar code or by its serial number,
+// the bar rules of a retrieval without the card, and cancelling a card.
+class VisibleCardList
+{
+public:
+    explicit VisibleCardList(Db &db)
+        : m_db(db)
+    {
+    }
+
+    static RecordModel *newCardModel(QObject *parent);
+    static RecordModel *newLineModel(QObject *parent);
+
+    // Open cards with at least one line neither confiscated, retrieved nor
+    // expired on the business date; all: every card, with its count.
+    bool loadCards(bool all, const QString &businessDate, RecordModel *into);
+    bool loadLines(const QString &cardNo, bool withRetrieved, RecordModel *into);
+
+    static bool matches(const CardSearch &search, const RecordModel &cards, int row);
+
+    // The card with this bar code, or empty.
+    QString cardByBarcode(const QString &barcode);
+    // The open card with this serial that holds wine this bar may give back.
+    QString cardBySerial(const QString &serial, const QString &barNo);
+    // Why this bar may not give back the card's wine without the card, or
+    // empty: a drink kept to its own bar, or an opened bottle of another bar.
+    QString barProblem(const QString &cardNo, const QString &barNo);
+    // Cancels the card and every line on it, in one transaction.
+    bool cancelCard(const QString &cardNo, const QString &operatorName, QString *error);
+
+    // Row colours of the lines: later rules win.
+    enum class Tone { Plain, Cancelled, Retrieved, Expired };
+    static Tone toneOf(bool cancelled, bool retrieved, const QString &endDate, const QString &today);
+
+private:
+    Db &m_db;
+};
+
+} // namespace sw

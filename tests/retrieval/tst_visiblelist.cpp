@@ -1,0 +1,274 @@
+#include "retrieval/SmallStoreWineListfrm.h"
+#include "retrieval/VisibleCardList.h"
+
+#include "support/Screenshot.h"
+#include "support/TestModalRunner.h"
+#include "support/TestSysset.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace sw;
+using namespace sw::test;
+
+namespace {
+
+// Cards: 0000001 open with wine at bar 01; 0000002 whose only line expired
+// yesterday; 0000003 with a bar-restricted drink of bar 02, already taken,
+// and a whole bottle at 01; 0000004 with an opened bottle of bar 02;
+// 0000005 written off. Serials S1…S4 on the first four.
+bool venue(TestDb &db)
+{
+    auto card = [](const char *no, const char *guest, const char *serial, const char *old) {
+        return Params{{"SWM_No", no},
+                      {"SWM_GuestName", QString::fromUtf8(guest)},
+                      {"SWM_StoreType", 1},
+                      {"SWM_StoreCardID", serial},
+                      {"SWM_OldNo", old},
+                      {"SWM_TelNo", QString::fromLatin1("1390000000" + QByteArray(no).right(1))},
+                      {"SWM_TiaoxingMa", QString::fromLatin1(QByteArray("2612") + QByteArray(no).right(4))}};
+    };
+    auto line = [](const char *wine, const char *card, const char *food, const char *bar, int opened, const char *end,
+                   int resumed) {
+        return Params{{"SW_No", wine},
+                      {"SWM_No", card},
+                      {"FD_No", food},
+                      {"SW_StorePrintSetNo", bar},
+                      {"SW_OpenedFlag", opened},
+                      {"SW_Quantity", opened ? 0 : 2},
+                      {"SW_SpareQuantity", opened ? 0.5 : 0},
+                      {"SW_StoreDate", "2026-12-01"},
+                      {"SW_EndDate", end},
+                      {"SW_Resumed", resumed}};
+    };
+    QList<Params> cards{card("0000001", "孙先生", "S1", ""), card("0000002", "周女士", "S2", ""),
+                        card("0000003", "钱先生", "S3", "0000009"), card("0000004", "李女士", "S4", ""),
+                        card("0000005", "赵先生", "", "")};
+    cards[4].insert("SWM_IfWriteOff", 1);
+    return db.insert(QStringLiteral("StoreWineType"), {{{"SWT_Name", "普通存酒"}}})
+        && db.insert(QStringLiteral("Food"),
+                     {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}, {"FD_CanResumeDefferentPrintNo", 1}},
+                      {{"FD_No", "20002"}, {"FD_Name", "拉菲传奇"}, {"FD_CanResumeDefferentPrintNo", 0}}})
+        && db.insert(QStringLiteral("StoredWineMain"), cards)
+        && db.insert(QStringLiteral("StoredWine"),
+                     {line("A1", "0000001", "10001", "01", 0, "2027-01-01", 0),
+                      line("B1", "0000002", "10001", "01", 0, "2026-12-12", 0),
+                      line("C1", "0000003", "20002", "02", 0, "2027-01-01", 1),
+                      line("C2", "0000003", "10001", "01", 0, "2027-01-01", 0),
+                      line("D1", "0000004", "10001", "02", 1, "2027-01-01", 0),
+                      line("E1", "0000005", "10001", "01", 0, "2027-01-01", 1)});
+}
+
+QStringList cardsOf(const RecordModel &m)
+{
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r)
+        out << m.text(r, QStringLiteral("SWM_No")).trimmed();
+    return out;
+}
+
+} // namespace
+
+class TestVisibleList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cards_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void cards();
+    void search_data();
+    void search();
+    void barRules_data();
+    void barRules();
+    void cancelAll_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void cancelAll();
+    void screen_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void screen();
+};
+
+// A card whose only line expired yesterday shows only with "显示全部存酒",
+// with nothing left to give back.
+void TestVisibleList::cards()
+{
+    SW_ENGINE_DB(db);
+    QVERIFY(venue(db));
+    VisibleCardList list(db.db());
+    std::unique_ptr<RecordModel> m(VisibleCardList::newCardModel(nullptr));
+    QVERIFY(list.loadCards(false, QStringLiteral("2026-12-13"), m.get()));
+    QCOMPARE(cardsOf(*m), (QStringList{"0000001", "0000003", "0000004"}));
+    QVERIFY(list.loadCards(true, QStringLiteral("2026-12-13"), m.get()));
+    QCOMPARE(cardsOf(*m), (QStringList{"0000001", "0000002", "0000003", "0000004", "0000005"}));
+    QCOMPARE(m->value(1, QStringLiteral("SW_Count")).toInt(), 0);
+    QCOMPARE(m->text(4, QStringLiteral("SWM_State")), QStringLiteral("取消"));
+    std::unique_ptr<RecordModel> lines(VisibleCardList::newLineModel(nullptr));
+    QVERIFY(list.loadLines(QStringLiteral("0000003"), false, lines.get()));
+    QCOMPARE(lines->rowCount(), 1);
+    QVERIFY(list.loadLines(QStringLiteral("0000003"), true, lines.get()));
+    QCOMPARE(lines->rowCount(), 2);
+}
+
+void TestVisibleList::search_data()
+{
+    QTest::addColumn<QString>("no");
+    QTest::addColumn<QString>("oldNo");
+    QTest::addColumn<QString>("guest");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<bool>("byPhone");
+    QTest::addColumn<QStringList>("cards");
+    QTest::newRow("number") << "0001"
+                            << ""
+                            << ""
+                            << "" << false << QStringList{"0000001"};
+    QTest::newRow("old number replaces it") << "0001"
+                                            << "0009"
+                                            << ""
+                                            << "" << false << QStringList{"0000003"};
+    QTest::newRow("number and guest") << "000"
+                                      << ""
+                                      << "女士"
+                                      << "" << false << QStringList{"0000002", "0000004"};
+    QTest::newRow("phone alone") << "0001"
+                                 << ""
+                                 << ""
+                                 << "00004" << true << QStringList{"0000004"};
+    QTest::newRow("nothing typed") << ""
+                                   << ""
+                                   << ""
+                                   << "" << false << QStringList{"0000001", "0000002", "0000003", "0000004", "0000005"};
+}
+
+// Typing an old number searches by it instead of the number.
+void TestVisibleList::search()
+{
+    QFETCH(QString, no);
+    QFETCH(QString, oldNo);
+    QFETCH(QString, guest);
+    QFETCH(QString, phone);
+    QFETCH(bool, byPhone);
+    QFETCH(QStringList, cards);
+    TestDb db(Engine::Sqlite);
+    QVERIFY(venue(db));
+    std::unique_ptr<RecordModel> m(VisibleCardList::newCardModel(nullptr));
+    QVERIFY(VisibleCardList(db.db()).loadCards(true, QStringLiteral("2026-12-13"), m.get()));
+    const CardSearch s{no, oldNo, guest, QString(), phone, byPhone};
+    QStringList kept;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (VisibleCardList::matches(s, *m, r))
+            kept << m->text(r, QStringLiteral("SWM_No"));
+    QCOMPARE(kept, cards);
+}
+
+void TestVisibleList::barRules_data()
+{
+    addEngineColumn();
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("found"); // by reading the card at bar 01
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        QTest::addRow("%s any bar", n.constData()) << e << "0000001"
+                                                   << "S1"
+                                                   << ""
+                                                   << "0000001";
+        QTest::addRow("%s restricted, already taken", n.constData()) << e << "0000003"
+                                                                     << "S3"
+                                                                     << "存酒项目:拉菲传奇被限制只能在存酒的吧台:02取!"
+                                                                     << "0000003";
+        QTest::addRow("%s opened at another bar", n.constData()) << e << "0000004"
+                                                                 << "S4"
+                                                                 << "存酒项目:芝华士12年为开瓶的存酒,不允许跨吧台取!"
+                                                                 << "";
+        QTest::addRow("%s unknown serial", n.constData()) << e << "0000001"
+                                                          << "S9"
+                                                          << ""
+                                                          << "";
+    }
+}
+
+// The bar rules of a retrieval without the card look at every line; reading
+// the card finds it only where this bar may give something back.
+void TestVisibleList::barRules()
+{
+    SW_ENGINE_DB(db);
+    QFETCH(QString, card);
+    QFETCH(QString, serial);
+    QFETCH(QString, problem);
+    QFETCH(QString, found);
+    QVERIFY(venue(db));
+    VisibleCardList list(db.db());
+    QCOMPARE(list.barProblem(card, QStringLiteral("01")), problem);
+    QCOMPARE(list.cardBySerial(serial, QStringLiteral("01")), found);
+}
+
+// Every line of the card, retrieved ones too, is cancelled with it.
+void TestVisibleList::cancelAll()
+{
+    SW_ENGINE_DB(db);
+    QVERIFY(venue(db));
+    QString error;
+    QVERIFY2(VisibleCardList(db.db()).cancelCard(QStringLiteral("0000003"), QStringLiteral("管理员"), &error),
+             qPrintable(error));
+    QCOMPARE(db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No='0000003' And SW_CanceledFlag=1")), 2);
+    QCOMPARE(db.count(QStringLiteral("StoredWineMain"),
+                      QStringLiteral("SWM_No='0000003' And SWM_IfWriteOff=1 And SWM_WriteOffClerk='管理员'")),
+             1);
+}
+
+// Rights decide the buttons; a bar code opens the retrieval of its card.
+void TestVisibleList::screen()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t.db));
+    t.sys.storeWineMode = 1;
+    t.sys.rights.canRetrieve = true;
+    t.sys.rights.canCancelStoredWine = true;
+    t.sys.rights.canChangeExpiry = false;
+    TestModalRunner runner;
+    TfrmSmallStoreWineList screen(t.sys, runner);
+    QStringList opened;
+    screen.setRetrieval([&](const QString &card) {
+        opened << card;
+        return true;
+    });
+    auto *cards = screen.findChild<QAbstractItemView *>(QStringLiteral("grddbvStoreWineMainList"));
+    QCOMPARE(cards->model()->rowCount(), 3);
+    QCOMPARE(screen.currentCard(), QStringLiteral("0000001"));
+    auto *resume = screen.findChild<QPushButton *>(QStringLiteral("btnResume"));
+    auto *expiry = screen.findChild<QPushButton *>(QStringLiteral("btnModifyEndDate"));
+    QVERIFY(resume->isEnabled());
+    QVERIFY(!expiry->isEnabled()); // no right to change it
+    saveScreenshot(screen, QStringLiteral("TfrmSmallStoreWineList"));
+    screen.findChild<QCheckBox *>(QStringLiteral("cbIfShowAll"))->setChecked(true);
+    QVERIFY(screen.moveToCard(QStringLiteral("0000002")));
+    QVERIFY(!resume->isEnabled()); // nothing left to give back
+    screen.findChild<QLineEdit *>(QStringLiteral("edtTiaoXingMa"))->setText(QStringLiteral("26120004"));
+    screen.barcodeEntered();
+    QCOMPARE(opened, QStringList{QStringLiteral("0000004")});
+    QVERIFY(screen.findChild<QLineEdit *>(QStringLiteral("edtTiaoXingMa"))->text().isEmpty());
+    QVERIFY(screen.moveToCard(QStringLiteral("0000001")));
+    screen.retrieveWithoutCard();
+    QCOMPARE(opened.last(), QStringLiteral("0000001"));
+    QVERIFY(screen.moveToCard(QStringLiteral("0000004")));
+    screen.retrieveWithoutCard(); // an opened bottle of bar 02
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(t.prompter.texts().last(), QStringLiteral("存酒项目:芝华士12年为开瓶的存酒,不允许跨吧台取!"));
+}
+
+QTEST_MAIN(TestVisibleList)
+#include "tst_visiblelist.moc"
