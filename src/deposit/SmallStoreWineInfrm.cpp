@@ -3,11 +3,10 @@
 #include "app/Sysset.h"
 #include "base/Prompter.h"
 #include "db/RecordModel.h"
-#include "deposit/CardFace.h"
+#include "deposit/CardHandOut.h"
 #include "deposit/SelectStoreWineItemfrm.h"
 #include "deposit/StoreWineTypefrm.h"
 #include "deposit/StoreWineTypes.h"
-#include "reports/ReportPrinter.h"
 #include "session/FindVipfrm.h"
 #include "session/SelectClerkfrm.h"
 #include "ui/DataGrid.h"
@@ -37,6 +36,7 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QW
     , m_sys(sys)
     , m_runner(runner)
     , m_service(std::make_unique<VisibleCardDeposit>(sys.acZuVor(), sys.clock()))
+    , m_handOut(std::make_unique<CardHandOut>(sys))
     , m_today(QDate::fromString(sys.GetSystemDate(), Qt::ISODate))
 {
     setObjectName(QStringLiteral("frmSmallStoreWineIn"));
@@ -452,62 +452,14 @@ void TfrmSmallStoreWineIn::saveCard()
     m_saved = true;
     edtStoreWineMainNo->setText(no);
     edtStoreWineMainNo->setEnabled(false);
-    if (!print(true))
+    const CardFace::Card face{
+        m_cardNo, edtGuestName->text(), edtTelNo->text(), QString(), QString(), cbRoomNo->currentText().trimmed()};
+    if (!m_handOut->print(face, true) || !m_handOut->confirm(face))
         return;
-    for (;;) {
-        if (ShowMsg(m_sys.prompter(), QStringLiteral("打印是否正确,正确选择'是',不正确选择'否'!"), MsgYesNo)
-            == AnswerYes)
-            break;
-        if (!print(false))
-            return;
-    }
     DepositService::SmsSettings sms{m_sys.depositSmsEnabled, m_sys.depositSmsTemplate};
     if (!m_service->queueSms(card, m_lines, sms, &error))
         ShowMsg(m_sys.prompter(), error);
     accept();
-}
-
-bool TfrmSmallStoreWineIn::print(bool first)
-{
-    QString error;
-    if (m_sys.visibleCardPrinter == 0) {
-        if (PrintDepositCardSlip(m_sys, m_cardNo, &error) == ReportPrinter::Outcome::Failed)
-            ShowMsg(m_sys.prompter(), error);
-        return true;
-    }
-    if (m_sys.visibleCardPrinter != 1)
-        return true;
-    CardPrinterDriver *printer = m_sys.cardPrinter();
-    if (!printer) {
-        ShowMsg(m_sys.prompter(), QStringLiteral("串口打开失败!"));
-        return false;
-    }
-    const CardPrinterSetup setup = CardPrinterSetupOf(m_sys);
-    if (first) {
-        m_serial = ReadCardSerial(*printer, setup, &error);
-        if (!error.isEmpty()) {
-            ShowMsg(m_sys.prompter(), error);
-            return false;
-        }
-        if (m_serial.isEmpty()) {
-            ShowMsg(m_sys.prompter(), QStringLiteral("卡号为空,请换张卡!"));
-            return false;
-        }
-    }
-    CardFace face(m_sys.acZuVor(), *printer, setup);
-    const int result = face.print(
-        {m_cardNo, edtGuestName->text(), edtTelNo->text(), QString(), m_serial, cbRoomNo->currentText().trimmed()});
-    if (result > 0) {
-        const QString message = CardFace::message(result);
-        if (!message.isEmpty())
-            ShowMsg(m_sys.prompter(), message);
-        return false;
-    }
-    if (first && !m_service->setCardId(m_cardNo, m_serial, &error)) {
-        ShowMsg(m_sys.prompter(), error);
-        return false;
-    }
-    return true;
 }
 
 } // namespace sw

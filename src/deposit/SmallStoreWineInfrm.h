@@ -16,6 +16,7 @@ class QStandardItemModel;
 
 namespace sw {
 
+class CardHandOut;
 class DataGrid;
 class ModalRunner;
 class TSysset;
@@ -55,17 +56,15 @@ private:
     void loadCategories();
     void resetEditor();
     void refreshLines();
-    // Paper slip or card face; false when the screen must stay open.
-    bool print(bool first);
 
     TSysset &m_sys;
     ModalRunner &m_runner;
     std::unique_ptr<VisibleCardDeposit> m_service;
+    std::unique_ptr<CardHandOut> m_handOut;
     QString m_cardNo;
     bool m_saved = false;
     VisibleMember m_member;
     StorableDrink m_drink;
-    QString m_serial; // the card's serial once read
     int m_editing = -1; // the listed line being edited; -1: a new line
     QList<VisibleLine> m_lines;
     QDate m_today;

@@ -111,8 +111,6 @@ QString VisibleCardDeposit::save(const Session &session, VisibleCard card, const
     auto orNull = [](const QString &v) { return v.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v); };
     Params columns{{QStringLiteral("SWM_GuestName"), card.guest},
                    {QStringLiteral("SWM_TelNo"), card.phone},
-                   {QStringLiteral("SWM_YWTelNo"), card.salesPhone},
-                   {QStringLiteral("SWM_VIPID"), orNull(card.vipId)},
                    {QStringLiteral("SWM_VIPCardNo"), card.vipCardNo},
                    {QStringLiteral("SWM_StoreType"), card.storeType},
                    {QStringLiteral("SWM_StoreClerk"), card.staff},
@@ -122,8 +120,14 @@ QString VisibleCardDeposit::save(const Session &session, VisibleCard card, const
                    {QStringLiteral("SWM_ReceiveHintMsgBeforeDays3"), card.hint3 ? 1 : 0},
                    {QStringLiteral("SWM_ReceiveHintBeginTime"), card.hintBegin},
                    {QStringLiteral("SWM_ReceiveHintEndTime"), card.hintEnd},
-                   {QStringLiteral("SWM_StoreNote"), card.note},
-                   {QStringLiteral("SWM_StorePrintSetName"), session.barName}};
+                   {QStringLiteral("SWM_StoreNote"), card.note}};
+    if (card.continued) {
+        columns.insert(QStringLiteral("SWM_OldNo"), card.oldNo);
+    } else {
+        columns.insert(QStringLiteral("SWM_YWTelNo"), card.salesPhone);
+        columns.insert(QStringLiteral("SWM_VIPID"), orNull(card.vipId));
+        columns.insert(QStringLiteral("SWM_StorePrintSetName"), session.barName);
+    }
     const QDateTime now = m_db.serverNow();
     if (saved) {
         columns.insert(QStringLiteral("SWM_ModifyClerk"), session.operatorName);
@@ -175,8 +179,9 @@ QString VisibleCardDeposit::save(const Session &session, VisibleCard card, const
                              {QStringLiteral("SW_StoreDate"), session.businessDate},
                              {QStringLiteral("SW_StoreTime"), now},
                              {QStringLiteral("SW_StoreClerk"), card.staff},
-                             {QStringLiteral("SW_StoreRoomNo"), orNull(card.room)},
-                             {QStringLiteral("SW_StoreMasterID"), QString()},
+                             {QStringLiteral("SW_StoreRoomNo"), card.continued ? card.room : orNull(card.room)},
+                             {QStringLiteral("SW_StoreMasterID"), card.masterId},
+                             {QStringLiteral("SW_StoreContinueFlag"), card.continued ? 1 : 0},
                              {QStringLiteral("SW_InputClerk"), session.operatorName},
                              {QStringLiteral("SW_ReceiveHintMsgBeforeDays7"), card.hint7 ? 1 : 0},
                              {QStringLiteral("SW_ReceiveHintMsgBeforeDays3"), card.hint3 ? 1 : 0},
@@ -213,6 +218,50 @@ bool VisibleCardDeposit::setCardId(const QString &cardNo, const QString &serial,
         return true;
     *error = e.text().isEmpty() ? QStringLiteral("数据保存失败,请检查网络连接是否正常") : e.text();
     return false;
+}
+
+bool VisibleCardDeposit::readCard(const QString &cardNo, VisibleCard *out, QString *categoryName)
+{
+    QSqlQuery q;
+    if (!m_db.openQuery(q,
+                        QStringLiteral("Select SWM.SWM_GuestName,SWM.SWM_TelNo,SWM.SWM_VIPCardNo,SWM.SWM_StoreType,"
+                                       "SWT.SWT_Name,SWM.SWM_StoreNote,SWM.SWM_ReceiveHintMsgBeforeDays7,"
+                                       "SWM.SWM_ReceiveHintMsgBeforeDays3,SWM.SWM_ReceiveHintBeginTime,"
+                                       "SWM.SWM_ReceiveHintEndTime From StoredWineMain SWM Inner Join StoreWineType "
+                                       "SWT On SWM.SWM_StoreType=SWT.SWT_ID Where SWM.SWM_No=:no"),
+                        {{QStringLiteral("no"), cardNo}})
+        || !q.next())
+        return false;
+    out->oldNo = cardNo;
+    out->guest = q.value(0).toString();
+    out->phone = q.value(1).toString();
+    out->vipCardNo = q.value(2).toString();
+    out->storeType = q.value(3).toLongLong();
+    *categoryName = q.value(4).toString();
+    out->note = q.value(5).toString();
+    out->hint7 = q.value(6).toInt() != 0;
+    out->hint3 = q.value(7).toInt() != 0;
+    out->hintBegin = q.value(8).toInt();
+    out->hintEnd = q.value(9).toInt();
+    out->continued = true;
+    return true;
+}
+
+bool VisibleCardDeposit::removeCard(const QString &cardNo, QString *error)
+{
+    Db::Transaction tx(m_db);
+    if (!tx.isActive()) {
+        *error = tx.beginError().text();
+        return false;
+    }
+    QSqlError e;
+    const Params p{{QStringLiteral("no"), cardNo}};
+    if (m_db.execCount(QStringLiteral("Delete From StoredWine Where SWM_No=:no"), p, &e) < 0
+        || m_db.execCount(QStringLiteral("Delete From StoredWineMain Where SWM_No=:no"), p, &e) < 0 || !tx.commit(&e)) {
+        *error = e.text();
+        return false;
+    }
+    return true;
 }
 
 QString VisibleCardDeposit::smsDetail(const QList<VisibleLine> &lines)

@@ -40,6 +40,10 @@ struct VisibleCard
     QString staff, room, note;
     bool hint7 = false, hint3 = false;
     int hintBegin = 15, hintEnd = 16;
+    // Continued storage: the card the bottles come from and the room's
+    // occupancy; the new card carries no member link.
+    QString oldNo, masterId;
+    bool continued = false;
 };
 
 // Visible-card mode deposits: a new card with all its lines in one go.
@@ -75,6 +79,11 @@ public:
     // card's number, empty after a failure (*error says why).
     QString save(const Session &session, VisibleCard card, const QList<VisibleLine> &lines, bool saved, QString *error);
     bool setCardId(const QString &cardNo, const QString &serial, QString *error);
+    // The card a continued storage starts from; false when there is none.
+    bool readCard(const QString &cardNo, VisibleCard *out, QString *categoryName);
+    // Takes back a new card and its lines (a continued storage the bar
+    // cancelled after saving), in one transaction.
+    bool removeCard(const QString &cardNo, QString *error);
     // The deposit SMS listing every line; false only on a database error.
     bool queueSms(const VisibleCard &card, const QList<VisibleLine> &lines, const DepositService::SmsSettings &sms,
                   QString *error);

@@ -1,6 +1,7 @@
 #include "deposit/SmallStoreWineInfrm.h"
 #include "deposit/VisibleCardDeposit.h"
 #include "devices/SimulatedCardPrinter.h"
+#include "retrieval/SmallStoreWineXuCunfrm.h"
 
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
@@ -59,7 +60,12 @@ bool venue(TestDb &db)
         && db.insert(QStringLiteral("Food"),
                      {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}, {"FD_CanStore", 1}},
                       {{"FD_No", "20002"}, {"FD_Name", "拉菲传奇"}, {"FD_CanStore", 1}}})
-        && db.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000500"}, {"SWM_GuestName", "周女士"}}})
+        && db.insert(QStringLiteral("StoredWineMain"),
+                     {{{"SWM_No", "0000500"},
+                       {"SWM_GuestName", "周女士"},
+                       {"SWM_TelNo", "13900000002"},
+                       {"SWM_StoreType", 1},
+                       {"SWM_StoreCardID", "C0FFEE01"}}})
         && db.insert(QStringLiteral("StoredWine"), {{{"SW_No", "0000777"}, {"SWM_No", "0000500"}, {"FD_No", "10001"}}});
 }
 
@@ -86,6 +92,18 @@ private slots:
         addEngineRows();
     }
     void blankSerial();
+    void continuedStorage_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void continuedStorage();
+    void cancelledContinuation_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void cancelledContinuation();
 };
 
 void TestVisibleDeposit::lineRules_data()
@@ -171,7 +189,7 @@ void TestVisibleDeposit::depositOnACard()
     t.sys.depositSmsEnabled = true;
     t.sys.depositSmsTemplate = QStringLiteral("[G]:[CJ]");
     BarPrinter printer(QStringLiteral("storewine-test-visible-%1").arg(QCoreApplication::applicationPid()));
-    printer.serial = QStringLiteral("C0FFEE01");
+    printer.serial = QStringLiteral("C0FFEE02");
     QVERIFY(printer.insertCard(printer.serial));
     t.sys.setCardPrinter(&printer);
     TestModalRunner runner;
@@ -245,6 +263,76 @@ void TestVisibleDeposit::blankSerial()
                 .scalar(QStringLiteral("SELECT SWM_StoreCardID FROM StoredWineMain WHERE SWM_No=:n"),
                         {{QStringLiteral("n"), screen.cardNo()}})
                 .isNull());
+}
+
+namespace {
+
+QList<VisibleLine> continued()
+{
+    return {{QStringLiteral("0000901"), kWhisky, false, 1, 0, QDate(2027, 3, 13)},
+            {QStringLiteral("0000902"), kWine, false, 2, 0, QDate(2027, 2, 11)}};
+}
+
+} // namespace
+
+// A new card naming the old one, printed on the old card's own serial, "否"
+// once prints twice; two continued lines and one SMS with both.
+void TestVisibleDeposit::continuedStorage()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t.db));
+    t.sys.visibleCardPrinter = 1;
+    t.sys.cardNoAutoMode = 1;
+    t.sys.depositSmsEnabled = true;
+    t.sys.depositSmsTemplate = QStringLiteral("[G]:[CJ]");
+    BarPrinter printer(QStringLiteral("storewine-test-xucun-%1").arg(QCoreApplication::applicationPid()));
+    printer.serial = QStringLiteral("C0FFEE01");
+    QVERIFY(printer.insertCard(printer.serial));
+    t.sys.setCardPrinter(&printer);
+    TfrmSmallStoreWineXuCun screen(t.sys);
+    QVERIFY(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QStringLiteral("V01"), QStringLiteral("77"),
+                        continued()));
+    saveScreenshot(screen, QStringLiteral("TfrmSmallStoreWineXuCun"));
+    t.prompter.answer(AnswerNo);
+    t.prompter.answer(AnswerYes);
+    screen.save();
+    QVERIFY2(screen.result() == QDialog::Accepted, qPrintable(t.prompter.texts().join(u'|')));
+    QCOMPARE(printer.prints, 2);
+    const Params card{{QStringLiteral("n"), screen.cardNo()}};
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineMain"),
+                        QStringLiteral("SWM_No=:n And SWM_OldNo='0000500' And SWM_StoreCardID='C0FFEE01'"), card),
+             1);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"),
+                        QStringLiteral("SWM_No=:n And SW_StoreContinueFlag=1 And SW_StoreMasterID='77'"), card),
+             2);
+    QCOMPARE(t.db.db().scalar(QStringLiteral("SELECT MM_Msg FROM MobileMsgs")).toString(),
+             QStringLiteral("周女士:芝华士12年/存量:1/到期日期:2027-03-13;拉菲传奇/存量:2/到期日期:2027-02-11"));
+}
+
+// A print that fails leaves the saved card; saving again writes no second
+// set of lines; cancelling then takes the new card back, the old one stays.
+void TestVisibleDeposit::cancelledContinuation()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t.db));
+    t.sys.visibleCardPrinter = 1;
+    t.sys.cardNoAutoMode = 1;
+    BarPrinter printer(QStringLiteral("storewine-test-xucun2-%1").arg(QCoreApplication::applicationPid()));
+    printer.serial = QStringLiteral("C0FFEE01");
+    t.sys.setCardPrinter(&printer);
+    TfrmSmallStoreWineXuCun screen(t.sys);
+    QVERIFY(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QString(), QString(), continued()));
+    screen.save(); // no card in the printer
+    QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("读序列号失败!")});
+    const QString no = screen.cardNo();
+    QVERIFY(!no.isEmpty());
+    screen.save();
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No=:n"), {{QStringLiteral("n"), no}}), 2);
+    screen.reject();
+    QCOMPARE(screen.result(), int(QDialog::Rejected));
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineMain"), QStringLiteral("SWM_No=:n"), {{QStringLiteral("n"), no}}), 0);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No=:n"), {{QStringLiteral("n"), no}}), 0);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No='0000500'")), 1);
 }
 
 QTEST_MAIN(TestVisibleDeposit)

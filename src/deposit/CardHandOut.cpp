@@ -1,0 +1,63 @@
+#include "deposit/CardHandOut.h"
+
+#include "app/Sysset.h"
+#include "base/Prompter.h"
+#include "deposit/VisibleCardDeposit.h"
+#include "reports/ReportPrinter.h"
+
+namespace sw {
+
+bool CardHandOut::print(const CardFace::Card &card, bool first)
+{
+    QString error;
+    if (m_sys.visibleCardPrinter == 0) {
+        if (PrintDepositCardSlip(m_sys, card.cardNo, &error) == ReportPrinter::Outcome::Failed)
+            ShowMsg(m_sys.prompter(), error);
+        return true;
+    }
+    if (m_sys.visibleCardPrinter != 1)
+        return true;
+    CardPrinterDriver *printer = m_sys.cardPrinter();
+    if (!printer) {
+        ShowMsg(m_sys.prompter(), QStringLiteral("串口打开失败!"));
+        return false;
+    }
+    const CardPrinterSetup setup = CardPrinterSetupOf(m_sys);
+    if (first || m_serial.isEmpty()) {
+        m_serial = ReadCardSerial(*printer, setup, &error);
+        if (!error.isEmpty()) {
+            ShowMsg(m_sys.prompter(), error);
+            return false;
+        }
+        if (m_serial.isEmpty()) {
+            ShowMsg(m_sys.prompter(), QStringLiteral("卡号为空,请换张卡!"));
+            return false;
+        }
+        first = true;
+    }
+    CardFace::Card face = card;
+    face.serial = m_serial;
+    const int result = CardFace(m_sys.acZuVor(), *printer, setup).print(face);
+    if (result > 0) {
+        const QString message = CardFace::message(result);
+        if (!message.isEmpty())
+            ShowMsg(m_sys.prompter(), message);
+        return false;
+    }
+    if (first && !VisibleCardDeposit(m_sys.acZuVor(), m_sys.clock()).setCardId(card.cardNo, m_serial, &error)) {
+        ShowMsg(m_sys.prompter(), error);
+        return false;
+    }
+    return true;
+}
+
+bool CardHandOut::confirm(const CardFace::Card &card)
+{
+    while (ShowMsg(m_sys.prompter(), QStringLiteral("打印是否正确,正确选择'是',不正确选择'否'!"), MsgYesNo)
+           != AnswerYes)
+        if (!print(card, false))
+            return false;
+    return true;
+}
+
+} // namespace sw

@@ -1,0 +1,206 @@
+#include "retrieval/SmallStoreWineXuCunfrm.h"
+
+#include "app/Sysset.h"
+#include "base/Prompter.h"
+#include "deposit/CardHandOut.h"
+#include "ui/DataGrid.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+namespace sw {
+
+TfrmSmallStoreWineXuCun::TfrmSmallStoreWineXuCun(TSysset &sys, QWidget *parent)
+    : QDialog(parent)
+    , m_sys(sys)
+    , m_service(std::make_unique<VisibleCardDeposit>(sys.acZuVor(), sys.clock()))
+    , m_handOut(std::make_unique<CardHandOut>(sys))
+{
+    setObjectName(QStringLiteral("frmSmallStoreWineXuCun"));
+    setWindowTitle(QStringLiteral("取酒续存"));
+    auto line = [this](const char *name, bool enabled, bool masked = false) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setEnabled(enabled);
+        if (masked)
+            e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    edtStoreWineMainNo = line("edtStoreWineMainNo", sys.cardNoAutoMode == 0);
+    edtStoreWineMainNo->setMaxLength(12);
+    edtStoreClerk = line("edtStoreClerk", false);
+    edtRoomNo = line("edtRoomNo", false, true);
+    edtNote = line("edtNote", true);
+    edtNote->setMaxLength(30);
+    edtGuestName = line("edtGuestName", false);
+    edtTelNo = line("edtTelNo", false, true);
+    edtVipCardNo = line("edtVipCardNo", false, true);
+    edtStoreType = line("edtStoreType", false, true);
+    cbReceiveHintMsgBeforeDays7 = new QCheckBox(QStringLiteral("前7天短信提醒"), this);
+    cbReceiveHintMsgBeforeDays7->setObjectName(QStringLiteral("cbReceiveHintMsgBeforeDays7"));
+    cbReceiveHintMsgBeforeDays3 = new QCheckBox(QStringLiteral("前3天短信提醒"), this);
+    cbReceiveHintMsgBeforeDays3->setObjectName(QStringLiteral("cbReceiveHintMsgBeforeDays3"));
+    auto hour = [this](const char *name, int value) {
+        auto *s = new QSpinBox(this);
+        s->setObjectName(QLatin1String(name));
+        s->setRange(0, 23);
+        s->setValue(value);
+        return s;
+    };
+    nedtReceiveHintBeginTime = hour("nedtReceiveHintBeginTime", 15);
+    nedtReceiveHintEndTime = hour("nedtReceiveHintEndTime", 16);
+    for (QWidget *w : std::initializer_list<QWidget *>{cbReceiveHintMsgBeforeDays7, cbReceiveHintMsgBeforeDays3,
+                                                       nedtReceiveHintBeginTime, nedtReceiveHintEndTime})
+        w->installEventFilter(this);
+    grdDanJuMingXi = new DataGrid(this);
+    grdDanJuMingXi->setObjectName(QStringLiteral("grdDanJuMingXi"));
+    auto *btnSave = new QPushButton(QStringLiteral("&S保存"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave->setAutoDefault(false);
+    auto *btnReturn = new QPushButton(QStringLiteral("取消(&X)"), this);
+    btnReturn->setObjectName(QStringLiteral("btnReturn"));
+    btnReturn->setAutoDefault(false);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("酒卡号:"), edtStoreWineMainNo);
+    form->addRow(QStringLiteral("存酒人:"), edtGuestName);
+    form->addRow(QStringLiteral("联系电话:"), edtTelNo);
+    form->addRow(QStringLiteral("会员卡号:"), edtVipCardNo);
+    form->addRow(QStringLiteral("存酒单分类:"), edtStoreType);
+    form->addRow(QStringLiteral("存酒员工:"), edtStoreClerk);
+    form->addRow(QStringLiteral("房台号:"), edtRoomNo);
+    auto *hints = new QHBoxLayout;
+    hints->addWidget(cbReceiveHintMsgBeforeDays7);
+    hints->addWidget(cbReceiveHintMsgBeforeDays3);
+    form->addRow(QString(), hints);
+    auto *hours = new QHBoxLayout;
+    hours->addWidget(nedtReceiveHintBeginTime);
+    hours->addWidget(new QLabel(QStringLiteral("至"), this));
+    hours->addWidget(nedtReceiveHintEndTime);
+    hours->addStretch();
+    form->addRow(QStringLiteral("短信提醒时间:"), hours);
+    form->addRow(QStringLiteral("备注:"), edtNote);
+    auto *body = new QHBoxLayout;
+    body->addLayout(form);
+    body->addWidget(grdDanJuMingXi, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnReturn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addLayout(buttons);
+    resize(820, 420);
+    connect(btnSave, &QPushButton::clicked, this, &TfrmSmallStoreWineXuCun::save);
+    connect(btnReturn, &QPushButton::clicked, this, &TfrmSmallStoreWineXuCun::reject);
+}
+
+TfrmSmallStoreWineXuCun::~TfrmSmallStoreWineXuCun() = default;
+
+bool TfrmSmallStoreWineXuCun::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == nedtReceiveHintEndTime)
+                edtNote->setFocus();
+            else
+                focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmSmallStoreWineXuCun::Load(const QString &oldCardNo, const QString &clerk, const QString &room,
+                                   const QString &masterId, const QList<VisibleLine> &lines)
+{
+    QString category;
+    if (!m_service->readCard(oldCardNo, &m_card, &category))
+        return false;
+    m_card.staff = clerk;
+    m_card.room = room;
+    m_card.masterId = masterId;
+    m_lines = lines;
+    edtGuestName->setText(m_card.guest);
+    edtTelNo->setText(m_card.phone);
+    edtVipCardNo->setText(m_card.vipCardNo);
+    edtStoreType->setText(category);
+    edtNote->setText(m_card.note);
+    edtStoreClerk->setText(clerk);
+    edtRoomNo->setText(room);
+    cbReceiveHintMsgBeforeDays7->setChecked(m_card.hint7);
+    cbReceiveHintMsgBeforeDays3->setChecked(m_card.hint3);
+    nedtReceiveHintBeginTime->setValue(m_card.hintBegin);
+    nedtReceiveHintEndTime->setValue(m_card.hintEnd);
+    auto *rows = new QStandardItemModel(0, 4, this);
+    rows->setHorizontalHeaderLabels(
+        {QStringLiteral("存酒名称"), QStringLiteral("开/整"), QStringLiteral("续存数"), QStringLiteral("到期日期")});
+    for (const VisibleLine &l : lines)
+        rows->appendRow({new QStandardItem(l.drink.name), new QStandardItem(OpenedName(l.opened)),
+                         new QStandardItem(QString::number(l.bottles)),
+                         new QStandardItem(l.endDate.toString(Qt::ISODate))});
+    grdDanJuMingXi->setModel(rows);
+    return true;
+}
+
+void TfrmSmallStoreWineXuCun::save()
+{
+    VisibleCard card = m_card;
+    card.no = m_saved ? m_cardNo : edtStoreWineMainNo->text().trimmed();
+    card.note = edtNote->text();
+    card.hint7 = cbReceiveHintMsgBeforeDays7->isChecked();
+    card.hint3 = cbReceiveHintMsgBeforeDays3->isChecked();
+    card.hintBegin = nedtReceiveHintBeginTime->value();
+    card.hintEnd = nedtReceiveHintEndTime->value();
+    const bool typed = m_sys.cardNoAutoMode == 0;
+    const QString problem
+        = m_service->saveProblem(card, typed, m_saved, m_sys.depositNeedsStaffCard > 0, int(m_lines.size()));
+    if (!problem.isEmpty()) {
+        ShowMsg(m_sys.prompter(), problem);
+        if (problem == QStringLiteral("你输入的存酒卡号重复!"))
+            edtStoreWineMainNo->setFocus();
+        return;
+    }
+    if (!typed && !m_saved)
+        card.no.clear();
+    QString error;
+    const QString no = m_service->save(m_sys.session(), card, m_lines, m_saved, &error);
+    if (no.isEmpty()) {
+        ShowMsg(m_sys.prompter(), error);
+        return;
+    }
+    m_cardNo = no;
+    m_saved = true;
+    edtStoreWineMainNo->setText(no);
+    edtStoreWineMainNo->setEnabled(false);
+    const CardFace::Card face{no, card.guest, card.phone, card.oldNo, QString(), card.room};
+    if (!m_handOut->print(face, true) || !m_handOut->confirm(face))
+        return;
+    if (!m_service->queueSms(card, m_lines, {m_sys.depositSmsEnabled, m_sys.depositSmsTemplate}, &error))
+        ShowMsg(m_sys.prompter(), error);
+    QDialog::accept();
+}
+
+void TfrmSmallStoreWineXuCun::reject()
+{
+    // The retrieval stops: a new card saved here must not stand beside the
+    // old lines it copies.
+    QString error;
+    if (m_saved && !m_service->removeCard(m_cardNo, &error)) {
+        ShowMsg(m_sys.prompter(), error);
+        return;
+    }
+    m_saved = false;
+    QDialog::reject();
+}
+
+} // namespace sw
