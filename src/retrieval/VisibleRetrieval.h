@@ -1,0 +1,108 @@
+#pragma once
+#include "app/Session.h"
+#include "deposit/StoredWineRules.h"
+#include "deposit/VisibleCardDeposit.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace sw {
+
+class Clock;
+class Db;
+
+// One line of a visible card being emptied: bottles taken now, kept on a
+// new card, or exchanged for drinks billed to the room.
+struct RetrievalLine
+{
+    qint64 id = 0;
+    QString wineNo;
+    QString foodNo, foodName;
+    bool opened = false;
+    int bottles = 0;
+    double remainder = 0;
+    QString endDate;
+    qint64 price = 0; // one bottle's exchange value in the current scheme
+    int kept = 0, exchanged = 0;
+    int taken() const { return opened ? 0 : bottles - kept - exchanged; }
+    qint64 exchangeMoney() const { return price * exchanged; }
+};
+
+// A drink the bar may give for stored wine, and what the guest chose.
+struct ExchangeDrink
+{
+    QString no, name, inputCode;
+    qint64 price = 0;
+    int quantity = 0;
+    QString printType, monad;
+    int overMinutes = 0;
+    qint64 money() const { return price * quantity; }
+};
+
+// A room a retrieval may name: occupied, settled or being cleaned.
+struct RetrievalRoom
+{
+    QString no, state, reserveClerk, priceScheme, masterId, printLocate;
+};
+
+struct RetrievalCard
+{
+    QString no, oldNo, guest, phone, vipCardNo, category, storeClerk, storeRoom, note;
+};
+
+// What the retrieval writes: who, where, and the bar it happens at.
+struct RetrievalContext
+{
+    QString clerk, note;
+    RetrievalRoom room; // masterId empty: no room chosen
+};
+
+class VisibleRetrieval
+{
+public:
+    VisibleRetrieval(Db &db, const Clock &clock)
+        : m_db(db)
+        , m_clock(clock)
+    {
+    }
+
+    bool loadCard(const QString &cardNo, RetrievalCard *card);
+    // Lines neither confiscated, retrieved nor expired on the business date.
+    bool loadLines(const QString &cardNo, const QString &businessDate, QList<RetrievalLine> *lines);
+    QList<RetrievalRoom> rooms();
+
+    // A price scheme is a number naming a price column of the menu; one
+    // whose column the menu lacks is refused (false), the prices unchanged.
+    bool applyScheme(const QString &scheme, QList<RetrievalLine> *lines, QList<ExchangeDrink> *chosen,
+                     QList<ExchangeDrink> *offered);
+    // Whole numbers, halves to the even neighbour.
+    static qint64 wholePrice(double price);
+
+    static QString changeProblem(const RetrievalLine &line, int kept, int exchanged);
+    // The drink list after adding count of a drink (a drink already there
+    // gets the new count); the message when it cannot be added.
+    static QString addDrink(QList<ExchangeDrink> *chosen, const ExchangeDrink *drink, int count);
+    // The checks of the confirmation before anything is written, in order;
+    // *focusDrinks when the drink list wants the focus.
+    QString confirmProblem(const QList<RetrievalLine> &lines, const QList<ExchangeDrink> &chosen,
+                           const QString &masterId, bool *focusDrinks);
+
+    // The new lines of a continued storage: numbers drawn, expiry by the
+    // member's extension (months -1: never).
+    QList<VisibleLine> continuedLines(const QList<RetrievalLine> &lines, const StorageExtension &extension,
+                                      const QDate &businessDate, QString *error);
+
+    // Lines, card, bill lines and SMS in one transaction; a line another PC
+    // retrieved meanwhile fails it whole.
+    bool write(const Session &session, const QString &cardNo, const RetrievalCard &card,
+               const QList<RetrievalLine> &lines, const QList<ExchangeDrink> &chosen, const RetrievalContext &context,
+               const DepositService::SmsSettings &sms, QString *error);
+    static QString smsDetail(const QList<RetrievalLine> &lines);
+
+private:
+    Db &m_db;
+    const Clock &m_clock;
+};
+
+} // namespace sw

@@ -1,0 +1,300 @@
+#include "retrieval/VisibleRetrieval.h"
+
+#include "support/TestSysset.h"
+
+#include <QTest>
+
+using namespace sw;
+using namespace sw::test;
+
+namespace {
+
+// Card 0000001: 3 bottles of 芝华士 (100 in scheme 1, 120 in scheme 2) and
+// an opened 拉菲; room V01 in use (scheme 2, printer place "A"), V02
+// settled. Drinks to exchange: 可乐 60, 果盘 121.
+bool venue(TestDb &db)
+{
+    return db.db().exec(QStringLiteral("ALTER TABLE Food ADD FD_Price2 NUMERIC NOT NULL DEFAULT 0"))
+        && db.insert(QStringLiteral("StoreWineType"), {{{"SWT_Name", "普通存酒"}}})
+        && db.insert(QStringLiteral("Food"),
+                     {{{"FD_No", "10001"},
+                       {"FD_Name", "芝华士12年"},
+                       {"FD_Price1", 100},
+                       {"FD_Price2", 120},
+                       {"FD_StoreLimitDays", 90}},
+                      {{"FD_No", "20002"}, {"FD_Name", "拉菲传奇"}, {"FD_Price1", 80}, {"FD_Price2", 90}},
+                      {{"FD_No", "30001"},
+                       {"FD_Name", "可乐"},
+                       {"FD_InputCode", "KL"},
+                       {"FD_Price1", 50},
+                       {"FD_Price2", 60},
+                       {"FD_ExchangeForStoreWine", 1},
+                       {"FD_PrintType", "B"},
+                       {"FD_Monad", "瓶"},
+                       {"FD_OverTimes", 30}},
+                      {{"FD_No", "30002"},
+                       {"FD_Name", "果盘"},
+                       {"FD_InputCode", "GP"},
+                       {"FD_Price1", 121},
+                       {"FD_Price2", 121},
+                       {"FD_ExchangeForStoreWine", 1},
+                       {"FD_PrintType", "C"}}})
+        && db.insert(
+            QStringLiteral("StoredWineMain"),
+            {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}, {"SWM_TelNo", "13900000001"}, {"SWM_StoreType", 1}}})
+        && db.insert(QStringLiteral("StoredWine"),
+                     {{{"SW_No", "A1"},
+                       {"SWM_No", "0000001"},
+                       {"FD_No", "10001"},
+                       {"SW_Quantity", 3},
+                       {"SW_EndDate", "2027-01-01"}},
+                      {{"SW_No", "A2"},
+                       {"SWM_No", "0000001"},
+                       {"FD_No", "20002"},
+                       {"SW_OpenedFlag", 1},
+                       {"SW_SpareQuantity", 0.5},
+                       {"SW_EndDate", "2027-01-01"}}})
+        && db.insert(QStringLiteral("Ok_Room"),
+                     {{{"R_No", "V01"}, {"R_PriceID", "2"}, {"R_PrintLocate", "A"}},
+                      {{"R_No", "V02"}, {"R_PriceID", "1"}, {"R_PrintLocate", "B"}}})
+        && db.insert(QStringLiteral("Master"),
+                     {{{"MT_ID", "M1"}, {"R_No", "V01"}, {"MT_State", "I"}, {"MT_CancelCheckOutTimes", 2}},
+                      {{"MT_ID", "M2"}, {"R_No", "V02"}, {"MT_State", "S"}}});
+}
+
+struct Setup
+{
+    QList<RetrievalLine> lines;
+    QList<ExchangeDrink> chosen, offered;
+};
+
+bool load(VisibleRetrieval &r, const QString &scheme, Setup *s)
+{
+    return r.loadLines(QStringLiteral("0000001"), QStringLiteral("2026-12-13"), &s->lines) && s->lines.size() == 2
+        && r.applyScheme(scheme, &s->lines, &s->chosen, &s->offered);
+}
+
+const ExchangeDrink *offeredDrink(const Setup &s, const char *no)
+{
+    for (const ExchangeDrink &d : s.offered)
+        if (d.no == QLatin1String(no))
+            return &d;
+    return nullptr;
+}
+
+} // namespace
+
+class TestVisibleRetrieval : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wholePrice_data();
+    void wholePrice();
+    void schemes_data();
+    void schemes();
+    void exchange_data();
+    void exchange();
+    void counts_data();
+    void counts();
+    void writes_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void writes();
+};
+
+void TestVisibleRetrieval::wholePrice_data()
+{
+    QTest::addColumn<double>("price");
+    QTest::addColumn<qint64>("whole");
+    QTest::newRow("half down to even") << 2.5 << qint64(2);
+    QTest::newRow("half up to even") << 3.5 << qint64(4);
+    QTest::newRow("below half") << 120.4 << qint64(120);
+}
+
+void TestVisibleRetrieval::wholePrice()
+{
+    QFETCH(double, price);
+    QFETCH(qint64, whole);
+    QCOMPARE(VisibleRetrieval::wholePrice(price), whole);
+}
+
+void TestVisibleRetrieval::schemes_data()
+{
+    addEngineColumn();
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<qint64>("price");
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        QTest::addRow("%s scheme 2", n.constData()) << e << "2" << true << qint64(120);
+        QTest::addRow("%s no such column", n.constData()) << e << "3" << false << qint64(100);
+        QTest::addRow("%s not a number", n.constData()) << e << "1 From Food;--" << false << qint64(100);
+    }
+}
+
+// The room's scheme names a price column: only an existing one is used.
+void TestVisibleRetrieval::schemes()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(QString, scheme);
+    QFETCH(bool, taken);
+    QFETCH(qint64, price);
+    QVERIFY(venue(t.db));
+    VisibleRetrieval r(t.sys.acZuVor(), t.sys.clock());
+    Setup s;
+    QVERIFY(load(r, QStringLiteral("1"), &s));
+    QCOMPARE(r.applyScheme(scheme, &s.lines, &s.chosen, &s.offered), taken);
+    QCOMPARE(s.lines[0].price, price);
+}
+
+void TestVisibleRetrieval::exchange_data()
+{
+    addEngineColumn();
+    QTest::addColumn<QString>("master");
+    QTest::addColumn<int>("bottles"); // exchanged
+    QTest::addColumn<QString>("drink");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("problem");
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        QTest::addRow("%s 120 for 120", n.constData()) << e << "M1" << 1 << "30001" << 2 << "";
+        QTest::addRow("%s 121 for 120", n.constData())
+            << e << "M1" << 1 << "30002" << 1 << "用来兑换的饮品的累计金额不应大于兑换存酒的累计金额!";
+        QTest::addRow("%s drinks without wine", n.constData())
+            << e << "M1" << 0 << "30001" << 1 << "用来兑换的饮品的累计金额不应大于兑换存酒的累计金额!";
+        QTest::addRow("%s settled room", n.constData())
+            << e << "M2" << 1 << "30001" << 1 << "必须是消费中的房台才能兑换存酒,你选的房台无效!";
+        QTest::addRow("%s no room", n.constData())
+            << e << "" << 1 << "30001" << 1 << "存酒兑换饮品,必须选择有消费的房台!";
+        QTest::addRow("%s wine without drinks", n.constData())
+            << e << "M1" << 1 << "" << 0 << "存酒:芝华士12年,选择了兑换饮品的方式,但没有选择被兑换的饮品!";
+        QTest::addRow("%s settled room, plain retrieval", n.constData()) << e << "M2" << 0 << "" << 0 << "";
+    }
+}
+
+// Scheme 2 prices the bottle 120: drinks worth 120 pass, 121 do not; only a
+// room in use may be billed.
+void TestVisibleRetrieval::exchange()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(QString, master);
+    QFETCH(int, bottles);
+    QFETCH(QString, drink);
+    QFETCH(int, count);
+    QFETCH(QString, problem);
+    QVERIFY(venue(t.db));
+    VisibleRetrieval r(t.sys.acZuVor(), t.sys.clock());
+    Setup s;
+    QVERIFY(load(r, QStringLiteral("2"), &s));
+    s.lines[0].exchanged = bottles;
+    if (!drink.isEmpty())
+        QCOMPARE(VisibleRetrieval::addDrink(&s.chosen, offeredDrink(s, drink.toLatin1().constData()), count),
+                 QString());
+    bool focus = false;
+    QCOMPARE(r.confirmProblem(s.lines, s.chosen, master, &focus), problem);
+    QCOMPARE(focus, problem.startsWith(QStringLiteral("存酒:")));
+}
+
+void TestVisibleRetrieval::counts_data()
+{
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<int>("exchanged");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("taken");
+    QTest::newRow("2 + 1 of 3") << 2 << 1 << true << 0;
+    QTest::newRow("2 + 2 of 3") << 2 << 2 << false << 0;
+    QTest::newRow("none") << 0 << 0 << true << 3;
+}
+
+void TestVisibleRetrieval::counts()
+{
+    QFETCH(int, kept);
+    QFETCH(int, exchanged);
+    QFETCH(bool, accepted);
+    QFETCH(int, taken);
+    RetrievalLine l;
+    l.bottles = 3;
+    QCOMPARE(VisibleRetrieval::changeProblem(l, kept, exchanged).isEmpty(), accepted);
+    if (accepted) {
+        l.kept = kept;
+        l.exchanged = exchanged;
+        QCOMPARE(l.taken(), taken);
+    }
+    // The same drink added twice keeps the second count.
+    QList<ExchangeDrink> chosen;
+    const ExchangeDrink cola{QStringLiteral("30001"), QStringLiteral("可乐"), {}, 60, 0, {}, {}, 0};
+    VisibleRetrieval::addDrink(&chosen, &cola, 2);
+    VisibleRetrieval::addDrink(&chosen, &cola, 1);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0].quantity, 1);
+    QCOMPARE(VisibleRetrieval::addDrink(&chosen, nullptr, 1), QStringLiteral("请先选择想要兑换的酒水项目!"));
+    QCOMPARE(VisibleRetrieval::addDrink(&chosen, &cola, 0), QStringLiteral("兑换数量不能为0!"));
+}
+
+// One bottle taken, one kept, one exchanged for two colas billed to V01;
+// the opened line taken without counts or bar; the bill line's values.
+void TestVisibleRetrieval::writes()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t.db));
+    VisibleRetrieval r(t.sys.acZuVor(), t.sys.clock());
+    Setup s;
+    QVERIFY(load(r, QStringLiteral("2"), &s));
+    s.lines[0].kept = 1;
+    s.lines[0].exchanged = 1;
+    QCOMPARE(VisibleRetrieval::addDrink(&s.chosen, offeredDrink(s, "30001"), 2), QString());
+    RetrievalCard card;
+    QVERIFY(r.loadCard(QStringLiteral("0000001"), &card));
+    QString error;
+    const QList<VisibleLine> kept = r.continuedLines(s.lines, {}, QDate(2026, 12, 13), &error);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept[0].bottles, 1);
+    QCOMPARE(kept[0].endDate, QDate(2027, 3, 13));
+    RetrievalContext c{
+        QStringLiteral("张伟"), QStringLiteral("生日"),
+        RetrievalRoom{QStringLiteral("V01"), {}, {}, QStringLiteral("2"), QStringLiteral("M1"), QStringLiteral("A")}};
+    QVERIFY2(r.write(t.sys.session(), QStringLiteral("0000001"), card, s.lines, s.chosen, c,
+                     {true, QStringLiteral("[G]:[CJ]")}, &error),
+             qPrintable(error));
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"),
+                        QStringLiteral("SW_No='A1' And SW_Resumed=1 And SW_ResumeQuantity=1 And "
+                                       "SW_ResumeExchangeQuantity=1 And SW_ResumeContinueQuantity=1 And "
+                                       "SW_ResumePrintSetNo='01' And SW_ResumeMasterID='M1'")),
+             1);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"),
+                        QStringLiteral("SW_No='A2' And SW_Resumed=1 And SW_ResumeQuantity=0 And "
+                                       "SW_ResumeExchangeQuantity=0 And SW_ResumePrintSetNo Is Null")),
+             1);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineMain"),
+                        QStringLiteral("SWM_No='0000001' And SWM_Resumed=1 And SWM_ResumeClerk='张伟'")),
+             1);
+    QSqlQuery q = t.db.db().newQuery();
+    QVERIFY(q.exec(QStringLiteral("Select F_PrinterNo,F_Price,F_Quantity,F_InputGroupID,F_CancelCheckOutTimes,"
+                                  "F_Note,F_InputLocate,F_Flag,F_SWM_No,F_InputTime,F_OverTime,MT_ID From Folio")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("BA"));
+    QCOMPARE(q.value(1).toDouble(), 60.0);
+    QCOMPARE(q.value(2).toInt(), 2);
+    QVERIFY(q.value(3).toLongLong() > 0);
+    QCOMPARE(q.value(4).toInt(), 2);
+    QCOMPARE(q.value(5).toString(), QStringLiteral("存酒兑换"));
+    QCOMPARE(q.value(6).toString(), QStringLiteral("存酒"));
+    QCOMPARE(q.value(7).toString(), QStringLiteral("S"));
+    QCOMPARE(q.value(8).toString(), QStringLiteral("0000001"));
+    QCOMPARE(q.value(9).toDateTime().secsTo(q.value(10).toDateTime()), 30 * 60);
+    QCOMPARE(q.value(11).toString(), QStringLiteral("M1"));
+    QVERIFY(!q.next());
+    QCOMPARE(t.db.db().scalar(QStringLiteral("SELECT MM_Msg FROM MobileMsgs")).toString(),
+             QStringLiteral("孙先生:芝华士12年/数量:1;拉菲传奇/数量:/余量:0.5"));
+    // Written twice (another PC, or a second OK): the second write fails
+    // whole and leaves no second bill line.
+    QVERIFY(!r.write(t.sys.session(), QStringLiteral("0000001"), card, s.lines, s.chosen, c, {}, &error));
+    QCOMPARE(error, QStringLiteral("存酒:A1 已取过!"));
+    QCOMPARE(t.db.count(QStringLiteral("Folio")), 1);
+}
+
+QTEST_MAIN(TestVisibleRetrieval)
+#include "tst_visibleretrieval.moc"
