@@ -162,6 +162,7 @@ QString VisibleCardDeposit::save(const Session &session, VisibleCard card, const
     }
     QSqlError e;
     if (!m_db.insertRow(QStringLiteral("StoredWineMain"), columns, &e)) {
+        qWarning().noquote() << "card not written:" << e.text();
         *error = QStringLiteral("数据保存失败,请检查网络连接是否正常");
         return {};
     }

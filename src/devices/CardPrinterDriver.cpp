@@ -29,6 +29,11 @@ QString ReadCardSerial(CardPrinterDriver &driver, const CardPrinterSetup &setup,
 bool EraseCardFace(CardPrinterDriver &driver, const CardPrinterSetup &setup, QString *error)
 {
     const qint32 handle = driver.CommOpen(setup.port, setup.baud);
+    if (handle == 0) {
+        driver.CommClose(handle);
+        *error = QStringLiteral("串口打开失败!");
+        return false;
+    }
     const bool done = driver.ErasePrintDischarge(handle, 1, 1, 0, CardPrinterDriver::kWait) == CardPrinterDriver::kDone;
     driver.CommClose(handle);
     *error = done ? QString() : QStringLiteral("擦除失败");

@@ -45,7 +45,8 @@ struct CardPrinterSetup
 // around the read. Empty with the message ("串口打开失败!", "读序列号失败!")
 // when it cannot be read; trimmed otherwise (empty: no usable card).
 QString ReadCardSerial(CardPrinterDriver &driver, const CardPrinterSetup &setup, QString *error);
-// Erases the face and keeps the card in; false with "擦除失败" otherwise.
+// Erases the face and keeps the card in; false with "串口打开失败!" or
+// "擦除失败" otherwise.
 bool EraseCardFace(CardPrinterDriver &driver, const CardPrinterSetup &setup, QString *error);
 // Ejects the card; false with "打印机端口失败!" or "出卡失败!" otherwise.
 bool EjectCard(CardPrinterDriver &driver, const CardPrinterSetup &setup, QString *error);

@@ -98,6 +98,16 @@ ReportPrinter::Outcome PrintRetrievalSlip(TSysset &sys, const QString &cardNo, q
     return printer.print(QStringLiteral("00020"), sys.cardPrintCount, error);
 }
 
+ReportPrinter::Outcome PrintCardRetrievalSlip(TSysset &sys, const QString &cardNo, QString *error)
+{
+    ReportPrinter printer(sys);
+    if (!printer.exists(QStringLiteral("00020")))
+        return ReportPrinter::Outcome::NoDesign;
+    sys.reportVariables.clear();
+    sys.reportVariables.set(QStringLiteral("rmStoredWineMainNo"), cardNo);
+    return printer.print(QStringLiteral("00020"), 1, error);
+}
+
 ReportPrinter::Outcome PrintBorrowSlip(TSysset &sys, bool borrow, qint64 slipNo, QString *error)
 {
     const QString number = borrow ? QStringLiteral("00030") : QStringLiteral("00031");

@@ -61,6 +61,9 @@ ReportPrinter::Outcome PrintDepositItemSlip(TSysset &sys, const QString &cardNo,
 // cardPrintCount copies.
 ReportPrinter::Outcome PrintRetrievalSlip(TSysset &sys, const QString &cardNo, qint64 lineId, const QString &wineNo,
                                           QString *error = nullptr);
+// Visible-card retrieval slip: design "00020", variables cleared,
+// rmStoredWineMainNo the card; one copy.
+ReportPrinter::Outcome PrintCardRetrievalSlip(TSysset &sys, const QString &cardNo, QString *error = nullptr);
 // Borrow ("00030", rmJieJiuBillID) and return ("00031", rmHuanJiuBillID)
 // slips of the borrowing ledger: one copy, the module's variables set.
 ReportPrinter::Outcome PrintBorrowSlip(TSysset &sys, bool borrow, qint64 slipNo, QString *error = nullptr);

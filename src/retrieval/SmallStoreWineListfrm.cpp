@@ -7,7 +7,9 @@
 #include "deposit/SmallStoreWineInfrm.h"
 #include "retrieval/ModifyStoreWineEndDatefrm.h"
 #include "retrieval/ResumePassWordfrm.h"
+#include "retrieval/SmallResumeStoreWinefrm.h"
 #include "retrieval/SmallStoreWineViewfrm.h"
+#include "session/MemberLookup.h"
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "ui/DataGrid.h"
 #include "ui/ModalRunner.h"
@@ -326,11 +328,17 @@ void TfrmSmallStoreWineList::backToBarcode()
 
 bool TfrmSmallStoreWineList::openRetrieval(const QString &cardNo)
 {
-    if (!m_retrieval) {
-        ShowMsg(m_sys.prompter(), QStringLiteral("将在后续版本中提供"));
-        return false;
+    bool done = false;
+    if (m_retrieval) {
+        done = m_retrieval(cardNo);
+    } else {
+        NetworkHttpGetter http;
+        TfrmSmallResumeStoreWine screen(m_sys, m_runner, http, this);
+        if (!screen.Load(cardNo))
+            ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
+        else
+            done = m_runner.run(screen) == QDialog::Accepted;
     }
-    const bool done = m_retrieval(cardNo);
     if (done)
         reloadCards(cardNo);
     return done;

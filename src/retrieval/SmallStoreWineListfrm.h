@@ -27,7 +27,7 @@ public:
     TfrmSmallStoreWineList(TSysset &sys, ModalRunner &runner, QWidget *parent = nullptr);
     ~TfrmSmallStoreWineList() override;
 
-    // Opens the retrieval of a card; true when it was done.
+    // Replaces the retrieval screen (tests); true when it was done.
     using Retrieval = std::function<bool(const QString &cardNo)>;
     void setRetrieval(Retrieval retrieval) { m_retrieval = std::move(retrieval); }
 

@@ -28,7 +28,7 @@ bool VisibleRetrieval::loadCard(const QString &cardNo, RetrievalCard *card)
     return true;
 }
 
-bool VisibleRetrieval::loadLines(const QString &cardNo, const QString &businessDate, QList<RetrievalLine> *lines)
+bool VisibleRetrieval::loadLines(const QString &cardNo, const QString &businessDate, QList<CardRetrievalLine> *lines)
 {
     lines->clear();
     QSqlQuery q;
@@ -41,7 +41,7 @@ bool VisibleRetrieval::loadLines(const QString &cardNo, const QString &businessD
                         {{QStringLiteral("no"), cardNo}, {QStringLiteral("d"), businessDate}}))
         return false;
     while (q.next()) {
-        RetrievalLine l;
+        CardRetrievalLine l;
         l.id = q.value(0).toLongLong();
         l.wineNo = q.value(1).toString().trimmed();
         l.foodNo = q.value(2).toString().trimmed();
@@ -78,7 +78,7 @@ qint64 VisibleRetrieval::wholePrice(double price)
     return qint64(std::nearbyint(price)); // the default rounding: halves to even
 }
 
-bool VisibleRetrieval::applyScheme(const QString &scheme, QList<RetrievalLine> *lines, QList<ExchangeDrink> *chosen,
+bool VisibleRetrieval::applyScheme(const QString &scheme, QList<CardRetrievalLine> *lines, QList<ExchangeDrink> *chosen,
                                    QList<ExchangeDrink> *offered)
 {
     // The scheme comes from the room's row and names a column: only a
@@ -96,7 +96,7 @@ bool VisibleRetrieval::applyScheme(const QString &scheme, QList<RetrievalLine> *
         return false;
     while (q.next())
         prices.insert(q.value(0).toString().trimmed(), wholePrice(q.value(1).toDouble()));
-    for (RetrievalLine &l : *lines)
+    for (CardRetrievalLine &l : *lines)
         if (prices.contains(l.foodNo))
             l.price = prices.value(l.foodNo);
     offered->clear();
@@ -121,7 +121,7 @@ bool VisibleRetrieval::applyScheme(const QString &scheme, QList<RetrievalLine> *
     return true;
 }
 
-QString VisibleRetrieval::changeProblem(const RetrievalLine &line, int kept, int exchanged)
+QString VisibleRetrieval::changeProblem(const CardRetrievalLine &line, int kept, int exchanged)
 {
     return kept + exchanged > line.bottles ? QStringLiteral("续存数+兑换数量应小于存酒数量!") : QString();
 }
@@ -143,12 +143,12 @@ QString VisibleRetrieval::addDrink(QList<ExchangeDrink> *chosen, const ExchangeD
     return {};
 }
 
-QString VisibleRetrieval::confirmProblem(const QList<RetrievalLine> &lines, const QList<ExchangeDrink> &chosen,
+QString VisibleRetrieval::confirmProblem(const QList<CardRetrievalLine> &lines, const QList<ExchangeDrink> &chosen,
                                          const QString &masterId, bool *focusDrinks)
 {
     *focusDrinks = false;
     qint64 wine = 0;
-    for (const RetrievalLine &l : lines) {
+    for (const CardRetrievalLine &l : lines) {
         if (l.exchanged <= 0)
             continue;
         if (chosen.isEmpty()) {
@@ -175,12 +175,12 @@ QString VisibleRetrieval::confirmProblem(const QList<RetrievalLine> &lines, cons
     return {};
 }
 
-QList<VisibleLine> VisibleRetrieval::continuedLines(const QList<RetrievalLine> &lines,
+QList<VisibleLine> VisibleRetrieval::continuedLines(const QList<CardRetrievalLine> &lines,
                                                     const StorageExtension &extension, const QDate &businessDate,
                                                     QString *error)
 {
     QList<VisibleLine> out;
-    for (const RetrievalLine &l : lines) {
+    for (const CardRetrievalLine &l : lines) {
         if (l.opened || l.kept <= 0)
             continue;
         StorableDrink drink{l.foodNo, l.foodName, QString(), 0, 0};
@@ -206,10 +206,10 @@ QList<VisibleLine> VisibleRetrieval::continuedLines(const QList<RetrievalLine> &
     return out;
 }
 
-QString VisibleRetrieval::smsDetail(const QList<RetrievalLine> &lines)
+QString VisibleRetrieval::smsDetail(const QList<CardRetrievalLine> &lines)
 {
     QStringList parts;
-    for (const RetrievalLine &l : lines) {
+    for (const CardRetrievalLine &l : lines) {
         QString text = l.foodName + QStringLiteral("/数量:") + (l.opened ? QString() : QString::number(l.taken()));
         if (l.remainder != 0)
             text += QStringLiteral("/余量:") + QString::number(l.remainder);
@@ -219,7 +219,7 @@ QString VisibleRetrieval::smsDetail(const QList<RetrievalLine> &lines)
 }
 
 bool VisibleRetrieval::write(const Session &session, const QString &cardNo, const RetrievalCard &card,
-                             const QList<RetrievalLine> &lines, const QList<ExchangeDrink> &chosen,
+                             const QList<CardRetrievalLine> &lines, const QList<ExchangeDrink> &chosen,
                              const RetrievalContext &c, const DepositService::SmsSettings &sms, QString *error)
 {
     // Drawn before the transaction opens, like every serial.
@@ -238,7 +238,7 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
         return false;
     }
     QSqlError e;
-    for (const RetrievalLine &l : lines) {
+    for (const CardRetrievalLine &l : lines) {
         Params p{{QStringLiteral("clerk"), c.clerk},
                  {QStringLiteral("room"), c.room.no},
                  {QStringLiteral("taken"), l.taken()},

@@ -14,7 +14,7 @@ class Db;
 
 // One line of a visible card being emptied: bottles taken now, kept on a
 // new card, or exchanged for drinks billed to the room.
-struct RetrievalLine
+struct CardRetrievalLine
 {
     qint64 id = 0;
     QString wineNo;
@@ -69,36 +69,36 @@ public:
 
     bool loadCard(const QString &cardNo, RetrievalCard *card);
     // Lines neither confiscated, retrieved nor expired on the business date.
-    bool loadLines(const QString &cardNo, const QString &businessDate, QList<RetrievalLine> *lines);
+    bool loadLines(const QString &cardNo, const QString &businessDate, QList<CardRetrievalLine> *lines);
     QList<RetrievalRoom> rooms();
 
     // A price scheme is a number naming a price column of the menu; one
     // whose column the menu lacks is refused (false), the prices unchanged.
-    bool applyScheme(const QString &scheme, QList<RetrievalLine> *lines, QList<ExchangeDrink> *chosen,
+    bool applyScheme(const QString &scheme, QList<CardRetrievalLine> *lines, QList<ExchangeDrink> *chosen,
                      QList<ExchangeDrink> *offered);
     // Whole numbers, halves to the even neighbour.
     static qint64 wholePrice(double price);
 
-    static QString changeProblem(const RetrievalLine &line, int kept, int exchanged);
+    static QString changeProblem(const CardRetrievalLine &line, int kept, int exchanged);
     // The drink list after adding count of a drink (a drink already there
     // gets the new count); the message when it cannot be added.
     static QString addDrink(QList<ExchangeDrink> *chosen, const ExchangeDrink *drink, int count);
     // The checks of the confirmation before anything is written, in order;
     // *focusDrinks when the drink list wants the focus.
-    QString confirmProblem(const QList<RetrievalLine> &lines, const QList<ExchangeDrink> &chosen,
+    QString confirmProblem(const QList<CardRetrievalLine> &lines, const QList<ExchangeDrink> &chosen,
                            const QString &masterId, bool *focusDrinks);
 
     // The new lines of a continued storage: numbers drawn, expiry by the
     // member's extension (months -1: never).
-    QList<VisibleLine> continuedLines(const QList<RetrievalLine> &lines, const StorageExtension &extension,
+    QList<VisibleLine> continuedLines(const QList<CardRetrievalLine> &lines, const StorageExtension &extension,
                                       const QDate &businessDate, QString *error);
 
     // Lines, card, bill lines and SMS in one transaction; a line another PC
     // retrieved meanwhile fails it whole.
     bool write(const Session &session, const QString &cardNo, const RetrievalCard &card,
-               const QList<RetrievalLine> &lines, const QList<ExchangeDrink> &chosen, const RetrievalContext &context,
-               const DepositService::SmsSettings &sms, QString *error);
-    static QString smsDetail(const QList<RetrievalLine> &lines);
+               const QList<CardRetrievalLine> &lines, const QList<ExchangeDrink> &chosen,
+               const RetrievalContext &context, const DepositService::SmsSettings &sms, QString *error);
+    static QString smsDetail(const QList<CardRetrievalLine> &lines);
 
 private:
     Db &m_db;

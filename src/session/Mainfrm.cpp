@@ -18,6 +18,7 @@
 #include "retrieval/QueryTurnedStoreWinefrm.h"
 #include "retrieval/ResumeStoreWinefrm.h"
 #include "retrieval/RetrievalService.h"
+#include "retrieval/SmallResumeStoreWinefrm.h"
 #include "retrieval/SmallStoreWineListfrm.h"
 #include "retrieval/TurnedStoreWinefrm.h"
 #include "session/ChangePassfrm.h"
@@ -92,11 +93,23 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
     buildStatusBar();
 
     // Register mode has its desk, visible-card mode its list of cards.
-    if (m_sys.storeWineMode != 0)
+    if (m_sys.storeWineMode != 0) {
         setScreen(QStringLiteral("btnCunQuJiu"), [this] {
             TfrmSmallStoreWineList screen(m_sys, m_runner, this);
             m_runner.run(screen);
         });
+        // A room's request names the card.
+        setRetrieveHandler([this](int, const QString &target, const QString &room, const QString &) {
+            NetworkHttpGetter http;
+            TfrmSmallResumeStoreWine screen(m_sys, m_runner, http, this);
+            if (!screen.Load(target.trimmed())) {
+                ShowMsg(m_sys.prompter(), QStringLiteral("申请的存酒记录不存在!"));
+                return false;
+            }
+            screen.chooseRoom(room.trimmed());
+            return m_runner.run(screen) == QDialog::Accepted;
+        });
+    }
     if (m_sys.storeWineMode == 0) {
         setScreen(QStringLiteral("btnCunQuJiu"), [this] {
             TfrmStoreWineIn screen(m_sys, m_runner, this);

@@ -1,5 +1,10 @@
+#include "retrieval/SmallResumeStoreWinefrm.h"
+#include "retrieval/SmallStoreWineXuCunfrm.h"
 #include "retrieval/VisibleRetrieval.h"
+#include "session/MemberLookup.h"
 
+#include "support/Screenshot.h"
+#include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
 
 #include <QTest>
@@ -9,7 +14,7 @@ using namespace sw::test;
 
 namespace {
 
-// Card 0000001: 3 bottles of 芝华士 (100 in scheme 1, 120 in scheme 2) and
+// Card 0000501: 3 bottles of 芝华士 (100 in scheme 1, 120 in scheme 2) and
 // an opened 拉菲; room V01 in use (scheme 2, printer place "A"), V02
 // settled. Drinks to exchange: 可乐 60, 果盘 121.
 bool venue(TestDb &db)
@@ -41,15 +46,15 @@ bool venue(TestDb &db)
                        {"FD_PrintType", "C"}}})
         && db.insert(
             QStringLiteral("StoredWineMain"),
-            {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}, {"SWM_TelNo", "13900000001"}, {"SWM_StoreType", 1}}})
+            {{{"SWM_No", "0000501"}, {"SWM_GuestName", "孙先生"}, {"SWM_TelNo", "13900000501"}, {"SWM_StoreType", 1}}})
         && db.insert(QStringLiteral("StoredWine"),
                      {{{"SW_No", "A1"},
-                       {"SWM_No", "0000001"},
+                       {"SWM_No", "0000501"},
                        {"FD_No", "10001"},
                        {"SW_Quantity", 3},
                        {"SW_EndDate", "2027-01-01"}},
                       {{"SW_No", "A2"},
-                       {"SWM_No", "0000001"},
+                       {"SWM_No", "0000501"},
                        {"FD_No", "20002"},
                        {"SW_OpenedFlag", 1},
                        {"SW_SpareQuantity", 0.5},
@@ -64,13 +69,13 @@ bool venue(TestDb &db)
 
 struct Setup
 {
-    QList<RetrievalLine> lines;
+    QList<CardRetrievalLine> lines;
     QList<ExchangeDrink> chosen, offered;
 };
 
 bool load(VisibleRetrieval &r, const QString &scheme, Setup *s)
 {
-    return r.loadLines(QStringLiteral("0000001"), QStringLiteral("2026-12-13"), &s->lines) && s->lines.size() == 2
+    return r.loadLines(QStringLiteral("0000501"), QStringLiteral("2026-12-13"), &s->lines) && s->lines.size() == 2
         && r.applyScheme(scheme, &s->lines, &s->chosen, &s->offered);
 }
 
@@ -103,6 +108,8 @@ private slots:
         addEngineRows();
     }
     void writes();
+    void screen_data();
+    void screen();
 };
 
 void TestVisibleRetrieval::wholePrice_data()
@@ -215,7 +222,7 @@ void TestVisibleRetrieval::counts()
     QFETCH(int, exchanged);
     QFETCH(bool, accepted);
     QFETCH(int, taken);
-    RetrievalLine l;
+    CardRetrievalLine l;
     l.bottles = 3;
     QCOMPARE(VisibleRetrieval::changeProblem(l, kept, exchanged).isEmpty(), accepted);
     if (accepted) {
@@ -247,7 +254,7 @@ void TestVisibleRetrieval::writes()
     s.lines[0].exchanged = 1;
     QCOMPARE(VisibleRetrieval::addDrink(&s.chosen, offeredDrink(s, "30001"), 2), QString());
     RetrievalCard card;
-    QVERIFY(r.loadCard(QStringLiteral("0000001"), &card));
+    QVERIFY(r.loadCard(QStringLiteral("0000501"), &card));
     QString error;
     const QList<VisibleLine> kept = r.continuedLines(s.lines, {}, QDate(2026, 12, 13), &error);
     QCOMPARE(kept.size(), 1);
@@ -256,7 +263,7 @@ void TestVisibleRetrieval::writes()
     RetrievalContext c{
         QStringLiteral("张伟"), QStringLiteral("生日"),
         RetrievalRoom{QStringLiteral("V01"), {}, {}, QStringLiteral("2"), QStringLiteral("M1"), QStringLiteral("A")}};
-    QVERIFY2(r.write(t.sys.session(), QStringLiteral("0000001"), card, s.lines, s.chosen, c,
+    QVERIFY2(r.write(t.sys.session(), QStringLiteral("0000501"), card, s.lines, s.chosen, c,
                      {true, QStringLiteral("[G]:[CJ]")}, &error),
              qPrintable(error));
     QCOMPARE(t.db.count(QStringLiteral("StoredWine"),
@@ -269,7 +276,7 @@ void TestVisibleRetrieval::writes()
                                        "SW_ResumeExchangeQuantity=0 And SW_ResumePrintSetNo Is Null")),
              1);
     QCOMPARE(t.db.count(QStringLiteral("StoredWineMain"),
-                        QStringLiteral("SWM_No='0000001' And SWM_Resumed=1 And SWM_ResumeClerk='张伟'")),
+                        QStringLiteral("SWM_No='0000501' And SWM_Resumed=1 And SWM_ResumeClerk='张伟'")),
              1);
     QSqlQuery q = t.db.db().newQuery();
     QVERIFY(q.exec(QStringLiteral("Select F_PrinterNo,F_Price,F_Quantity,F_InputGroupID,F_CancelCheckOutTimes,"
@@ -283,7 +290,7 @@ void TestVisibleRetrieval::writes()
     QCOMPARE(q.value(5).toString(), QStringLiteral("存酒兑换"));
     QCOMPARE(q.value(6).toString(), QStringLiteral("存酒"));
     QCOMPARE(q.value(7).toString(), QStringLiteral("S"));
-    QCOMPARE(q.value(8).toString(), QStringLiteral("0000001"));
+    QCOMPARE(q.value(8).toString(), QStringLiteral("0000501"));
     QCOMPARE(q.value(9).toDateTime().secsTo(q.value(10).toDateTime()), 30 * 60);
     QCOMPARE(q.value(11).toString(), QStringLiteral("M1"));
     QVERIFY(!q.next());
@@ -291,9 +298,78 @@ void TestVisibleRetrieval::writes()
              QStringLiteral("孙先生:芝华士12年/数量:1;拉菲传奇/数量:/余量:0.5"));
     // Written twice (another PC, or a second OK): the second write fails
     // whole and leaves no second bill line.
-    QVERIFY(!r.write(t.sys.session(), QStringLiteral("0000001"), card, s.lines, s.chosen, c, {}, &error));
+    QVERIFY(!r.write(t.sys.session(), QStringLiteral("0000501"), card, s.lines, s.chosen, c, {}, &error));
     QCOMPARE(error, QStringLiteral("存酒:A1 已取过!"));
     QCOMPARE(t.db.count(QStringLiteral("Folio")), 1);
+}
+
+namespace {
+
+// Nobody answers: no member extension from the WeChat service.
+class NoHttp : public HttpGetter
+{
+public:
+    bool get(const QUrl &, int, QByteArray *) override { return false; }
+};
+
+} // namespace
+
+void TestVisibleRetrieval::screen_data()
+{
+    addEngineColumn();
+    QTest::addColumn<bool>("keepOne");
+    QTest::addColumn<bool>("continued"); // the continued storage screen says OK
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        QTest::addRow("%s take and exchange", n.constData()) << e << false << true;
+        QTest::addRow("%s keep one more", n.constData()) << e << true << true;
+        QTest::addRow("%s continued storage cancelled", n.constData()) << e << true << false;
+    }
+}
+
+// Through the screen: the room's scheme prices the bottle at 120, two colas
+// are billed to it; a kept bottle goes onto a new card first, and when that
+// screen is cancelled nothing of the retrieval is written.
+void TestVisibleRetrieval::screen()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(bool, keepOne);
+    QFETCH(bool, continued);
+    QVERIFY(venue(t.db));
+    t.sys.visibleCardPrinter = 2; // no printing
+    t.sys.exchangeAuthMode = 0;
+    t.sys.cardNoAutoMode = 1;
+    TestModalRunner runner;
+    runner.setHandler([&](QDialog &d) {
+        if (auto *next = qobject_cast<TfrmSmallStoreWineXuCun *>(&d)) {
+            if (continued)
+                next->save();
+            else
+                next->reject();
+        }
+        return d.result();
+    });
+    NoHttp http;
+    TfrmSmallResumeStoreWine screen(t.sys, runner, http);
+    QVERIFY(screen.Load(QStringLiteral("0000501")));
+    QVERIFY(screen.chooseRoom(QStringLiteral("V01")));
+    screen.setCounts(0, keepOne ? 1 : 0, 1);
+    screen.addDrink(QStringLiteral("30001"), 2);
+    saveScreenshot(screen, QStringLiteral("TfrmSmallResumeStoreWine"));
+    screen.confirm();
+    const bool written = continued;
+    QVERIFY2((screen.result() == QDialog::Accepted) == written, qPrintable(t.prompter.texts().join(u'|')));
+    QCOMPARE(t.db.count(QStringLiteral("Folio")), written ? 1 : 0);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No='0000501' And SW_Resumed=1")),
+             written ? 2 : 0);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineMain"), QStringLiteral("SWM_OldNo='0000501'")),
+             keepOne && continued ? 1 : 0);
+    if (written)
+        QCOMPARE(t.db.count(QStringLiteral("StoredWine"),
+                            QStringLiteral("SW_No='A1' And SW_ResumeQuantity=%1 And SW_ResumeContinueQuantity=%2")
+                                .arg(keepOne ? 1 : 2)
+                                .arg(keepOne ? 1 : 0)),
+                 1);
 }
 
 QTEST_MAIN(TestVisibleRetrieval)

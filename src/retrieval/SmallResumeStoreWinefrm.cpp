@@ -1,0 +1,390 @@
+#include "retrieval/SmallResumeStoreWinefrm.h"
+
+#include "app/Sysset.h"
+#include "base/Prompter.h"
+#include "db/RecordModel.h"
+#include "deposit/CardFace.h"
+#include "reports/ReportPrinter.h"
+#include "retrieval/SmallStoreWineXuCunfrm.h"
+#include "session/MemberLookup.h"
+#include "session/SelectAuthorizeClerkfrm.h"
+#include "session/SelectClerkfrm.h"
+#include "ui/DataGrid.h"
+#include "ui/ModalRunner.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QSysInfo>
+#include <QVBoxLayout>
+
+namespace sw {
+
+namespace {
+constexpr int kExchangeKind = 18;
+}
+
+TfrmSmallResumeStoreWine::TfrmSmallResumeStoreWine(TSysset &sys, ModalRunner &runner, HttpGetter &http, QWidget *parent)
+    : QDialog(parent)
+    , m_sys(sys)
+    , m_runner(runner)
+    , m_http(http)
+    , m_service(std::make_unique<VisibleRetrieval>(sys.acZuVor(), sys.clock()))
+{
+    setObjectName(QStringLiteral("frmSmallResumeStoreWine"));
+    setWindowTitle(QStringLiteral("取酒"));
+    auto shown = [this](const char *name, bool masked = false) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setEnabled(false);
+        if (masked)
+            e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    edtStoreWineMainNo = shown("edtStoreWineMainNo");
+    edtOldSWMNO = shown("edtOldSWMNO");
+    edtGuestName = shown("edtGuestName");
+    edtTelNo = shown("edtTelNo", true);
+    edtVipCardNo = shown("edtVipCardNo", true);
+    edtStoreType = shown("edtStoreType", true);
+    edtStoreClerk = shown("edtStoreClerk", true);
+    edtStoreRoomNo = shown("edtStoreRoomNo", true);
+    edtStoreNote = shown("edtStoreNote", true);
+    edtResumeClerk = new QLineEdit(this);
+    edtResumeClerk->setObjectName(QStringLiteral("edtResumeClerk"));
+    edtResumeNote = new QLineEdit(this);
+    edtResumeNote->setObjectName(QStringLiteral("edtResumeNote"));
+    lkcbRoomNo = new QComboBox(this);
+    lkcbRoomNo->setObjectName(QStringLiteral("lkcbRoomNo"));
+    lkcbRoomNo->addItem(QString());
+    m_rooms = m_service->rooms();
+    for (const RetrievalRoom &r : std::as_const(m_rooms))
+        lkcbRoomNo->addItem(QStringLiteral("%1  %2  %3").arg(r.no, r.state, r.reserveClerk), r.no);
+    lkcbExFood = new QComboBox(this);
+    lkcbExFood->setObjectName(QStringLiteral("lkcbExFood"));
+    auto spin = [this](const char *name) {
+        auto *s = new QSpinBox(this);
+        s->setObjectName(QLatin1String(name));
+        s->setRange(0, 9999);
+        return s;
+    };
+    edtContinueStoreQuantity = spin("edtContinueStoreQuantity");
+    edtExchangeQuantity = spin("edtExchangeQuantity");
+    edtExCount = spin("edtExCount");
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto *btnSelectClerk = button("btnSelectClerk", QStringLiteral("选择员工"));
+    auto *btnBaoCunMingxi = button("btnBaoCunMingxi", QStringLiteral("&B保存修改"));
+    auto *btnAddEx = button("btnAddEx", QStringLiteral("&A保存兑换"));
+    auto *btnDelEx = button("btnDelEx", QStringLiteral("&D删除兑换"));
+    auto *btnOk = button("btnOk", QStringLiteral("&O.确定取酒"));
+    auto *btnCancel = button("btnCancel", QStringLiteral("取消(&X)"));
+
+    m_lineRows = new QStandardItemModel(0, 9, this);
+    m_lineRows->setHorizontalHeaderLabels({QStringLiteral("存酒名称"), QStringLiteral("开/整"), QStringLiteral("存量"),
+                                           QStringLiteral("余量"), QStringLiteral("兑换价"), QStringLiteral("兑换额"),
+                                           QStringLiteral("兑换"), QStringLiteral("续存"), QStringLiteral("本次取")});
+    dbgridStoreWine = new DataGrid(this);
+    dbgridStoreWine->setObjectName(QStringLiteral("dbgridStoreWine"));
+    dbgridStoreWine->setModel(m_lineRows);
+    m_drinkRows = new QStandardItemModel(0, 6, this);
+    m_drinkRows->setHorizontalHeaderLabels({QStringLiteral("代码"), QStringLiteral("兑换项目"), QStringLiteral("单价"),
+                                            QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("单位")});
+    grddbvExchange = new DataGrid(this);
+    grddbvExchange->setObjectName(QStringLiteral("grddbvExchange"));
+    grddbvExchange->setModel(m_drinkRows);
+
+    auto *header = new QGridLayout;
+    const QList<std::pair<QString, QWidget *>> fields{
+        {QStringLiteral("酒卡号:"), edtStoreWineMainNo},   {QStringLiteral("续存前酒卡号:"), edtOldSWMNO},
+        {QStringLiteral("存酒人:"), edtGuestName},         {QStringLiteral("联系电话:"), edtTelNo},
+        {QStringLiteral("会员卡号:"), edtVipCardNo},       {QStringLiteral("存酒单分类:"), edtStoreType},
+        {QStringLiteral("存酒员工/房台:"), edtStoreClerk}, {QString(), edtStoreRoomNo},
+        {QStringLiteral("存酒备注:"), edtStoreNote}};
+    for (int i = 0; i < fields.size(); ++i) {
+        header->addWidget(new QLabel(fields[i].first, this), i / 3, (i % 3) * 2);
+        header->addWidget(fields[i].second, i / 3, (i % 3) * 2 + 1);
+    }
+    auto *inputs = new QGridLayout;
+    inputs->addWidget(new QLabel(QStringLiteral("取酒房台:"), this), 0, 0);
+    inputs->addWidget(lkcbRoomNo, 0, 1);
+    inputs->addWidget(new QLabel(QStringLiteral("取酒员工:"), this), 0, 2);
+    auto *clerk = new QHBoxLayout;
+    clerk->addWidget(edtResumeClerk, 1);
+    clerk->addWidget(btnSelectClerk);
+    inputs->addLayout(clerk, 0, 3);
+    inputs->addWidget(new QLabel(QStringLiteral("取酒备注:"), this), 0, 4);
+    inputs->addWidget(edtResumeNote, 0, 5);
+    inputs->addWidget(new QLabel(QStringLiteral("续存数:"), this), 1, 0);
+    inputs->addWidget(edtContinueStoreQuantity, 1, 1);
+    inputs->addWidget(new QLabel(QStringLiteral("兑换数:"), this), 1, 2);
+    inputs->addWidget(edtExchangeQuantity, 1, 3);
+    inputs->addWidget(btnBaoCunMingxi, 1, 5);
+    auto *exchange = new QGroupBox(QStringLiteral("兑换饮品"), this);
+    auto *ex = new QGridLayout(exchange);
+    ex->addWidget(new QLabel(QStringLiteral("兑换项目:"), this), 0, 0);
+    ex->addWidget(lkcbExFood, 0, 1);
+    ex->addWidget(new QLabel(QStringLiteral("兑换数量:"), this), 0, 2);
+    ex->addWidget(edtExCount, 0, 3);
+    ex->addWidget(btnAddEx, 0, 4);
+    ex->addWidget(btnDelEx, 0, 5);
+    ex->addWidget(grddbvExchange, 1, 0, 1, 6);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addWidget(dbgridStoreWine, 2);
+    layout->addLayout(inputs);
+    layout->addWidget(exchange, 1);
+    layout->addLayout(buttons);
+    resize(980, 700);
+
+    connect(lkcbRoomNo, &QComboBox::currentIndexChanged, this, &TfrmSmallResumeStoreWine::roomChanged);
+    connect(dbgridStoreWine->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmSmallResumeStoreWine::rowChanged);
+    connect(btnBaoCunMingxi, &QPushButton::clicked, this, &TfrmSmallResumeStoreWine::saveChange);
+    connect(btnAddEx, &QPushButton::clicked, this,
+            [this] { addDrink(lkcbExFood->currentData().toString(), edtExCount->value()); });
+    connect(btnDelEx, &QPushButton::clicked, this, &TfrmSmallResumeStoreWine::deleteDrink);
+    connect(btnSelectClerk, &QPushButton::clicked, this, &TfrmSmallResumeStoreWine::pickClerk);
+    connect(btnOk, &QPushButton::clicked, this, &TfrmSmallResumeStoreWine::confirm);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmSmallResumeStoreWine::~TfrmSmallResumeStoreWine() = default;
+
+bool TfrmSmallResumeStoreWine::Load(const QString &cardNo)
+{
+    m_cardNo = cardNo;
+    if (!m_service->loadCard(cardNo, &m_card) || !m_service->loadLines(cardNo, m_sys.GetSystemDate(), &m_lines))
+        return false;
+    edtStoreWineMainNo->setText(m_card.no);
+    edtOldSWMNO->setText(m_card.oldNo);
+    edtGuestName->setText(m_card.guest);
+    edtTelNo->setText(m_card.phone);
+    edtVipCardNo->setText(m_card.vipCardNo);
+    edtStoreType->setText(m_card.category);
+    edtStoreClerk->setText(m_card.storeClerk);
+    edtStoreRoomNo->setText(m_card.storeRoom);
+    edtStoreNote->setText(m_card.note);
+    m_scheme = QStringLiteral("1");
+    m_service->applyScheme(m_scheme, &m_lines, &m_chosen, &m_offered);
+    lkcbExFood->clear();
+    lkcbExFood->addItem(QString());
+    for (const ExchangeDrink &d : std::as_const(m_offered))
+        lkcbExFood->addItem(d.inputCode + QLatin1Char(' ') + d.name, d.no);
+    showLines();
+    dbgridStoreWine->setCurrentIndex(m_lineRows->index(0, 0));
+    rowChanged();
+    return true;
+}
+
+bool TfrmSmallResumeStoreWine::chooseRoom(const QString &roomNo)
+{
+    const int at = lkcbRoomNo->findData(roomNo);
+    if (at < 0)
+        return false;
+    lkcbRoomNo->setCurrentIndex(at);
+    return true;
+}
+
+void TfrmSmallResumeStoreWine::roomChanged()
+{
+    const QString no = lkcbRoomNo->currentData().toString();
+    m_room = {};
+    for (const RetrievalRoom &r : std::as_const(m_rooms))
+        if (r.no == no)
+            m_room = r;
+    const QString scheme = m_room.no.isEmpty() ? QStringLiteral("1") : m_room.priceScheme;
+    if (scheme == m_scheme)
+        return;
+    // A scheme the menu has no prices for leaves the prices as they are.
+    if (m_service->applyScheme(scheme, &m_lines, &m_chosen, &m_offered))
+        m_scheme = scheme;
+    showLines();
+    showDrinks();
+}
+
+void TfrmSmallResumeStoreWine::showLines()
+{
+    const int current = dbgridStoreWine->currentSourceRow();
+    const QSignalBlocker blocker(dbgridStoreWine->selectionModel());
+    m_lineRows->setRowCount(0);
+    qint64 money = 0;
+    for (const CardRetrievalLine &l : std::as_const(m_lines)) {
+        auto number = [](qint64 v) {
+            auto *item = new QStandardItem(QString::number(v));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            return item;
+        };
+        m_lineRows->appendRow({new QStandardItem(l.foodName), new QStandardItem(OpenedName(l.opened)),
+                               number(l.bottles), new QStandardItem(QString::number(l.remainder, 'f', 2)),
+                               number(l.price), number(l.exchangeMoney()), number(l.exchanged), number(l.kept),
+                               l.opened ? new QStandardItem() : number(l.taken())});
+        money += l.exchangeMoney();
+    }
+    m_lineRows->setHeaderData(5, Qt::Horizontal, QString::number(money), RecordModel::FooterRole);
+    if (current >= 0 && current < m_lineRows->rowCount())
+        dbgridStoreWine->setCurrentIndex(m_lineRows->index(current, 0));
+}
+
+void TfrmSmallResumeStoreWine::showDrinks()
+{
+    m_drinkRows->setRowCount(0);
+    qint64 money = 0;
+    for (const ExchangeDrink &d : std::as_const(m_chosen)) {
+        m_drinkRows->appendRow({new QStandardItem(d.no), new QStandardItem(d.name),
+                                new QStandardItem(QString::number(d.price)),
+                                new QStandardItem(QString::number(d.quantity)),
+                                new QStandardItem(QString::number(d.money())), new QStandardItem(d.monad)});
+        money += d.money();
+    }
+    m_drinkRows->setHeaderData(4, Qt::Horizontal, QString::number(money), RecordModel::FooterRole);
+}
+
+void TfrmSmallResumeStoreWine::rowChanged()
+{
+    const int row = dbgridStoreWine->currentSourceRow();
+    const bool whole = row >= 0 && row < m_lines.size() && !m_lines[row].opened;
+    for (QSpinBox *s : {edtContinueStoreQuantity, edtExchangeQuantity}) {
+        s->setReadOnly(!whole);
+        s->setMaximum(whole ? m_lines[row].bottles : 0);
+    }
+    edtContinueStoreQuantity->setValue(whole ? m_lines[row].kept : 0);
+    edtExchangeQuantity->setValue(whole ? m_lines[row].exchanged : 0);
+}
+
+void TfrmSmallResumeStoreWine::setCounts(int row, int kept, int exchanged)
+{
+    dbgridStoreWine->setCurrentIndex(m_lineRows->index(row, 0));
+    rowChanged();
+    edtContinueStoreQuantity->setValue(kept);
+    edtExchangeQuantity->setValue(exchanged);
+    saveChange();
+}
+
+void TfrmSmallResumeStoreWine::saveChange()
+{
+    const int row = dbgridStoreWine->currentSourceRow();
+    if (row < 0 || row >= m_lines.size() || m_lines[row].opened)
+        return;
+    const int kept = edtContinueStoreQuantity->value(), exchanged = edtExchangeQuantity->value();
+    const QString problem = VisibleRetrieval::changeProblem(m_lines[row], kept, exchanged);
+    if (!problem.isEmpty()) {
+        ShowMsg(m_sys.prompter(), problem);
+        return;
+    }
+    m_lines[row].kept = kept;
+    m_lines[row].exchanged = exchanged;
+    showLines();
+}
+
+void TfrmSmallResumeStoreWine::addDrink(const QString &foodNo, int count)
+{
+    const ExchangeDrink *drink = nullptr;
+    for (const ExchangeDrink &d : std::as_const(m_offered))
+        if (!foodNo.isEmpty() && d.no == foodNo)
+            drink = &d;
+    const QString problem = VisibleRetrieval::addDrink(&m_chosen, drink, count);
+    if (!problem.isEmpty()) {
+        ShowMsg(m_sys.prompter(), problem);
+        return;
+    }
+    lkcbExFood->setCurrentIndex(0);
+    edtExCount->setValue(0);
+    showDrinks();
+}
+
+void TfrmSmallResumeStoreWine::deleteDrink()
+{
+    const int row = grddbvExchange->currentSourceRow();
+    if (row < 0 || row >= m_chosen.size())
+        return;
+    m_chosen.removeAt(row);
+    showDrinks();
+}
+
+void TfrmSmallResumeStoreWine::pickClerk()
+{
+    TfrmSelectClerk picker(m_sys, this);
+    picker.LoadStaffList();
+    if (m_runner.run(picker) == QDialog::Accepted)
+        edtResumeClerk->setText(picker.clerkName());
+}
+
+void TfrmSmallResumeStoreWine::confirm()
+{
+    if (m_lines.isEmpty() || ShowMsg(m_sys.prompter(), QStringLiteral("是否确认执行取酒操作?"), MsgYesNo) != AnswerYes)
+        return;
+    bool focusDrinks = false;
+    const QString problem = m_service->confirmProblem(m_lines, m_chosen, m_room.masterId, &focusDrinks);
+    if (!problem.isEmpty()) {
+        ShowMsg(m_sys.prompter(), problem);
+        if (focusDrinks)
+            lkcbExFood->setFocus();
+        return;
+    }
+    const QString roomText = m_room.no;
+    if (!m_chosen.isEmpty() && m_sys.exchangeAuthMode > 0) {
+        AuthorizeRequest request;
+        request.kind = kExchangeKind;
+        request.masterId = m_room.masterId;
+        request.roomNo = roomText;
+        request.description = QStringLiteral("酒卡号:") + m_cardNo;
+        TfrmSelectAuthorizeClerk auth(m_sys, m_runner, request, QSysInfo::machineHostName(), this);
+        auth.setCardBoxReadOnly(true);
+        auth.setSelectClerkEnabled(m_sys.exchangeAuthMode == 2);
+        if (m_runner.run(auth) != QDialog::Accepted)
+            return;
+    }
+    const bool keeps
+        = std::any_of(m_lines.cbegin(), m_lines.cend(), [](const CardRetrievalLine &l) { return l.kept > 0; });
+    QString error, continuedCard;
+    if (keeps) {
+        const VipExtension vip = GetVipStoreExtension(m_sys, m_http, m_cardNo);
+        const QList<VisibleLine> kept = m_service->continuedLines(
+            m_lines, {vip.months, vip.days}, QDate::fromString(m_sys.GetSystemDate(), Qt::ISODate), &error);
+        if (kept.isEmpty()) {
+            ShowMsg(m_sys.prompter(), error.isEmpty() ? QStringLiteral("存酒卡号生成失败!") : error);
+            return;
+        }
+        TfrmSmallStoreWineXuCun continued(m_sys, this);
+        if (!continued.Load(m_cardNo, edtResumeClerk->text(), roomText, m_room.masterId, kept)
+            || m_runner.run(continued) != QDialog::Accepted)
+            return;
+        continuedCard = continued.cardNo();
+    } else if (m_sys.visibleCardPrinter == 1 && m_sys.cardPrinter()) {
+        // The old card is wiped for its next guest; a failure does not stop the retrieval.
+        if (!EraseCardFace(*m_sys.cardPrinter(), CardPrinterSetupOf(m_sys), &error))
+            ShowMsg(m_sys.prompter(), error);
+    }
+    const RetrievalContext context{edtResumeClerk->text(), edtResumeNote->text(), m_room};
+    if (!m_service->write(m_sys.session(), m_cardNo, m_card, m_lines, m_chosen, context,
+                          {m_sys.retrieveSmsEnabled, m_sys.retrieveSmsTemplate}, &error)) {
+        // Without the retrieval the kept bottles are still on the old card.
+        QString ignored;
+        if (!continuedCard.isEmpty())
+            VisibleCardDeposit(m_sys.acZuVor(), m_sys.clock()).removeCard(continuedCard, &ignored);
+        ShowMsg(m_sys.prompter(), error);
+        return;
+    }
+    if (m_sys.visibleCardPrinter == 0
+        && PrintCardRetrievalSlip(m_sys, m_cardNo, &error) == ReportPrinter::Outcome::Failed)
+        ShowMsg(m_sys.prompter(), error);
+    accept();
+}
+
+} // namespace sw

@@ -1,0 +1,67 @@
+#pragma once
+#include "retrieval/VisibleRetrieval.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QStandardItemModel;
+
+namespace sw {
+
+class DataGrid;
+class HttpGetter;
+class ModalRunner;
+class TSysset;
+
+// "取酒": a visible card emptied in one go; bottles taken, kept on a new
+// card, or exchanged for drinks billed to the room.
+class TfrmSmallResumeStoreWine : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TfrmSmallResumeStoreWine(TSysset &sys, ModalRunner &runner, HttpGetter &http, QWidget *parent = nullptr);
+    ~TfrmSmallResumeStoreWine() override;
+
+    bool Load(const QString &cardNo);
+
+    // The steps the buttons run, for the tests.
+    bool chooseRoom(const QString &roomNo);
+    void setCounts(int row, int kept, int exchanged);
+    void addDrink(const QString &foodNo, int count);
+    void confirm();
+
+private:
+    void roomChanged();
+    void rowChanged();
+    void saveChange();
+    void deleteDrink();
+    void pickClerk();
+    void showLines();
+    void showDrinks();
+
+    TSysset &m_sys;
+    ModalRunner &m_runner;
+    HttpGetter &m_http;
+    std::unique_ptr<VisibleRetrieval> m_service;
+    QString m_cardNo, m_scheme = QStringLiteral("1");
+    RetrievalCard m_card;
+    QList<RetrievalRoom> m_rooms;
+    RetrievalRoom m_room;
+    QList<CardRetrievalLine> m_lines;
+    QList<ExchangeDrink> m_chosen, m_offered;
+
+    QLineEdit *edtStoreWineMainNo, *edtOldSWMNO, *edtGuestName, *edtTelNo, *edtVipCardNo, *edtStoreType, *edtStoreClerk,
+        *edtStoreRoomNo, *edtStoreNote, *edtResumeClerk, *edtResumeNote;
+    QComboBox *lkcbRoomNo, *lkcbExFood;
+    QSpinBox *edtContinueStoreQuantity, *edtExchangeQuantity, *edtExCount;
+    QStandardItemModel *m_lineRows, *m_drinkRows;
+    DataGrid *dbgridStoreWine, *grddbvExchange;
+};
+
+} // namespace sw
