@@ -85,6 +85,17 @@ DataGrid::DataGrid(QWidget *parent)
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, repaintFooter);
 }
 
+DataGrid::~DataGrid()
+{
+    // Children die after this object's own parts: a model or proxy among
+    // them must not call back into a grid that is half gone.
+    if (QAbstractItemModel *m = model())
+        disconnect(m, nullptr, this, nullptr);
+    disconnect(m_titles, nullptr, this, nullptr);
+    delete m_frozen;
+    m_frozen = nullptr;
+}
+
 void DataGrid::setFrozenColumns(int count)
 {
     m_frozenCount = count;

@@ -14,6 +14,7 @@ class DataGrid : public QTableView
 
 public:
     explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
 
     void setModel(QAbstractItemModel *model) override;
 
