@@ -38,7 +38,7 @@ constexpr int kNoCardRetrievalKind = 27;
 class CardFilter : public QSortFilterProxyModel
 {
 public:
-    CardFilter(RecordModel *cards, const CardSearch *search, QObject *parent)
+    CardFilter(RecordModel *cards, const VisibleCardSearch *search, QObject *parent)
         : QSortFilterProxyModel(parent)
         , m_cards(cards)
         , m_search(search)
@@ -55,7 +55,7 @@ protected:
 
 private:
     RecordModel *m_cards;
-    const CardSearch *m_search;
+    const VisibleCardSearch *m_search;
 };
 
 // Each line in the colour of its state.

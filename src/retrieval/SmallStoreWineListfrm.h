@@ -58,7 +58,7 @@ private:
     ModalRunner &m_runner;
     std::unique_ptr<VisibleCardList> m_service;
     Retrieval m_retrieval;
-    CardSearch m_search;
+    VisibleCardSearch m_search;
 
     RecordModel *m_cards, *m_lines;
     QSortFilterProxyModel *m_filtered;

@@ -63,7 +63,7 @@ bool VisibleCardList::loadLines(const QString &cardNo, bool withRetrieved, Recor
                      {{QStringLiteral("no"), cardNo}});
 }
 
-bool VisibleCardList::matches(const CardSearch &s, const RecordModel &cards, int row)
+bool VisibleCardList::matches(const VisibleCardSearch &s, const RecordModel &cards, int row)
 {
     auto has = [&](const char *field, const QString &text) {
         return cards.text(row, QLatin1String(field)).contains(text, Qt::CaseInsensitive);

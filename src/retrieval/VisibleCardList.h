@@ -9,7 +9,7 @@ class Db;
 
 // What the bar types to find a visible card. A phone number, when typed
 // last, is the whole search; an old number stands for the number.
-struct CardSearch
+struct VisibleCardSearch
 {
     QString no, oldNo, guest, vipCardNo, phone;
     bool byPhone = false;
@@ -34,7 +34,7 @@ public:
     bool loadCards(bool all, const QString &businessDate, RecordModel *into);
     bool loadLines(const QString &cardNo, bool withRetrieved, RecordModel *into);
 
-    static bool matches(const CardSearch &search, const RecordModel &cards, int row);
+    static bool matches(const VisibleCardSearch &search, const RecordModel &cards, int row);
 
     // The card with this bar code, or empty.
     QString cardByBarcode(const QString &barcode);

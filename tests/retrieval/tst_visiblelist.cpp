@@ -165,7 +165,7 @@ void TestVisibleList::search()
     QVERIFY(venue(db));
     std::unique_ptr<RecordModel> m(VisibleCardList::newCardModel(nullptr));
     QVERIFY(VisibleCardList(db.db()).loadCards(true, QStringLiteral("2026-12-13"), m.get()));
-    const CardSearch s{no, oldNo, guest, QString(), phone, byPhone};
+    const VisibleCardSearch s{no, oldNo, guest, QString(), phone, byPhone};
     QStringList kept;
     for (int r = 0; r < m->rowCount(); ++r)
         if (VisibleCardList::matches(s, *m, r))
