@@ -2,7 +2,6 @@
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"
-#include "deposit/VisibleCardDeposit.h"
 #include "reports/ReportPrinter.h"
 
 namespace sw {
@@ -58,6 +57,36 @@ bool CardHandOut::confirm(const CardFace::Card &card)
         if (!print(card, false))
             return false;
     return true;
+}
+
+CardHandOut::Outcome CardHandOut::saveAndHandOut(VisibleCardDeposit &service, VisibleCard card,
+                                                 const QList<VisibleLine> &lines, QString *cardNo, bool *saved)
+{
+    const bool typed = m_sys.cardNoAutoMode == 0;
+    if (*saved)
+        card.no = *cardNo;
+    const QString problem
+        = service.saveProblem(card, typed, *saved, m_sys.depositNeedsStaffCard > 0, int(lines.size()));
+    if (!problem.isEmpty()) {
+        ShowMsg(m_sys.prompter(), problem);
+        return problem == QStringLiteral("你输入的存酒卡号重复!") ? Outcome::NumberRefused : Outcome::Refused;
+    }
+    if (!typed && !*saved)
+        card.no.clear();
+    QString error;
+    const QString no = service.save(m_sys.session(), card, lines, *saved, &error);
+    if (no.isEmpty()) {
+        ShowMsg(m_sys.prompter(), error);
+        return Outcome::Refused;
+    }
+    *cardNo = no;
+    *saved = true;
+    const CardFace::Card face{no, card.guest, card.phone, card.oldNo, QString(), card.room};
+    if (!print(face, true) || !confirm(face))
+        return Outcome::Stopped;
+    if (!service.queueSms(card, lines, {m_sys.depositSmsEnabled, m_sys.depositSmsTemplate}, &error))
+        ShowMsg(m_sys.prompter(), error);
+    return Outcome::Done;
 }
 
 } // namespace sw

@@ -1,5 +1,6 @@
 #pragma once
 #include "deposit/CardFace.h"
+#include "deposit/VisibleCardDeposit.h"
 
 #include <QString>
 
@@ -24,6 +25,18 @@ public:
     // Asks whether the print is right and prints again until it is.
     bool confirm(const CardFace::Card &card);
     const QString &serial() const { return m_serial; }
+
+    enum class Outcome {
+        Refused, // a check failed, its message shown
+        NumberRefused, // the typed card number is taken: it wants the focus
+        Stopped, // saved, but the card is not handed out yet
+        Done // saved, handed out, confirmed, the SMS queued
+    };
+    // The whole "&S保存" of a visible card: checks, the save (card and lines
+    // the first time, the card row after), the hand-out until confirmed and
+    // the deposit SMS. *cardNo and *saved carry the card across tries.
+    Outcome saveAndHandOut(VisibleCardDeposit &service, VisibleCard card, const QList<VisibleLine> &lines,
+                           QString *cardNo, bool *saved);
 
 private:
     TSysset &m_sys;

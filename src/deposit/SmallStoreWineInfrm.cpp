@@ -429,36 +429,15 @@ void TfrmSmallStoreWineIn::saveCard()
     card.hint3 = cbReceiveHintMsgBeforeDays3->isChecked();
     card.hintBegin = nedtReceiveHintBeginTime->value();
     card.hintEnd = nedtReceiveHintEndTime->value();
-    const bool typed = m_sys.cardNoAutoMode == 0;
-    if (m_saved)
-        card.no = m_cardNo;
-    const QString problem
-        = m_service->saveProblem(card, typed, m_saved, m_sys.depositNeedsStaffCard > 0, int(m_lines.size()));
-    if (!problem.isEmpty()) {
-        ShowMsg(m_sys.prompter(), problem);
-        if (problem == QStringLiteral("你输入的存酒卡号重复!"))
-            edtStoreWineMainNo->setFocus();
-        return;
+    const CardHandOut::Outcome outcome = m_handOut->saveAndHandOut(*m_service, card, m_lines, &m_cardNo, &m_saved);
+    if (m_saved) {
+        edtStoreWineMainNo->setText(m_cardNo);
+        edtStoreWineMainNo->setEnabled(false);
     }
-    if (!typed && !m_saved)
-        card.no.clear();
-    QString error;
-    const QString no = m_service->save(m_sys.session(), card, m_lines, m_saved, &error);
-    if (no.isEmpty()) {
-        ShowMsg(m_sys.prompter(), error);
+    if (outcome == CardHandOut::Outcome::NumberRefused)
+        edtStoreWineMainNo->setFocus();
+    if (outcome != CardHandOut::Outcome::Done)
         return;
-    }
-    m_cardNo = no;
-    m_saved = true;
-    edtStoreWineMainNo->setText(no);
-    edtStoreWineMainNo->setEnabled(false);
-    const CardFace::Card face{
-        m_cardNo, edtGuestName->text(), edtTelNo->text(), QString(), QString(), cbRoomNo->currentText().trimmed()};
-    if (!m_handOut->print(face, true) || !m_handOut->confirm(face))
-        return;
-    DepositService::SmsSettings sms{m_sys.depositSmsEnabled, m_sys.depositSmsTemplate};
-    if (!m_service->queueSms(card, m_lines, sms, &error))
-        ShowMsg(m_sys.prompter(), error);
     accept();
 }
 

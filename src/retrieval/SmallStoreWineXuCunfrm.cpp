@@ -155,38 +155,21 @@ bool TfrmSmallStoreWineXuCun::Load(const QString &oldCardNo, const QString &cler
 void TfrmSmallStoreWineXuCun::save()
 {
     VisibleCard card = m_card;
-    card.no = m_saved ? m_cardNo : edtStoreWineMainNo->text().trimmed();
+    card.no = edtStoreWineMainNo->text().trimmed();
     card.note = edtNote->text();
     card.hint7 = cbReceiveHintMsgBeforeDays7->isChecked();
     card.hint3 = cbReceiveHintMsgBeforeDays3->isChecked();
     card.hintBegin = nedtReceiveHintBeginTime->value();
     card.hintEnd = nedtReceiveHintEndTime->value();
-    const bool typed = m_sys.cardNoAutoMode == 0;
-    const QString problem
-        = m_service->saveProblem(card, typed, m_saved, m_sys.depositNeedsStaffCard > 0, int(m_lines.size()));
-    if (!problem.isEmpty()) {
-        ShowMsg(m_sys.prompter(), problem);
-        if (problem == QStringLiteral("你输入的存酒卡号重复!"))
-            edtStoreWineMainNo->setFocus();
-        return;
+    const CardHandOut::Outcome outcome = m_handOut->saveAndHandOut(*m_service, card, m_lines, &m_cardNo, &m_saved);
+    if (m_saved) {
+        edtStoreWineMainNo->setText(m_cardNo);
+        edtStoreWineMainNo->setEnabled(false);
     }
-    if (!typed && !m_saved)
-        card.no.clear();
-    QString error;
-    const QString no = m_service->save(m_sys.session(), card, m_lines, m_saved, &error);
-    if (no.isEmpty()) {
-        ShowMsg(m_sys.prompter(), error);
+    if (outcome == CardHandOut::Outcome::NumberRefused)
+        edtStoreWineMainNo->setFocus();
+    if (outcome != CardHandOut::Outcome::Done)
         return;
-    }
-    m_cardNo = no;
-    m_saved = true;
-    edtStoreWineMainNo->setText(no);
-    edtStoreWineMainNo->setEnabled(false);
-    const CardFace::Card face{no, card.guest, card.phone, card.oldNo, QString(), card.room};
-    if (!m_handOut->print(face, true) || !m_handOut->confirm(face))
-        return;
-    if (!m_service->queueSms(card, m_lines, {m_sys.depositSmsEnabled, m_sys.depositSmsTemplate}, &error))
-        ShowMsg(m_sys.prompter(), error);
     QDialog::accept();
 }
 
