@@ -1,5 +1,7 @@
 // How long the wine card register takes to open on a venue's history and to
-// follow a search typed into it, and the stored-wine detail list to open,
+// follow a search typed into it, the stored-wine detail list to open, and
+// the visible-card list to open, follow a typed card number and find a read
+// card,
 // beside what the database engine itself needs for the same statements (run
 // bare, rows read and dropped).
 //
@@ -14,6 +16,8 @@
 #include "deposit/StoreWineInfrm.h"
 #include "queries/QueryStoreWineDetailfrm.h"
 #include "queries/StoredWineDetailQuery.h"
+#include "retrieval/SmallStoreWineListfrm.h"
+#include "retrieval/VisibleCardList.h"
 #include "ui/ModalRunner.h"
 
 #include <QAbstractItemView>
@@ -158,6 +162,52 @@ int main(int argc, char *argv[])
         detailWhole << t.nsecsElapsed() / 1e6;
         lines = all->rowCount();
     }
+    // The visible-card list: open, a card number typed a key at a time, and
+    // the card found by the serial a reader gives (one card gets one).
+    const QString someCard
+        = sys.acZuVor()
+              .scalar(QStringLiteral("Select Max(SW.SWM_No) From StoredWine SW Inner Join StoredWineMain SWM On "
+                                     "SW.SWM_No=SWM.SWM_No Where SW_Resumed=0 And SW_OpenedFlag=0 And "
+                                     "SWM_Resumed=0 And SWM_IfWriteOff=0"))
+              .toString();
+    // The bar the card's wine was stored at reads it.
+    sys.barNo = sys.acZuVor()
+                    .scalar(QStringLiteral("Select Max(SW_StorePrintSetNo) From StoredWine Where SWM_No=:no And "
+                                           "SW_OpenedFlag=0"),
+                            {{QStringLiteral("no"), someCard}})
+                    .toString();
+    sys.acZuVor().exec(QStringLiteral("Update StoredWineMain Set SWM_StoreCardID='BENCH1' Where SWM_No=:no"),
+                       {{QStringLiteral("no"), someCard}});
+    QList<Statement> listOpening, reading;
+    QList<double> listOpen, listOpenBare, listKey, readCard, readBare;
+    int listed = 0;
+    for (int round = 0; round < rounds; ++round) {
+        listOpening.clear();
+        reading.clear();
+        recording = &listOpening;
+        QElapsedTimer t;
+        t.start();
+        auto list = std::make_unique<sw::TfrmSmallStoreWineList>(sys, runner);
+        listOpen << t.nsecsElapsed() / 1e6;
+        recording = nullptr;
+        listOpenBare << bare(sys.acZuVor(), listOpening);
+        listed = list->findChild<QAbstractItemView *>(QStringLiteral("grddbvStoreWineMainList"))->model()->rowCount();
+        auto *number = list->findChild<QLineEdit *>(QStringLiteral("edtNo"));
+        const QString typedNo = someCard.right(4);
+        for (QChar c : typedNo) {
+            t.restart();
+            QTest::keyClick(number, c.toLatin1());
+            listKey << t.nsecsElapsed() / 1e6;
+        }
+        recording = &reading;
+        t.restart();
+        const QString found = sw::VisibleCardList(sys.acZuVor()).cardBySerial(QStringLiteral("BENCH1"), sys.barNo);
+        readCard << t.nsecsElapsed() / 1e6;
+        recording = nullptr;
+        readBare << bare(sys.acZuVor(), reading);
+        if (found.isEmpty())
+            err << "the read card was not found" << Qt::endl;
+    }
     out << QStringLiteral("engine %1, %2 open cards, %3 rounds\n")
                .arg(sw::engineName(conf.database.engine))
                .arg(cards)
@@ -172,5 +222,13 @@ int main(int argc, char *argv[])
                .arg(median(detailOpen), 0, 'f', 1)
                .arg(median(detailBare), 0, 'f', 1)
                .arg(median(detailWhole), 0, 'f', 1);
+    out << QStringLiteral("visible-card list of %1 cards: open %2 ms (engine %3 ms); key %4 ms; read card %5 ms "
+                          "(engine %6 ms)\n")
+               .arg(listed)
+               .arg(median(listOpen), 0, 'f', 1)
+               .arg(median(listOpenBare), 0, 'f', 1)
+               .arg(median(listKey), 0, 'f', 1)
+               .arg(median(readCard), 0, 'f', 1)
+               .arg(median(readBare), 0, 'f', 1);
     return 0;
 }
