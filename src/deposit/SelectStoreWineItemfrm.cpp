@@ -3,6 +3,7 @@
 #include "app/Sysset.h"
 #include "deposit/StorableItems.h"
 #include "ui/DataGrid.h"
+#include "ui/ModalRunner.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -92,6 +93,12 @@ bool TfrmSelectStoreWineItem::chosen(StorableDrink *out) const
     out->limitDays = m_items->value(row, QStringLiteral("FD_StoreLimitDays")).toInt();
     out->openedLimitDays = m_items->value(row, QStringLiteral("FD_StoreLimitDaysOfOpened")).toInt();
     return true;
+}
+
+bool TfrmSelectStoreWineItem::Pick(TSysset &sys, ModalRunner &runner, QWidget *parent, StorableDrink *out)
+{
+    TfrmSelectStoreWineItem picker(sys, parent);
+    return runner.run(picker) == QDialog::Accepted && picker.chosen(out);
 }
 
 } // namespace sw

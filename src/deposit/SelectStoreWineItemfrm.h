@@ -7,6 +7,8 @@ class QPushButton;
 
 namespace sw {
 
+class ModalRunner;
+
 class DataGrid;
 class ItemCategoryFilter;
 class RecordModel;
@@ -23,6 +25,9 @@ public:
     // After OK: the item and its storage limits; false when none.
     bool chosen(StorableDrink *out) const;
     QString value(const QString &field) const;
+
+    // Runs the picker; the item after OK, false after Cancel or without one.
+    static bool Pick(TSysset &sys, ModalRunner &runner, QWidget *parent, StorableDrink *out);
 
 private:
     RecordModel *m_categories;

@@ -295,9 +295,8 @@ void TfrmSmallStoreWineIn::pickSales()
 
 void TfrmSmallStoreWineIn::pickDrink()
 {
-    TfrmSelectStoreWineItem picker(m_sys, this);
     StorableDrink d;
-    if (m_runner.run(picker) == QDialog::Accepted && picker.chosen(&d))
+    if (TfrmSelectStoreWineItem::Pick(m_sys, m_runner, this, &d))
         chooseDrink(d);
 }
 

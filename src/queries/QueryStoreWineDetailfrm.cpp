@@ -275,9 +275,8 @@ void TfrmQueryStoreWineDetail::reload(qint64 current)
 
 void TfrmQueryStoreWineDetail::pickItem()
 {
-    TfrmSelectStoreWineItem picker(m_sys, this);
     StorableDrink d;
-    if (m_runner.run(picker) == QDialog::Accepted && picker.chosen(&d)) {
+    if (TfrmSelectStoreWineItem::Pick(m_sys, m_runner, this, &d)) {
         m_foodNo = d.no;
         edtFoodName->setText(d.name);
     } else {

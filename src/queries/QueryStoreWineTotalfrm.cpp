@@ -133,9 +133,8 @@ void TfrmQueryStoreWineTotal::reset()
 
 void TfrmQueryStoreWineTotal::pickItem()
 {
-    TfrmSelectStoreWineItem picker(m_sys, this);
     StorableDrink d;
-    if (m_runner.run(picker) == QDialog::Accepted && picker.chosen(&d)) {
+    if (TfrmSelectStoreWineItem::Pick(m_sys, m_runner, this, &d)) {
         m_foodNo = d.no;
         edtFoodName->setText(d.name);
     } else {
