@@ -40,6 +40,7 @@ const char kUsage[] = "用法: storewinectl [--config 文件] 命令 [参数]\n"
                       "  init-db [--demo]             建立场所的数据表和报表设计(--demo: 另加演示场所)\n"
                       "  demo refresh                 把演示场所的申请、存酒和到期日移到今天的营业日期\n"
                       "  demo photos 目录             写入演示用的存酒照片(主服务器 --photos 目录)\n"
+                      "  demo mode register|visible   演示场所改用登记卡或可视卡管理存酒\n"
                       "  gen-data [--lines N] [--queue N] [--years N] [--seed N]\n"
                       "                               生成测量用的历史数据: 各种状态的存酒、今日两个队列、\n"
                       "                               借酒记录(同一种子生成同样的数据)\n"
@@ -220,10 +221,35 @@ int demoPhotos(const Context &c)
     return 0;
 }
 
+// Register cards or visible cards: the venue's own parameter, read by every
+// desk at its next login.
+int demoMode(const Context &c)
+{
+    const QString mode = c.args.value(1);
+    if (mode != QLatin1String("register") && mode != QLatin1String("visible"))
+        return c.fail(QStringLiteral("用法: demo mode register|visible"));
+    auto opened = openDb(c);
+    if (!opened)
+        return 1;
+    QSqlError e;
+    if (!opened->exec(
+            QStringLiteral("UPDATE OK_SysPara SET SP_Value=:mode WHERE SP_Name=:name"),
+            {{QStringLiteral("mode"), QString(mode == QLatin1String("visible") ? QLatin1Char('1') : QLatin1Char('0'))},
+             {QStringLiteral("name"), QStringLiteral("存酒管理模式")}},
+            &e))
+        return c.fail(QStringLiteral("保存失败: %1").arg(e.text()));
+    c.out << (mode == QLatin1String("visible") ? QStringLiteral("演示场所改用可视卡管理存酒,重新登录后生效")
+                                               : QStringLiteral("演示场所改用登记卡管理存酒,重新登录后生效"))
+          << Qt::endl;
+    return 0;
+}
+
 int demo(const Context &c)
 {
     if (c.args[0] == QLatin1String("photos"))
         return demoPhotos(c);
+    if (c.args[0] == QLatin1String("mode"))
+        return demoMode(c);
     if (c.args[0] != QLatin1String("refresh"))
         return c.fail(QStringLiteral("未知的demo命令\"%1\"").arg(c.args[0]));
     auto opened = openDb(c);
