@@ -157,8 +157,8 @@ bool TSysset::LoadSystemParameters(QString *error)
             *error = q.lastError().text();
         return false;
     };
-    QSqlQuery q = db.newQuery();
-    if (!q.exec(QStringLiteral("Select * from OK_SYSPARA")))
+    QSqlQuery q;
+    if (!db.read(q, QStringLiteral("Select * from OK_SYSPARA")))
         return fail(q);
     while (q.next()) {
         const QString name = field(q, "SP_Name").trimmed();
@@ -179,7 +179,7 @@ bool TSysset::LoadSystemParameters(QString *error)
                 target);
         }
     }
-    if (!q.exec(QStringLiteral("Select * from Sys_SysInfo ")))
+    if (!db.read(q, QStringLiteral("Select * from Sys_SysInfo ")))
         return fail(q);
     if (q.next()) {
         centerServer = field(q, "SI_CenterServer");
@@ -191,7 +191,7 @@ bool TSysset::LoadSystemParameters(QString *error)
         vipId = field(q, "SI_VIPID");
         vipVenueShortName = field(q, "SI_VIP_ChangSuoJianCheng");
     }
-    if (!q.exec(QStringLiteral("Select * from MobileMsgSet")))
+    if (!db.read(q, QStringLiteral("Select * from MobileMsgSet")))
         return fail(q);
     while (q.next()) {
         const QString no = field(q, "MMS_No");
@@ -203,7 +203,7 @@ bool TSysset::LoadSystemParameters(QString *error)
             retrieveSmsTemplate = field(q, "MMS_Msgs");
         }
     }
-    if (!q.exec(QStringLiteral("Select SWM_Monad from StoreWineMonad where SWM_IfWhole=0")))
+    if (!db.read(q, QStringLiteral("Select SWM_Monad from StoreWineMonad where SWM_IfWhole=0")))
         return fail(q);
     if (q.next())
         spareMonad = q.value(0).toString();
@@ -212,19 +212,14 @@ bool TSysset::LoadSystemParameters(QString *error)
 
 int TSysset::GetDatabaseVersion(QString *error)
 {
-    QSqlQuery q = m_zuvor->newQuery();
     if (!m_zuvor->isOpen()) {
         if (error)
             *error = kConnectFailed;
         return -1;
     }
-    if (!q.prepare(QStringLiteral("Select SP_Value from OK_SysPara Where SP_Name=:name"))) {
-        if (error)
-            *error = q.lastError().text();
-        return -1;
-    }
-    q.bindValue(QStringLiteral(":name"), QStringLiteral("收银系统版本号"));
-    if (!q.exec()) {
+    QSqlQuery q;
+    if (!m_zuvor->read(q, QStringLiteral("Select SP_Value from OK_SysPara Where SP_Name=:name"),
+                       {{QStringLiteral("name"), QStringLiteral("收银系统版本号")}})) {
         if (error)
             *error = q.lastError().text();
         return -1;

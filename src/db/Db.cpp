@@ -2,6 +2,7 @@
 
 #include "base/Prompter.h"
 #include "db/RecordModel.h"
+#include "db/StatementCatalogue.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -17,13 +18,20 @@ QAtomicInt g_connectionSerial;
 
 const QString kSaveFailed = QStringLiteral("数据保存失败,请检查网络连接是否正常");
 
+std::unique_ptr<Dialect> dialectFor(Engine engine)
+{
+    if (StatementCatalogue *catalogue = StatementCatalogue::active())
+        return catalogue->marking(Dialect::create(engine));
+    return Dialect::create(engine);
+}
+
 } // namespace
 
 Db::Db(const DbSettings &settings, const QString &connectionName)
     : m_settings(settings)
     , m_name(connectionName.isEmpty() ? QStringLiteral("storewine-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1))
                                       : connectionName)
-    , m_dialect(Dialect::create(settings.engine))
+    , m_dialect(dialectFor(settings.engine))
 {
     QSqlDatabase::addDatabase(m_dialect->driverName(), m_name);
     applySettings();
@@ -34,7 +42,7 @@ void Db::reconfigure(const DbSettings &settings)
     close();
     if (settings.engine != m_settings.engine) {
         QSqlDatabase::removeDatabase(m_name);
-        m_dialect = Dialect::create(settings.engine);
+        m_dialect = dialectFor(settings.engine);
         QSqlDatabase::addDatabase(m_dialect->driverName(), m_name);
     }
     m_settings = settings;
@@ -125,10 +133,17 @@ QSqlQuery Db::newQuery() const
     return q;
 }
 
-bool Db::run(QSqlQuery &query, const QString &sql, const Params &params)
+void Db::observe(const QString &sql, const Params &params)
 {
+    if (StatementCatalogue *catalogue = StatementCatalogue::active())
+        catalogue->record(m_settings.engine, sql);
     if (m_observer)
         m_observer(sql, params);
+}
+
+bool Db::run(QSqlQuery &query, const QString &sql, const Params &params)
+{
+    observe(sql, params);
     query = newQuery();
     // PostgreSQL cannot prepare DDL; a statement without values needs no plan.
     if (params.isEmpty())
@@ -210,8 +225,7 @@ QSqlQuery *Db::openPrepared(const QString &sql, const Params &params)
 {
     if (!isOpen())
         return nullptr;
-    if (m_observer)
-        m_observer(sql, params);
+    observe(sql, params);
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
         QSqlQuery q = newQuery();
@@ -311,19 +325,15 @@ bool Db::insertRow(const QString &table, const Params &values, QSqlError *error)
 
 QVariant Db::insert(const QString &table, const Params &values, const QString &keyColumn, QSqlError *error)
 {
-    const QString returning = m_dialect->returningClause(keyColumn);
-    const QString sql = insertSql(table, values) + returning;
     QSqlQuery q;
-    if (!run(q, sql, values)) {
+    if (!run(q, m_dialect->insertWithKey(insertSql(table, values), keyColumn), values)) {
         if (error)
             *error = q.lastError();
         return {};
     }
-    if (!returning.isEmpty())
-        return q.next() ? q.value(0) : QVariant();
     if (m_settings.engine == Engine::Sqlite)
         return q.lastInsertId();
-    return scalar(m_dialect->lastIdQuery(), {}, error);
+    return q.next() ? q.value(0) : QVariant();
 }
 
 QDateTime Db::serverNow(QSqlError *error)

@@ -79,6 +79,10 @@ public:
     // What postRecord says when a save fails, for saves made otherwise.
     void showSaveFailure(const QSqlError &error);
 
+    // Runs a read without a message of its own, leaving the query before its
+    // first row; on failure the query holds the error.
+    bool read(QSqlQuery &query, const QString &sql, const Params &params = {}) { return run(query, sql, params); }
+
     // Runs a statement and hands any error to the caller without a message.
     bool exec(const QString &sql, const Params &params = {}, QSqlError *error = nullptr);
     // The same, giving the number of rows the statement changed (-1 on error).
@@ -130,6 +134,8 @@ private:
     void applySettings();
     static QString insertSql(const QString &table, const Params &values);
     bool run(QSqlQuery &query, const QString &sql, const Params &params);
+    // Hands a statement about to run to the observer and the catalogue.
+    void observe(const QString &sql, const Params &params);
     void writeErrorLog(const QString &sql) const;
     void show(const QString &text);
 

@@ -33,8 +33,7 @@ public:
                               "VALUES (:type, :day, 1) ON CONFLICT (ASN_TYPE, ASN_SysDate) "
                               "DO UPDATE SET ASN_NO = ASN_NO + 1 RETURNING ASN_NO");
     }
-    QString returningClause(const QString &) const override { return {}; }
-    QString lastIdQuery() const override { return QStringLiteral("SELECT last_insert_rowid() AS NewID"); }
+    QString insertWithKey(const QString &insert, const QString &) const override { return insert; }
     QString noLock() const override { return {}; }
     QString rowLock() const override { return {}; }
     QString lockSuffix() const override { return {}; }
@@ -82,11 +81,10 @@ public:
                               "VALUES (:type, :day, 1) ON CONFLICT (ASN_TYPE, ASN_SysDate) "
                               "DO UPDATE SET ASN_NO = AutoSerialNo_BillNo.ASN_NO + 1 RETURNING ASN_NO");
     }
-    QString returningClause(const QString &keyColumn) const override
+    QString insertWithKey(const QString &insert, const QString &keyColumn) const override
     {
-        return QStringLiteral(" RETURNING ") + keyColumn;
+        return insert + QStringLiteral(" RETURNING ") + keyColumn;
     }
-    QString lastIdQuery() const override { return QStringLiteral("SELECT lastval() AS NewID"); }
     QString noLock() const override { return {}; }
     QString rowLock() const override { return {}; }
     QString lockSuffix() const override { return QStringLiteral(" FOR UPDATE"); }
@@ -142,8 +140,14 @@ public:
                               "SELECT ASN_NO FROM AutoSerialNo_BillNo WITH (ROWLOCK) "
                               "WHERE ASN_TYPE = :type AND ASN_SysDate = :day;");
     }
-    QString returningClause(const QString &) const override { return {}; }
-    QString lastIdQuery() const override { return QStringLiteral("SELECT @@IDENTITY AS NewID"); }
+    QString insertWithKey(const QString &insert, const QString &) const override
+    {
+        // In the insert's own batch: SCOPE_IDENTITY() is the key of this
+        // insert, not of a row a trigger added, and not NULL as it would be
+        // in a later batch after a prepared insert.
+        return QStringLiteral("SET NOCOUNT ON;\n") + insert
+            + QStringLiteral(";\nSELECT CAST(SCOPE_IDENTITY() AS BIGINT) AS NewID;");
+    }
     QString noLock() const override { return QStringLiteral(" WITH (NOLOCK)"); }
     QString rowLock() const override { return QStringLiteral(" WITH (UPDLOCK, ROWLOCK)"); }
     QString lockSuffix() const override { return {}; }

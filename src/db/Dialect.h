@@ -25,10 +25,10 @@ public:
     // The same for the AutoSerialNo_BillNo row of :type on the day :day.
     virtual QString nextDailyQuery() const = 0;
 
-    // Inserting a row with a database-assigned key: either the insert itself
-    // returns the key (returningClause non-empty), or lastIdQuery reads it.
-    virtual QString returningClause(const QString &keyColumn) const = 0;
-    virtual QString lastIdQuery() const = 0;
+    // The insert of a row whose key the database assigns, written so that
+    // running it returns that key as its one row; SQLite returns none and
+    // its driver's last insert id gives the key.
+    virtual QString insertWithKey(const QString &insert, const QString &keyColumn) const = 0;
 
     // Table hints written right after a table name or alias.
     virtual QString noLock() const = 0; // read without waiting for writers

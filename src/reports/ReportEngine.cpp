@@ -294,15 +294,8 @@ bool ReportEngine::prepare(Db *db, const ReportVariables &vars, QString *error)
             const QString name = it.next().captured(1);
             params.insert(name, vars.value(name));
         }
-        QSqlError e;
-        QSqlQuery query = db->newQuery();
-        bool ok = params.isEmpty() ? query.exec(q.sql) : query.prepare(q.sql);
-        if (ok && !params.isEmpty()) {
-            for (auto p = params.cbegin(); p != params.cend(); ++p)
-                query.bindValue(QLatin1Char(':') + p.key(), p.value());
-            ok = query.exec();
-        }
-        if (!ok) {
+        QSqlQuery query;
+        if (!db->read(query, q.sql, params)) {
             *error = QStringLiteral("报表设计%1第%2行: 查询\"%3\"出错: %4")
                          .arg(m_design.name)
                          .arg(q.line)

@@ -12,14 +12,16 @@ QList<Choice> LoginService::bars(const QString &hostName, int *fixed, QString *e
 {
     *fixed = -1;
     QList<Choice> list;
-    QSqlQuery q = m_sys.acZuVor().newQuery();
     if (!m_sys.acZuVor().isOpen()) {
         if (error)
             *error = QStringLiteral("数据库未连接");
         return list;
     }
-    if (!q.exec(QStringLiteral(
-            "Select PFS_No,PFS_Name,PFS_StoreWinePcName  From PrintFoodSet  Where PFS_CanStoreWine=1"))) {
+    QSqlQuery q;
+    if (!m_sys.acZuVor().read(
+            q,
+            QStringLiteral(
+                "Select PFS_No,PFS_Name,PFS_StoreWinePcName  From PrintFoodSet  Where PFS_CanStoreWine=1"))) {
         if (error)
             *error = q.lastError().text();
         return list;

@@ -8,14 +8,34 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <mutex>
 
 using namespace sw;
 using namespace sw::test;
+
+namespace {
+
+// Cuts a PostgreSQL connection from another one. The statements are the
+// test's, not the desk's, so they go around Db and stay out of the
+// statement catalogue.
+bool terminateBackend(Db &victim, Db &killer)
+{
+    QSqlQuery pid(victim.handle());
+    if (!pid.exec(QStringLiteral("SELECT pg_backend_pid()")) || !pid.next())
+        return false;
+    QSqlQuery kill(killer.handle());
+    return kill.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.value(0).toInt()));
+}
+
+} // namespace
 
 class TestDbLayer : public QObject
 {
@@ -84,6 +104,8 @@ private slots:
     }
     void counterIsUniqueAcrossConnections();
     void odbcConnectionStringQuotesValues();
+    void sqlServerThatIsNotThereFailsClearly_data();
+    void sqlServerThatIsNotThereFailsClearly();
 };
 
 void TestDbLayer::closedConnectionFailsAtOnce()
@@ -118,10 +140,9 @@ void TestDbLayer::lostConnectionIsLoggedAndClosed()
         QSKIP("needs STOREWINE_TEST_PG");
     TestDb t(Engine::Postgres);
     QVERIFY2(t.isValid(), qPrintable(t.error()));
-    const int pid = t.db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
     Db killer(t.settings());
     QVERIFY(killer.open());
-    QVERIFY(killer.exec(QStringLiteral("SELECT pg_terminate_backend(:pid)"), {{"pid", pid}}));
+    QVERIFY(terminateBackend(t.db(), killer));
 
     ScriptedPrompter prompter;
     t.db().setPrompter(&prompter);
@@ -210,8 +231,7 @@ void TestDbLayer::failedBeginRunsNothing()
         blocker = std::make_unique<Db::Transaction>(other);
         QVERIFY(blocker->isActive());
     } else {
-        const int pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
-        QVERIFY(other.exec(QStringLiteral("SELECT pg_terminate_backend(:pid)"), {{"pid", pid}}));
+        QVERIFY(terminateBackend(db, other));
     }
     QString error;
     QCOMPARE(NextSerial(db, QStringLiteral("SWM_NO"), &error), 0);
@@ -365,6 +385,72 @@ void TestDbLayer::odbcConnectionStringQuotesValues()
     QVERIFY(text.contains(QStringLiteral("DRIVER={FreeTDS};")));
     QVERIFY(text.contains(QStringLiteral("DATABASE={ZUVor};")));
     QVERIFY(text.contains(QStringLiteral("PORT=1433;")));
+}
+
+// The ODBC path as far as it goes without a SQL Server: FreeTDS through
+// QODBC reaches loopback and fails with a message, within the login
+// time-out, both when nothing listens and when the peer hangs up.
+void TestDbLayer::sqlServerThatIsNotThereFailsClearly_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("closed port") << false << false;
+    QTest::newRow("peer drops the connection") << true << false;
+    QTest::newRow("peer never answers") << true << true;
+}
+
+void TestDbLayer::sqlServerThatIsNotThereFailsClearly()
+{
+    QFETCH(bool, listening);
+    QFETCH(bool, silent);
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        QSKIP("the Qt ODBC driver is not installed");
+    // A peer that takes each connection and hangs up at once, on a thread
+    // of its own: the open below blocks this one.
+    std::atomic<bool> stop = false;
+    std::atomic<quint16> port = 0;
+    QSemaphore ready;
+    QThread *peer = QThread::create([&] {
+        QTcpServer server;
+        QList<QTcpSocket *> held;
+        server.listen(QHostAddress::LocalHost);
+        port = server.serverPort();
+        if (!listening)
+            server.close();
+        ready.release();
+        while (listening && !stop)
+            if (server.waitForNewConnection(50))
+                while (QTcpSocket *s = server.nextPendingConnection()) {
+                    if (silent) {
+                        held << s; // open, and not a byte back: the login time-out ends it
+                        continue;
+                    }
+                    s->abort();
+                    delete s;
+                }
+        qDeleteAll(held);
+    });
+    peer->start();
+    ready.acquire();
+    QVERIFY(port > 0);
+
+    DbSettings s;
+    s.engine = Engine::SqlServer;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = port;
+    s.user = QStringLiteral("sa");
+    s.password = QStringLiteral("secret-1234");
+    Db db(s);
+    QString error;
+    const bool opened = db.open(&error);
+    stop = true;
+    QVERIFY(peer->wait(5000));
+    delete peer;
+    QVERIFY(!opened);
+    QVERIFY2(!error.trimmed().isEmpty(), "no message");
+    qInfo("%s", qPrintable(error));
+    QVERIFY2(!error.contains(s.password), qPrintable(error));
+    QVERIFY(db.isConnectionLost(QSqlError(QString(), error, QSqlError::ConnectionError)));
 }
 
 QTEST_GUILESS_MAIN(TestDbLayer)

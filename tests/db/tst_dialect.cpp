@@ -44,7 +44,9 @@ void TestDialect::sqlServerStatements_data()
     QTest::newRow("add days") << d->addDays(QStringLiteral("SW_StoreDate"), QStringLiteral(":days"))
                               << QStringLiteral("DATEADD(day, :days, SW_StoreDate)");
     QTest::newRow("server time") << d->serverNowQuery() << QStringLiteral("SELECT GETDATE() AS DataServerDate");
-    QTest::newRow("new key") << d->lastIdQuery() << QStringLiteral("SELECT @@IDENTITY AS NewID");
+    QTest::newRow("new key") << d->insertWithKey(QStringLiteral("INSERT INTO t (a) VALUES (:a)"), QStringLiteral("k"))
+                             << QStringLiteral("SET NOCOUNT ON;\nINSERT INTO t (a) VALUES (:a);\n"
+                                               "SELECT CAST(SCOPE_IDENTITY() AS BIGINT) AS NewID;");
     QTest::newRow("left") << d->leftChars(QStringLiteral("BM_No"), 2) << QStringLiteral("LEFT(BM_No, 2)");
 }
 

@@ -92,7 +92,9 @@ void TestDeposit::saveWritesLinesNoticesAndSms()
             .scalar(QStringLiteral("SELECT COUNT(DISTINCT SW_InputGroupID) FROM StoredWine WHERE SWM_No='0000001'"))
             .toInt(),
         1);
-    QCOMPARE(t.db.db().scalar(QStringLiteral("SELECT SW_ID FROM StoredWine WHERE SW_No='0000101'")).toLongLong(),
+    QCOMPARE(t.db.db()
+                 .scalar(QStringLiteral("SELECT SW_ID FROM StoredWine WHERE SW_No=:no"), {{"no", "0000101"}})
+                 .toLongLong(),
              first);
     QCOMPARE(t.db.count(QStringLiteral("WX_Msg")), 2);
     QCOMPARE(t.db.count(QStringLiteral("MobileMsgs"), QStringLiteral("MM_MobileNo='13900000001'")), 2);
@@ -100,15 +102,21 @@ void TestDeposit::saveWritesLinesNoticesAndSms()
     QVERIFY2(text.startsWith(QStringLiteral("孙先生您好,"))
                  && text.endsWith(QStringLiteral("存酒:芝华士12年/存量:2/到期日期:2027-03-13")),
              qPrintable(text));
-    QCOMPARE(t.db.db().scalar(QStringLiteral("SELECT SW_StoreRoomNo FROM StoredWine WHERE SW_No='0000102'")).toString(),
+    QCOMPARE(t.db.db()
+                 .scalar(QStringLiteral("SELECT SW_StoreRoomNo FROM StoredWine WHERE SW_No=:no"), {{"no", "0000102"}})
+                 .toString(),
              QStringLiteral("V01"));
 
     // One line on a card without phone or WeChat: group 0, no notice, no SMS.
     QVERIFY(deposits.saveNew(s, QStringLiteral("0000002"), {line("0000103", kChivas)}, {}, sms, QStringLiteral("CM"),
                              &first, &error));
-    QCOMPARE(t.db.db().scalar(QStringLiteral("SELECT SW_InputGroupID FROM StoredWine WHERE SW_No='0000103'")).toInt(),
+    QCOMPARE(t.db.db()
+                 .scalar(QStringLiteral("SELECT SW_InputGroupID FROM StoredWine WHERE SW_No=:no"), {{"no", "0000103"}})
+                 .toInt(),
              0);
-    QVERIFY(t.db.db().scalar(QStringLiteral("SELECT SW_StoreRoomNo FROM StoredWine WHERE SW_No='0000103'")).isNull());
+    QVERIFY(t.db.db()
+                .scalar(QStringLiteral("SELECT SW_StoreRoomNo FROM StoredWine WHERE SW_No=:no"), {{"no", "0000103"}})
+                .isNull());
     QCOMPARE(t.db.count(QStringLiteral("WX_Msg")), 2);
     QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 2);
     // A WeChat guest without a phone: the notice, no SMS.

@@ -120,7 +120,9 @@ void TestWeChat::notices()
 
     // The opened line by its id: remainder and unit.
     const qint64 opened
-        = t.db.db().scalar(QStringLiteral("SELECT SW_ID FROM StoredWine WHERE SW_No='0000012'")).toLongLong();
+        = t.db.db()
+              .scalar(QStringLiteral("SELECT SW_ID FROM StoredWine WHERE SW_No=:no"), {{"no", "0000012"}})
+              .toLongLong();
     QCOMPARE(notices.deposit(WeChatNotices::Line::byId(opened)), WeChatNotices::Outcome::Written);
     QCOMPARE(value(lastMessage(t), "keyword2"), QStringLiteral("0.5CM"));
 

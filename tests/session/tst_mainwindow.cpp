@@ -278,7 +278,8 @@ void TestMainWindow::retrievalQueue()
     QCOMPARE(grid->currentIndex().row(), 1);
 
     // Executed at another PC: it drops out and the first row becomes current.
-    QVERIFY(t.db.db().exec(QStringLiteral("UPDATE StoredWineCallFromRoom SET SWCFR_ExecutFlag=1 WHERE SWM_No='2'")));
+    QVERIFY(
+        execOwn(t.db.db(), QStringLiteral("UPDATE StoredWineCallFromRoom SET SWCFR_ExecutFlag=1 WHERE SWM_No='2'")));
     main.tickRetrievals();
     QCOMPARE(column(grid, 0), (QStringList{"V01", "V03"}));
     QCOMPARE(grid->currentIndex().row(), 0);
@@ -498,10 +499,12 @@ void TestMainWindow::failedMarkDoesNotReprint()
     QVERIFY(venue(t));
     Db &db = t.db.db();
     if (engine == Engine::Sqlite)
-        QVERIFY(db.exec(QStringLiteral("CREATE TRIGGER refuse_mark BEFORE UPDATE OF SWCFR_IfPrinted ON "
+        QVERIFY(execOwn(db,
+                        QStringLiteral("CREATE TRIGGER refuse_mark BEFORE UPDATE OF SWCFR_IfPrinted ON "
                                        "StoredWineCallFromRoom BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     else
-        QVERIFY(db.exec(QStringLiteral("ALTER TABLE StoredWineCallFromRoom ADD CONSTRAINT refuse_mark "
+        QVERIFY(execOwn(db,
+                        QStringLiteral("ALTER TABLE StoredWineCallFromRoom ADD CONSTRAINT refuse_mark "
                                        "CHECK (SWCFR_IfPrinted = 0)")));
     TestModalRunner runner;
     TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
@@ -511,7 +514,8 @@ void TestMainWindow::failedMarkDoesNotReprint()
     QCOMPARE(written.size(), 3);
     QCOMPARE(t.prompter.texts().size(), 1);
     QVERIFY(t.prompter.texts()[0].startsWith(QStringLiteral("取酒申请单已打印,但未能记录打印状态")));
-    QVERIFY(db.exec(engine == Engine::Sqlite
+    QVERIFY(execOwn(db,
+                    engine == Engine::Sqlite
                         ? QStringLiteral("DROP TRIGGER refuse_mark")
                         : QStringLiteral("ALTER TABLE StoredWineCallFromRoom DROP CONSTRAINT refuse_mark")));
     main.tickDeposits();

@@ -123,7 +123,7 @@ void TestQueues::tickStatementsUseKeys()
     delete deposits;
     QVERIFY(sent.size() >= 8);
     if (engine == Engine::Postgres)
-        QVERIFY(db.exec(QStringLiteral("SET enable_seqscan = off"))); // a scan now means: no index to use
+        QVERIFY(execOwn(db, QStringLiteral("SET enable_seqscan = off"))); // a scan now means: no index to use
     static const QRegularExpression sqliteScan(QStringLiteral("^SCAN (SW|StoredWine)\\b"));
     static const QRegularExpression pgScan(QStringLiteral("Seq Scan on storedwine\\b(?!_)"));
     for (const auto &[sql, params] : sent) {
@@ -153,7 +153,7 @@ void TestQueues::signatureMovesWithTheQueues()
     QCOMPARE(before.unprinted, 4);
     QVERIFY(q.signature(QStringLiteral("2026-12-13"), &after));
     QCOMPARE(after.calls, before.calls); // nothing changed: nothing moves
-    QVERIFY(db.exec(QStringLiteral("UPDATE StoredWineCallFromRoom SET SWCFR_ExecutFlag=1 WHERE SWM_No='1'")));
+    QVERIFY(execOwn(db, QStringLiteral("UPDATE StoredWineCallFromRoom SET SWCFR_ExecutFlag=1 WHERE SWM_No='1'")));
     QVERIFY(q.signature(QStringLiteral("2026-12-13"), &after));
     QVERIFY(after.calls != before.calls);
     QCOMPARE(after.deposits, before.deposits);

@@ -64,9 +64,12 @@ TestDb::TestDb(Engine engine)
         }
         m_settings.schema = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(serial);
         Db admin(m_settings); // the schema is not set yet: the default search path
-        QSqlError e;
-        if (!admin.open(&m_error) || !admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(m_settings.schema), {}, &e)) {
-            m_error = QStringLiteral("cannot create a test schema: %1 %2").arg(m_error, e.text());
+        // The fixture's own statements stay out of the statement catalogue.
+        QSqlQuery create;
+        if (admin.open(&m_error))
+            create = QSqlQuery(admin.handle());
+        if (!m_error.isEmpty() || !create.exec(QStringLiteral("CREATE SCHEMA %1").arg(m_settings.schema))) {
+            m_error = QStringLiteral("cannot create a test schema: %1 %2").arg(m_error, create.lastError().text());
             return;
         }
     }
@@ -85,8 +88,8 @@ TestDb::~TestDb()
         adminSettings.schema.clear();
         Db admin(adminSettings);
         if (admin.open()) {
-            admin.exec(QStringLiteral("SET client_min_messages TO warning"));
-            admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_settings.schema));
+            execOwn(admin, QStringLiteral("SET client_min_messages TO warning"));
+            execOwn(admin, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_settings.schema));
         }
     }
 }
@@ -107,11 +110,16 @@ int TestDb::count(const QString &table, const QString &where, const Params &para
 {
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table
         + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
-    QSqlError e;
-    const QVariant v = m_db->scalar(sql, params, &e);
-    if (!v.isValid())
-        qWarning().noquote() << "count failed:" << e.text();
-    return v.isValid() ? v.toInt() : -1;
+    // The test's own reading, beside Db: its conditions are the tests' and
+    // stay out of the statement catalogue.
+    QSqlQuery q(m_db->handle());
+    bool ok = q.prepare(sql);
+    for (auto it = params.cbegin(); ok && it != params.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    ok = ok && q.exec() && q.next();
+    if (!ok)
+        qWarning().noquote() << "count failed:" << q.lastError().text();
+    return ok ? q.value(0).toInt() : -1;
 }
 
 } // namespace sw::test

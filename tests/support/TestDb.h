@@ -42,6 +42,15 @@ private:
     QString m_error;
 };
 
+// Runs a statement of the test's own (a trigger that provokes a failure, a
+// planner setting) beside Db, so that the statement catalogue holds only
+// what the desk itself sends.
+inline bool execOwn(Db &db, const QString &sql)
+{
+    QSqlQuery q(db.handle());
+    return q.exec(sql);
+}
+
 } // namespace sw::test
 
 Q_DECLARE_METATYPE(sw::Engine)
