@@ -32,6 +32,7 @@ bool DbSettings::fromIni(const IniFile &ini, const QString &group, const QString
     d.catalog = ini.value(group, QStringLiteral("Catalog"), d.catalog);
     d.user = ini.value(group, QStringLiteral("User"));
     d.odbcDriver = ini.value(group, QStringLiteral("OdbcDriver"), d.odbcDriver);
+    d.tdsVersion = ini.value(group, QStringLiteral("TdsVersion"), d.tdsVersion);
     d.schema = ini.value(group, QStringLiteral("Schema")).trimmed();
     static const QRegularExpression identifier(
         QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*")));
@@ -65,10 +66,10 @@ bool DbSettings::fromIni(const IniFile &ini, const QString &group, const QString
 
 QString DbSettings::odbcConnectionString() const
 {
-    QString text
-        = QStringLiteral("DRIVER=%1;SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;"
-                         "TDS_Version=7.4;ClientCharset=UTF-8;")
-              .arg(odbcValue(odbcDriver), odbcValue(host), odbcValue(catalog), odbcValue(user), odbcValue(password));
+    QString text = QStringLiteral("DRIVER=%1;SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;"
+                                  "TDS_Version=%6;ClientCharset=UTF-8;")
+                       .arg(odbcValue(odbcDriver), odbcValue(host), odbcValue(catalog), odbcValue(user),
+                            odbcValue(password), odbcValue(tdsVersion));
     if (port > 0)
         text += QStringLiteral("PORT=%1;").arg(port);
     return text;

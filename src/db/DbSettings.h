@@ -21,6 +21,7 @@ struct DbSettings
     QString user;
     QString password; // plain, in memory only
     QString odbcDriver = QStringLiteral("FreeTDS");
+    QString tdsVersion = QStringLiteral("7.4"); // FreeTDS: the protocol the server speaks
     QString schema; // PostgreSQL: search path, empty for the default
     int busyTimeoutMs = 15000; // SQLite: how long to wait for another writer
 

@@ -1,4 +1,5 @@
 #include "db/Schema.h"
+#include "db/SqlServerUpgrade.h"
 
 #include "db/ColumnSizes.h"
 
@@ -6,6 +7,8 @@
 #include "db/DemoData.h"
 #include "support/TestDb.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -42,6 +45,7 @@ class TestSchema : public QObject
     Q_OBJECT
 
 private slots:
+    void sqlServerScriptInTheDocsIsCurrent();
     void textBoxLimitsMatchTheColumns_data();
     void textBoxLimitsMatchTheColumns();
     void enginesDefineTheSameTables();
@@ -211,6 +215,25 @@ void TestSchema::demoVenueLoads()
     QVERIFY(t.count(QStringLiteral("StoreWineType")) >= 1);
     QVERIFY(t.count(QStringLiteral("StoreWineJieJiuRights")) >= 1);
     QCOMPARE(t.count(QStringLiteral("Master"), QStringLiteral("MT_Date = :d"), {{"d", "2026-12-13"}}), 5);
+}
+
+// Administrators run the copy in docs/; it must be what the desk would make.
+void TestSchema::sqlServerScriptInTheDocsIsCurrent()
+{
+    QFile copy(
+        QDir(qEnvironmentVariable("STOREWINE_SOURCE_DIR")).filePath(QStringLiteral("docs/sqlserver-add-missing.sql")));
+    QVERIFY2(copy.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(copy.fileName()));
+    QVERIFY2(QString::fromUtf8(copy.readAll()) == sqlServerUpgradeScript(),
+             "docs/sqlserver-add-missing.sql is out of date: storewinectl sqlserver-script > "
+             "docs/sqlserver-add-missing.sql");
+    // Every column of every table can be added on its own.
+    const QString script = sqlServerUpgradeScript();
+    for (const QString &statement : schemaStatements(Engine::SqlServer))
+        if (statement.contains(QLatin1String("CREATE TABLE")))
+            for (const QString &line : statement.split(QLatin1Char('\n')))
+                if (line.startsWith(QLatin1String("    ")) && !line.trimmed().startsWith(QLatin1String("PRIMARY KEY")))
+                    QVERIFY2(script.contains(QStringLiteral("N'%1') IS NULL").arg(line.trimmed().section(u' ', 0, 0))),
+                             qPrintable(line));
 }
 
 void TestSchema::textBoxLimitsMatchTheColumns_data()

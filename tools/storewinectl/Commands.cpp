@@ -9,6 +9,7 @@
 #include "db/Db.h"
 #include "db/DemoData.h"
 #include "db/Schema.h"
+#include "db/SqlServerUpgrade.h"
 #include "deposit/StoredWineRules.h"
 #include "devices/SimulatedCardPrinter.h"
 #include "devices/SimulatedM1Driver.h"
@@ -34,47 +35,49 @@
 namespace sw::ctl {
 namespace {
 
-const char kUsage[] = "用法: storewinectl [--config 文件] 命令 [参数]\n"
-                      "\n"
-                      "数据库:\n"
-                      "  init-db [--demo]             建立场所的数据表和报表设计(--demo: 另加演示场所)\n"
-                      "  demo refresh                 把演示场所的申请、存酒和到期日移到今天的营业日期\n"
-                      "  demo photos 目录             写入演示用的存酒照片(主服务器 --photos 目录)\n"
-                      "  demo mode register|visible   演示场所改用登记卡或可视卡管理存酒\n"
-                      "  gen-data [--lines N] [--queue N] [--years N] [--seed N]\n"
-                      "                               生成测量用的历史数据: 各种状态的存酒、今日两个队列、\n"
-                      "                               借酒记录(同一种子生成同样的数据)\n"
-                      "\n"
-                      "报表设计:\n"
-                      "  design list                  列出已存的报表设计\n"
-                      "  design import 编号 文件      把XML设计存为某个报表编号\n"
-                      "  design export 编号 [--out 文件]  导出已存的设计(XML)\n"
-                      "  design render 编号 [--var rmX=值]... --out 文件.pdf|文件.xls [--file 设计.xml]\n"
-                      "                               把报表输出为PDF或Excel工作簿(--file: 导入前先试用设计)\n"
-                      "\n"
-                      "编码:\n"
-                      "  encode-password 文本         操作员密码的存储密文\n"
-                      "  decode-password 密文         密文中的密码\n"
-                      "  scramble-card 卡号           会员卡号的存储形式\n"
-                      "  unscramble-card 十六进制     存储形式对应的卡号\n"
-                      "  crc16 文件|-                 文件或标准输入的CRC-16/ARC\n"
-                      "  unpack-design 文件 [--out 文件]  已存(压缩)设计的原文\n"
-                      "  encrypt-db-password 文本     数据库密码的十六进制密文(主服务器、Sys_SysInfo\n"
-                      "                               和[Database] PasswordCipher用)\n"
-                      "  decrypt-db-password 十六进制 密文中的数据库密码\n"
-                      "\n"
-                      "房台终端:\n"
-                      "  submit-deposit 登记单号 酒水编号 [--bottles N] [--lines N] [--room 房台] [--photo 引用]\n"
-                      "                               像房台终端或微信那样提交一笔待确认的存酒(N行同一组)\n"
-                      "\n"
-                      "设备:\n"
-                      "  swipe 卡号 | --remove        在模拟读卡器上放卡或取卡([Devices] ReaderSocket)\n"
-                      "  card insert 序列号           把可视卡放进模拟可视卡打印机([Devices] CardPrinterSocket)\n"
-                      "  card show [序列号] [--png 文件]  显示卡面文字(默认: 机内的卡, 否则最后出的卡),\n"
-                      "                               --png: 同时把卡面存为图片\n"
-                      "  card eject                   从模拟可视卡打印机取出卡\n"
-                      "\n"
-                      "配置文件: --config 指定的文件, 否则$STOREWINE_CONFIG, 否则./sysconf.ini。\n";
+const char kUsage[]
+    = "用法: storewinectl [--config 文件] 命令 [参数]\n"
+      "\n"
+      "数据库:\n"
+      "  init-db [--demo]             建立场所的数据表和报表设计(--demo: 另加演示场所)\n"
+      "  demo refresh                 把演示场所的申请、存酒和到期日移到今天的营业日期\n"
+      "  demo photos 目录             写入演示用的存酒照片(主服务器 --photos 目录)\n"
+      "  demo mode register|visible   演示场所改用登记卡或可视卡管理存酒\n"
+      "  sqlserver-script             补齐已有SQL Server场所库所缺的表、列和索引的脚本(不改动已有数据)\n"
+      "  gen-data [--lines N] [--queue N] [--years N] [--seed N]\n"
+      "                               生成测量用的历史数据: 各种状态的存酒、今日两个队列、\n"
+      "                               借酒记录(同一种子生成同样的数据)\n"
+      "\n"
+      "报表设计:\n"
+      "  design list                  列出已存的报表设计\n"
+      "  design import 编号 文件      把XML设计存为某个报表编号\n"
+      "  design export 编号 [--out 文件]  导出已存的设计(XML)\n"
+      "  design render 编号 [--var rmX=值]... --out 文件.pdf|文件.xls [--file 设计.xml]\n"
+      "                               把报表输出为PDF或Excel工作簿(--file: 导入前先试用设计)\n"
+      "\n"
+      "编码:\n"
+      "  encode-password 文本         操作员密码的存储密文\n"
+      "  decode-password 密文         密文中的密码\n"
+      "  scramble-card 卡号           会员卡号的存储形式\n"
+      "  unscramble-card 十六进制     存储形式对应的卡号\n"
+      "  crc16 文件|-                 文件或标准输入的CRC-16/ARC\n"
+      "  unpack-design 文件 [--out 文件]  已存(压缩)设计的原文\n"
+      "  encrypt-db-password 文本     数据库密码的十六进制密文(主服务器、Sys_SysInfo\n"
+      "                               和[Database] PasswordCipher用)\n"
+      "  decrypt-db-password 十六进制 密文中的数据库密码\n"
+      "\n"
+      "房台终端:\n"
+      "  submit-deposit 登记单号 酒水编号 [--bottles N] [--lines N] [--room 房台] [--photo 引用]\n"
+      "                               像房台终端或微信那样提交一笔待确认的存酒(N行同一组)\n"
+      "\n"
+      "设备:\n"
+      "  swipe 卡号 | --remove        在模拟读卡器上放卡或取卡([Devices] ReaderSocket)\n"
+      "  card insert 序列号           把可视卡放进模拟可视卡打印机([Devices] CardPrinterSocket)\n"
+      "  card show [序列号] [--png 文件]  显示卡面文字(默认: 机内的卡, 否则最后出的卡),\n"
+      "                               --png: 同时把卡面存为图片\n"
+      "  card eject                   从模拟可视卡打印机取出卡\n"
+      "\n"
+      "配置文件: --config 指定的文件, 否则$STOREWINE_CONFIG, 否则./sysconf.ini。\n";
 
 // A design never comes near this; a bigger input is a mistake, not a design.
 constexpr qint64 kMaxInputFile = 64 * 1024 * 1024;
@@ -241,6 +244,13 @@ int demoMode(const Context &c)
     c.out << (mode == QLatin1String("visible") ? QStringLiteral("演示场所改用可视卡管理存酒,重新登录后生效")
                                                : QStringLiteral("演示场所改用登记卡管理存酒,重新登录后生效"))
           << Qt::endl;
+    return 0;
+}
+
+int sqlServerScript(const Context &c)
+{
+    c.out << sqlServerUpgradeScript();
+    c.out.flush();
     return 0;
 }
 
@@ -691,6 +701,7 @@ int runCommand(const QStringList &argsIn, QTextStream &out, QTextStream &err)
         {"decrypt-db-password", 1, decryptDbPassword},
         {"swipe", 1, swipe},
         {"card", 1, card},
+        {"sqlserver-script", 0, sqlServerScript},
         {"submit-deposit", 2, submitDeposit},
         {"design", 1, design},
     };

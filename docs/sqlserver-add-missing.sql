@@ -1,0 +1,1767 @@
+-- Adds to an existing SQL Server venue database (catalog ZUVor) the tables,
+-- columns and indexes the stored-wine desk uses and that are missing.
+-- Nothing that exists is changed or dropped; it can be run again.
+-- Made by: storewinectl sqlserver-script
+SET NOCOUNT ON;
+GO
+IF OBJECT_ID(N'OK_SysPara', N'U') IS NULL
+CREATE TABLE OK_SysPara (
+    SP_Name NVARCHAR(50) NOT NULL,
+    SP_Value NVARCHAR(500)
+);
+GO
+IF COL_LENGTH(N'OK_SysPara', N'SP_Name') IS NULL
+ALTER TABLE OK_SysPara ADD SP_Name NVARCHAR(50);
+GO
+IF COL_LENGTH(N'OK_SysPara', N'SP_Value') IS NULL
+ALTER TABLE OK_SysPara ADD SP_Value NVARCHAR(500);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_OK_SysPara_SP_Name' AND object_id = OBJECT_ID(N'OK_SysPara'))
+CREATE INDEX ix_OK_SysPara_SP_Name ON OK_SysPara (SP_Name);
+GO
+IF OBJECT_ID(N'Sys_SysInfo', N'U') IS NULL
+CREATE TABLE Sys_SysInfo (
+    SI_BranchNo NVARCHAR(20),
+    SI_BranchName NVARCHAR(60),
+    SI_CenterServer NVARCHAR(100),
+    SI_CenterDB NVARCHAR(60),
+    SI_SaPassWord NVARCHAR(700),
+    SI_VIPWithCenter INT NOT NULL DEFAULT 0,
+    SI_VIPID NVARCHAR(30),
+    SI_VIP_ChangSuoJianCheng NVARCHAR(30),
+    SI_CS_ID NVARCHAR(50),
+    SI_CS_Name NVARCHAR(60)
+);
+GO
+IF COL_LENGTH(N'Sys_SysInfo', N'SI_BranchNo') IS NULL
+ALTER TABLE Sys_SysInfo ADD SI_BranchNo NVARCHAR(20);
+GO
+IF COL_LENGTH(N'Sys_SysInfo', N'SI_BranchName') IS NULL
+ALTER TABLE Sys_SysInfo ADD SI_BranchName NVARCHAR(60);
+GO
+IF COL_LENGTH(N'Sys_SysInfo', N'SI_CenterServer') IS NULL
+ALTER TABLE Sys_SysInfo ADD SI_CenterServer NVARCHAR(100);
+GO
+IF COL_LENGTH(N'Sys_SysInfo', N'SI_CenterDB') IS NULL
+ALTER TABLE Sys_SysInfo ADD SI_CenterDB NVARCHAR(60);
+GO
+IF COL_LENGTH(N'Sys_SysInfo', N'SI_SaPassWord') IS NULL
+ALTER TABLE Sys_SysInfo ADD SI_SaPassWord NVARCHAR(700);
+GO
+IF COL_LENGTH(N'Sys_SysInfo', N'SI_VIPWithCenter') IS NULL
+ALTER TABLE Sys_SysInfo ADD SI_VIPWithCenter INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Sys_SysInfo', N'SI_VIPID') IS NULL
+ALTER TABLE Sys_SysInfo ADD SI_VIPID NVARCHAR(30);
+GO
+IF COL_LENGTH(N'Sys_SysInfo', N'SI_VIP_ChangSuoJianCheng') IS NULL
+ALTER TABLE Sys_SysInfo ADD SI_VIP_ChangSuoJianCheng NVARCHAR(30);
+GO
+IF COL_LENGTH(N'Sys_SysInfo', N'SI_CS_ID') IS NULL
+ALTER TABLE Sys_SysInfo ADD SI_CS_ID NVARCHAR(50);
+GO
+IF COL_LENGTH(N'Sys_SysInfo', N'SI_CS_Name') IS NULL
+ALTER TABLE Sys_SysInfo ADD SI_CS_Name NVARCHAR(60);
+GO
+IF OBJECT_ID(N'RS_BuMen', N'U') IS NULL
+CREATE TABLE RS_BuMen (
+    BM_No NVARCHAR(20) PRIMARY KEY,
+    BM_Name NVARCHAR(50),
+    BM_DengJi INT DEFAULT 1
+);
+GO
+IF COL_LENGTH(N'RS_BuMen', N'BM_No') IS NULL
+ALTER TABLE RS_BuMen ADD BM_No NVARCHAR(20);
+GO
+IF COL_LENGTH(N'RS_BuMen', N'BM_Name') IS NULL
+ALTER TABLE RS_BuMen ADD BM_Name NVARCHAR(50);
+GO
+IF COL_LENGTH(N'RS_BuMen', N'BM_DengJi') IS NULL
+ALTER TABLE RS_BuMen ADD BM_DengJi INT DEFAULT 1;
+GO
+IF OBJECT_ID(N'RS_DangAn', N'U') IS NULL
+CREATE TABLE RS_DangAn (
+    DA_ID NVARCHAR(20) PRIMARY KEY,
+    DA_XingMing NVARCHAR(30),
+    DA_YiMing NVARCHAR(30),
+    DA_XingMingPinYin NVARCHAR(30),
+    DA_YiMingPinYin NVARCHAR(30),
+    DA_BuMenBianHao NVARCHAR(20),
+    DA_CardID NVARCHAR(30),
+    DA_RenShiZhuangTai INT DEFAULT 0,
+    DA_YuanGongFenLei INT DEFAULT 0,
+    DA_LianXiDianHua NVARCHAR(25)
+);
+GO
+IF COL_LENGTH(N'RS_DangAn', N'DA_ID') IS NULL
+ALTER TABLE RS_DangAn ADD DA_ID NVARCHAR(20);
+GO
+IF COL_LENGTH(N'RS_DangAn', N'DA_XingMing') IS NULL
+ALTER TABLE RS_DangAn ADD DA_XingMing NVARCHAR(30);
+GO
+IF COL_LENGTH(N'RS_DangAn', N'DA_YiMing') IS NULL
+ALTER TABLE RS_DangAn ADD DA_YiMing NVARCHAR(30);
+GO
+IF COL_LENGTH(N'RS_DangAn', N'DA_XingMingPinYin') IS NULL
+ALTER TABLE RS_DangAn ADD DA_XingMingPinYin NVARCHAR(30);
+GO
+IF COL_LENGTH(N'RS_DangAn', N'DA_YiMingPinYin') IS NULL
+ALTER TABLE RS_DangAn ADD DA_YiMingPinYin NVARCHAR(30);
+GO
+IF COL_LENGTH(N'RS_DangAn', N'DA_BuMenBianHao') IS NULL
+ALTER TABLE RS_DangAn ADD DA_BuMenBianHao NVARCHAR(20);
+GO
+IF COL_LENGTH(N'RS_DangAn', N'DA_CardID') IS NULL
+ALTER TABLE RS_DangAn ADD DA_CardID NVARCHAR(30);
+GO
+IF COL_LENGTH(N'RS_DangAn', N'DA_RenShiZhuangTai') IS NULL
+ALTER TABLE RS_DangAn ADD DA_RenShiZhuangTai INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'RS_DangAn', N'DA_YuanGongFenLei') IS NULL
+ALTER TABLE RS_DangAn ADD DA_YuanGongFenLei INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'RS_DangAn', N'DA_LianXiDianHua') IS NULL
+ALTER TABLE RS_DangAn ADD DA_LianXiDianHua NVARCHAR(25);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_RS_DangAn_DA_CardID' AND object_id = OBJECT_ID(N'RS_DangAn'))
+CREATE INDEX ix_RS_DangAn_DA_CardID ON RS_DangAn (DA_CardID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_RS_DangAn_DA_BuMenBianHao' AND object_id = OBJECT_ID(N'RS_DangAn'))
+CREATE INDEX ix_RS_DangAn_DA_BuMenBianHao ON RS_DangAn (DA_BuMenBianHao);
+GO
+IF OBJECT_ID(N'Clerk', N'U') IS NULL
+CREATE TABLE Clerk (
+    C_No NVARCHAR(20) PRIMARY KEY,
+    C_Name NVARCHAR(30),
+    C_CardNo NVARCHAR(30),
+    C_PassWord NVARCHAR(1000),
+    C_TruncMaxMoney INT DEFAULT 0,
+    C_HasRights_CancelOpenRoom INT NOT NULL DEFAULT 0,
+    C_HasRights_RepeatOpenRoom INT NOT NULL DEFAULT 0,
+    C_HasRights_ARPay INT NOT NULL DEFAULT 0,
+    C_HasRights_CompanyPay INT NOT NULL DEFAULT 0,
+    C_HasRights_ReturnFood INT NOT NULL DEFAULT 0,
+    C_HasRights_ImmediaReturnMoney INT NOT NULL DEFAULT 0,
+    C_HasRights_ModifyLowRoomPrice INT NOT NULL DEFAULT 0,
+    C_HasRights_ModifyReserveClerk INT NOT NULL DEFAULT 0,
+    C_HasRights_TruncAuthorize INT NOT NULL DEFAULT 0,
+    C_HasRights_DelMans INT NOT NULL DEFAULT 0,
+    C_HasRights_TurntoSmallRoom INT NOT NULL DEFAULT 0,
+    C_HasRights_ModifyPayWay INT NOT NULL DEFAULT 0,
+    C_HasRights_ModifyPrice INT NOT NULL DEFAULT 0,
+    C_HasRights_SelectVipSettle INT NOT NULL DEFAULT 0,
+    C_HasRights_CancelCheckOut INT NOT NULL DEFAULT 0,
+    C_HasRights_ModifyStoreWineEndDate INT NOT NULL DEFAULT 0,
+    C_HasRights_FreeMinutes INT NOT NULL DEFAULT 0,
+    C_HasRights_ModifyTimePrice INT NOT NULL DEFAULT 0,
+    C_HasRights_ExchangeStoreWine INT NOT NULL DEFAULT 0,
+    C_HasRights_CancelGongGuanPay INT NOT NULL DEFAULT 0,
+    C_HasRights_GongGuanCancelFine INT NOT NULL DEFAULT 0,
+    C_HasRights_GongGuanCancelShangTai INT NOT NULL DEFAULT 0,
+    C_HasRights_ReturnGongGuanTicket INT NOT NULL DEFAULT 0,
+    C_HasRights_GongGuanMianTaiPiao INT NOT NULL DEFAULT 0,
+    C_HasRights_ReturnBalance INT NOT NULL DEFAULT 0,
+    C_HasRights_JieJiu INT NOT NULL DEFAULT 0,
+    C_HasRights_ResumeWineNoCard INT NOT NULL DEFAULT 0,
+    C_HasRights_ModifyInRoomMobileNo INT NOT NULL DEFAULT 0,
+    C_HasRights_ResumeWineNoPass INT NOT NULL DEFAULT 0
+);
+GO
+IF COL_LENGTH(N'Clerk', N'C_No') IS NULL
+ALTER TABLE Clerk ADD C_No NVARCHAR(20);
+GO
+IF COL_LENGTH(N'Clerk', N'C_Name') IS NULL
+ALTER TABLE Clerk ADD C_Name NVARCHAR(30);
+GO
+IF COL_LENGTH(N'Clerk', N'C_CardNo') IS NULL
+ALTER TABLE Clerk ADD C_CardNo NVARCHAR(30);
+GO
+IF COL_LENGTH(N'Clerk', N'C_PassWord') IS NULL
+ALTER TABLE Clerk ADD C_PassWord NVARCHAR(1000);
+GO
+IF COL_LENGTH(N'Clerk', N'C_TruncMaxMoney') IS NULL
+ALTER TABLE Clerk ADD C_TruncMaxMoney INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_CancelOpenRoom') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_CancelOpenRoom INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_RepeatOpenRoom') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_RepeatOpenRoom INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_ARPay') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_ARPay INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_CompanyPay') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_CompanyPay INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_ReturnFood') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_ReturnFood INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_ImmediaReturnMoney') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_ImmediaReturnMoney INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_ModifyLowRoomPrice') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_ModifyLowRoomPrice INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_ModifyReserveClerk') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_ModifyReserveClerk INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_TruncAuthorize') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_TruncAuthorize INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_DelMans') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_DelMans INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_TurntoSmallRoom') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_TurntoSmallRoom INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_ModifyPayWay') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_ModifyPayWay INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_ModifyPrice') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_ModifyPrice INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_SelectVipSettle') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_SelectVipSettle INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_CancelCheckOut') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_CancelCheckOut INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_ModifyStoreWineEndDate') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_ModifyStoreWineEndDate INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_FreeMinutes') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_FreeMinutes INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_ModifyTimePrice') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_ModifyTimePrice INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_ExchangeStoreWine') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_ExchangeStoreWine INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_CancelGongGuanPay') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_CancelGongGuanPay INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_GongGuanCancelFine') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_GongGuanCancelFine INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_GongGuanCancelShangTai') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_GongGuanCancelShangTai INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_ReturnGongGuanTicket') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_ReturnGongGuanTicket INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_GongGuanMianTaiPiao') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_GongGuanMianTaiPiao INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_ReturnBalance') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_ReturnBalance INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_JieJiu') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_JieJiu INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_ResumeWineNoCard') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_ResumeWineNoCard INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_ModifyInRoomMobileNo') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_ModifyInRoomMobileNo INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Clerk', N'C_HasRights_ResumeWineNoPass') IS NULL
+ALTER TABLE Clerk ADD C_HasRights_ResumeWineNoPass INT NOT NULL DEFAULT 0;
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_Clerk_C_CardNo' AND object_id = OBJECT_ID(N'Clerk'))
+CREATE INDEX ix_Clerk_C_CardNo ON Clerk (C_CardNo);
+GO
+IF OBJECT_ID(N'StoreWineOperater', N'U') IS NULL
+CREATE TABLE StoreWineOperater (
+    SWO_No NVARCHAR(20) PRIMARY KEY,
+    SWO_Name NVARCHAR(30),
+    SWO_PassWord NVARCHAR(1000),
+    SWO_IfUsed INT DEFAULT 1,
+    SWO_Right01 INT NOT NULL DEFAULT 0,
+    SWO_Right02 INT NOT NULL DEFAULT 0,
+    SWO_Right03 INT NOT NULL DEFAULT 0,
+    SWO_Right04 INT NOT NULL DEFAULT 0,
+    SWO_Right05 INT NOT NULL DEFAULT 0,
+    SWO_Right06 INT NOT NULL DEFAULT 0,
+    SWO_Right07 INT NOT NULL DEFAULT 0,
+    SWO_Right08 INT NOT NULL DEFAULT 0,
+    SWO_Right09 INT NOT NULL DEFAULT 0,
+    SWO_Right10 INT NOT NULL DEFAULT 0,
+    SWO_Right11 INT NOT NULL DEFAULT 0,
+    SWO_Right12 INT NOT NULL DEFAULT 0
+);
+GO
+IF COL_LENGTH(N'StoreWineOperater', N'SWO_No') IS NULL
+ALTER TABLE StoreWineOperater ADD SWO_No NVARCHAR(20);
+GO
+IF COL_LENGTH(N'StoreWineOperater', N'SWO_Name') IS NULL
+ALTER TABLE StoreWineOperater ADD SWO_Name NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoreWineOperater', N'SWO_PassWord') IS NULL
+ALTER TABLE StoreWineOperater ADD SWO_PassWord NVARCHAR(1000);
+GO
+IF COL_LENGTH(N'StoreWineOperater', N'SWO_IfUsed') IS NULL
+ALTER TABLE StoreWineOperater ADD SWO_IfUsed INT DEFAULT 1;
+GO
+IF COL_LENGTH(N'StoreWineOperater', N'SWO_Right01') IS NULL
+ALTER TABLE StoreWineOperater ADD SWO_Right01 INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineOperater', N'SWO_Right02') IS NULL
+ALTER TABLE StoreWineOperater ADD SWO_Right02 INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineOperater', N'SWO_Right03') IS NULL
+ALTER TABLE StoreWineOperater ADD SWO_Right03 INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineOperater', N'SWO_Right04') IS NULL
+ALTER TABLE StoreWineOperater ADD SWO_Right04 INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineOperater', N'SWO_Right05') IS NULL
+ALTER TABLE StoreWineOperater ADD SWO_Right05 INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineOperater', N'SWO_Right06') IS NULL
+ALTER TABLE StoreWineOperater ADD SWO_Right06 INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineOperater', N'SWO_Right07') IS NULL
+ALTER TABLE StoreWineOperater ADD SWO_Right07 INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineOperater', N'SWO_Right08') IS NULL
+ALTER TABLE StoreWineOperater ADD SWO_Right08 INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineOperater', N'SWO_Right09') IS NULL
+ALTER TABLE StoreWineOperater ADD SWO_Right09 INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineOperater', N'SWO_Right10') IS NULL
+ALTER TABLE StoreWineOperater ADD SWO_Right10 INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineOperater', N'SWO_Right11') IS NULL
+ALTER TABLE StoreWineOperater ADD SWO_Right11 INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineOperater', N'SWO_Right12') IS NULL
+ALTER TABLE StoreWineOperater ADD SWO_Right12 INT NOT NULL DEFAULT 0;
+GO
+IF OBJECT_ID(N'AuthorizeLog', N'U') IS NULL
+CREATE TABLE AuthorizeLog (
+    AL_ID INT IDENTITY(1,1) PRIMARY KEY,
+    AL_SysDate NVARCHAR(10),
+    AL_DateTime DATETIME,
+    AL_OperateType NVARCHAR(60),
+    AL_OperaterClerkNo NVARCHAR(20),
+    AL_OperaterClerkName NVARCHAR(30),
+    AL_AuthorizeClerkNo NVARCHAR(20),
+    AL_AuthorizeClerkName NVARCHAR(30),
+    AL_MasterID NVARCHAR(30),
+    AL_RoomNo NVARCHAR(20),
+    AL_PcName NVARCHAR(60),
+    AL_Description NVARCHAR(1000)
+);
+GO
+IF COL_LENGTH(N'AuthorizeLog', N'AL_ID') IS NULL
+ALTER TABLE AuthorizeLog ADD AL_ID INT IDENTITY(1,1);
+GO
+IF COL_LENGTH(N'AuthorizeLog', N'AL_SysDate') IS NULL
+ALTER TABLE AuthorizeLog ADD AL_SysDate NVARCHAR(10);
+GO
+IF COL_LENGTH(N'AuthorizeLog', N'AL_DateTime') IS NULL
+ALTER TABLE AuthorizeLog ADD AL_DateTime DATETIME;
+GO
+IF COL_LENGTH(N'AuthorizeLog', N'AL_OperateType') IS NULL
+ALTER TABLE AuthorizeLog ADD AL_OperateType NVARCHAR(60);
+GO
+IF COL_LENGTH(N'AuthorizeLog', N'AL_OperaterClerkNo') IS NULL
+ALTER TABLE AuthorizeLog ADD AL_OperaterClerkNo NVARCHAR(20);
+GO
+IF COL_LENGTH(N'AuthorizeLog', N'AL_OperaterClerkName') IS NULL
+ALTER TABLE AuthorizeLog ADD AL_OperaterClerkName NVARCHAR(30);
+GO
+IF COL_LENGTH(N'AuthorizeLog', N'AL_AuthorizeClerkNo') IS NULL
+ALTER TABLE AuthorizeLog ADD AL_AuthorizeClerkNo NVARCHAR(20);
+GO
+IF COL_LENGTH(N'AuthorizeLog', N'AL_AuthorizeClerkName') IS NULL
+ALTER TABLE AuthorizeLog ADD AL_AuthorizeClerkName NVARCHAR(30);
+GO
+IF COL_LENGTH(N'AuthorizeLog', N'AL_MasterID') IS NULL
+ALTER TABLE AuthorizeLog ADD AL_MasterID NVARCHAR(30);
+GO
+IF COL_LENGTH(N'AuthorizeLog', N'AL_RoomNo') IS NULL
+ALTER TABLE AuthorizeLog ADD AL_RoomNo NVARCHAR(20);
+GO
+IF COL_LENGTH(N'AuthorizeLog', N'AL_PcName') IS NULL
+ALTER TABLE AuthorizeLog ADD AL_PcName NVARCHAR(60);
+GO
+IF COL_LENGTH(N'AuthorizeLog', N'AL_Description') IS NULL
+ALTER TABLE AuthorizeLog ADD AL_Description NVARCHAR(1000);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_AuthorizeLog_AL_SysDate' AND object_id = OBJECT_ID(N'AuthorizeLog'))
+CREATE INDEX ix_AuthorizeLog_AL_SysDate ON AuthorizeLog (AL_SysDate);
+GO
+IF OBJECT_ID(N'FoodType', N'U') IS NULL
+CREATE TABLE FoodType (
+    FT_No NVARCHAR(10) PRIMARY KEY,
+    FT_Name NVARCHAR(30)
+);
+GO
+IF COL_LENGTH(N'FoodType', N'FT_No') IS NULL
+ALTER TABLE FoodType ADD FT_No NVARCHAR(10);
+GO
+IF COL_LENGTH(N'FoodType', N'FT_Name') IS NULL
+ALTER TABLE FoodType ADD FT_Name NVARCHAR(30);
+GO
+IF OBJECT_ID(N'Food', N'U') IS NULL
+CREATE TABLE Food (
+    FD_No NVARCHAR(10) PRIMARY KEY,
+    FD_Name NVARCHAR(30),
+    FT_No NVARCHAR(10),
+    FD_InputCode NVARCHAR(20),
+    FD_Monad NVARCHAR(10),
+    FD_Price NUMERIC(18,2) NOT NULL DEFAULT 0,
+    FD_Price1 NUMERIC(18,2) NOT NULL DEFAULT 0,
+    FD_JieJiuJia NUMERIC(18,2) NOT NULL DEFAULT 0,
+    FD_PrintType NVARCHAR(10),
+    FD_OverTimes INT DEFAULT 0,
+    FD_IfUsed INT DEFAULT 1,
+    FD_CanStore INT NOT NULL DEFAULT 0,
+    FD_StoreLimitDays INT DEFAULT 0,
+    FD_StoreLimitDaysOfOpened INT DEFAULT 0,
+    FD_CanResumeDefferentPrintNo INT NOT NULL DEFAULT 0,
+    FD_ExchangeForStoreWine INT NOT NULL DEFAULT 0
+);
+GO
+IF COL_LENGTH(N'Food', N'FD_No') IS NULL
+ALTER TABLE Food ADD FD_No NVARCHAR(10);
+GO
+IF COL_LENGTH(N'Food', N'FD_Name') IS NULL
+ALTER TABLE Food ADD FD_Name NVARCHAR(30);
+GO
+IF COL_LENGTH(N'Food', N'FT_No') IS NULL
+ALTER TABLE Food ADD FT_No NVARCHAR(10);
+GO
+IF COL_LENGTH(N'Food', N'FD_InputCode') IS NULL
+ALTER TABLE Food ADD FD_InputCode NVARCHAR(20);
+GO
+IF COL_LENGTH(N'Food', N'FD_Monad') IS NULL
+ALTER TABLE Food ADD FD_Monad NVARCHAR(10);
+GO
+IF COL_LENGTH(N'Food', N'FD_Price') IS NULL
+ALTER TABLE Food ADD FD_Price NUMERIC(18,2) NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Food', N'FD_Price1') IS NULL
+ALTER TABLE Food ADD FD_Price1 NUMERIC(18,2) NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Food', N'FD_JieJiuJia') IS NULL
+ALTER TABLE Food ADD FD_JieJiuJia NUMERIC(18,2) NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Food', N'FD_PrintType') IS NULL
+ALTER TABLE Food ADD FD_PrintType NVARCHAR(10);
+GO
+IF COL_LENGTH(N'Food', N'FD_OverTimes') IS NULL
+ALTER TABLE Food ADD FD_OverTimes INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'Food', N'FD_IfUsed') IS NULL
+ALTER TABLE Food ADD FD_IfUsed INT DEFAULT 1;
+GO
+IF COL_LENGTH(N'Food', N'FD_CanStore') IS NULL
+ALTER TABLE Food ADD FD_CanStore INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Food', N'FD_StoreLimitDays') IS NULL
+ALTER TABLE Food ADD FD_StoreLimitDays INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'Food', N'FD_StoreLimitDaysOfOpened') IS NULL
+ALTER TABLE Food ADD FD_StoreLimitDaysOfOpened INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'Food', N'FD_CanResumeDefferentPrintNo') IS NULL
+ALTER TABLE Food ADD FD_CanResumeDefferentPrintNo INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Food', N'FD_ExchangeForStoreWine') IS NULL
+ALTER TABLE Food ADD FD_ExchangeForStoreWine INT NOT NULL DEFAULT 0;
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_Food_FT_No' AND object_id = OBJECT_ID(N'Food'))
+CREATE INDEX ix_Food_FT_No ON Food (FT_No);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_Food_FD_InputCode' AND object_id = OBJECT_ID(N'Food'))
+CREATE INDEX ix_Food_FD_InputCode ON Food (FD_InputCode);
+GO
+IF OBJECT_ID(N'PrintFoodSet', N'U') IS NULL
+CREATE TABLE PrintFoodSet (
+    PFS_No NVARCHAR(10) PRIMARY KEY,
+    PFS_Name NVARCHAR(30),
+    PFS_CanStoreWine INT NOT NULL DEFAULT 0,
+    PFS_StoreWinePcName NVARCHAR(60)
+);
+GO
+IF COL_LENGTH(N'PrintFoodSet', N'PFS_No') IS NULL
+ALTER TABLE PrintFoodSet ADD PFS_No NVARCHAR(10);
+GO
+IF COL_LENGTH(N'PrintFoodSet', N'PFS_Name') IS NULL
+ALTER TABLE PrintFoodSet ADD PFS_Name NVARCHAR(30);
+GO
+IF COL_LENGTH(N'PrintFoodSet', N'PFS_CanStoreWine') IS NULL
+ALTER TABLE PrintFoodSet ADD PFS_CanStoreWine INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'PrintFoodSet', N'PFS_StoreWinePcName') IS NULL
+ALTER TABLE PrintFoodSet ADD PFS_StoreWinePcName NVARCHAR(60);
+GO
+IF OBJECT_ID(N'StoreWineMonad', N'U') IS NULL
+CREATE TABLE StoreWineMonad (
+    SWM_Monad NVARCHAR(10),
+    SWM_IfWhole INT DEFAULT 1
+);
+GO
+IF COL_LENGTH(N'StoreWineMonad', N'SWM_Monad') IS NULL
+ALTER TABLE StoreWineMonad ADD SWM_Monad NVARCHAR(10);
+GO
+IF COL_LENGTH(N'StoreWineMonad', N'SWM_IfWhole') IS NULL
+ALTER TABLE StoreWineMonad ADD SWM_IfWhole INT DEFAULT 1;
+GO
+IF OBJECT_ID(N'Ok_Room', N'U') IS NULL
+CREATE TABLE Ok_Room (
+    R_No NVARCHAR(20) PRIMARY KEY,
+    R_LimitToVod INT NOT NULL DEFAULT 0,
+    R_PriceID NVARCHAR(10),
+    R_PrintLocate NVARCHAR(10)
+);
+GO
+IF COL_LENGTH(N'Ok_Room', N'R_No') IS NULL
+ALTER TABLE Ok_Room ADD R_No NVARCHAR(20);
+GO
+IF COL_LENGTH(N'Ok_Room', N'R_LimitToVod') IS NULL
+ALTER TABLE Ok_Room ADD R_LimitToVod INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Ok_Room', N'R_PriceID') IS NULL
+ALTER TABLE Ok_Room ADD R_PriceID NVARCHAR(10);
+GO
+IF COL_LENGTH(N'Ok_Room', N'R_PrintLocate') IS NULL
+ALTER TABLE Ok_Room ADD R_PrintLocate NVARCHAR(10);
+GO
+IF OBJECT_ID(N'Master', N'U') IS NULL
+CREATE TABLE Master (
+    MT_ID NVARCHAR(30) PRIMARY KEY,
+    R_No NVARCHAR(20),
+    MT_State NVARCHAR(1),
+    MT_Date NVARCHAR(10),
+    MT_CheckInDateTime DATETIME,
+    MT_ReserveClerk NVARCHAR(30),
+    MT_ReserveClerkNo NVARCHAR(20),
+    MT_CancelCheckOutFlag INT NOT NULL DEFAULT 0,
+    MT_CancelCheckOutTimes INT DEFAULT 0
+);
+GO
+IF COL_LENGTH(N'Master', N'MT_ID') IS NULL
+ALTER TABLE Master ADD MT_ID NVARCHAR(30);
+GO
+IF COL_LENGTH(N'Master', N'R_No') IS NULL
+ALTER TABLE Master ADD R_No NVARCHAR(20);
+GO
+IF COL_LENGTH(N'Master', N'MT_State') IS NULL
+ALTER TABLE Master ADD MT_State NVARCHAR(1);
+GO
+IF COL_LENGTH(N'Master', N'MT_Date') IS NULL
+ALTER TABLE Master ADD MT_Date NVARCHAR(10);
+GO
+IF COL_LENGTH(N'Master', N'MT_CheckInDateTime') IS NULL
+ALTER TABLE Master ADD MT_CheckInDateTime DATETIME;
+GO
+IF COL_LENGTH(N'Master', N'MT_ReserveClerk') IS NULL
+ALTER TABLE Master ADD MT_ReserveClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'Master', N'MT_ReserveClerkNo') IS NULL
+ALTER TABLE Master ADD MT_ReserveClerkNo NVARCHAR(20);
+GO
+IF COL_LENGTH(N'Master', N'MT_CancelCheckOutFlag') IS NULL
+ALTER TABLE Master ADD MT_CancelCheckOutFlag INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Master', N'MT_CancelCheckOutTimes') IS NULL
+ALTER TABLE Master ADD MT_CancelCheckOutTimes INT DEFAULT 0;
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_Master_R_No_MT_State' AND object_id = OBJECT_ID(N'Master'))
+CREATE INDEX ix_Master_R_No_MT_State ON Master (R_No, MT_State);
+GO
+IF OBJECT_ID(N'Folio', N'U') IS NULL
+CREATE TABLE Folio (
+    F_ID INT IDENTITY(1,1) PRIMARY KEY,
+    MT_ID NVARCHAR(30),
+    FD_No NVARCHAR(10),
+    F_FoodName NVARCHAR(30),
+    F_AddsName1 NVARCHAR(30),
+    F_AddsName2 NVARCHAR(30),
+    F_Flag NVARCHAR(10),
+    F_Price NUMERIC(18,2) NOT NULL DEFAULT 0,
+    F_Quantity INT DEFAULT 0,
+    F_CanDiscount INT NOT NULL DEFAULT 0,
+    F_DisRate NUMERIC(9,4) NOT NULL DEFAULT 1,
+    F_LimitDisRate NUMERIC(9,4) NOT NULL DEFAULT 1,
+    F_Monad NVARCHAR(10),
+    F_IfLowLimitRoomPrice INT NOT NULL DEFAULT 0,
+    F_IfPack INT NOT NULL DEFAULT 0,
+    F_IfPackChild INT NOT NULL DEFAULT 0,
+    F_InputTime DATETIME,
+    F_InputClerk NVARCHAR(30),
+    F_InputClerkNo NVARCHAR(20),
+    F_InputLocate NVARCHAR(20),
+    F_PrinterNo NVARCHAR(10),
+    F_IfPrinted INT NOT NULL DEFAULT 0,
+    F_IfTransed INT NOT NULL DEFAULT 0,
+    F_OverTime DATETIME,
+    F_IfOverTime INT NOT NULL DEFAULT 0,
+    F_RoomReceiveFlag INT DEFAULT 0,
+    F_SettleFlag INT DEFAULT 0,
+    F_AutoFreed INT DEFAULT 0,
+    F_AutoFreeCount INT DEFAULT 0,
+    F_ConsumeType INT DEFAULT 0,
+    F_VipSpecialPrice INT DEFAULT 0,
+    F_Note NVARCHAR(100),
+    F_ParentFoodNo NVARCHAR(10),
+    F_InputGroupID NVARCHAR(20),
+    F_BanCi INT DEFAULT 0,
+    F_CancelCheckOutTimes INT DEFAULT 0,
+    F_SWM_No NVARCHAR(12)
+);
+GO
+IF COL_LENGTH(N'Folio', N'F_ID') IS NULL
+ALTER TABLE Folio ADD F_ID INT IDENTITY(1,1);
+GO
+IF COL_LENGTH(N'Folio', N'MT_ID') IS NULL
+ALTER TABLE Folio ADD MT_ID NVARCHAR(30);
+GO
+IF COL_LENGTH(N'Folio', N'FD_No') IS NULL
+ALTER TABLE Folio ADD FD_No NVARCHAR(10);
+GO
+IF COL_LENGTH(N'Folio', N'F_FoodName') IS NULL
+ALTER TABLE Folio ADD F_FoodName NVARCHAR(30);
+GO
+IF COL_LENGTH(N'Folio', N'F_AddsName1') IS NULL
+ALTER TABLE Folio ADD F_AddsName1 NVARCHAR(30);
+GO
+IF COL_LENGTH(N'Folio', N'F_AddsName2') IS NULL
+ALTER TABLE Folio ADD F_AddsName2 NVARCHAR(30);
+GO
+IF COL_LENGTH(N'Folio', N'F_Flag') IS NULL
+ALTER TABLE Folio ADD F_Flag NVARCHAR(10);
+GO
+IF COL_LENGTH(N'Folio', N'F_Price') IS NULL
+ALTER TABLE Folio ADD F_Price NUMERIC(18,2) NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Folio', N'F_Quantity') IS NULL
+ALTER TABLE Folio ADD F_Quantity INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'Folio', N'F_CanDiscount') IS NULL
+ALTER TABLE Folio ADD F_CanDiscount INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Folio', N'F_DisRate') IS NULL
+ALTER TABLE Folio ADD F_DisRate NUMERIC(9,4) NOT NULL DEFAULT 1;
+GO
+IF COL_LENGTH(N'Folio', N'F_LimitDisRate') IS NULL
+ALTER TABLE Folio ADD F_LimitDisRate NUMERIC(9,4) NOT NULL DEFAULT 1;
+GO
+IF COL_LENGTH(N'Folio', N'F_Monad') IS NULL
+ALTER TABLE Folio ADD F_Monad NVARCHAR(10);
+GO
+IF COL_LENGTH(N'Folio', N'F_IfLowLimitRoomPrice') IS NULL
+ALTER TABLE Folio ADD F_IfLowLimitRoomPrice INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Folio', N'F_IfPack') IS NULL
+ALTER TABLE Folio ADD F_IfPack INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Folio', N'F_IfPackChild') IS NULL
+ALTER TABLE Folio ADD F_IfPackChild INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Folio', N'F_InputTime') IS NULL
+ALTER TABLE Folio ADD F_InputTime DATETIME;
+GO
+IF COL_LENGTH(N'Folio', N'F_InputClerk') IS NULL
+ALTER TABLE Folio ADD F_InputClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'Folio', N'F_InputClerkNo') IS NULL
+ALTER TABLE Folio ADD F_InputClerkNo NVARCHAR(20);
+GO
+IF COL_LENGTH(N'Folio', N'F_InputLocate') IS NULL
+ALTER TABLE Folio ADD F_InputLocate NVARCHAR(20);
+GO
+IF COL_LENGTH(N'Folio', N'F_PrinterNo') IS NULL
+ALTER TABLE Folio ADD F_PrinterNo NVARCHAR(10);
+GO
+IF COL_LENGTH(N'Folio', N'F_IfPrinted') IS NULL
+ALTER TABLE Folio ADD F_IfPrinted INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Folio', N'F_IfTransed') IS NULL
+ALTER TABLE Folio ADD F_IfTransed INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Folio', N'F_OverTime') IS NULL
+ALTER TABLE Folio ADD F_OverTime DATETIME;
+GO
+IF COL_LENGTH(N'Folio', N'F_IfOverTime') IS NULL
+ALTER TABLE Folio ADD F_IfOverTime INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'Folio', N'F_RoomReceiveFlag') IS NULL
+ALTER TABLE Folio ADD F_RoomReceiveFlag INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'Folio', N'F_SettleFlag') IS NULL
+ALTER TABLE Folio ADD F_SettleFlag INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'Folio', N'F_AutoFreed') IS NULL
+ALTER TABLE Folio ADD F_AutoFreed INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'Folio', N'F_AutoFreeCount') IS NULL
+ALTER TABLE Folio ADD F_AutoFreeCount INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'Folio', N'F_ConsumeType') IS NULL
+ALTER TABLE Folio ADD F_ConsumeType INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'Folio', N'F_VipSpecialPrice') IS NULL
+ALTER TABLE Folio ADD F_VipSpecialPrice INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'Folio', N'F_Note') IS NULL
+ALTER TABLE Folio ADD F_Note NVARCHAR(100);
+GO
+IF COL_LENGTH(N'Folio', N'F_ParentFoodNo') IS NULL
+ALTER TABLE Folio ADD F_ParentFoodNo NVARCHAR(10);
+GO
+IF COL_LENGTH(N'Folio', N'F_InputGroupID') IS NULL
+ALTER TABLE Folio ADD F_InputGroupID NVARCHAR(20);
+GO
+IF COL_LENGTH(N'Folio', N'F_BanCi') IS NULL
+ALTER TABLE Folio ADD F_BanCi INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'Folio', N'F_CancelCheckOutTimes') IS NULL
+ALTER TABLE Folio ADD F_CancelCheckOutTimes INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'Folio', N'F_SWM_No') IS NULL
+ALTER TABLE Folio ADD F_SWM_No NVARCHAR(12);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_Folio_MT_ID' AND object_id = OBJECT_ID(N'Folio'))
+CREATE INDEX ix_Folio_MT_ID ON Folio (MT_ID);
+GO
+IF OBJECT_ID(N'VipCardType', N'U') IS NULL
+CREATE TABLE VipCardType (
+    VCT_No NVARCHAR(10) PRIMARY KEY,
+    VCT_Name NVARCHAR(30),
+    VCT_CunJiuYanQiYueShu INT DEFAULT 0,
+    VCT_CunJiuYanQiTianShu INT DEFAULT 0
+);
+GO
+IF COL_LENGTH(N'VipCardType', N'VCT_No') IS NULL
+ALTER TABLE VipCardType ADD VCT_No NVARCHAR(10);
+GO
+IF COL_LENGTH(N'VipCardType', N'VCT_Name') IS NULL
+ALTER TABLE VipCardType ADD VCT_Name NVARCHAR(30);
+GO
+IF COL_LENGTH(N'VipCardType', N'VCT_CunJiuYanQiYueShu') IS NULL
+ALTER TABLE VipCardType ADD VCT_CunJiuYanQiYueShu INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'VipCardType', N'VCT_CunJiuYanQiTianShu') IS NULL
+ALTER TABLE VipCardType ADD VCT_CunJiuYanQiTianShu INT DEFAULT 0;
+GO
+IF OBJECT_ID(N'VIPCardMaster', N'U') IS NULL
+CREATE TABLE VIPCardMaster (
+    VCM_ID NVARCHAR(30) PRIMARY KEY,
+    VCM_CardNo NVARCHAR(30),
+    VCM_CardID NVARCHAR(64),
+    VCM_GuestName NVARCHAR(30),
+    VCM_MobileNo NVARCHAR(25),
+    VCM_EndDate DATETIME,
+    VCM_IfWriteOff INT NOT NULL DEFAULT 0,
+    VCT_No NVARCHAR(10)
+);
+GO
+IF COL_LENGTH(N'VIPCardMaster', N'VCM_ID') IS NULL
+ALTER TABLE VIPCardMaster ADD VCM_ID NVARCHAR(30);
+GO
+IF COL_LENGTH(N'VIPCardMaster', N'VCM_CardNo') IS NULL
+ALTER TABLE VIPCardMaster ADD VCM_CardNo NVARCHAR(30);
+GO
+IF COL_LENGTH(N'VIPCardMaster', N'VCM_CardID') IS NULL
+ALTER TABLE VIPCardMaster ADD VCM_CardID NVARCHAR(64);
+GO
+IF COL_LENGTH(N'VIPCardMaster', N'VCM_GuestName') IS NULL
+ALTER TABLE VIPCardMaster ADD VCM_GuestName NVARCHAR(30);
+GO
+IF COL_LENGTH(N'VIPCardMaster', N'VCM_MobileNo') IS NULL
+ALTER TABLE VIPCardMaster ADD VCM_MobileNo NVARCHAR(25);
+GO
+IF COL_LENGTH(N'VIPCardMaster', N'VCM_EndDate') IS NULL
+ALTER TABLE VIPCardMaster ADD VCM_EndDate DATETIME;
+GO
+IF COL_LENGTH(N'VIPCardMaster', N'VCM_IfWriteOff') IS NULL
+ALTER TABLE VIPCardMaster ADD VCM_IfWriteOff INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'VIPCardMaster', N'VCT_No') IS NULL
+ALTER TABLE VIPCardMaster ADD VCT_No NVARCHAR(10);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_VIPCardMaster_VCM_CardNo' AND object_id = OBJECT_ID(N'VIPCardMaster'))
+CREATE INDEX ix_VIPCardMaster_VCM_CardNo ON VIPCardMaster (VCM_CardNo);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_VIPCardMaster_VCM_CardID' AND object_id = OBJECT_ID(N'VIPCardMaster'))
+CREATE INDEX ix_VIPCardMaster_VCM_CardID ON VIPCardMaster (VCM_CardID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_VIPCardMaster_VCM_MobileNo' AND object_id = OBJECT_ID(N'VIPCardMaster'))
+CREATE INDEX ix_VIPCardMaster_VCM_MobileNo ON VIPCardMaster (VCM_MobileNo);
+GO
+IF OBJECT_ID(N'MobileMsgSet', N'U') IS NULL
+CREATE TABLE MobileMsgSet (
+    MMS_No NVARCHAR(10),
+    MMS_UsedFlag INT NOT NULL DEFAULT 0,
+    MMS_Msgs NVARCHAR(500)
+);
+GO
+IF COL_LENGTH(N'MobileMsgSet', N'MMS_No') IS NULL
+ALTER TABLE MobileMsgSet ADD MMS_No NVARCHAR(10);
+GO
+IF COL_LENGTH(N'MobileMsgSet', N'MMS_UsedFlag') IS NULL
+ALTER TABLE MobileMsgSet ADD MMS_UsedFlag INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'MobileMsgSet', N'MMS_Msgs') IS NULL
+ALTER TABLE MobileMsgSet ADD MMS_Msgs NVARCHAR(500);
+GO
+IF OBJECT_ID(N'MobileMsgs', N'U') IS NULL
+CREATE TABLE MobileMsgs (
+    MM_ID INT IDENTITY(1,1) PRIMARY KEY,
+    MM_Msg NVARCHAR(500),
+    MM_MobileNo NVARCHAR(25),
+    MM_ReceiveOrSendFlag NVARCHAR(1),
+    MM_DateTime DATETIME,
+    MM_IfSended INT NOT NULL DEFAULT 0,
+    MM_IfSuccess INT NOT NULL DEFAULT 0,
+    MM_SendBeginTime NVARCHAR(20),
+    MM_SendEndTime NVARCHAR(20),
+    MM_DA_ID NVARCHAR(20)
+);
+GO
+IF COL_LENGTH(N'MobileMsgs', N'MM_ID') IS NULL
+ALTER TABLE MobileMsgs ADD MM_ID INT IDENTITY(1,1);
+GO
+IF COL_LENGTH(N'MobileMsgs', N'MM_Msg') IS NULL
+ALTER TABLE MobileMsgs ADD MM_Msg NVARCHAR(500);
+GO
+IF COL_LENGTH(N'MobileMsgs', N'MM_MobileNo') IS NULL
+ALTER TABLE MobileMsgs ADD MM_MobileNo NVARCHAR(25);
+GO
+IF COL_LENGTH(N'MobileMsgs', N'MM_ReceiveOrSendFlag') IS NULL
+ALTER TABLE MobileMsgs ADD MM_ReceiveOrSendFlag NVARCHAR(1);
+GO
+IF COL_LENGTH(N'MobileMsgs', N'MM_DateTime') IS NULL
+ALTER TABLE MobileMsgs ADD MM_DateTime DATETIME;
+GO
+IF COL_LENGTH(N'MobileMsgs', N'MM_IfSended') IS NULL
+ALTER TABLE MobileMsgs ADD MM_IfSended INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'MobileMsgs', N'MM_IfSuccess') IS NULL
+ALTER TABLE MobileMsgs ADD MM_IfSuccess INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'MobileMsgs', N'MM_SendBeginTime') IS NULL
+ALTER TABLE MobileMsgs ADD MM_SendBeginTime NVARCHAR(20);
+GO
+IF COL_LENGTH(N'MobileMsgs', N'MM_SendEndTime') IS NULL
+ALTER TABLE MobileMsgs ADD MM_SendEndTime NVARCHAR(20);
+GO
+IF COL_LENGTH(N'MobileMsgs', N'MM_DA_ID') IS NULL
+ALTER TABLE MobileMsgs ADD MM_DA_ID NVARCHAR(20);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_MobileMsgs_MM_IfSended' AND object_id = OBJECT_ID(N'MobileMsgs'))
+CREATE INDEX ix_MobileMsgs_MM_IfSended ON MobileMsgs (MM_IfSended);
+GO
+IF OBJECT_ID(N'WX_MsgTemplate', N'U') IS NULL
+CREATE TABLE WX_MsgTemplate (
+    WMT_ID NVARCHAR(20),
+    WMT_TemplateID NVARCHAR(100),
+    WMT_CallBack NVARCHAR(200),
+    WMT_TemplateType NVARCHAR(20)
+);
+GO
+IF COL_LENGTH(N'WX_MsgTemplate', N'WMT_ID') IS NULL
+ALTER TABLE WX_MsgTemplate ADD WMT_ID NVARCHAR(20);
+GO
+IF COL_LENGTH(N'WX_MsgTemplate', N'WMT_TemplateID') IS NULL
+ALTER TABLE WX_MsgTemplate ADD WMT_TemplateID NVARCHAR(100);
+GO
+IF COL_LENGTH(N'WX_MsgTemplate', N'WMT_CallBack') IS NULL
+ALTER TABLE WX_MsgTemplate ADD WMT_CallBack NVARCHAR(200);
+GO
+IF COL_LENGTH(N'WX_MsgTemplate', N'WMT_TemplateType') IS NULL
+ALTER TABLE WX_MsgTemplate ADD WMT_TemplateType NVARCHAR(20);
+GO
+IF OBJECT_ID(N'WX_Msg', N'U') IS NULL
+CREATE TABLE WX_Msg (
+    WM_ID INT IDENTITY(1,1) PRIMARY KEY,
+    CS_ID NVARCHAR(50),
+    WM_WXUserID NVARCHAR(64),
+    WMT_ID NVARCHAR(20),
+    WM_Msg NVARCHAR(MAX),
+    WM_DateTime DATETIME
+);
+GO
+IF COL_LENGTH(N'WX_Msg', N'WM_ID') IS NULL
+ALTER TABLE WX_Msg ADD WM_ID INT IDENTITY(1,1);
+GO
+IF COL_LENGTH(N'WX_Msg', N'CS_ID') IS NULL
+ALTER TABLE WX_Msg ADD CS_ID NVARCHAR(50);
+GO
+IF COL_LENGTH(N'WX_Msg', N'WM_WXUserID') IS NULL
+ALTER TABLE WX_Msg ADD WM_WXUserID NVARCHAR(64);
+GO
+IF COL_LENGTH(N'WX_Msg', N'WMT_ID') IS NULL
+ALTER TABLE WX_Msg ADD WMT_ID NVARCHAR(20);
+GO
+IF COL_LENGTH(N'WX_Msg', N'WM_Msg') IS NULL
+ALTER TABLE WX_Msg ADD WM_Msg NVARCHAR(MAX);
+GO
+IF COL_LENGTH(N'WX_Msg', N'WM_DateTime') IS NULL
+ALTER TABLE WX_Msg ADD WM_DateTime DATETIME;
+GO
+IF OBJECT_ID(N'AutoSerialNo', N'U') IS NULL
+CREATE TABLE AutoSerialNo (
+    ASN_TYPE NVARCHAR(60) PRIMARY KEY,
+    ASN_NO INT DEFAULT 0
+);
+GO
+IF COL_LENGTH(N'AutoSerialNo', N'ASN_TYPE') IS NULL
+ALTER TABLE AutoSerialNo ADD ASN_TYPE NVARCHAR(60);
+GO
+IF COL_LENGTH(N'AutoSerialNo', N'ASN_NO') IS NULL
+ALTER TABLE AutoSerialNo ADD ASN_NO INT DEFAULT 0;
+GO
+IF OBJECT_ID(N'AutoSerialNo_BillNo', N'U') IS NULL
+CREATE TABLE AutoSerialNo_BillNo (
+    ASN_TYPE NVARCHAR(60) NOT NULL,
+    ASN_SysDate NVARCHAR(10) NOT NULL,
+    ASN_NO INT DEFAULT 0,
+    PRIMARY KEY (ASN_TYPE, ASN_SysDate)
+);
+GO
+IF COL_LENGTH(N'AutoSerialNo_BillNo', N'ASN_TYPE') IS NULL
+ALTER TABLE AutoSerialNo_BillNo ADD ASN_TYPE NVARCHAR(60);
+GO
+IF COL_LENGTH(N'AutoSerialNo_BillNo', N'ASN_SysDate') IS NULL
+ALTER TABLE AutoSerialNo_BillNo ADD ASN_SysDate NVARCHAR(10);
+GO
+IF COL_LENGTH(N'AutoSerialNo_BillNo', N'ASN_NO') IS NULL
+ALTER TABLE AutoSerialNo_BillNo ADD ASN_NO INT DEFAULT 0;
+GO
+IF OBJECT_ID(N'StoreWineType', N'U') IS NULL
+CREATE TABLE StoreWineType (
+    SWT_ID INT IDENTITY(1,1) PRIMARY KEY,
+    SWT_Name NVARCHAR(30)
+);
+GO
+IF COL_LENGTH(N'StoreWineType', N'SWT_ID') IS NULL
+ALTER TABLE StoreWineType ADD SWT_ID INT IDENTITY(1,1);
+GO
+IF COL_LENGTH(N'StoreWineType', N'SWT_Name') IS NULL
+ALTER TABLE StoreWineType ADD SWT_Name NVARCHAR(30);
+GO
+IF OBJECT_ID(N'StoredWineMain', N'U') IS NULL
+CREATE TABLE StoredWineMain (
+    SWM_No NVARCHAR(12) PRIMARY KEY,
+    SWM_GuestName NVARCHAR(30),
+    SWM_TelNo NVARCHAR(25),
+    SWM_YWTelNo NVARCHAR(25),
+    SWM_VIPID NVARCHAR(30),
+    SWM_VIPCardNo NVARCHAR(30),
+    SWM_StoreType INT,
+    SWM_StoreCardID NVARCHAR(30),
+    SWM_StoreCardNo NVARCHAR(25),
+    SWM_StoreNote NVARCHAR(30),
+    SWM_InputDate DATETIME,
+    SWM_InputClerk NVARCHAR(30),
+    SWM_ModifyDate DATETIME,
+    SWM_ModifyClerk NVARCHAR(30),
+    SWM_StoreClerk NVARCHAR(30),
+    SWM_StoreDate DATETIME,
+    SWM_StoreRoomNo NVARCHAR(20),
+    SWM_StorePrintSetName NVARCHAR(30),
+    SWM_ReceiveHintMsgBeforeDays3 INT NOT NULL DEFAULT 0,
+    SWM_ReceiveHintMsgBeforeDays7 INT NOT NULL DEFAULT 0,
+    SWM_ReceiveHintBeginTime INT DEFAULT 0,
+    SWM_ReceiveHintEndTime INT DEFAULT 0,
+    SWM_StoreWineDetails NVARCHAR(2000),
+    SWM_TiaoxingMa NVARCHAR(8),
+    SWM_OldNo NVARCHAR(12),
+    SWM_IfWriteOff INT NOT NULL DEFAULT 0,
+    SWM_WriteOffClerk NVARCHAR(30),
+    SWM_WriteOffDateTime DATETIME,
+    SWM_Resumed INT NOT NULL DEFAULT 0,
+    SWM_ResumeClerk NVARCHAR(30),
+    SWM_ResumeRoomNo NVARCHAR(20),
+    SWM_ResumeDateTime DATETIME,
+    SWM_ResumeNote NVARCHAR(100),
+    SWM_ResumeOperater NVARCHAR(30),
+    SWM_PassWord NVARCHAR(1000),
+    SWM_PassDateTime DATETIME,
+    SWM_WXUserID NVARCHAR(64)
+);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_No') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_No NVARCHAR(12);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_GuestName') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_GuestName NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_TelNo') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_TelNo NVARCHAR(25);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_YWTelNo') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_YWTelNo NVARCHAR(25);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_VIPID') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_VIPID NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_VIPCardNo') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_VIPCardNo NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_StoreType') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_StoreType INT;
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_StoreCardID') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_StoreCardID NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_StoreCardNo') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_StoreCardNo NVARCHAR(25);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_StoreNote') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_StoreNote NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_InputDate') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_InputDate DATETIME;
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_InputClerk') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_InputClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_ModifyDate') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_ModifyDate DATETIME;
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_ModifyClerk') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_ModifyClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_StoreClerk') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_StoreClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_StoreDate') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_StoreDate DATETIME;
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_StoreRoomNo') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_StoreRoomNo NVARCHAR(20);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_StorePrintSetName') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_StorePrintSetName NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_ReceiveHintMsgBeforeDays3') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_ReceiveHintMsgBeforeDays3 INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_ReceiveHintMsgBeforeDays7') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_ReceiveHintMsgBeforeDays7 INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_ReceiveHintBeginTime') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_ReceiveHintBeginTime INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_ReceiveHintEndTime') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_ReceiveHintEndTime INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_StoreWineDetails') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_StoreWineDetails NVARCHAR(2000);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_TiaoxingMa') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_TiaoxingMa NVARCHAR(8);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_OldNo') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_OldNo NVARCHAR(12);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_IfWriteOff') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_IfWriteOff INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_WriteOffClerk') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_WriteOffClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_WriteOffDateTime') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_WriteOffDateTime DATETIME;
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_Resumed') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_Resumed INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_ResumeClerk') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_ResumeClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_ResumeRoomNo') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_ResumeRoomNo NVARCHAR(20);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_ResumeDateTime') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_ResumeDateTime DATETIME;
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_ResumeNote') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_ResumeNote NVARCHAR(100);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_ResumeOperater') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_ResumeOperater NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_PassWord') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_PassWord NVARCHAR(1000);
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_PassDateTime') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_PassDateTime DATETIME;
+GO
+IF COL_LENGTH(N'StoredWineMain', N'SWM_WXUserID') IS NULL
+ALTER TABLE StoredWineMain ADD SWM_WXUserID NVARCHAR(64);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_StoreCardID' AND object_id = OBJECT_ID(N'StoredWineMain'))
+CREATE INDEX ix_StoredWineMain_SWM_StoreCardID ON StoredWineMain (SWM_StoreCardID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_TelNo' AND object_id = OBJECT_ID(N'StoredWineMain'))
+CREATE INDEX ix_StoredWineMain_SWM_TelNo ON StoredWineMain (SWM_TelNo);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_TiaoxingMa' AND object_id = OBJECT_ID(N'StoredWineMain'))
+CREATE INDEX ix_StoredWineMain_SWM_TiaoxingMa ON StoredWineMain (SWM_TiaoxingMa);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_VIPID' AND object_id = OBJECT_ID(N'StoredWineMain'))
+CREATE INDEX ix_StoredWineMain_SWM_VIPID ON StoredWineMain (SWM_VIPID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_StoreType' AND object_id = OBJECT_ID(N'StoredWineMain'))
+CREATE INDEX ix_StoredWineMain_SWM_StoreType ON StoredWineMain (SWM_StoreType);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_IfWriteOff_SWM_Resumed' AND object_id = OBJECT_ID(N'StoredWineMain'))
+CREATE INDEX ix_StoredWineMain_SWM_IfWriteOff_SWM_Resumed ON StoredWineMain (SWM_IfWriteOff, SWM_Resumed);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_StoreDate' AND object_id = OBJECT_ID(N'StoredWineMain'))
+CREATE INDEX ix_StoredWineMain_SWM_StoreDate ON StoredWineMain (SWM_StoreDate);
+GO
+IF OBJECT_ID(N'StoredWine', N'U') IS NULL
+CREATE TABLE StoredWine (
+    SW_ID INT IDENTITY(1,1) PRIMARY KEY,
+    SW_No NVARCHAR(12) NOT NULL,
+    SWM_No NVARCHAR(12),
+    FD_No NVARCHAR(10),
+    SW_FoodName NVARCHAR(30),
+    SW_OpenedFlag INT NOT NULL DEFAULT 0,
+    SW_Quantity INT DEFAULT 0,
+    SW_SpareQuantity NUMERIC(18,2) NOT NULL DEFAULT 0,
+    SW_StoreDate DATETIME,
+    SW_StoreTime DATETIME,
+    SW_EndDate DATETIME,
+    SW_InputClerk NVARCHAR(30),
+    SW_StoreClerkNo NVARCHAR(20),
+    SW_StoreClerk NVARCHAR(30),
+    SW_StoreRoomNo NVARCHAR(20),
+    SW_StoreMasterID NVARCHAR(30),
+    SW_StorePrintSetNo NVARCHAR(10),
+    SW_StoreNote NVARCHAR(100),
+    SW_ReceiveHintMsgBeforeDays3 INT NOT NULL DEFAULT 0,
+    SW_ReceiveHintMsgBeforeDays7 INT NOT NULL DEFAULT 0,
+    SW_ReceiveHintBeginTime INT DEFAULT 0,
+    SW_ReceiveHintEndTime INT DEFAULT 0,
+    SW_ResumeApplyFlag INT NOT NULL DEFAULT 0,
+    SW_ModifyClerk NVARCHAR(30),
+    SW_InputGroupID INT DEFAULT 0,
+    SW_TelNo NVARCHAR(25),
+    SW_FoodImageURL NVARCHAR(100),
+    SW_BillNo INT DEFAULT 0,
+    SW_StoreContinueFlag INT NOT NULL DEFAULT 0,
+    SW_Resumed INT NOT NULL DEFAULT 0,
+    SW_ResumeDate DATETIME,
+    SW_ResumeTime DATETIME,
+    SW_ResumeClerk NVARCHAR(30),
+    SW_ResumeFlag INT NOT NULL DEFAULT 0,
+    SW_ResumeRoomNo NVARCHAR(20),
+    SW_ResumePrintSetNo NVARCHAR(10),
+    SW_ResumeNote NVARCHAR(100),
+    SW_OutputGroupID INT DEFAULT 0,
+    SW_ResumeQuantity NUMERIC(18,2) NOT NULL DEFAULT 0,
+    SW_ResumeContinueQuantity NUMERIC(18,2) NOT NULL DEFAULT 0,
+    SW_ResumeExchangeQuantity NUMERIC(18,2) NOT NULL DEFAULT 0,
+    SW_ResumeMasterID NVARCHAR(30),
+    SW_ResumeOperater NVARCHAR(30),
+    SW_CanceledFlag INT NOT NULL DEFAULT 0,
+    SW_CancelClerk NVARCHAR(30),
+    SW_CancelDateTime DATETIME,
+    SW_TurnedStore INT NOT NULL DEFAULT 0,
+    SW_TurnedDate DATETIME,
+    SW_TurnedOperater NVARCHAR(30),
+    SW_TurnedPrintSetNo NVARCHAR(10)
+);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ID') IS NULL
+ALTER TABLE StoredWine ADD SW_ID INT IDENTITY(1,1);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_No') IS NULL
+ALTER TABLE StoredWine ADD SW_No NVARCHAR(12);
+GO
+IF COL_LENGTH(N'StoredWine', N'SWM_No') IS NULL
+ALTER TABLE StoredWine ADD SWM_No NVARCHAR(12);
+GO
+IF COL_LENGTH(N'StoredWine', N'FD_No') IS NULL
+ALTER TABLE StoredWine ADD FD_No NVARCHAR(10);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_FoodName') IS NULL
+ALTER TABLE StoredWine ADD SW_FoodName NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_OpenedFlag') IS NULL
+ALTER TABLE StoredWine ADD SW_OpenedFlag INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_Quantity') IS NULL
+ALTER TABLE StoredWine ADD SW_Quantity INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_SpareQuantity') IS NULL
+ALTER TABLE StoredWine ADD SW_SpareQuantity NUMERIC(18,2) NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_StoreDate') IS NULL
+ALTER TABLE StoredWine ADD SW_StoreDate DATETIME;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_StoreTime') IS NULL
+ALTER TABLE StoredWine ADD SW_StoreTime DATETIME;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_EndDate') IS NULL
+ALTER TABLE StoredWine ADD SW_EndDate DATETIME;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_InputClerk') IS NULL
+ALTER TABLE StoredWine ADD SW_InputClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_StoreClerkNo') IS NULL
+ALTER TABLE StoredWine ADD SW_StoreClerkNo NVARCHAR(20);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_StoreClerk') IS NULL
+ALTER TABLE StoredWine ADD SW_StoreClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_StoreRoomNo') IS NULL
+ALTER TABLE StoredWine ADD SW_StoreRoomNo NVARCHAR(20);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_StoreMasterID') IS NULL
+ALTER TABLE StoredWine ADD SW_StoreMasterID NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_StorePrintSetNo') IS NULL
+ALTER TABLE StoredWine ADD SW_StorePrintSetNo NVARCHAR(10);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_StoreNote') IS NULL
+ALTER TABLE StoredWine ADD SW_StoreNote NVARCHAR(100);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ReceiveHintMsgBeforeDays3') IS NULL
+ALTER TABLE StoredWine ADD SW_ReceiveHintMsgBeforeDays3 INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ReceiveHintMsgBeforeDays7') IS NULL
+ALTER TABLE StoredWine ADD SW_ReceiveHintMsgBeforeDays7 INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ReceiveHintBeginTime') IS NULL
+ALTER TABLE StoredWine ADD SW_ReceiveHintBeginTime INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ReceiveHintEndTime') IS NULL
+ALTER TABLE StoredWine ADD SW_ReceiveHintEndTime INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ResumeApplyFlag') IS NULL
+ALTER TABLE StoredWine ADD SW_ResumeApplyFlag INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ModifyClerk') IS NULL
+ALTER TABLE StoredWine ADD SW_ModifyClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_InputGroupID') IS NULL
+ALTER TABLE StoredWine ADD SW_InputGroupID INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_TelNo') IS NULL
+ALTER TABLE StoredWine ADD SW_TelNo NVARCHAR(25);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_FoodImageURL') IS NULL
+ALTER TABLE StoredWine ADD SW_FoodImageURL NVARCHAR(100);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_BillNo') IS NULL
+ALTER TABLE StoredWine ADD SW_BillNo INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_StoreContinueFlag') IS NULL
+ALTER TABLE StoredWine ADD SW_StoreContinueFlag INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_Resumed') IS NULL
+ALTER TABLE StoredWine ADD SW_Resumed INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ResumeDate') IS NULL
+ALTER TABLE StoredWine ADD SW_ResumeDate DATETIME;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ResumeTime') IS NULL
+ALTER TABLE StoredWine ADD SW_ResumeTime DATETIME;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ResumeClerk') IS NULL
+ALTER TABLE StoredWine ADD SW_ResumeClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ResumeFlag') IS NULL
+ALTER TABLE StoredWine ADD SW_ResumeFlag INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ResumeRoomNo') IS NULL
+ALTER TABLE StoredWine ADD SW_ResumeRoomNo NVARCHAR(20);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ResumePrintSetNo') IS NULL
+ALTER TABLE StoredWine ADD SW_ResumePrintSetNo NVARCHAR(10);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ResumeNote') IS NULL
+ALTER TABLE StoredWine ADD SW_ResumeNote NVARCHAR(100);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_OutputGroupID') IS NULL
+ALTER TABLE StoredWine ADD SW_OutputGroupID INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ResumeQuantity') IS NULL
+ALTER TABLE StoredWine ADD SW_ResumeQuantity NUMERIC(18,2) NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ResumeContinueQuantity') IS NULL
+ALTER TABLE StoredWine ADD SW_ResumeContinueQuantity NUMERIC(18,2) NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ResumeExchangeQuantity') IS NULL
+ALTER TABLE StoredWine ADD SW_ResumeExchangeQuantity NUMERIC(18,2) NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ResumeMasterID') IS NULL
+ALTER TABLE StoredWine ADD SW_ResumeMasterID NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_ResumeOperater') IS NULL
+ALTER TABLE StoredWine ADD SW_ResumeOperater NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_CanceledFlag') IS NULL
+ALTER TABLE StoredWine ADD SW_CanceledFlag INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_CancelClerk') IS NULL
+ALTER TABLE StoredWine ADD SW_CancelClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_CancelDateTime') IS NULL
+ALTER TABLE StoredWine ADD SW_CancelDateTime DATETIME;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_TurnedStore') IS NULL
+ALTER TABLE StoredWine ADD SW_TurnedStore INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_TurnedDate') IS NULL
+ALTER TABLE StoredWine ADD SW_TurnedDate DATETIME;
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_TurnedOperater') IS NULL
+ALTER TABLE StoredWine ADD SW_TurnedOperater NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWine', N'SW_TurnedPrintSetNo') IS NULL
+ALTER TABLE StoredWine ADD SW_TurnedPrintSetNo NVARCHAR(10);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ux_StoredWine_SW_No' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE UNIQUE INDEX ux_StoredWine_SW_No ON StoredWine (SW_No);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SWM_No' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SWM_No ON StoredWine (SWM_No, SW_Resumed);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_StoreDate' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SW_StoreDate ON StoredWine (SW_StoreDate);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_EndDate' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SW_EndDate ON StoredWine (SW_EndDate);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_ResumeDate' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SW_ResumeDate ON StoredWine (SW_ResumeDate);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_TurnedDate' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SW_TurnedDate ON StoredWine (SW_TurnedDate);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_InputGroupID' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SW_InputGroupID ON StoredWine (SW_InputGroupID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_OutputGroupID' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SW_OutputGroupID ON StoredWine (SW_OutputGroupID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_FD_No' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_FD_No ON StoredWine (FD_No);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_Resumed_SW_CanceledFlag_SW_TurnedStore' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SW_Resumed_SW_CanceledFlag_SW_TurnedStore ON StoredWine (SW_Resumed, SW_CanceledFlag, SW_TurnedStore);
+GO
+IF OBJECT_ID(N'StoredWine_Tmp', N'U') IS NULL
+CREATE TABLE StoredWine_Tmp (
+    SW_ID INT IDENTITY(1,1) PRIMARY KEY,
+    SW_No NVARCHAR(12),
+    SWM_No NVARCHAR(12),
+    SW_TelNo NVARCHAR(25),
+    FD_No NVARCHAR(10),
+    SW_FoodName NVARCHAR(30),
+    SW_OpenedFlag INT NOT NULL DEFAULT 0,
+    SW_Quantity INT DEFAULT 0,
+    SW_SpareQuantity NUMERIC(18,2) NOT NULL DEFAULT 0,
+    SW_StoreDate DATETIME,
+    SW_StoreTime DATETIME,
+    SW_StoreClerkNo NVARCHAR(20),
+    SW_StoreClerk NVARCHAR(30),
+    SW_StoreRoomNo NVARCHAR(20),
+    SW_StoreMasterID NVARCHAR(30),
+    SW_EndDate DATETIME,
+    SW_FoodImageURL NVARCHAR(100),
+    SW_InputGroupID INT DEFAULT 0,
+    SW_ConfirmFlag INT NOT NULL DEFAULT 0,
+    SW_ConfrmOperater NVARCHAR(30),
+    SW_ConfirmStoreClerk NVARCHAR(30),
+    SW_ConfirmDateTime DATETIME,
+    SW_ConfirmBillNo INT DEFAULT 0
+);
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_ID') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_ID INT IDENTITY(1,1);
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_No') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_No NVARCHAR(12);
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SWM_No') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SWM_No NVARCHAR(12);
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_TelNo') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_TelNo NVARCHAR(25);
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'FD_No') IS NULL
+ALTER TABLE StoredWine_Tmp ADD FD_No NVARCHAR(10);
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_FoodName') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_FoodName NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_OpenedFlag') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_OpenedFlag INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_Quantity') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_Quantity INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_SpareQuantity') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_SpareQuantity NUMERIC(18,2) NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_StoreDate') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_StoreDate DATETIME;
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_StoreTime') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_StoreTime DATETIME;
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_StoreClerkNo') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_StoreClerkNo NVARCHAR(20);
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_StoreClerk') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_StoreClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_StoreRoomNo') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_StoreRoomNo NVARCHAR(20);
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_StoreMasterID') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_StoreMasterID NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_EndDate') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_EndDate DATETIME;
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_FoodImageURL') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_FoodImageURL NVARCHAR(100);
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_InputGroupID') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_InputGroupID INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_ConfirmFlag') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_ConfirmFlag INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_ConfrmOperater') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_ConfrmOperater NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_ConfirmStoreClerk') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_ConfirmStoreClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_ConfirmDateTime') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_ConfirmDateTime DATETIME;
+GO
+IF COL_LENGTH(N'StoredWine_Tmp', N'SW_ConfirmBillNo') IS NULL
+ALTER TABLE StoredWine_Tmp ADD SW_ConfirmBillNo INT DEFAULT 0;
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Tmp_SW_ConfirmFlag_SW_StoreDate' AND object_id = OBJECT_ID(N'StoredWine_Tmp'))
+CREATE INDEX ix_StoredWine_Tmp_SW_ConfirmFlag_SW_StoreDate ON StoredWine_Tmp (SW_ConfirmFlag, SW_StoreDate);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Tmp_SW_StoreDate_SW_ConfirmFlag' AND object_id = OBJECT_ID(N'StoredWine_Tmp'))
+CREATE INDEX ix_StoredWine_Tmp_SW_StoreDate_SW_ConfirmFlag ON StoredWine_Tmp (SW_StoreDate, SW_ConfirmFlag);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Tmp_SW_InputGroupID' AND object_id = OBJECT_ID(N'StoredWine_Tmp'))
+CREATE INDEX ix_StoredWine_Tmp_SW_InputGroupID ON StoredWine_Tmp (SW_InputGroupID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Tmp_SW_No' AND object_id = OBJECT_ID(N'StoredWine_Tmp'))
+CREATE INDEX ix_StoredWine_Tmp_SW_No ON StoredWine_Tmp (SW_No);
+GO
+IF OBJECT_ID(N'StoredWineCallFromRoom', N'U') IS NULL
+CREATE TABLE StoredWineCallFromRoom (
+    SWCFR_ID INT IDENTITY(1,1) PRIMARY KEY,
+    SWM_No NVARCHAR(20),
+    SWCFR_RoomNo NVARCHAR(20),
+    SWCFR_CallClerk NVARCHAR(30),
+    SWCFR_CallTime DATETIME,
+    SWCFR_SysDate DATETIME,
+    SWCFR_ExecutFlag INT NOT NULL DEFAULT 0,
+    SWCFR_ExecuteClerk NVARCHAR(30),
+    SWCFR_ExecutedTime DATETIME,
+    SWCFR_IfPrinted INT NOT NULL DEFAULT 0
+);
+GO
+IF COL_LENGTH(N'StoredWineCallFromRoom', N'SWCFR_ID') IS NULL
+ALTER TABLE StoredWineCallFromRoom ADD SWCFR_ID INT IDENTITY(1,1);
+GO
+IF COL_LENGTH(N'StoredWineCallFromRoom', N'SWM_No') IS NULL
+ALTER TABLE StoredWineCallFromRoom ADD SWM_No NVARCHAR(20);
+GO
+IF COL_LENGTH(N'StoredWineCallFromRoom', N'SWCFR_RoomNo') IS NULL
+ALTER TABLE StoredWineCallFromRoom ADD SWCFR_RoomNo NVARCHAR(20);
+GO
+IF COL_LENGTH(N'StoredWineCallFromRoom', N'SWCFR_CallClerk') IS NULL
+ALTER TABLE StoredWineCallFromRoom ADD SWCFR_CallClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWineCallFromRoom', N'SWCFR_CallTime') IS NULL
+ALTER TABLE StoredWineCallFromRoom ADD SWCFR_CallTime DATETIME;
+GO
+IF COL_LENGTH(N'StoredWineCallFromRoom', N'SWCFR_SysDate') IS NULL
+ALTER TABLE StoredWineCallFromRoom ADD SWCFR_SysDate DATETIME;
+GO
+IF COL_LENGTH(N'StoredWineCallFromRoom', N'SWCFR_ExecutFlag') IS NULL
+ALTER TABLE StoredWineCallFromRoom ADD SWCFR_ExecutFlag INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWineCallFromRoom', N'SWCFR_ExecuteClerk') IS NULL
+ALTER TABLE StoredWineCallFromRoom ADD SWCFR_ExecuteClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWineCallFromRoom', N'SWCFR_ExecutedTime') IS NULL
+ALTER TABLE StoredWineCallFromRoom ADD SWCFR_ExecutedTime DATETIME;
+GO
+IF COL_LENGTH(N'StoredWineCallFromRoom', N'SWCFR_IfPrinted') IS NULL
+ALTER TABLE StoredWineCallFromRoom ADD SWCFR_IfPrinted INT NOT NULL DEFAULT 0;
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineCallFromRoom_SWCFR_SysDate_SWCFR_ExecutFlag' AND object_id = OBJECT_ID(N'StoredWineCallFromRoom'))
+CREATE INDEX ix_StoredWineCallFromRoom_SWCFR_SysDate_SWCFR_ExecutFlag ON StoredWineCallFromRoom (SWCFR_SysDate, SWCFR_ExecutFlag);
+GO
+IF OBJECT_ID(N'StoredWineChongGong', N'U') IS NULL
+CREATE TABLE StoredWineChongGong (
+    SWC_ID INT IDENTITY(1,1) PRIMARY KEY,
+    SWM_No NVARCHAR(12),
+    SWC_FoodNo NVARCHAR(10),
+    SWC_Quantity NUMERIC(18,2) NOT NULL DEFAULT 0,
+    SWC_SpareQuantity NUMERIC(18,2) NOT NULL DEFAULT 0,
+    SWC_TheDate DATETIME,
+    SWC_PrintSetNo NVARCHAR(10),
+    SWC_ClerkNo NVARCHAR(20),
+    SWC_ClerkName NVARCHAR(30)
+);
+GO
+IF COL_LENGTH(N'StoredWineChongGong', N'SWC_ID') IS NULL
+ALTER TABLE StoredWineChongGong ADD SWC_ID INT IDENTITY(1,1);
+GO
+IF COL_LENGTH(N'StoredWineChongGong', N'SWM_No') IS NULL
+ALTER TABLE StoredWineChongGong ADD SWM_No NVARCHAR(12);
+GO
+IF COL_LENGTH(N'StoredWineChongGong', N'SWC_FoodNo') IS NULL
+ALTER TABLE StoredWineChongGong ADD SWC_FoodNo NVARCHAR(10);
+GO
+IF COL_LENGTH(N'StoredWineChongGong', N'SWC_Quantity') IS NULL
+ALTER TABLE StoredWineChongGong ADD SWC_Quantity NUMERIC(18,2) NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWineChongGong', N'SWC_SpareQuantity') IS NULL
+ALTER TABLE StoredWineChongGong ADD SWC_SpareQuantity NUMERIC(18,2) NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWineChongGong', N'SWC_TheDate') IS NULL
+ALTER TABLE StoredWineChongGong ADD SWC_TheDate DATETIME;
+GO
+IF COL_LENGTH(N'StoredWineChongGong', N'SWC_PrintSetNo') IS NULL
+ALTER TABLE StoredWineChongGong ADD SWC_PrintSetNo NVARCHAR(10);
+GO
+IF COL_LENGTH(N'StoredWineChongGong', N'SWC_ClerkNo') IS NULL
+ALTER TABLE StoredWineChongGong ADD SWC_ClerkNo NVARCHAR(20);
+GO
+IF COL_LENGTH(N'StoredWineChongGong', N'SWC_ClerkName') IS NULL
+ALTER TABLE StoredWineChongGong ADD SWC_ClerkName NVARCHAR(30);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineChongGong_SWC_TheDate' AND object_id = OBJECT_ID(N'StoredWineChongGong'))
+CREATE INDEX ix_StoredWineChongGong_SWC_TheDate ON StoredWineChongGong (SWC_TheDate);
+GO
+IF OBJECT_ID(N'StoreWineJieJiuLeiBie', N'U') IS NULL
+CREATE TABLE StoreWineJieJiuLeiBie (
+    SWJJLB_ID INT IDENTITY(1,1) PRIMARY KEY,
+    SWJJLB_Name NVARCHAR(30) NOT NULL
+);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuLeiBie', N'SWJJLB_ID') IS NULL
+ALTER TABLE StoreWineJieJiuLeiBie ADD SWJJLB_ID INT IDENTITY(1,1);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuLeiBie', N'SWJJLB_Name') IS NULL
+ALTER TABLE StoreWineJieJiuLeiBie ADD SWJJLB_Name NVARCHAR(30);
+GO
+IF OBJECT_ID(N'StoreWineJieJiuSetDetail', N'U') IS NULL
+CREATE TABLE StoreWineJieJiuSetDetail (
+    SWJJSD_ID INT IDENTITY(1,1) PRIMARY KEY,
+    SWJJLB_ID INT NOT NULL,
+    SWJJSD_FoodNo NVARCHAR(10) NOT NULL
+);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuSetDetail', N'SWJJSD_ID') IS NULL
+ALTER TABLE StoreWineJieJiuSetDetail ADD SWJJSD_ID INT IDENTITY(1,1);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuSetDetail', N'SWJJLB_ID') IS NULL
+ALTER TABLE StoreWineJieJiuSetDetail ADD SWJJLB_ID INT;
+GO
+IF COL_LENGTH(N'StoreWineJieJiuSetDetail', N'SWJJSD_FoodNo') IS NULL
+ALTER TABLE StoreWineJieJiuSetDetail ADD SWJJSD_FoodNo NVARCHAR(10);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuSetDetail_SWJJLB_ID' AND object_id = OBJECT_ID(N'StoreWineJieJiuSetDetail'))
+CREATE INDEX ix_StoreWineJieJiuSetDetail_SWJJLB_ID ON StoreWineJieJiuSetDetail (SWJJLB_ID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuSetDetail_SWJJSD_FoodNo' AND object_id = OBJECT_ID(N'StoreWineJieJiuSetDetail'))
+CREATE INDEX ix_StoreWineJieJiuSetDetail_SWJJSD_FoodNo ON StoreWineJieJiuSetDetail (SWJJSD_FoodNo);
+GO
+IF OBJECT_ID(N'StoreWineJieJiuRights', N'U') IS NULL
+CREATE TABLE StoreWineJieJiuRights (
+    SWJJR_ID INT IDENTITY(1,1) PRIMARY KEY,
+    SWJJR_DangAnID NVARCHAR(20) NOT NULL,
+    SWJJLB_ID INT NOT NULL,
+    SWJJR_DayQuantity INT DEFAULT 0,
+    SWJJR_MonthQuantity INT DEFAULT 0
+);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuRights', N'SWJJR_ID') IS NULL
+ALTER TABLE StoreWineJieJiuRights ADD SWJJR_ID INT IDENTITY(1,1);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuRights', N'SWJJR_DangAnID') IS NULL
+ALTER TABLE StoreWineJieJiuRights ADD SWJJR_DangAnID NVARCHAR(20);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuRights', N'SWJJLB_ID') IS NULL
+ALTER TABLE StoreWineJieJiuRights ADD SWJJLB_ID INT;
+GO
+IF COL_LENGTH(N'StoreWineJieJiuRights', N'SWJJR_DayQuantity') IS NULL
+ALTER TABLE StoreWineJieJiuRights ADD SWJJR_DayQuantity INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineJieJiuRights', N'SWJJR_MonthQuantity') IS NULL
+ALTER TABLE StoreWineJieJiuRights ADD SWJJR_MonthQuantity INT DEFAULT 0;
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuRights_SWJJR_DangAnID' AND object_id = OBJECT_ID(N'StoreWineJieJiuRights'))
+CREATE INDEX ix_StoreWineJieJiuRights_SWJJR_DangAnID ON StoreWineJieJiuRights (SWJJR_DangAnID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuRights_SWJJLB_ID' AND object_id = OBJECT_ID(N'StoreWineJieJiuRights'))
+CREATE INDEX ix_StoreWineJieJiuRights_SWJJLB_ID ON StoreWineJieJiuRights (SWJJLB_ID);
+GO
+IF OBJECT_ID(N'StoreWineJieJiuDetail', N'U') IS NULL
+CREATE TABLE StoreWineJieJiuDetail (
+    SWJJD_ID INT IDENTITY(1,1) PRIMARY KEY,
+    SWJJD_SysDate NVARCHAR(10),
+    SWJJD_ZhangQi NVARCHAR(10),
+    SWJJD_DangAnID NVARCHAR(20),
+    SWJJD_FoodNo NVARCHAR(10),
+    SWJJD_FoodName NVARCHAR(30),
+    SWJJD_Price NUMERIC(18,2) NOT NULL DEFAULT 0,
+    SWJJD_Flag INT DEFAULT 0,
+    SWJJD_RoomNo NVARCHAR(20),
+    SWJJD_Quantity_Jie INT DEFAULT 0,
+    SWJJD_Quantity_Huan INT DEFAULT 0,
+    SWJJD_OverQuantity INT DEFAULT 0,
+    SWJJD_MonthOverQuantity INT DEFAULT 0,
+    SWJJD_NoCardAuthClerk NVARCHAR(30),
+    SWJJD_OverAuthClerk NVARCHAR(30),
+    SWJJD_InputDateTime DATETIME,
+    SWJJD_InputClerk NVARCHAR(30),
+    SWJJD_PrinterSetNo NVARCHAR(10),
+    SWJJD_JieJiuBillID INT DEFAULT 0,
+    SWJJD_JieJiuBillNo INT DEFAULT 0,
+    SWJJD_HuanJiuBillID INT DEFAULT 0,
+    SWJJD_HuanJiuBillNo INT DEFAULT 0,
+    SWJJD_ModifyAuthClerk NVARCHAR(30),
+    SWJJD_ModifyDateTime DATETIME,
+    SWJJD_ModifyClerk NVARCHAR(30)
+);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_ID') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_ID INT IDENTITY(1,1);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_SysDate') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_SysDate NVARCHAR(10);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_ZhangQi') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_ZhangQi NVARCHAR(10);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_DangAnID') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_DangAnID NVARCHAR(20);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_FoodNo') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_FoodNo NVARCHAR(10);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_FoodName') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_FoodName NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_Price') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_Price NUMERIC(18,2) NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_Flag') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_Flag INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_RoomNo') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_RoomNo NVARCHAR(20);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_Quantity_Jie') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_Quantity_Jie INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_Quantity_Huan') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_Quantity_Huan INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_OverQuantity') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_OverQuantity INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_MonthOverQuantity') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_MonthOverQuantity INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_NoCardAuthClerk') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_NoCardAuthClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_OverAuthClerk') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_OverAuthClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_InputDateTime') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_InputDateTime DATETIME;
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_InputClerk') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_InputClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_PrinterSetNo') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_PrinterSetNo NVARCHAR(10);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_JieJiuBillID') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_JieJiuBillID INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_JieJiuBillNo') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_JieJiuBillNo INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_HuanJiuBillID') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_HuanJiuBillID INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_HuanJiuBillNo') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_HuanJiuBillNo INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_ModifyAuthClerk') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_ModifyAuthClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_ModifyDateTime') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_ModifyDateTime DATETIME;
+GO
+IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_ModifyClerk') IS NULL
+ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_ModifyClerk NVARCHAR(30);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail_SWJJD_DangAnID_SWJJD_SysDate' AND object_id = OBJECT_ID(N'StoreWineJieJiuDetail'))
+CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_DangAnID_SWJJD_SysDate ON StoreWineJieJiuDetail (SWJJD_DangAnID, SWJJD_SysDate);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail_SWJJD_DangAnID_SWJJD_ZhangQi' AND object_id = OBJECT_ID(N'StoreWineJieJiuDetail'))
+CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_DangAnID_SWJJD_ZhangQi ON StoreWineJieJiuDetail (SWJJD_DangAnID, SWJJD_ZhangQi);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail_SWJJD_FoodNo' AND object_id = OBJECT_ID(N'StoreWineJieJiuDetail'))
+CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_FoodNo ON StoreWineJieJiuDetail (SWJJD_FoodNo);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail_SWJJD_JieJiuBillID' AND object_id = OBJECT_ID(N'StoreWineJieJiuDetail'))
+CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_JieJiuBillID ON StoreWineJieJiuDetail (SWJJD_JieJiuBillID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail_SWJJD_HuanJiuBillID' AND object_id = OBJECT_ID(N'StoreWineJieJiuDetail'))
+CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_HuanJiuBillID ON StoreWineJieJiuDetail (SWJJD_HuanJiuBillID);
+GO
+IF OBJECT_ID(N'Sys_ReportDesign', N'U') IS NULL
+CREATE TABLE Sys_ReportDesign (
+    RD_No NVARCHAR(5) PRIMARY KEY,
+    RD_Name NVARCHAR(60),
+    RD_DesignData VARBINARY(MAX)
+);
+GO
+IF COL_LENGTH(N'Sys_ReportDesign', N'RD_No') IS NULL
+ALTER TABLE Sys_ReportDesign ADD RD_No NVARCHAR(5);
+GO
+IF COL_LENGTH(N'Sys_ReportDesign', N'RD_Name') IS NULL
+ALTER TABLE Sys_ReportDesign ADD RD_Name NVARCHAR(60);
+GO
+IF COL_LENGTH(N'Sys_ReportDesign', N'RD_DesignData') IS NULL
+ALTER TABLE Sys_ReportDesign ADD RD_DesignData VARBINARY(MAX);
+GO
+IF OBJECT_ID(N'Sys_ModuleReports', N'U') IS NULL
+CREATE TABLE Sys_ModuleReports (
+    SM_No NVARCHAR(10) NOT NULL,
+    RD_No NVARCHAR(5) NOT NULL,
+    PRIMARY KEY (SM_No, RD_No)
+);
+GO
+IF COL_LENGTH(N'Sys_ModuleReports', N'SM_No') IS NULL
+ALTER TABLE Sys_ModuleReports ADD SM_No NVARCHAR(10);
+GO
+IF COL_LENGTH(N'Sys_ModuleReports', N'RD_No') IS NULL
+ALTER TABLE Sys_ModuleReports ADD RD_No NVARCHAR(5);
+GO
