@@ -11,6 +11,8 @@
 
 #include <QHostAddress>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace sw;
@@ -44,6 +46,7 @@ private slots:
     void discoveryReplies_data();
     void discoveryReplies();
     void trainingDatabase();
+    void trainingDatabaseOnSqlServer();
     void centerDatabase();
     void secondInstanceWakesTheFirst();
 };
@@ -270,6 +273,38 @@ void TestSettingsModule::trainingDatabase()
     QCOMPARE(m.sys.acZuVor().settings().host, QStringLiteral("venue-db"));
     QCOMPARE(m.sys.connectedDbServer, QStringLiteral("127.0.0.1"));
     QVERIFY(m.prompter.shown().isEmpty());
+}
+
+// A SQL Server venue: the switch reaches the training catalog on its host
+// with the venue's login, and an unreachable one is reported, not hung on.
+void TestSettingsModule::trainingDatabaseOnSqlServer()
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        QSKIP("the Qt ODBC driver is not installed");
+    Module m(Engine::Sqlite);
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    SysConf conf = m.sys.conf();
+    conf.database.engine = Engine::SqlServer;
+    conf.database.host = QStringLiteral("venue-db");
+    conf.database.port = port;
+    m.sys.setConf(conf);
+    m.sys.saPassword = QStringLiteral("pw;}1");
+    m.sys.trainingDbEnabled = true;
+    m.sys.trainingDbHost = QStringLiteral("127.0.0.1");
+    m.sys.trainingDbName = QStringLiteral("ZUVor_PX");
+    m.sys.SwitchToTrainingDb();
+    const DbSettings &s = m.sys.acZuVor().settings();
+    QCOMPARE(s.engine, Engine::SqlServer);
+    const QString text = s.odbcConnectionString();
+    QVERIFY2(text.contains(QStringLiteral("SERVER={127.0.0.1};DATABASE={ZUVor_PX};UID={sa};PWD={pw;}}1};")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("PORT=%1;").arg(port)));
+    QVERIFY(!m.sys.acZuVor().isOpen());
+    QCOMPARE(m.prompter.texts().size(), 1);
+    QVERIFY(!m.prompter.texts().first().contains(QStringLiteral("pw;")));
 }
 
 void TestSettingsModule::centerDatabase()
