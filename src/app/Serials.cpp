@@ -32,9 +32,15 @@ qint64 GetIdentityID(Db &db, const QString &name, const QString &businessDate, c
     const QString key = name + QLatin1Char('_') + businessDate;
     QString error;
     qint64 number = 0;
-    {
-        Db own(db.settings());
-        if (own.open(&error)) {
+    Db &own = db.side();
+    // A kept connection may have died with the server since the last draw:
+    // then one more try on a new one.
+    for (int attempt = 0; attempt < 2 && number == 0; ++attempt) {
+        const bool reused = own.isOpen();
+        error.clear();
+        if (!reused && !own.open(&error))
+            break;
+        {
             Db::Transaction tx(own);
             QSqlError e;
             const QVariant v = tx.isActive()
@@ -48,6 +54,10 @@ qint64 GetIdentityID(Db &db, const QString &name, const QString &businessDate, c
             else
                 error = e.isValid() ? e.text() : QStringLiteral("没有返回号码");
         }
+        if (number == 0)
+            own.close();
+        if (!reused)
+            break;
     }
     if (number > 0)
         return number;

@@ -154,7 +154,7 @@ bool TSysset::LoadSystemParameters(QString *error)
     QSqlError e;
     auto fail = [&](const QSqlQuery &q) {
         if (error)
-            *error = q.lastError().text();
+            *error = db.lastError(q).text();
         return false;
     };
     QSqlQuery q;
@@ -221,7 +221,7 @@ int TSysset::GetDatabaseVersion(QString *error)
     if (!m_zuvor->read(q, QStringLiteral("Select SP_Value from OK_SysPara Where SP_Name=:name"),
                        {{QStringLiteral("name"), QStringLiteral("收银系统版本号")}})) {
         if (error)
-            *error = q.lastError().text();
+            *error = m_zuvor->lastError(q).text();
         return -1;
     }
     if (!q.next())

@@ -40,6 +40,7 @@ Db::Db(const DbSettings &settings, const QString &connectionName)
 void Db::reconfigure(const DbSettings &settings)
 {
     close();
+    m_side.reset();
     if (settings.engine != m_settings.engine) {
         QSqlDatabase::removeDatabase(m_name);
         m_dialect = dialectFor(settings.engine);
@@ -84,6 +85,15 @@ Db::~Db()
             db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+}
+
+Db &Db::side()
+{
+    if (!m_side) {
+        m_side = std::make_unique<Db>(m_settings);
+        m_side->setErrorLogDir(m_errorLogDir);
+    }
+    return *m_side;
 }
 
 QSqlDatabase Db::handle() const
@@ -261,12 +271,23 @@ bool Db::failed(QSqlQuery &query, const QString &sql)
     return false;
 }
 
+QSqlError Db::lastError(const QSqlQuery &query) const
+{
+    const QSqlError error = query.lastError();
+    // A statement on a connection that is gone fails without a word from
+    // the driver; the caller still has to say why.
+    if (error.type() == QSqlError::NoError && !isOpen())
+        return QSqlError(QStringLiteral("与数据库的连接已断开,请检查网络连接是否正常"), QString(),
+                         QSqlError::ConnectionError);
+    return error;
+}
+
 bool Db::postRecord(const QString &sql, const Params &params)
 {
     QSqlQuery q;
     if (run(q, sql, params))
         return true;
-    showSaveFailure(q.lastError());
+    showSaveFailure(lastError(q));
     return false;
 }
 
@@ -282,7 +303,7 @@ bool Db::exec(const QString &sql, const Params &params, QSqlError *error)
     if (run(q, sql, params))
         return true;
     if (error)
-        *error = q.lastError();
+        *error = lastError(q);
     return false;
 }
 
@@ -292,7 +313,7 @@ int Db::execCount(const QString &sql, const Params &params, QSqlError *error)
     if (run(q, sql, params))
         return q.numRowsAffected();
     if (error)
-        *error = q.lastError();
+        *error = lastError(q);
     return -1;
 }
 
@@ -301,7 +322,7 @@ QVariant Db::scalar(const QString &sql, const Params &params, QSqlError *error)
     QSqlQuery q;
     if (!run(q, sql, params)) {
         if (error)
-            *error = q.lastError();
+            *error = lastError(q);
         return {};
     }
     return q.next() ? q.value(0) : QVariant();
@@ -328,7 +349,7 @@ QVariant Db::insert(const QString &table, const Params &values, const QString &k
     QSqlQuery q;
     if (!run(q, m_dialect->insertWithKey(insertSql(table, values), keyColumn), values)) {
         if (error)
-            *error = q.lastError();
+            *error = lastError(q);
         return {};
     }
     if (m_settings.engine == Engine::Sqlite)

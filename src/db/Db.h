@@ -36,6 +36,10 @@ public:
     void reconfigure(const DbSettings &settings);
 
     bool open(QString *error = nullptr);
+    // A second connection to the same database, for work whose transaction
+    // must stay apart from this one's (the daily bill numbers). Made on first
+    // use and kept, so a draw costs no login; opening it is the caller's.
+    Db &side();
     void close();
     bool isOpen() const;
 
@@ -78,6 +82,11 @@ public:
     bool postRecord(const QString &sql, const Params &params = {});
     // What postRecord says when a save fails, for saves made otherwise.
     void showSaveFailure(const QSqlError &error);
+
+    // Why a statement of this connection failed: the query's error, or the
+    // lost connection when the driver gave none (a closed connection fails
+    // without a word).
+    QSqlError lastError(const QSqlQuery &query) const;
 
     // Runs a read without a message of its own, leaving the query before its
     // first row; on failure the query holds the error.
@@ -147,6 +156,7 @@ private:
     int m_txDepth = 0;
     QHash<QString, QSqlQuery> m_prepared; // this connection's, dropped when it closes
     StatementObserver m_observer;
+    std::unique_ptr<Db> m_side;
     bool failed(QSqlQuery &query, const QString &sql);
     bool m_txDoomed = false;
 };

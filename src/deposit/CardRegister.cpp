@@ -109,7 +109,7 @@ bool CardRegister::cancelLine(const Session &session, qint64 lineId, const Depos
                                        "Where SW_ID=:id"),
                         {{QStringLiteral("id"), lineId}})
         || !q.next()) {
-        *error = q.lastError().isValid() ? q.lastError().text() : QStringLiteral("存酒记录不存在!");
+        *error = m_db.lastError(q).isValid() ? m_db.lastError(q).text() : QStringLiteral("存酒记录不存在!");
         return false;
     }
     const RetrievalGuest g = RetrievalService(m_db, m_clock).guest(q.value(0).toString());
@@ -176,7 +176,7 @@ bool CardRegister::writeOff(const Session &session, const QString &cardNo, const
                             QStringLiteral("select SW_No,SW_ID,SW_FoodName,SW_Quantity,SW_SpareQuantity from "
                                            "StoredWine where SWM_No=:no and SW_Resumed=0 Order By SW_ID"),
                             {{QStringLiteral("no"), cardNo}})) {
-            *error = q.lastError().text();
+            *error = m_db.lastError(q).text();
             return false;
         }
         while (q.next())

@@ -150,7 +150,7 @@ DepositConfirmation::Outcome DepositConfirmation::confirm(const Request &r)
         QSqlQuery q;
         if (!m_db.openQuery(q, QStringLiteral("Select SW_No,SWM_No from StoredWine Where SW_No=:no"),
                             {{QStringLiteral("no"), l.wineNo}})) {
-            out.error = q.lastError().text();
+            out.error = m_db.lastError(q).text();
             return out;
         }
         if (q.next()) {

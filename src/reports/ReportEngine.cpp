@@ -299,7 +299,7 @@ bool ReportEngine::prepare(Db *db, const ReportVariables &vars, QString *error)
             *error = QStringLiteral("报表设计%1第%2行: 查询\"%3\"出错: %4")
                          .arg(m_design.name)
                          .arg(q.line)
-                         .arg(q.name, query.lastError().text());
+                         .arg(q.name, db->lastError(query).text());
             return false;
         }
         QStringList fields;

@@ -109,7 +109,7 @@ bool Confiscation::confiscate(const Session &session, const QList<qint64> &lineI
                                            "SW_ResumeExchangeQuantity,SW_StorePrintSetNo From StoredWine Where "
                                            "SW_ID=:id"),
                             {{QStringLiteral("id"), id}})) {
-            *error = q.lastError().text();
+            *error = m_db.lastError(q).text();
             return false;
         }
         if (!q.next() || q.value(6).toString().trimmed().isEmpty())

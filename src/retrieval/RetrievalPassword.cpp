@@ -41,7 +41,7 @@ bool RetrievalPassword::prepare(const QString &cardNo, const QString &phone, con
     QSqlQuery q;
     if (!m_db.openQuery(q, QStringLiteral("Select SWM_PassDateTime PassDateTime From StoredWineMain Where SWM_No=:no"),
                         {{QStringLiteral("no"), cardNo}})) {
-        *error = q.lastError().text();
+        *error = m_db.lastError(q).text();
         return false;
     }
     if (q.next() && DateTextOf(q.value(0)) == businessDate)
@@ -114,7 +114,7 @@ RetrievalPassword::Waiver RetrievalPassword::waive(const Session &session, const
                         QStringLiteral("Select C_No,C_Name from Clerk where C_CardNo=:card "
                                        "And C_HasRights_ResumeWineNoPass=1"),
                         {{QStringLiteral("card"), card}})) {
-        *error = q.lastError().text();
+        *error = m_db.lastError(q).text();
         return Waiver::Failed;
     }
     if (!q.next())

@@ -23,7 +23,7 @@ QList<Choice> LoginService::bars(const QString &hostName, int *fixed, QString *e
             QStringLiteral(
                 "Select PFS_No,PFS_Name,PFS_StoreWinePcName  From PrintFoodSet  Where PFS_CanStoreWine=1"))) {
         if (error)
-            *error = q.lastError().text();
+            *error = m_sys.acZuVor().lastError(q).text();
         return list;
     }
     while (q.next()) {

@@ -66,6 +66,7 @@ private slots:
         addEngineRows();
     }
     void dailyNumbersRestartEachDay();
+    void dailyNumberOutlivesALostConnection();
     void failedDailyNumberIsLogged();
     void countersAreUniqueAcrossPcs_data();
     void countersAreUniqueAcrossPcs();
@@ -110,6 +111,31 @@ void TestSerials::dailyNumbersRestartEachDay()
     QCOMPARE(t.count(QStringLiteral("AutoSerialNo_BillNo"), QStringLiteral("ASN_TYPE = :t AND ASN_SysDate = :d"),
                      {{"t", "WXStoreWineBillNo01_2016-01-06"}, {"d", "2016-01-06"}}),
              1);
+    QVERIFY(!QFile::exists(QDir(t.dir()).filePath(QStringLiteral("err_2026-12-13.txt"))));
+}
+
+// The draw keeps its second connection; when the server dropped it between
+// two draws, the next draw opens a new one instead of failing.
+void TestSerials::dailyNumberOutlivesALostConnection()
+{
+    if (!testEngines().contains(Engine::Postgres))
+        QSKIP("needs STOREWINE_TEST_PG");
+    TestDb t(Engine::Postgres);
+    QVERIFY2(t.isValid(), qPrintable(t.error()));
+    FixedClock clock;
+    const QString name = QStringLiteral("WXStoreWineBillNo01");
+    QCOMPARE(GetIdentityID(t.db(), name, QStringLiteral("2026-12-13"), clock, t.dir()), 1);
+    Db &side = t.db().side();
+    QVERIFY(side.isOpen());
+    QSqlQuery pid(side.handle());
+    QVERIFY(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
+    const int first = pid.value(0).toInt();
+    QCOMPARE(GetIdentityID(t.db(), name, QStringLiteral("2026-12-13"), clock, t.dir()), 2);
+    QVERIFY(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
+    QCOMPARE(pid.value(0).toInt(), first); // no new login per draw
+    pid = QSqlQuery();
+    QVERIFY(execOwn(t.db(), QStringLiteral("SELECT pg_terminate_backend(%1)").arg(first)));
+    QCOMPARE(GetIdentityID(t.db(), name, QStringLiteral("2026-12-13"), clock, t.dir()), 3);
     QVERIFY(!QFile::exists(QDir(t.dir()).filePath(QStringLiteral("err_2026-12-13.txt"))));
 }
 
