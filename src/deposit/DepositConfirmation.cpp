@@ -242,8 +242,18 @@ DepositConfirmation::Outcome DepositConfirmation::confirm(const Request &r)
                  {QStringLiteral("hb"), r.hintBegin},
                  {QStringLiteral("he"), r.hintEnd},
                  {QStringLiteral("no"), no}},
-                &e))
+                &e)) {
+            tx.rollback();
+            // Another PC confirmed the request since the check above: the
+            // line's number is taken now, and nothing of ours is written.
+            QSqlError ignored;
+            if (m_db.scalar(QStringLiteral("Select Count(*) from StoredWine Where SW_No=:no"),
+                            {{QStringLiteral("no"), no}}, &ignored)
+                    .toInt()
+                > 0)
+                return fail(QStringLiteral("已执行过存酒操作!"));
             return fail(e.text());
+        }
         if (!m_db.exec(QStringLiteral("Update StoredWine_Tmp Set SW_ConfirmFlag=1,SW_ConfrmOperater=:op,"
                                       "SW_ConfirmStoreClerk=:staff,SW_ConfirmDateTime=:now,SW_ConfirmBillNo=:bill "
                                       "Where SW_No=:no"),

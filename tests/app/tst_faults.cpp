@@ -47,10 +47,11 @@ Operation deposit()
     Operation op;
     op.tables = {QStringLiteral("StoredWine"), QStringLiteral("WX_Msg"), QStringLiteral("MobileMsgs")};
     op.setup = [](TestSysset &t) {
-        return t.db.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000001"},
-                                                               {"SWM_GuestName", "孙先生"},
-                                                               {"SWM_TelNo", "13900000001"},
-                                                               {"SWM_WXUserID", "o-wx-1"}}})
+        return t.db.insert(QStringLiteral("StoredWineMain"),
+                           {{{"SWM_No", "0000001"},
+                             {"SWM_GuestName", "孙先生"},
+                             {"SWM_TelNo", "13900000001"},
+                             {"SWM_WXUserID", "o-wx-1"}}})
             && t.db.insert(QStringLiteral("WX_MsgTemplate"), {{{"WMT_ID", "T1"}, {"WMT_TemplateType", "cunjiu"}}});
     };
     op.run = [](TestSysset &t, QString *error) {
@@ -73,9 +74,15 @@ Operation confiscation()
     op.tables = {QStringLiteral("StoredWine"), QStringLiteral("StoredWineChongGong")};
     op.setup = [](TestSysset &t) {
         auto line = [](const char *no, int opened, int bottles, double spare) {
-            return Params{{"SW_No", no},          {"SWM_No", "0000001"},         {"FD_No", "10001"},
-                          {"SW_FoodName", "芝华士12年"}, {"SW_OpenedFlag", opened},     {"SW_Quantity", bottles},
-                          {"SW_SpareQuantity", spare}, {"SW_StoreDate", "2026-09-01"}, {"SW_EndDate", "2026-12-01"},
+            return Params{{"SW_No", no},
+                          {"SWM_No", "0000001"},
+                          {"FD_No", "10001"},
+                          {"SW_FoodName", "芝华士12年"},
+                          {"SW_OpenedFlag", opened},
+                          {"SW_Quantity", bottles},
+                          {"SW_SpareQuantity", spare},
+                          {"SW_StoreDate", "2026-09-01"},
+                          {"SW_EndDate", "2026-12-01"},
                           {"SW_StorePrintSetNo", "01"}};
         };
         return t.db.insert(QStringLiteral("PrintFoodSet"),
@@ -125,22 +132,25 @@ Operation exchange()
     op.setup = [](TestSysset &t) {
         return execOwn(t.db.db(), QStringLiteral("ALTER TABLE Food ADD FD_Price2 NUMERIC NOT NULL DEFAULT 0"))
             && t.db.insert(QStringLiteral("StoreWineType"), {{{"SWT_Name", "普通存酒"}}})
-            && t.db.insert(QStringLiteral("Food"), {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}, {"FD_Price2", 120}},
-                                                    {{"FD_No", "30001"},
-                                                     {"FD_Name", "可乐"},
-                                                     {"FD_InputCode", "KL"},
-                                                     {"FD_Price2", 60},
-                                                     {"FD_ExchangeForStoreWine", 1},
-                                                     {"FD_PrintType", "B"}}})
-            && t.db.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000501"},
-                                                               {"SWM_GuestName", "孙先生"},
-                                                               {"SWM_TelNo", "13900000501"},
-                                                               {"SWM_StoreType", 1}}})
-            && t.db.insert(QStringLiteral("StoredWine"), {{{"SW_No", "A1"},
-                                                           {"SWM_No", "0000501"},
-                                                           {"FD_No", "10001"},
-                                                           {"SW_Quantity", 3},
-                                                           {"SW_EndDate", "2027-01-01"}}})
+            && t.db.insert(QStringLiteral("Food"),
+                           {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}, {"FD_Price2", 120}},
+                            {{"FD_No", "30001"},
+                             {"FD_Name", "可乐"},
+                             {"FD_InputCode", "KL"},
+                             {"FD_Price2", 60},
+                             {"FD_ExchangeForStoreWine", 1},
+                             {"FD_PrintType", "B"}}})
+            && t.db.insert(QStringLiteral("StoredWineMain"),
+                           {{{"SWM_No", "0000501"},
+                             {"SWM_GuestName", "孙先生"},
+                             {"SWM_TelNo", "13900000501"},
+                             {"SWM_StoreType", 1}}})
+            && t.db.insert(QStringLiteral("StoredWine"),
+                           {{{"SW_No", "A1"},
+                             {"SWM_No", "0000501"},
+                             {"FD_No", "10001"},
+                             {"SW_Quantity", 3},
+                             {"SW_EndDate", "2027-01-01"}}})
             && t.db.insert(QStringLiteral("Ok_Room"), {{{"R_No", "V01"}, {"R_PriceID", "2"}, {"R_PrintLocate", "A"}}})
             && t.db.insert(QStringLiteral("Master"), {{{"MT_ID", "M1"}, {"R_No", "V01"}, {"MT_State", "I"}}});
     };
@@ -148,7 +158,8 @@ Operation exchange()
         *state = State();
         VisibleRetrieval r(t.sys.acZuVor(), t.sys.clock());
         if (!r.loadLines(QStringLiteral("0000501"), QStringLiteral("2026-12-13"), &state->lines)
-            || state->lines.size() != 1 || !r.applyScheme(QStringLiteral("2"), &state->lines, &state->chosen, &state->offered)
+            || state->lines.size() != 1
+            || !r.applyScheme(QStringLiteral("2"), &state->lines, &state->chosen, &state->offered)
             || !r.loadCard(QStringLiteral("0000501"), &state->card))
             return false;
         state->lines[0].kept = 1;
@@ -160,8 +171,10 @@ Operation exchange()
     };
     op.run = [state](TestSysset &t, QString *error) {
         const RetrievalContext c{
-            QStringLiteral("张伟"), {},
-            RetrievalRoom{QStringLiteral("V01"), {}, {}, QStringLiteral("2"), QStringLiteral("M1"), QStringLiteral("A")}};
+            QStringLiteral("张伟"),
+            {},
+            RetrievalRoom{
+                QStringLiteral("V01"), {}, {}, QStringLiteral("2"), QStringLiteral("M1"), QStringLiteral("A")}};
         return VisibleRetrieval(t.sys.acZuVor(), t.sys.clock())
             .write(t.sys.session(), QStringLiteral("0000501"), state->card, state->lines, state->chosen, c,
                    {true, QStringLiteral("[G]:[CJ]")}, error);
@@ -176,13 +189,15 @@ Operation borrowing(bool back)
     op.tables = {QStringLiteral("StoreWineJieJiuDetail")};
     op.setup = [](TestSysset &t) {
         return t.db.insert(QStringLiteral("RS_DangAn"), {{{"DA_ID", "3001"}, {"DA_XingMing", "陈静"}}})
-            && t.db.insert(QStringLiteral("Food"), {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}, {"FD_JieJiuJia", 380}}})
+            && t.db.insert(QStringLiteral("Food"),
+                           {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}, {"FD_JieJiuJia", 380}}})
             && t.db.insert(QStringLiteral("StoreWineJieJiuLeiBie"), {{{"SWJJLB_Name", "洋酒类"}}})
             && t.db.insert(QStringLiteral("StoreWineJieJiuSetDetail"), {{{"SWJJLB_ID", 1}, {"SWJJSD_FoodNo", "10001"}}})
-            && t.db.insert(QStringLiteral("StoreWineJieJiuRights"), {{{"SWJJR_DangAnID", "3001"},
-                                                                      {"SWJJLB_ID", 1},
-                                                                      {"SWJJR_DayQuantity", 5},
-                                                                      {"SWJJR_MonthQuantity", 20}}});
+            && t.db.insert(QStringLiteral("StoreWineJieJiuRights"),
+                           {{{"SWJJR_DangAnID", "3001"},
+                             {"SWJJLB_ID", 1},
+                             {"SWJJR_DayQuantity", 5},
+                             {"SWJJR_MonthQuantity", 20}}});
     };
     op.run = [back](TestSysset &t, QString *error) {
         BorrowLedger::Movement m;
@@ -288,7 +303,8 @@ void TestFaults::lostBeforeEveryStatement()
         QString error;
         const bool ok = op.run(t, &error);
         db.setStatementObserver({});
-        const QString where = QStringLiteral("%1, cut before statement %2 of %3").arg(operation).arg(cut).arg(statements);
+        const QString where
+            = QStringLiteral("%1, cut before statement %2 of %3").arg(operation).arg(cut).arg(statements);
         QVERIFY2(!ok, qPrintable(where + QStringLiteral(": reported as saved")));
         QVERIFY2(!error.isEmpty() || !t.prompter.texts().isEmpty(),
                  qPrintable(where + QStringLiteral(": the operator is not told")));

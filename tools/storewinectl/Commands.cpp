@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "GenData.h"
+#include "Worker.h"
 
 #include "app/Serials.h"
 #include "base/CodecKeys.h"
@@ -245,6 +246,18 @@ int demoMode(const Context &c)
                                                : QStringLiteral("演示场所改用登记卡管理存酒,重新登录后生效"))
           << Qt::endl;
     return 0;
+}
+
+int worker(const Context &c)
+{
+    auto opened = openDb(c);
+    return opened ? runWorker(*opened, c.args, c.out) : 1;
+}
+
+int check(const Context &c)
+{
+    auto opened = openDb(c);
+    return opened ? checkIntegrity(*opened, c.out) : 1;
 }
 
 int sqlServerScript(const Context &c)
@@ -702,6 +715,8 @@ int runCommand(const QStringList &argsIn, QTextStream &out, QTextStream &err)
         {"swipe", 1, swipe},
         {"card", 1, card},
         {"sqlserver-script", 0, sqlServerScript},
+        {"worker", 0, worker},
+        {"check", 0, check},
         {"submit-deposit", 2, submitDeposit},
         {"design", 1, design},
     };

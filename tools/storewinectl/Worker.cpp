@@ -1,0 +1,299 @@
+#include "Worker.h"
+
+#include "app/Serials.h"
+#include "app/Session.h"
+#include "base/Clock.h"
+#include "borrowing/BorrowLedger.h"
+#include "db/Db.h"
+#include "deposit/DepositConfirmation.h"
+#include "deposit/DepositService.h"
+#include "deposit/StoredWineRules.h"
+#include "retrieval/RetrievalService.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QMap>
+#include <QRandomGenerator>
+
+namespace sw {
+namespace {
+
+QString option(const QStringList &args, const QString &name, const QString &fallback)
+{
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
+}
+
+struct Counts
+{
+    int ok = 0, refused = 0;
+};
+
+class Worker
+{
+public:
+    Worker(Db &db, QTextStream &out, quint32 seed, const QString &name)
+        : m_db(db)
+        , m_out(out)
+        , m_random(seed)
+    {
+        m_session.operatorNo = QStringLiteral("001");
+        m_session.operatorName = name;
+        m_session.barNo = QStringLiteral("01");
+        m_session.barName = QStringLiteral("一楼吧台");
+        m_session.businessDate = QDate::currentDate().toString(Qt::ISODate);
+    }
+
+    void deposit()
+    {
+        const QString card = pick(QStringLiteral("Select SWM_No From StoredWineMain"));
+        const QList<StorableDrink> drinks = {{QStringLiteral("10001"), QStringLiteral("芝华士12年"), {}, 90, 30},
+                                             {QStringLiteral("30001"), QStringLiteral("百威啤酒"), {}, 30, 0}};
+        QList<DepositLine> lines;
+        QString error;
+        for (int i = 0, n = 1 + int(m_random.bounded(2)); i < n; ++i) {
+            const qint64 serial = NextSerial(m_db, QStringLiteral("STOREWINE_NO"), &error);
+            if (serial <= 0)
+                return count(QStringLiteral("deposit"), false, error);
+            lines << DepositService::makeLine(SerialText(serial), drinks[int(m_random.bounded(2))], false,
+                                              2 + int(m_random.bounded(3)), 0, {},
+                                              QDate::fromString(m_session.businessDate, Qt::ISODate), {}, {});
+        }
+        qint64 first = 0;
+        const bool ok = !card.isEmpty()
+            && DepositService(m_db, m_clock)
+                   .saveNew(m_session, card, lines, {QStringLiteral("3001"), QStringLiteral("陈静"), {}}, {false, {}},
+                            QStringLiteral("CM"), &first, &error);
+        // Wholly written, or not at all.
+        int written = 0;
+        for (const DepositLine &l : lines)
+            written += exists(QStringLiteral("Select Count(*) From StoredWine Where SW_No=:no"), l.wineNo);
+        if (written != (ok ? lines.size() : 0))
+            ++m_half;
+        count(QStringLiteral("deposit"), ok, error);
+    }
+
+    // Every worker goes for the same few waiting requests.
+    void confirm()
+    {
+        QSqlQuery q;
+        if (!m_db.openQuery(q,
+                            QStringLiteral("Select SW_ID,SW_InputGroupID From StoredWine_Tmp Where "
+                                           "SW_ConfirmFlag=0 Order By SW_ID")))
+            return count(QStringLiteral("confirm"), false, QStringLiteral("read failed"));
+        QList<QPair<qint64, int>> waiting;
+        while (q.next() && waiting.size() < 3)
+            waiting << qMakePair(q.value(0).toLongLong(), q.value(1).toInt());
+        q = QSqlQuery();
+        if (waiting.isEmpty())
+            return;
+        const auto [id, group] = waiting[int(m_random.bounded(int(waiting.size())))];
+        DepositConfirmation confirmation(m_db, m_clock);
+        DepositConfirmation::Request r;
+        r.session = m_session;
+        r.loadedGroup = group;
+        if (!confirmation.load(group, id, &r.header, &r.lines) || r.lines.isEmpty())
+            return count(QStringLiteral("confirm"), false, QStringLiteral("gone"));
+        for (SubmittedLine &l : r.lines)
+            if (l.endDate.isEmpty())
+                l.endDate = QDate::fromString(m_session.businessDate, Qt::ISODate).addDays(30).toString(Qt::ISODate);
+        r.spareMonad = QStringLiteral("CM");
+        const DepositConfirmation::Outcome o = confirmation.confirm(r);
+        if (o.ok) {
+            m_out << "confirmed " << id << '\n';
+            for (const SubmittedLine &l : r.lines)
+                if (!exists(QStringLiteral("Select Count(*) From StoredWine Where SW_No=:no"), l.wineNo)
+                    || !exists(QStringLiteral("Select Count(*) From StoredWine_Tmp Where SW_ConfirmFlag=1 And "
+                                              "SW_No=:no"),
+                               l.wineNo))
+                    ++m_half;
+        }
+        count(QStringLiteral("confirm"), o.ok, o.error);
+    }
+
+    // A line of several bottles, taken keeping one back as a new line.
+    void retrieve()
+    {
+        const QString id = pick(QStringLiteral("Select SW_ID From StoredWine Where SW_Resumed=0 And SW_CanceledFlag=0 "
+                                               "And SW_TurnedStore=0 And SW_OpenedFlag=0 And SW_Quantity>1"));
+        if (id.isEmpty())
+            return;
+        RetrievalService service(m_db, m_clock);
+        const QString card = service.cardOfLine(id.toLongLong());
+        RetrievalService::Request r;
+        r.session = m_session;
+        r.cardNo = card;
+        r.autoNumbers = true;
+        r.clerkName = QStringLiteral("张伟");
+        if (card.isEmpty() || !service.loadLines(card, {id.toLongLong()}, &r.lines) || r.lines.size() != 1)
+            return count(QStringLiteral("retrieve"), false, QStringLiteral("gone"));
+        RetrievalService::setContinue(r.lines[0], 1, {});
+        r.spareMonad = QStringLiteral("CM");
+        const RetrievalService::Outcome o = service.retrieve(r);
+        if (o.ok) {
+            m_out << "retrieved " << id << '\n';
+            // The kept bottle is on its new line, and the old line is taken.
+            if (o.lastNewNo.isEmpty()
+                || !exists(QStringLiteral("Select Count(*) From StoredWine Where SW_No=:no"), o.lastNewNo)
+                || !exists(QStringLiteral("Select Count(*) From StoredWine Where SW_Resumed=1 And "
+                                          "SW_ResumeContinueQuantity=1 And SW_ID=:no"),
+                           id))
+                ++m_half;
+        }
+        count(QStringLiteral("retrieve"), o.ok, o.error);
+    }
+
+    void borrow()
+    {
+        BorrowLedger::Movement m;
+        m.session = m_session;
+        m.staffId = QStringLiteral("3001");
+        m.foodNo = QStringLiteral("30001");
+        m.foodName = QStringLiteral("百威啤酒");
+        m.price = 15;
+        m.quantity = 1;
+        m.roomNo = QStringLiteral("A01");
+        qint64 slip = 0;
+        QString error;
+        BorrowLedger ledger(m_db, m_clock);
+        const bool back = m_random.bounded(3) == 0;
+        const bool ok = back ? ledger.giveBack(m, &slip, &error) : ledger.borrow(m, &slip, &error);
+        if (ok)
+            m_out << "drawn slip " << slip << '\n';
+        count(back ? QStringLiteral("return") : QStringLiteral("borrow"), ok, error);
+    }
+
+    void draw()
+    {
+        const qint64 serial = NextSerial(m_db, QStringLiteral("STRESS_NO"));
+        const qint64 daily = GetIdentityID(m_db, QStringLiteral("STRESS_BILL"), m_session.businessDate, m_clock);
+        m_out << "drawn serial " << serial << '\n' << "drawn daily " << daily << '\n';
+        count(QStringLiteral("draw"), serial > 0 && daily > 0, {});
+    }
+
+    void report()
+    {
+        m_out << "# half-written " << m_half << '\n';
+        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+            m_out << "# " << it.key() << " ok=" << it->ok << " refused=" << it->refused << '\n';
+        for (auto it = m_reasons.cbegin(); it != m_reasons.cend(); ++it)
+            m_out << "# refused " << it.value() << "x: " << it.key() << '\n';
+    }
+
+    quint32 bounded(quint32 n) { return m_random.bounded(n); }
+
+private:
+    QString pick(const QString &sql)
+    {
+        QSqlQuery q;
+        QStringList values;
+        if (m_db.openQuery(q, sql))
+            while (q.next())
+                values << q.value(0).toString().trimmed();
+        return values.isEmpty() ? QString() : values[int(m_random.bounded(int(values.size())))];
+    }
+    bool exists(const QString &sql, const QVariant &no)
+    {
+        return m_db.scalar(sql, {{QStringLiteral("no"), no}}).toInt() > 0;
+    }
+    void count(const QString &what, bool ok, const QString &why)
+    {
+        (ok ? m_counts[what].ok : m_counts[what].refused)++;
+        if (!ok)
+            m_reasons[what + QStringLiteral(": ") + why.left(80)]++;
+    }
+
+    Db &m_db;
+    QTextStream &m_out;
+    QRandomGenerator m_random;
+    Clock m_clock;
+    Session m_session;
+    QMap<QString, Counts> m_counts;
+    QMap<QString, int> m_reasons;
+    int m_half = 0;
+};
+
+qint64 countOf(Db &db, const QString &sql, bool *ok)
+{
+    QSqlError e;
+    const QVariant v = db.scalar(sql, {}, &e);
+    if (!v.isValid())
+        *ok = false;
+    return v.toLongLong();
+}
+
+} // namespace
+
+int runWorker(Db &db, const QStringList &args, QTextStream &out)
+{
+    const quint32 seed = option(args, QStringLiteral("--seed"), QStringLiteral("1")).toUInt();
+    Worker w(db, out, seed, option(args, QStringLiteral("--name"), QStringLiteral("worker")));
+    const int draws = option(args, QStringLiteral("--draws"), QStringLiteral("0")).toInt();
+    if (draws > 0) {
+        for (int i = 0; i < draws; ++i)
+            w.draw();
+    } else {
+        QDeadlineTimer until(option(args, QStringLiteral("--seconds"), QStringLiteral("20")).toInt() * 1000);
+        while (!until.hasExpired()) {
+            switch (w.bounded(4)) {
+            case 0:
+                w.deposit();
+                break;
+            case 1:
+                w.confirm();
+                break;
+            case 2:
+                w.retrieve();
+                break;
+            default:
+                w.borrow();
+                break;
+            }
+        }
+    }
+    w.report();
+    out.flush();
+    return 0;
+}
+
+int checkIntegrity(Db &db, QTextStream &out)
+{
+    const QList<QPair<QString, QString>> checks = {
+        {QStringLiteral("wine numbers given twice"),
+         QStringLiteral("Select Count(*) From (Select SW_No From StoredWine Group By SW_No Having Count(*)>1) X")},
+        {QStringLiteral("card numbers given twice"),
+         QStringLiteral(
+             "Select Count(*) From (Select SWM_No From StoredWineMain Group By SWM_No Having Count(*)>1) X")},
+        {QStringLiteral("bill numbers given twice"),
+         QStringLiteral("Select Count(*) From (Select SW_BillNo From StoredWine Where SW_BillNo>0 Group By "
+                        "SW_BillNo,SW_StorePrintSetNo,SW_StoreDate Having Count(*)>1) X")},
+        {QStringLiteral("requests confirmed twice"),
+         QStringLiteral(
+             "Select Count(*) From (Select T.SW_ID From StoredWine_Tmp T Join StoredWine S On S.SW_No=T.SW_No "
+             "Group By T.SW_ID Having Count(*)>1) X")},
+        {QStringLiteral("lines taken beyond their bottles"),
+         QStringLiteral("Select Count(*) From StoredWine Where SW_OpenedFlag=0 And SW_ResumeQuantity+"
+                        "SW_ResumeContinueQuantity+SW_ResumeExchangeQuantity>SW_Quantity")},
+        {QStringLiteral("quantities below zero"),
+         QStringLiteral("Select Count(*) From StoredWine Where SW_Quantity<0 Or SW_SpareQuantity<0 Or "
+                        "SW_ResumeQuantity<0 Or SW_ResumeContinueQuantity<0 Or SW_ResumeExchangeQuantity<0")},
+        {QStringLiteral("borrow slips given twice"),
+         QStringLiteral("Select Count(*) From (Select SWJJD_JieJiuBillNo,SWJJD_SysDate From StoreWineJieJiuDetail "
+                        "Where SWJJD_JieJiuBillNo>0 Group By SWJJD_JieJiuBillNo,SWJJD_SysDate Having Count(*)>1) X")},
+        {QStringLiteral("return slips given twice"),
+         QStringLiteral("Select Count(*) From (Select SWJJD_HuanJiuBillNo,SWJJD_SysDate From StoreWineJieJiuDetail "
+                        "Where SWJJD_HuanJiuBillNo>0 Group By SWJJD_HuanJiuBillNo,SWJJD_SysDate Having Count(*)>1) X")},
+    };
+    bool ok = true;
+    qint64 found = 0;
+    for (const auto &[name, sql] : checks) {
+        const qint64 n = countOf(db, sql, &ok);
+        found += n;
+        out << name << ": " << n << '\n';
+    }
+    out.flush();
+    return ok && found == 0 ? 0 : 1;
+}
+
+} // namespace sw
