@@ -184,8 +184,11 @@ bool Db::isConnectionLost(const QSqlError &error)
     // shutdown of the server or of our session.
     if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P0")))
         return true;
+    // The driver closed the connection itself when the statement found it
+    // dead (PostgreSQL, a prepared statement after the server ended the
+    // session): gone, though the error names no connection state.
     if (!isOpen())
-        return false;
+        return true;
     if (m_settings.engine == Engine::Postgres && !code.isEmpty())
         return false; // the server answered with a SQLSTATE: it is there
     QSqlQuery probe(handle());

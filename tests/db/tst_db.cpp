@@ -54,6 +54,7 @@ private slots:
         addEngineRows();
     }
     void rejectedStatementIsSilent();
+    void lostConnectionIsLoggedAndClosed_data();
     void lostConnectionIsLoggedAndClosed();
     void failedSaveShowsTheMessage_data()
     {
@@ -134,8 +135,22 @@ void TestDbLayer::rejectedStatementIsSilent()
 }
 
 // Only a server can go away under us.
+// A statement with values is prepared first; then the driver reports a
+// dead session as a failed statement, with no connection state, and closes
+// the connection itself.
+void TestDbLayer::lostConnectionIsLoggedAndClosed_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<sw::Params>("params");
+    QTest::newRow("plain") << QStringLiteral("SELECT FD_No, FD_Name FROM Food") << Params();
+    QTest::newRow("with values") << QStringLiteral("SELECT FD_No, FD_Name FROM Food WHERE FD_No=:no")
+                                 << Params{{QStringLiteral("no"), QStringLiteral("10001")}};
+}
+
 void TestDbLayer::lostConnectionIsLoggedAndClosed()
 {
+    QFETCH(QString, sql);
+    QFETCH(sw::Params, params);
     if (!testEngines().contains(Engine::Postgres))
         QSKIP("needs STOREWINE_TEST_PG");
     TestDb t(Engine::Postgres);
@@ -146,9 +161,8 @@ void TestDbLayer::lostConnectionIsLoggedAndClosed()
 
     ScriptedPrompter prompter;
     t.db().setPrompter(&prompter);
-    const QString sql = QStringLiteral("SELECT FD_No, FD_Name FROM Food");
     QSqlQuery q;
-    QVERIFY(!t.db().openQuery(q, sql));
+    QVERIFY(!t.db().openQuery(q, sql, params));
     QVERIFY(prompter.shown().isEmpty());
     QVERIFY(!t.db().isOpen());
     QFile log(QDir(t.dir()).filePath(QStringLiteral("SQLError.log")));
