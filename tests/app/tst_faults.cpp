@@ -1,6 +1,8 @@
 #include "borrowing/BorrowLedger.h"
+#include "deposit/DepositConfirmation.h"
 #include "deposit/DepositService.h"
 #include "retrieval/Confiscation.h"
+#include "retrieval/RetrievalService.h"
 #include "retrieval/VisibleRetrieval.h"
 
 #include "support/TestSysset.h"
@@ -215,6 +217,93 @@ Operation borrowing(bool back)
     return op;
 }
 
+// A deposit of two lines sent from room V08, confirmed at the bar.
+Operation confirmation()
+{
+    auto request = std::make_shared<DepositConfirmation::Request>();
+    Operation op;
+    op.tables = {QStringLiteral("StoredWine"), QStringLiteral("StoredWine_Tmp"), QStringLiteral("WX_Msg")};
+    op.setup = [](TestSysset &t) {
+        QList<Params> rows;
+        for (int i = 0; i < 2; ++i)
+            rows << Params{{"SW_No", QStringLiteral("000010%1").arg(i + 1)},
+                           {"SWM_No", "0000001"},
+                           {"FD_No", "10001"},
+                           {"SW_FoodName", "芝华士12年"},
+                           {"SW_Quantity", 1 + i},
+                           {"SW_StoreDate", "2026-12-13"},
+                           {"SW_StoreClerkNo", "3002"},
+                           {"SW_StoreClerk", "杨帆"},
+                           {"SW_StoreRoomNo", "V08"},
+                           {"SW_EndDate", "2027-03-13"},
+                           {"SW_InputGroupID", 7}};
+        return t.db.insert(QStringLiteral("Food"), {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}, {"FD_CanStore", 1}}})
+            && t.db.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000001"},
+                                                               {"SWM_GuestName", "孙先生"},
+                                                               {"SWM_WXUserID", "o-wx-1"}}})
+            && t.db.insert(QStringLiteral("WX_MsgTemplate"), {{{"WMT_ID", "T1"}, {"WMT_TemplateType", "cunjiu"}}})
+            && t.db.insert(QStringLiteral("StoredWine_Tmp"), rows);
+    };
+    op.prepare = [request](TestSysset &t) {
+        *request = DepositConfirmation::Request();
+        request->session = t.sys.session();
+        request->loadedGroup = 7;
+        request->spareMonad = QStringLiteral("CM");
+        request->logDir = t.db.dir();
+        return DepositConfirmation(t.sys.acZuVor(), t.sys.clock())
+                   .load(7, 0, &request->header, &request->lines)
+            && request->lines.size() == 2;
+    };
+    op.run = [request](TestSysset &t, QString *error) {
+        const DepositConfirmation::Outcome o = DepositConfirmation(t.sys.acZuVor(), t.sys.clock()).confirm(*request);
+        *error = o.error;
+        return o.ok;
+    };
+    return op;
+}
+
+// A line of three bottles taken, one kept back as a new line.
+Operation retrieval()
+{
+    auto request = std::make_shared<RetrievalService::Request>();
+    Operation op;
+    op.tables = {QStringLiteral("StoredWine"), QStringLiteral("MobileMsgs")};
+    op.setup = [](TestSysset &t) {
+        return t.db.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000001"},
+                                                               {"SWM_GuestName", "孙先生"},
+                                                               {"SWM_TelNo", "13900000001"}}})
+            && t.db.insert(QStringLiteral("StoredWine"), {{{"SW_No", "0000050"},
+                                                           {"SWM_No", "0000001"},
+                                                           {"FD_No", "10001"},
+                                                           {"SW_FoodName", "芝华士12年"},
+                                                           {"SW_Quantity", 3},
+                                                           {"SW_StoreDate", "2026-12-01"},
+                                                           {"SW_EndDate", "2027-03-01"}}});
+    };
+    op.prepare = [request](TestSysset &t) {
+        *request = RetrievalService::Request();
+        RetrievalService service(t.sys.acZuVor(), t.sys.clock());
+        const QVariant id = t.sys.acZuVor().scalar(QStringLiteral("Select SW_ID From StoredWine Where SW_No=:no"),
+                                                   {{QStringLiteral("no"), QStringLiteral("0000050")}});
+        request->session = t.sys.session();
+        request->cardNo = QStringLiteral("0000001");
+        request->autoNumbers = true;
+        request->clerkName = QStringLiteral("张伟");
+        request->retrievalSms = {true, QStringLiteral("[G]:[CJ]")};
+        request->spareMonad = QStringLiteral("CM");
+        if (!service.loadLines(request->cardNo, {id.toLongLong()}, &request->lines) || request->lines.size() != 1)
+            return false;
+        RetrievalService::setContinue(request->lines[0], 1, {});
+        return true;
+    };
+    op.run = [request](TestSysset &t, QString *error) {
+        const RetrievalService::Outcome o = RetrievalService(t.sys.acZuVor(), t.sys.clock()).retrieve(*request);
+        *error = o.error;
+        return o.ok;
+    };
+    return op;
+}
+
 // Every row of the tables, in key order, as text: read beside Db so that
 // reading does not count as one of the operation's statements.
 QStringList snapshot(Db &db, const QStringList &tables)
@@ -249,7 +338,7 @@ void TestFaults::lostBeforeEveryStatement_data()
     QTest::addColumn<sw::Engine>("engine");
     QTest::addColumn<QString>("operation");
     for (Engine e : testEngines())
-        for (const char *op : {"deposit", "confiscation", "exchange", "borrow", "return"})
+        for (const char *op : {"deposit", "confirmation", "retrieval", "confiscation", "exchange", "borrow", "return"})
             QTest::addRow("%s/%s", op, qPrintable(engineName(e))) << e << QString::fromLatin1(op);
 }
 
@@ -260,6 +349,8 @@ void TestFaults::lostBeforeEveryStatement()
     const QHash<QString, std::function<Operation()>> operations{
         {QStringLiteral("deposit"), deposit},
         {QStringLiteral("confiscation"), confiscation},
+        {QStringLiteral("confirmation"), confirmation},
+        {QStringLiteral("retrieval"), retrieval},
         {QStringLiteral("exchange"), exchange},
         {QStringLiteral("borrow"), [] { return borrowing(false); }},
         {QStringLiteral("return"), [] { return borrowing(true); }}};
