@@ -363,6 +363,8 @@ QVariant Db::insert(const QString &table, const Params &values, const QString &k
 QDateTime Db::serverNow(QSqlError *error)
 {
     const QVariant v = scalar(m_dialect->serverNowQuery(), {}, error);
+    if (!v.isValid() && error && error->type() == QSqlError::NoError)
+        *error = QSqlError(QStringLiteral("无法读取数据库服务器的时间"), {}, QSqlError::UnknownError);
     if (v.metaType().id() == QMetaType::QString)
         return QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
     return v.toDateTime();
@@ -395,6 +397,9 @@ Db::Transaction::Transaction(Db &db)
         if (!m_active)
             m_beginError = db.handle().lastError();
     }
+    if (!m_active && m_beginError.type() == QSqlError::NoError)
+        m_beginError = QSqlError(QStringLiteral("无法开始事务,请检查网络连接是否正常"), {},
+                                 db.isOpen() ? QSqlError::TransactionError : QSqlError::ConnectionError);
     if (m_active) {
         db.m_txDepth = 1;
         db.m_txDoomed = false;

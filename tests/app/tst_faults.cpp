@@ -237,10 +237,10 @@ Operation confirmation()
                            {"SW_StoreRoomNo", "V08"},
                            {"SW_EndDate", "2027-03-13"},
                            {"SW_InputGroupID", 7}};
-        return t.db.insert(QStringLiteral("Food"), {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}, {"FD_CanStore", 1}}})
-            && t.db.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000001"},
-                                                               {"SWM_GuestName", "孙先生"},
-                                                               {"SWM_WXUserID", "o-wx-1"}}})
+        return t.db.insert(QStringLiteral("Food"),
+                           {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}, {"FD_CanStore", 1}}})
+            && t.db.insert(QStringLiteral("StoredWineMain"),
+                           {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}, {"SWM_WXUserID", "o-wx-1"}}})
             && t.db.insert(QStringLiteral("WX_MsgTemplate"), {{{"WMT_ID", "T1"}, {"WMT_TemplateType", "cunjiu"}}})
             && t.db.insert(QStringLiteral("StoredWine_Tmp"), rows);
     };
@@ -250,8 +250,7 @@ Operation confirmation()
         request->loadedGroup = 7;
         request->spareMonad = QStringLiteral("CM");
         request->logDir = t.db.dir();
-        return DepositConfirmation(t.sys.acZuVor(), t.sys.clock())
-                   .load(7, 0, &request->header, &request->lines)
+        return DepositConfirmation(t.sys.acZuVor(), t.sys.clock()).load(7, 0, &request->header, &request->lines)
             && request->lines.size() == 2;
     };
     op.run = [request](TestSysset &t, QString *error) {
@@ -269,16 +268,16 @@ Operation retrieval()
     Operation op;
     op.tables = {QStringLiteral("StoredWine"), QStringLiteral("MobileMsgs")};
     op.setup = [](TestSysset &t) {
-        return t.db.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000001"},
-                                                               {"SWM_GuestName", "孙先生"},
-                                                               {"SWM_TelNo", "13900000001"}}})
-            && t.db.insert(QStringLiteral("StoredWine"), {{{"SW_No", "0000050"},
-                                                           {"SWM_No", "0000001"},
-                                                           {"FD_No", "10001"},
-                                                           {"SW_FoodName", "芝华士12年"},
-                                                           {"SW_Quantity", 3},
-                                                           {"SW_StoreDate", "2026-12-01"},
-                                                           {"SW_EndDate", "2027-03-01"}}});
+        return t.db.insert(QStringLiteral("StoredWineMain"),
+                           {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}, {"SWM_TelNo", "13900000001"}}})
+            && t.db.insert(QStringLiteral("StoredWine"),
+                           {{{"SW_No", "0000050"},
+                             {"SWM_No", "0000001"},
+                             {"FD_No", "10001"},
+                             {"SW_FoodName", "芝华士12年"},
+                             {"SW_Quantity", 3},
+                             {"SW_StoreDate", "2026-12-01"},
+                             {"SW_EndDate", "2027-03-01"}}});
     };
     op.prepare = [request](TestSysset &t) {
         *request = RetrievalService::Request();

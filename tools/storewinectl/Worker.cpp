@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QThread>
 
 namespace sw {
 namespace {
@@ -65,11 +66,15 @@ public:
             && DepositService(m_db, m_clock)
                    .saveNew(m_session, card, lines, {QStringLiteral("3001"), QStringLiteral("陈静"), {}}, {false, {}},
                             QStringLiteral("CM"), &first, &error);
-        // Wholly written, or not at all.
+        // Wholly written, or not at all (when the database can still be asked).
         int written = 0;
-        for (const DepositLine &l : lines)
-            written += exists(QStringLiteral("Select Count(*) From StoredWine Where SW_No=:no"), l.wineNo);
-        if (written != (ok ? lines.size() : 0))
+        bool known = true;
+        for (const DepositLine &l : lines) {
+            const int n = rows(QStringLiteral("Select Count(*) From StoredWine Where SW_No=:no"), l.wineNo);
+            known = known && n >= 0;
+            written += qMax(0, n);
+        }
+        if (known && written != (ok ? lines.size() : 0))
             ++m_half;
         count(QStringLiteral("deposit"), ok, error);
     }
@@ -103,10 +108,11 @@ public:
         if (o.ok) {
             m_out << "confirmed " << id << '\n';
             for (const SubmittedLine &l : r.lines)
-                if (!exists(QStringLiteral("Select Count(*) From StoredWine Where SW_No=:no"), l.wineNo)
-                    || !exists(QStringLiteral("Select Count(*) From StoredWine_Tmp Where SW_ConfirmFlag=1 And "
-                                              "SW_No=:no"),
-                               l.wineNo))
+                if (rows(QStringLiteral("Select Count(*) From StoredWine Where SW_No=:no"), l.wineNo) == 0
+                    || rows(QStringLiteral("Select Count(*) From StoredWine_Tmp Where SW_ConfirmFlag=1 And "
+                                           "SW_No=:no"),
+                            l.wineNo)
+                        == 0)
                     ++m_half;
         }
         count(QStringLiteral("confirm"), o.ok, o.error);
@@ -135,10 +141,11 @@ public:
             m_out << "retrieved " << id << '\n';
             // The kept bottle is on its new line, and the old line is taken.
             if (o.lastNewNo.isEmpty()
-                || !exists(QStringLiteral("Select Count(*) From StoredWine Where SW_No=:no"), o.lastNewNo)
-                || !exists(QStringLiteral("Select Count(*) From StoredWine Where SW_Resumed=1 And "
-                                          "SW_ResumeContinueQuantity=1 And SW_ID=:no"),
-                           id))
+                || rows(QStringLiteral("Select Count(*) From StoredWine Where SW_No=:no"), o.lastNewNo) == 0
+                || rows(QStringLiteral("Select Count(*) From StoredWine Where SW_Resumed=1 And "
+                                       "SW_ResumeContinueQuantity=1 And SW_ID=:no"),
+                        id)
+                    == 0)
                 ++m_half;
         }
         count(QStringLiteral("retrieve"), o.ok, o.error);
@@ -182,6 +189,12 @@ public:
     }
 
     quint32 bounded(quint32 n) { return m_random.bounded(n); }
+    void count(const QString &what, bool ok, const QString &why)
+    {
+        (ok ? m_counts[what].ok : m_counts[what].refused)++;
+        if (!ok)
+            m_reasons[what + QStringLiteral(": ") + why.left(80)]++;
+    }
 
 private:
     QString pick(const QString &sql)
@@ -193,15 +206,12 @@ private:
                 values << q.value(0).toString().trimmed();
         return values.isEmpty() ? QString() : values[int(m_random.bounded(int(values.size())))];
     }
-    bool exists(const QString &sql, const QVariant &no)
+    // The count, or -1 when the database cannot be asked.
+    int rows(const QString &sql, const QVariant &no)
     {
-        return m_db.scalar(sql, {{QStringLiteral("no"), no}}).toInt() > 0;
-    }
-    void count(const QString &what, bool ok, const QString &why)
-    {
-        (ok ? m_counts[what].ok : m_counts[what].refused)++;
-        if (!ok)
-            m_reasons[what + QStringLiteral(": ") + why.left(80)]++;
+        QSqlError e;
+        const QVariant v = m_db.scalar(sql, {{QStringLiteral("no"), no}}, &e);
+        return v.isValid() ? v.toInt() : -1;
     }
 
     Db &m_db;
@@ -236,6 +246,12 @@ int runWorker(Db &db, const QStringList &args, QTextStream &out)
     } else {
         QDeadlineTimer until(option(args, QStringLiteral("--seconds"), QStringLiteral("20")).toInt() * 1000);
         while (!until.hasExpired()) {
+            // A server that went away is asked again, as the desk's timer does.
+            if (!db.isOpen() && !db.open()) {
+                w.count(QStringLiteral("reconnect"), false, QStringLiteral("the database is away"));
+                QThread::msleep(200);
+                continue;
+            }
             switch (w.bounded(4)) {
             case 0:
                 w.deposit();
