@@ -24,6 +24,37 @@ qint64 NextSerial(Db &db, const QString &name, QString *error)
     return v.toLongLong();
 }
 
+namespace {
+
+// One draw of the day's number in a transaction of its own on the kept
+// second connection, opened when it is not; 0 with *error on failure, the
+// connection then closed so that the next draw starts on a new one.
+qint64 drawDaily(Db &own, const QString &key, const QString &businessDate, QString *error)
+{
+    if (!own.isOpen() && !own.open(error))
+        return 0;
+    qint64 number = 0;
+    {
+        Db::Transaction tx(own);
+        QSqlError e;
+        const QVariant v = tx.isActive()
+            ? own.scalar(own.dialect().nextDailyQuery(),
+                         {{QStringLiteral("type"), key}, {QStringLiteral("day"), businessDate}}, &e)
+            : QVariant();
+        if (!tx.isActive())
+            *error = tx.beginError().text();
+        else if (v.isValid() && tx.commit(&e))
+            number = v.toLongLong();
+        else
+            *error = e.isValid() ? e.text() : QStringLiteral("没有返回号码");
+    }
+    if (number == 0)
+        own.close();
+    return number;
+}
+
+} // namespace
+
 qint64 GetIdentityID(Db &db, const QString &name, const QString &businessDate, const Clock &clock,
                      const QString &logDir)
 {
@@ -31,33 +62,14 @@ qint64 GetIdentityID(Db &db, const QString &name, const QString &businessDate, c
         return 0;
     const QString key = name + QLatin1Char('_') + businessDate;
     QString error;
-    qint64 number = 0;
     Db &own = db.side();
     // A kept connection may have died with the server since the last draw:
     // then one more try on a new one.
-    for (int attempt = 0; attempt < 2 && number == 0; ++attempt) {
-        const bool reused = own.isOpen();
+    const bool reused = own.isOpen();
+    qint64 number = drawDaily(own, key, businessDate, &error);
+    if (number == 0 && reused) {
         error.clear();
-        if (!reused && !own.open(&error))
-            break;
-        {
-            Db::Transaction tx(own);
-            QSqlError e;
-            const QVariant v = tx.isActive()
-                ? own.scalar(own.dialect().nextDailyQuery(),
-                             {{QStringLiteral("type"), key}, {QStringLiteral("day"), businessDate}}, &e)
-                : QVariant();
-            if (!tx.isActive())
-                error = tx.beginError().text();
-            else if (v.isValid() && tx.commit(&e))
-                number = v.toLongLong();
-            else
-                error = e.isValid() ? e.text() : QStringLiteral("没有返回号码");
-        }
-        if (number == 0)
-            own.close();
-        if (!reused)
-            break;
+        number = drawDaily(own, key, businessDate, &error);
     }
     if (number > 0)
         return number;

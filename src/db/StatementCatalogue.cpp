@@ -167,12 +167,16 @@ QString StatementCatalogue::unmarked(const QString &sql)
 
 void StatementCatalogue::record(Engine engine, const QString &sql)
 {
+    // Most statements run again and again: only a new one is rendered.
+    {
+        QMutexLocker lock(&m_mutex);
+        const QString key = engineName(engine) + QChar(0x1f) + sql;
+        if (m_seen.contains(key))
+            return;
+        m_seen.insert(key);
+    }
     const QString server = forSqlServer(sql);
     QMutexLocker lock(&m_mutex);
-    const QString key = engineName(engine) + QChar(0x1f) + sql;
-    if (m_seen.contains(key))
-        return;
-    m_seen.insert(key);
     if (!m_file.isOpen() && !m_file.open(QIODevice::Append | QIODevice::Text))
         return;
     const QJsonObject line{{QStringLiteral("app"), QCoreApplication::applicationName()},

@@ -230,14 +230,18 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
             return false;
         group = QString::number(g);
     }
-    const QDateTime now = m_db.serverNow();
+    QSqlError e;
+    const QDateTime now = m_db.serverNow(&e);
+    if (!now.isValid()) {
+        *error = e.text();
+        return false;
+    }
     const QString today = session.businessDate;
     Db::Transaction tx(m_db);
     if (!tx.isActive()) {
         *error = tx.beginError().text();
         return false;
     }
-    QSqlError e;
     for (const CardRetrievalLine &l : lines) {
         Params p{{QStringLiteral("clerk"), c.clerk},
                  {QStringLiteral("room"), c.room.no},

@@ -238,7 +238,7 @@ int demoMode(const Context &c)
     QSqlError e;
     if (!opened->exec(
             QStringLiteral("UPDATE OK_SysPara SET SP_Value=:mode WHERE SP_Name=:name"),
-            {{QStringLiteral("mode"), QString(mode == QLatin1String("visible") ? QLatin1Char('1') : QLatin1Char('0'))},
+            {{QStringLiteral("mode"), mode == QLatin1String("visible") ? QStringLiteral("1") : QStringLiteral("0")},
              {QStringLiteral("name"), QStringLiteral("存酒管理模式")}},
             &e))
         return c.fail(QStringLiteral("保存失败: %1").arg(e.text()));
