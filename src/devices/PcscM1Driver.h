@@ -26,6 +26,8 @@ public:
     static bool serialFromUid(const QByteArray &answer, quint32 *serial);
 
 private:
+    void dropContext();
+
     struct Context;
     Context *m_ctx;
 };
