@@ -63,7 +63,7 @@ int main(int argc, char *argv[])
 
     // Slips go to the venue's printer, or to numbered PDF files where the
     // configuration names a folder (the demo, a venue without a printer).
-    sw::PrinterSink printer(sysset.conf().printerName);
+    sw::PrinterSink printer(sysset.conf().printerName, &prompter);
     sw::PdfFolderSink pdfFolder(sysset.conf().pdfFolder);
     sysset.setPrintSink(sysset.conf().pdfFolder.isEmpty() ? static_cast<sw::PrintSink *>(&printer) : &pdfFolder);
     const auto reader = sw::createM1Driver(sysset.conf());
