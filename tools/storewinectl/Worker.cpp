@@ -9,6 +9,7 @@
 #include "deposit/DepositService.h"
 #include "deposit/StoredWineRules.h"
 #include "retrieval/RetrievalService.h"
+#include "retrieval/VisibleRetrieval.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -151,6 +152,55 @@ public:
         count(QStringLiteral("retrieve"), o.ok, o.error);
     }
 
+    // A whole card emptied at once, one bottle exchanged for drinks billed
+    // to an occupied room; other PCs take lines of the same cards meanwhile.
+    void exchange()
+    {
+        const QString cardNo = pick(QStringLiteral("Select SWM_No From StoredWineMain"));
+        VisibleRetrieval v(m_db, m_clock);
+        QList<RetrievalRoom> rooms;
+        for (const RetrievalRoom &r : v.rooms())
+            if (r.state == QStringLiteral("消费"))
+                rooms << r;
+        QList<CardRetrievalLine> lines;
+        QList<ExchangeDrink> chosen, offered;
+        RetrievalCard card;
+        if (cardNo.isEmpty() || rooms.isEmpty())
+            return;
+        const RetrievalRoom room = rooms[int(m_random.bounded(int(rooms.size())))];
+        if (!v.loadLines(cardNo, m_session.businessDate, &lines) || !v.loadCard(cardNo, &card))
+            return count(QStringLiteral("exchange"), false, QStringLiteral("read failed"));
+        // A room whose price scheme the menu lacks cannot exchange at all.
+        if (!v.applyScheme(room.priceScheme, &lines, &chosen, &offered))
+            return;
+        qint64 worth = 0;
+        for (CardRetrievalLine &l : lines)
+            if (worth == 0 && !l.opened && l.bottles > 0 && l.price > 0) {
+                l.exchanged = 1;
+                worth = l.exchangeMoney();
+            }
+        for (const ExchangeDrink &d : std::as_const(offered))
+            if (chosen.isEmpty() && d.price > 0 && d.price <= worth)
+                VisibleRetrieval::addDrink(&chosen, &d, int(worth / d.price));
+        if (chosen.isEmpty())
+            return;
+        bool focus = false;
+        QString error = v.confirmProblem(lines, chosen, room.masterId, &focus);
+        const qint64 billedBefore = rows(QStringLiteral("Select Count(*) From Folio Where F_SWM_No=:no"), cardNo);
+        const bool ok = error.isEmpty()
+            && v.write(m_session, cardNo, card, lines, chosen, {QStringLiteral("张伟"), {}, room}, {false, {}}, &error);
+        if (ok) {
+            for (const CardRetrievalLine &l : std::as_const(lines)) {
+                m_out << "retrieved " << l.id << '\n';
+                if (rows(QStringLiteral("Select Count(*) From StoredWine Where SW_Resumed=1 And SW_ID=:no"), l.id) == 0)
+                    ++m_half;
+            }
+            if (rows(QStringLiteral("Select Count(*) From Folio Where F_SWM_No=:no"), cardNo) <= billedBefore)
+                ++m_half;
+        }
+        count(QStringLiteral("exchange"), ok, error);
+    }
+
     void borrow()
     {
         BorrowLedger::Movement m;
@@ -252,7 +302,7 @@ int runWorker(Db &db, const QStringList &args, QTextStream &out)
                 QThread::msleep(200);
                 continue;
             }
-            switch (w.bounded(4)) {
+            switch (w.bounded(5)) {
             case 0:
                 w.deposit();
                 break;
@@ -261,6 +311,9 @@ int runWorker(Db &db, const QStringList &args, QTextStream &out)
                 break;
             case 2:
                 w.retrieve();
+                break;
+            case 3:
+                w.exchange();
                 break;
             default:
                 w.borrow();
@@ -294,6 +347,9 @@ int checkIntegrity(Db &db, QTextStream &out)
         {QStringLiteral("quantities below zero"),
          QStringLiteral("Select Count(*) From StoredWine Where SW_Quantity<0 Or SW_SpareQuantity<0 Or "
                         "SW_ResumeQuantity<0 Or SW_ResumeContinueQuantity<0 Or SW_ResumeExchangeQuantity<0")},
+        {QStringLiteral("exchanges billed without a line"),
+         QStringLiteral("Select Count(*) From Folio F Where F.F_Note='存酒兑换' And Not Exists (Select 1 From "
+                        "StoredWine S Where S.SWM_No=F.F_SWM_No And S.SW_ResumeExchangeQuantity>0)")},
         {QStringLiteral("borrow slips given twice"),
          QStringLiteral("Select Count(*) From (Select SWJJD_JieJiuBillNo,SWJJD_SysDate From StoreWineJieJiuDetail "
                         "Where SWJJD_JieJiuBillNo>0 Group By SWJJD_JieJiuBillNo,SWJJD_SysDate Having Count(*)>1) X")},
