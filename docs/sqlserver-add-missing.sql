@@ -859,6 +859,33 @@ GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_MobileMsgs_MM_IfSended' AND object_id = OBJECT_ID(N'MobileMsgs'))
 CREATE INDEX ix_MobileMsgs_MM_IfSended ON MobileMsgs (MM_IfSended);
 GO
+IF OBJECT_ID(N'StoredWineReminder', N'U') IS NULL
+CREATE TABLE StoredWineReminder (
+    SWR_ID INT IDENTITY(1,1) PRIMARY KEY,
+    SW_ID INT NOT NULL,
+    SWR_Days INT NOT NULL,
+    SWR_DateTime DATETIME,
+    SWR_MobileNo NVARCHAR(25)
+);
+GO
+IF COL_LENGTH(N'StoredWineReminder', N'SWR_ID') IS NULL
+ALTER TABLE StoredWineReminder ADD SWR_ID INT IDENTITY(1,1);
+GO
+IF COL_LENGTH(N'StoredWineReminder', N'SW_ID') IS NULL
+ALTER TABLE StoredWineReminder ADD SW_ID INT;
+GO
+IF COL_LENGTH(N'StoredWineReminder', N'SWR_Days') IS NULL
+ALTER TABLE StoredWineReminder ADD SWR_Days INT;
+GO
+IF COL_LENGTH(N'StoredWineReminder', N'SWR_DateTime') IS NULL
+ALTER TABLE StoredWineReminder ADD SWR_DateTime DATETIME;
+GO
+IF COL_LENGTH(N'StoredWineReminder', N'SWR_MobileNo') IS NULL
+ALTER TABLE StoredWineReminder ADD SWR_MobileNo NVARCHAR(25);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ux_StoredWineReminder' AND object_id = OBJECT_ID(N'StoredWineReminder'))
+CREATE UNIQUE INDEX ux_StoredWineReminder ON StoredWineReminder (SW_ID, SWR_Days);
+GO
 IF OBJECT_ID(N'WX_MsgTemplate', N'U') IS NULL
 CREATE TABLE WX_MsgTemplate (
     WMT_ID NVARCHAR(20),

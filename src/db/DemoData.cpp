@@ -288,6 +288,12 @@ void messaging(Inserter &in)
            {{QStringLiteral("MMS_No"), QStringLiteral("15")},
             {QStringLiteral("MMS_UsedFlag"), 1},
             {QStringLiteral("MMS_Msgs"), QStringLiteral("尊敬的[G]，您于[T]取酒：[CJ]，欢迎再次光临。")}});
+    // Expiry reminders (storewinectl remind, and the desk once a day).
+    in.row(QStringLiteral("MobileMsgSet"),
+           {{QStringLiteral("MMS_No"), QStringLiteral("16")},
+            {QStringLiteral("MMS_UsedFlag"), 1},
+            {QStringLiteral("MMS_Msgs"),
+             QStringLiteral("尊敬的[G]，您在星河KTV存的[CJ]将于[E]到期（还有[D]天），请及时取酒或续存。")}});
     in.row(QStringLiteral("WX_MsgTemplate"),
            {{QStringLiteral("WMT_ID"), QStringLiteral("1")},
             {QStringLiteral("WMT_TemplateID"), QStringLiteral("demo-template-cunjiu")},
@@ -330,11 +336,12 @@ void storedWine(Inserter &in, Db &db, const QDate &today)
                 // that card queue WeChat notices.
                 {QStringLiteral("SWM_WXUserID"),
                  c[0] == QLatin1String("0000001") ? QStringLiteral("o-demo-sun") : QString()}});
-    // wine number, card, drink, name, opened, bottles, remainder, days stored, days left
-    const QList<QStringList> lines = {{"0000001", "0000001", "10001", "芝华士12年", "0", "3", "0", "20", "70"},
-                                      {"0000002", "0000001", "20002", "拉菲传奇", "1", "0", "0.5", "20", "-13"},
-                                      {"0000003", "0000002", "10004", "人头马XO", "0", "1", "0", "3", "177"},
-                                      {"0000004", "0000003", "30001", "百威啤酒", "0", "6", "0", "40", "-10"}};
+    // wine number, card, drink, name, opened, bottles, remainder, days stored, days left, expiry reminders
+    const QList<QStringList> lines = {{"0000001", "0000001", "10001", "芝华士12年", "0", "3", "0", "20", "70", "0"},
+                                      {"0000002", "0000001", "20002", "拉菲传奇", "1", "0", "0.5", "20", "-13", "0"},
+                                      {"0000003", "0000002", "10004", "人头马XO", "0", "1", "0", "3", "177", "0"},
+                                      {"0000004", "0000003", "30001", "百威啤酒", "0", "6", "0", "40", "-10", "0"},
+                                      {"0000005", "0000002", "10001", "芝华士12年", "0", "2", "0", "27", "3", "1"}};
     QList<QVariant> ids;
     for (const QStringList &l : lines) {
         if (!in.ok)
@@ -357,7 +364,11 @@ void storedWine(Inserter &in, Db &db, const QDate &today)
              {QStringLiteral("SW_StoreClerkNo"), QStringLiteral("2001")},
              {QStringLiteral("SW_StoreClerk"), QStringLiteral("张伟")},
              {QStringLiteral("SW_StoreRoomNo"), QStringLiteral("V01")},
-             {QStringLiteral("SW_StorePrintSetNo"), QStringLiteral("01")}},
+             {QStringLiteral("SW_StorePrintSetNo"), QStringLiteral("01")},
+             {QStringLiteral("SW_ReceiveHintMsgBeforeDays7"), l[9].toInt()},
+             {QStringLiteral("SW_ReceiveHintMsgBeforeDays3"), l[9].toInt()},
+             {QStringLiteral("SW_ReceiveHintBeginTime"), 15},
+             {QStringLiteral("SW_ReceiveHintEndTime"), 21}},
             QStringLiteral("SW_ID"), &e);
         if (!id.isValid()) {
             in.ok = false;

@@ -7,6 +7,7 @@
 #include "borrowing/JieJiuDetailfrm.h"
 #include "borrowing/JieJiuQueryDetailfrm.h"
 #include "borrowing/JieJiuRightsfrm.h"
+#include "deposit/ExpiryReminders.h"
 #include "deposit/SaveStoreWineTmpfrm.h"
 #include "deposit/StoreWineInfrm.h"
 #include "devices/M1Driver.h"
@@ -446,6 +447,19 @@ void TfrmMain::reportListFailure(bool failed, bool *failing, const QString &list
 void TfrmMain::poll()
 {
     m_pollOk = m_queues.signature(m_sys.GetSystemDate(), &m_latest);
+    if (m_pollOk && m_latest.businessDate != m_remindedDate)
+        queueReminders();
+}
+
+// Once a business day, beside the venue's cron: reminders are recorded as
+// they are queued, so either may run first and none goes out twice.
+void TfrmMain::queueReminders()
+{
+    m_remindedDate = m_latest.businessDate;
+    const ExpiryReminders::Outcome o
+        = ExpiryReminders(m_sys.acZuVor(), m_sys.clock()).run(QDate::fromString(m_latest.businessDate, Qt::ISODate));
+    if (!o.ok)
+        qWarning().noquote() << "expiry reminders:" << o.error;
 }
 
 QString TfrmMain::shownKey(const QList<qint64> &part, int status) const

@@ -72,6 +72,7 @@ private:
     void restoreSelection(DataGrid *grid, RecordModel *model, const char *idField, const QString &selected);
     void reportListFailure(bool failed, bool *failing, const QString &list);
     void poll();
+    void queueReminders();
     QString shownKey(const QList<qint64> &part, int status) const;
     static int checkedStatus(QRadioButton *const *radios);
     void loadRetrievals();
@@ -99,6 +100,7 @@ private:
     // The last answer to "what do the queues hold", and what each list
     // shows (business date, status and signature; empty: reload).
     RequestQueues::Signature m_latest;
+    QString m_remindedDate;
     bool m_pollOk = false;
     bool m_pollShared = false; // the retrieval tick's answer serves the deposit tick
     QString m_callsShown;

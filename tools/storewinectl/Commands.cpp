@@ -3,6 +3,7 @@
 #include "Worker.h"
 
 #include "app/Serials.h"
+#include "base/Clock.h"
 #include "base/CodecKeys.h"
 #include "base/Codecs.h"
 #include "base/IniFile.h"
@@ -11,6 +12,7 @@
 #include "db/DemoData.h"
 #include "db/Schema.h"
 #include "db/SqlServerUpgrade.h"
+#include "deposit/ExpiryReminders.h"
 #include "deposit/StoredWineRules.h"
 #include "devices/SimulatedCardPrinter.h"
 #include "devices/SimulatedM1Driver.h"
@@ -66,6 +68,10 @@ const char kUsage[]
       "  encrypt-db-password 文本     数据库密码的十六进制密文(主服务器、Sys_SysInfo\n"
       "                               和[Database] PasswordCipher用)\n"
       "  decrypt-db-password 十六进制 密文中的数据库密码\n"
+      "\n"
+      "提醒:\n"
+      "  remind [--date 年-月-日]     按客人的意愿排队到期前7天/3天的提醒短信(模板: 短信设置16号;\n"
+      "                               每行每种提醒只发一次,可由cron每天运行)\n"
       "\n"
       "房台终端:\n"
       "  submit-deposit 登记单号 酒水编号 [--bottles N] [--lines N] [--room 房台] [--photo 引用]\n"
@@ -258,6 +264,36 @@ int check(const Context &c)
 {
     auto opened = openDb(c);
     return opened ? checkIntegrity(*opened, c.out) : 1;
+}
+
+int remind(const Context &c)
+{
+    auto opened = openDb(c);
+    if (!opened)
+        return 1;
+    QDate day;
+    const qsizetype at = c.args.indexOf(QStringLiteral("--date"));
+    if (at >= 0) {
+        day = QDate::fromString(c.args.value(at + 1), Qt::ISODate);
+        if (!day.isValid())
+            return c.fail(QStringLiteral("日期无效: %1").arg(c.args.value(at + 1)));
+    } else {
+        QSqlError e;
+        const QDateTime now = opened->serverNow(&e);
+        if (!now.isValid())
+            return c.fail(QStringLiteral("读取服务器时间失败: %1").arg(e.text()));
+        day = now.date();
+    }
+    Clock clock;
+    const ExpiryReminders::Outcome o = ExpiryReminders(*opened, clock).run(day);
+    if (!o.ok)
+        return c.fail(QStringLiteral("提醒短信排队失败: %1").arg(o.error));
+    if (!o.enabled) {
+        c.out << QStringLiteral("到期提醒未启用(短信设置16号)") << Qt::endl;
+        return 0;
+    }
+    c.out << QStringLiteral("到期提醒: 排队%1条, 已排过%2条").arg(o.queued).arg(o.alreadyQueued) << Qt::endl;
+    return 0;
 }
 
 int sqlServerScript(const Context &c)
@@ -717,6 +753,7 @@ int runCommand(const QStringList &argsIn, QTextStream &out, QTextStream &err)
         {"sqlserver-script", 0, sqlServerScript},
         {"worker", 0, worker},
         {"check", 0, check},
+        {"remind", 0, remind},
         {"submit-deposit", 2, submitDeposit},
         {"design", 1, design},
     };

@@ -247,6 +247,16 @@ CREATE TABLE MobileMsgs (
     MM_DA_ID VARCHAR(20)
 );
 CREATE INDEX ix_MobileMsgs_MM_IfSended ON MobileMsgs (MM_IfSended);
+-- Expiry reminders queued, one per line and reminder (7 or 3 days ahead):
+-- the unique key keeps two PCs from queueing the same one.
+CREATE TABLE StoredWineReminder (
+    SWR_ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    SW_ID INTEGER NOT NULL,
+    SWR_Days INTEGER NOT NULL,
+    SWR_DateTime DATETIME,
+    SWR_MobileNo VARCHAR(25)
+);
+CREATE UNIQUE INDEX ux_StoredWineReminder ON StoredWineReminder (SW_ID, SWR_Days);
 CREATE TABLE WX_MsgTemplate (
     WMT_ID VARCHAR(20),
     WMT_TemplateID VARCHAR(100),

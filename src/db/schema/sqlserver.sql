@@ -247,6 +247,16 @@ CREATE TABLE MobileMsgs (
     MM_DA_ID NVARCHAR(20)
 );
 CREATE INDEX ix_MobileMsgs_MM_IfSended ON MobileMsgs (MM_IfSended);
+-- Expiry reminders queued, one per line and reminder (7 or 3 days ahead):
+-- the unique key keeps two PCs from queueing the same one.
+CREATE TABLE StoredWineReminder (
+    SWR_ID INT IDENTITY(1,1) PRIMARY KEY,
+    SW_ID INT NOT NULL,
+    SWR_Days INT NOT NULL,
+    SWR_DateTime DATETIME,
+    SWR_MobileNo NVARCHAR(25)
+);
+CREATE UNIQUE INDEX ux_StoredWineReminder ON StoredWineReminder (SW_ID, SWR_Days);
 CREATE TABLE WX_MsgTemplate (
     WMT_ID NVARCHAR(20),
     WMT_TemplateID NVARCHAR(100),
