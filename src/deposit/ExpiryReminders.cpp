@@ -125,8 +125,11 @@ ExpiryReminders::Outcome ExpiryReminders::run(const QDate &today)
             continue;
         const int daysLeft = int(today.daysTo(l.end));
         const int due = dueReminder(daysLeft, l.want7, l.want3, sent.contains({l.id, 7}), sent.contains({l.id, 3}));
-        if (due == 0)
+        if (due == 0) {
+            if (dueReminder(daysLeft, l.want7, l.want3, false, false) != 0)
+                ++out.alreadyQueued;
             continue;
+        }
         // The record and the SMS in one transaction: the record's key and the
         // line's state are checked by the insert itself, so a line taken or
         // reminded meanwhile on another PC queues nothing.

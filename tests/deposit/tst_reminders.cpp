@@ -129,6 +129,7 @@ void TestReminders::due()
     const ExpiryReminders::Outcome second = reminders.run(kToday);
     QVERIFY2(second.ok, qPrintable(second.error));
     QCOMPARE(second.queued, 0);
+    QCOMPARE(second.alreadyQueued, first.queued);
     QCOMPARE(queued(db).size(), expected.isEmpty() ? 0 : 1);
 }
 
