@@ -20,6 +20,13 @@ struct CipherParams
     quint16 add;
 };
 
+// The key's next value, modulo 2^16. Done in unsigned 32 bits: two 16-bit
+// values multiplied as int overflow it (found by fuzzing).
+quint16 step(quint16 k, quint8 byte, CipherParams p)
+{
+    return quint16(quint32(quint16(k + byte)) * quint32(p.mul) + quint32(p.add));
+}
+
 QByteArray encipher(const QByteArray &in, CipherParams p)
 {
     const int n = in.size() % 256;
@@ -28,7 +35,7 @@ QByteArray encipher(const QByteArray &in, CipherParams p)
     for (int i = 0; i < n; ++i) {
         const quint8 o = quint8(in[i]) ^ quint8(k >> 8);
         out[i] = char(o);
-        k = quint16(quint16(k + o) * p.mul + p.add);
+        k = step(k, o, p);
     }
     return out;
 }
@@ -41,7 +48,7 @@ QByteArray decipher(const QByteArray &in, CipherParams p)
     for (int i = 0; i < n; ++i) {
         const quint8 b = quint8(in[i]);
         out[i] = char(b ^ quint8(k >> 8));
-        k = quint16(quint16(k + b) * p.mul + p.add);
+        k = step(k, b, p);
     }
     return out;
 }

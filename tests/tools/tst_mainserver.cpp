@@ -81,8 +81,14 @@ void TestMainServer::clientThatNeverReads()
         flood.waitForBytesWritten(50);
     }
     const qint64 after = residentKiB(m_server.pid());
+#ifndef STOREWINE_SANITIZED
+    // AddressSanitizer's allocator holds freed memory back on purpose, so the
+    // bound holds for the real allocator only.
     QVERIFY2(after - before < 32 * 1024,
              qPrintable(QStringLiteral("grew from %1 KiB to %2 KiB").arg(before).arg(after)));
+#else
+    Q_UNUSED(after);
+#endif
     const QString log = m_server.output();
     QVERIFY2(log.size() < 64 * 1024, qPrintable(QStringLiteral("log of %1 bytes").arg(log.size())));
     flood.abort();
