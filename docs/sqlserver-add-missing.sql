@@ -886,6 +886,80 @@ GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ux_StoredWineReminder' AND object_id = OBJECT_ID(N'StoredWineReminder'))
 CREATE UNIQUE INDEX ux_StoredWineReminder ON StoredWineReminder (SW_ID, SWR_Days);
 GO
+IF OBJECT_ID(N'StoredWineHistory', N'U') IS NULL
+CREATE TABLE StoredWineHistory (
+    SWH_ID INT IDENTITY(1,1) PRIMARY KEY,
+    SWH_Seq BIGINT NOT NULL,
+    SW_ID BIGINT,
+    SW_No NVARCHAR(12),
+    SWH_Kind NVARCHAR(10),
+    SWH_Operator NVARCHAR(30),
+    SWH_PC NVARCHAR(64),
+    SWH_Time NVARCHAR(23),
+    SWH_Before NVARCHAR(MAX),
+    SWH_After NVARCHAR(MAX),
+    SWH_PrevHash NVARCHAR(64),
+    SWH_Hash NVARCHAR(64)
+);
+GO
+IF COL_LENGTH(N'StoredWineHistory', N'SWH_ID') IS NULL
+ALTER TABLE StoredWineHistory ADD SWH_ID INT IDENTITY(1,1);
+GO
+IF COL_LENGTH(N'StoredWineHistory', N'SWH_Seq') IS NULL
+ALTER TABLE StoredWineHistory ADD SWH_Seq BIGINT;
+GO
+IF COL_LENGTH(N'StoredWineHistory', N'SW_ID') IS NULL
+ALTER TABLE StoredWineHistory ADD SW_ID BIGINT;
+GO
+IF COL_LENGTH(N'StoredWineHistory', N'SW_No') IS NULL
+ALTER TABLE StoredWineHistory ADD SW_No NVARCHAR(12);
+GO
+IF COL_LENGTH(N'StoredWineHistory', N'SWH_Kind') IS NULL
+ALTER TABLE StoredWineHistory ADD SWH_Kind NVARCHAR(10);
+GO
+IF COL_LENGTH(N'StoredWineHistory', N'SWH_Operator') IS NULL
+ALTER TABLE StoredWineHistory ADD SWH_Operator NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoredWineHistory', N'SWH_PC') IS NULL
+ALTER TABLE StoredWineHistory ADD SWH_PC NVARCHAR(64);
+GO
+IF COL_LENGTH(N'StoredWineHistory', N'SWH_Time') IS NULL
+ALTER TABLE StoredWineHistory ADD SWH_Time NVARCHAR(23);
+GO
+IF COL_LENGTH(N'StoredWineHistory', N'SWH_Before') IS NULL
+ALTER TABLE StoredWineHistory ADD SWH_Before NVARCHAR(MAX);
+GO
+IF COL_LENGTH(N'StoredWineHistory', N'SWH_After') IS NULL
+ALTER TABLE StoredWineHistory ADD SWH_After NVARCHAR(MAX);
+GO
+IF COL_LENGTH(N'StoredWineHistory', N'SWH_PrevHash') IS NULL
+ALTER TABLE StoredWineHistory ADD SWH_PrevHash NVARCHAR(64);
+GO
+IF COL_LENGTH(N'StoredWineHistory', N'SWH_Hash') IS NULL
+ALTER TABLE StoredWineHistory ADD SWH_Hash NVARCHAR(64);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ux_StoredWineHistory_SWH_Seq' AND object_id = OBJECT_ID(N'StoredWineHistory'))
+CREATE UNIQUE INDEX ux_StoredWineHistory_SWH_Seq ON StoredWineHistory (SWH_Seq);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineHistory_SW_ID' AND object_id = OBJECT_ID(N'StoredWineHistory'))
+CREATE INDEX ix_StoredWineHistory_SW_ID ON StoredWineHistory (SW_ID);
+GO
+IF OBJECT_ID(N'StoredWineHistoryHead', N'U') IS NULL
+CREATE TABLE StoredWineHistoryHead (
+    SWHH_ID INT PRIMARY KEY,
+    SWHH_Seq BIGINT NOT NULL DEFAULT 0,
+    SWHH_Hash NVARCHAR(64)
+);
+GO
+IF COL_LENGTH(N'StoredWineHistoryHead', N'SWHH_ID') IS NULL
+ALTER TABLE StoredWineHistoryHead ADD SWHH_ID INT;
+GO
+IF COL_LENGTH(N'StoredWineHistoryHead', N'SWHH_Seq') IS NULL
+ALTER TABLE StoredWineHistoryHead ADD SWHH_Seq BIGINT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWineHistoryHead', N'SWHH_Hash') IS NULL
+ALTER TABLE StoredWineHistoryHead ADD SWHH_Hash NVARCHAR(64);
+GO
 IF OBJECT_ID(N'WX_MsgTemplate', N'U') IS NULL
 CREATE TABLE WX_MsgTemplate (
     WMT_ID NVARCHAR(20),

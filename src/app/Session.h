@@ -34,6 +34,7 @@ struct Session
     QString businessDate; // yyyy-MM-dd
     OperatorRights rights;
     int storeWineMode = 0; // 0: registration cards, else visible cards
+    bool lineHistory = false; // every movement of a line goes to the chained history
 };
 
 } // namespace sw

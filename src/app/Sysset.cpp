@@ -138,9 +138,10 @@ bool TSysset::LoadSystemParameters(QString *error)
         {QStringLiteral("存酒到期短信提醒功能默认打开"), &expirySmsDefaultOn},
         {QStringLiteral("存酒短信提醒开始时间"), &smsHintBeginHour},
         {QStringLiteral("存酒短信提醒结束时间"), &smsHintEndHour},
+        {QStringLiteral("存酒履历"), &lineHistory},
     };
     // Defaults first, so a parameter whose row is missing keeps its default.
-    trainingDbEnabled = usingTrainingDb = retrieveNeedsDynamicPassword = expirySmsDefaultOn = false;
+    trainingDbEnabled = usingTrainingDb = retrieveNeedsDynamicPassword = expirySmsDefaultOn = lineHistory = false;
     trainingDbHost.clear();
     trainingDbName.clear();
     m1ReaderModel = 0;
@@ -264,6 +265,7 @@ Session TSysset::session(const QString &businessDate)
     s.businessDate = businessDate;
     s.rights = rights;
     s.storeWineMode = storeWineMode;
+    s.lineHistory = lineHistory;
     return s;
 }
 

@@ -100,6 +100,7 @@ public:
     int openedWineTotalsMode = 0;
     bool retrieveNeedsDynamicPassword = false;
     bool expirySmsDefaultOn = false;
+    bool lineHistory = false; // 存酒履历: the chained history of every line movement
     int smsHintBeginHour = 15;
     int smsHintEndHour = 16;
 

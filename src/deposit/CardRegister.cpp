@@ -3,6 +3,7 @@
 #include "app/Serials.h"
 #include "base/Pubs.h"
 #include "db/Db.h"
+#include "deposit/LineHistory.h"
 #include "deposit/WeChatNotice.h"
 #include "retrieval/RetrievalService.h"
 
@@ -128,6 +129,9 @@ bool CardRegister::cancelLine(const Session &session, qint64 lineId, const Depos
         *error = tx.beginError().text();
         return false;
     }
+    LineHistory history(m_db, m_clock, session);
+    if (!history.before({lineId}, error))
+        return false;
     if (!m_db.exec(QStringLiteral("Update StoredWine Set SW_CanceledFlag=1,SW_CancelClerk=:clerk,"
                                   "SW_CancelDateTime=:now Where SW_ID=:id"),
                    {{QStringLiteral("clerk"), session.operatorName},
@@ -137,7 +141,8 @@ bool CardRegister::cancelLine(const Session &session, qint64 lineId, const Depos
         *error = e.text();
         return false;
     }
-    if (WeChatNotices(m_db, spareMonad).retrieval(WeChatNotices::Line::byId(lineId), true, error)
+    if (!history.record(QStringLiteral("撤销"), error)
+        || WeChatNotices(m_db, spareMonad).retrieval(WeChatNotices::Line::byId(lineId), true, error)
             == WeChatNotices::Outcome::Failed
         || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, g.phone, g.name, detail, error))
         return false;
@@ -189,6 +194,12 @@ bool CardRegister::writeOff(const Session &session, const QString &cardNo, const
         return false;
     }
     WeChatNotices notices(m_db, spareMonad);
+    LineHistory history(m_db, m_clock, session);
+    QList<qint64> ids;
+    for (const Line &l : lines)
+        ids << l.id;
+    if (!history.before(ids, error))
+        return false;
     WriteOff done;
     for (const Line &l : lines) {
         const int changed = m_db.execCount(
@@ -226,6 +237,8 @@ bool CardRegister::writeOff(const Session &session, const QString &cardNo, const
         *error = e.text();
         return false;
     }
+    if (!history.record(QStringLiteral("核销"), error))
+        return false;
     if (!tx.commit(&e)) {
         *error = e.text();
         return false;

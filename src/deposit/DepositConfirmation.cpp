@@ -3,6 +3,7 @@
 #include "app/Serials.h"
 #include "base/Pubs.h"
 #include "db/Db.h"
+#include "deposit/LineHistory.h"
 #include "deposit/WeChatNotice.h"
 
 #include <QUrlQuery>
@@ -268,6 +269,12 @@ DepositConfirmation::Outcome DepositConfirmation::confirm(const Request &r)
         if (notices.deposit(WeChatNotices::Line::byNo(no), true, &why) == WeChatNotices::Outcome::Failed)
             return fail(why);
     }
+    QStringList added;
+    for (const SubmittedLine &l : r.lines)
+        added << l.wineNo;
+    QString why;
+    if (!LineHistory(m_db, m_clock, r.session).recordNew(QStringLiteral("存酒"), added, &why))
+        return fail(why);
     if (!tx.commit(&e))
         return fail(e.text());
     out.ok = true;

@@ -4,6 +4,7 @@
 #include "base/Clock.h"
 #include "db/ColumnSizes.h"
 #include "db/Db.h"
+#include "deposit/LineHistory.h"
 #include "deposit/WeChatNotice.h"
 
 #include <QDateTime>
@@ -144,6 +145,9 @@ bool DepositService::saveEdit(const Session &session, qint64 lineId, const QStri
         *error = tx.beginError().text();
         return false;
     }
+    LineHistory history(m_db, m_clock, session);
+    if (!history.before({lineId}, error))
+        return false;
     QSqlError e;
     if (!m_db.exec(
             QStringLiteral("Update StoredWine Set SW_StoreClerkNo=:staffNo,SW_StoreClerk=:staff,"
@@ -173,7 +177,8 @@ bool DepositService::saveEdit(const Session &session, qint64 lineId, const QStri
         *error = e.text();
         return false;
     }
-    if (WeChatNotices(m_db, spareMonad).deposit(WeChatNotices::Line::byId(lineId), true, error)
+    if (!history.record(QStringLiteral("修改"), error)
+        || WeChatNotices(m_db, spareMonad).deposit(WeChatNotices::Line::byId(lineId), true, error)
             == WeChatNotices::Outcome::Failed
         || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, phone, guest, line.smsText, error))
         return false;
@@ -261,7 +266,12 @@ bool DepositService::saveNew(const Session &session, const QString &cardNo, cons
             || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, phone, guest, l.smsText, error))
             return false;
     }
+    QStringList added;
+    for (const DepositLine &l : lines)
+        added << l.wineNo;
     QSqlError e;
+    if (!LineHistory(m_db, m_clock, session).recordNew(QStringLiteral("存酒"), added, error))
+        return false;
     if (!tx.commit(&e)) {
         *error = e.text();
         return false;

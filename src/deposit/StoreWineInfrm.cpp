@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "base/Pubs.h"
 #include "deposit/CardRegister.h"
+#include "deposit/LineHistoryfrm.h"
 #include "deposit/SaveStoreWinefrm.h"
 #include "deposit/StoreWineMainfrm.h"
 #include "reports/ReportPrinter.h"
@@ -130,6 +131,8 @@ TfrmStoreWineIn::TfrmStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *par
     btnResume = button("btnResume", QStringLiteral("&Q.取酒"), &TfrmStoreWineIn::retrieve);
     btnModifyEndDate = button("btnModifyEndDate", QStringLiteral("&R.修改到期日期"), &TfrmStoreWineIn::changeExpiry);
     btnViewTotal = button("btnViewTotal", QStringLiteral("&T.汇总"), &TfrmStoreWineIn::viewTotals);
+    btnHistory = button("btnHistory", QStringLiteral("&H.履历"), &TfrmStoreWineIn::viewHistory);
+    btnHistory->setVisible(m_sys.lineHistory);
     cbResumed = new QCheckBox(QStringLiteral("显示已取"), this);
     cbResumed->setObjectName(QStringLiteral("cbResumed"));
     edtYiQuDays = new QSpinBox(this);
@@ -185,7 +188,8 @@ TfrmStoreWineIn::TfrmStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *par
     legends->addWidget(legend("pnlEnded", QStringLiteral("到期未取"), QStringLiteral("#B3FFDE")));
     legends->addStretch();
     auto *lineButtons = new QHBoxLayout;
-    for (QPushButton *b : {btnStoreWine, btnModify, btnCancel, btnResume, btnPrint, btnModifyEndDate, btnViewTotal})
+    for (QPushButton *b :
+         {btnStoreWine, btnModify, btnCancel, btnResume, btnPrint, btnModifyEndDate, btnViewTotal, btnHistory})
         lineButtons->addWidget(b);
     lineButtons->addStretch();
     lineButtons->addWidget(cbResumed);
@@ -303,7 +307,7 @@ void TfrmStoreWineIn::updateButtons()
     for (QPushButton *b : {btnModifyMain, btnDeleteMain, btnReprint, btnWriteOff, btnStoreWine, btnViewTotal})
         b->setEnabled(cards);
     if (!cards) {
-        for (QPushButton *b : {btnModify, btnResume, btnCancel, btnModifyEndDate, btnPrint})
+        for (QPushButton *b : {btnModify, btnResume, btnCancel, btnModifyEndDate, btnPrint, btnHistory})
             b->setEnabled(false);
         return;
     }
@@ -315,6 +319,7 @@ void TfrmStoreWineIn::updateButtons()
     btnCancel->setEnabled(stored && m_sys.rights.canCancelStoredWine);
     btnModifyEndDate->setEnabled(stored && m_sys.rights.canChangeExpiry);
     btnPrint->setEnabled(any);
+    btnHistory->setEnabled(any);
 }
 
 bool TfrmStoreWineIn::acceptCard(const QString &cardNo)
@@ -396,6 +401,18 @@ void TfrmStoreWineIn::editLine()
         loadLines();
         selectLine(id);
     }
+}
+
+void TfrmStoreWineIn::viewHistory()
+{
+    const int row = currentLine();
+    if (row < 0)
+        return;
+    TfrmLineHistory history(m_sys, lineId(row),
+                            m_lines->text(row, QStringLiteral("SW_No")) + QLatin1Char(' ')
+                                + m_lines->text(row, QStringLiteral("SW_FoodName")),
+                            this);
+    m_runner.run(history);
 }
 
 void TfrmStoreWineIn::reprintLine()

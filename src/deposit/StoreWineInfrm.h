@@ -50,6 +50,7 @@ private:
     void deposit();
     void editLine();
     void reprintLine();
+    void viewHistory();
     void writeOff();
     void cancelLine();
     void retrieve();
@@ -79,6 +80,7 @@ private:
     DataGrid *grdStoreWineList;
     QPushButton *btnKaiKa, *btnModifyMain, *btnDeleteMain, *btnReprint, *btnWriteOff;
     QPushButton *btnStoreWine, *btnModify, *btnCancel, *btnResume, *btnPrint, *btnModifyEndDate, *btnViewTotal;
+    QPushButton *btnHistory;
     QCheckBox *cbResumed;
     QSpinBox *edtYiQuDays;
     QCheckBox *cbGuoQi;

@@ -3,6 +3,7 @@
 #include "app/Serials.h"
 #include "base/Clock.h"
 #include "db/Db.h"
+#include "deposit/LineHistory.h"
 
 namespace sw {
 
@@ -203,6 +204,12 @@ QString VisibleCardDeposit::save(const Session &session, VisibleCard card, const
         *error = e.text();
         return {};
     }
+    QStringList added;
+    for (const VisibleLine &l : lines)
+        added << l.wineNo;
+    if (!LineHistory(m_db, m_clock, session)
+             .recordNew(card.continued ? QStringLiteral("续存") : QStringLiteral("存酒"), added, error))
+        return {};
     if (!tx.commit(&e)) {
         *error = e.text();
         return {};

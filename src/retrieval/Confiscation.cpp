@@ -2,6 +2,7 @@
 
 #include "base/Pubs.h"
 #include "db/Db.h"
+#include "deposit/LineHistory.h"
 
 namespace sw {
 
@@ -85,6 +86,9 @@ bool Confiscation::confiscate(const Session &session, const QList<qint64> &lineI
         *error = tx.beginError().text();
         return false;
     }
+    LineHistory history(m_db, m_clock, session);
+    if (!history.before(lineIds, error))
+        return false;
     int count = 0;
     for (qint64 id : lineIds) {
         QSqlError e;
@@ -130,6 +134,8 @@ bool Confiscation::confiscate(const Session &session, const QList<qint64> &lineI
         }
     }
     QSqlError e;
+    if (!history.record(QStringLiteral("没收"), error))
+        return false;
     if (!tx.commit(&e)) {
         *error = e.text();
         return false;

@@ -8,6 +8,7 @@
 
 namespace sw {
 
+class Clock;
 class Db;
 
 // Expired wine falls to the house: the lines found by expiry date, bar and
@@ -15,8 +16,9 @@ class Db;
 class Confiscation
 {
 public:
-    explicit Confiscation(Db &db)
+    Confiscation(Db &db, const Clock &clock)
         : m_db(db)
+        , m_clock(clock)
     {
     }
 
@@ -46,6 +48,7 @@ public:
 
 private:
     Db &m_db;
+    const Clock &m_clock;
 };
 
 } // namespace sw

@@ -1,6 +1,7 @@
 #include "retrieval/ExpiryChange.h"
 
 #include "db/Db.h"
+#include "deposit/LineHistory.h"
 
 namespace sw {
 
@@ -13,12 +14,29 @@ QString ExpiryChange::description(const QString &guest, const QString &drink, co
 
 bool ExpiryChange::setEndDate(qint64 lineId, const QDate &date, QString *error)
 {
+    if (!date.isValid()) {
+        *error = QStringLiteral("到期日期无效!");
+        return false;
+    }
+    Db::Transaction tx(m_db);
+    if (!tx.isActive()) {
+        *error = tx.beginError().text();
+        return false;
+    }
+    LineHistory history(m_db, m_clock, m_session);
     QSqlError e;
-    if (!date.isValid()
-        || m_db.execCount(QStringLiteral("Update StoredWine Set SW_EndDate=:day Where SW_ID=:id"),
-                          {{QStringLiteral("day"), date.toString(Qt::ISODate)}, {QStringLiteral("id"), lineId}}, &e)
-            < 0) {
-        *error = date.isValid() ? e.text() : QStringLiteral("到期日期无效!");
+    if (!history.before({lineId}, error))
+        return false;
+    if (m_db.execCount(QStringLiteral("Update StoredWine Set SW_EndDate=:day Where SW_ID=:id"),
+                       {{QStringLiteral("day"), date.toString(Qt::ISODate)}, {QStringLiteral("id"), lineId}}, &e)
+        < 0) {
+        *error = e.text();
+        return false;
+    }
+    if (!history.record(QStringLiteral("改期"), error))
+        return false;
+    if (!tx.commit(&e)) {
+        *error = e.text();
         return false;
     }
     return true;

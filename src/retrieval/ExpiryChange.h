@@ -1,9 +1,12 @@
 #pragma once
+#include "app/Session.h"
+
 #include <QDate>
 #include <QString>
 
 namespace sw {
 
+class Clock;
 class Db;
 
 // Moving a line's expiry date. Any date is accepted, past ones too: the bar
@@ -11,8 +14,10 @@ class Db;
 class ExpiryChange
 {
 public:
-    explicit ExpiryChange(Db &db)
+    ExpiryChange(Db &db, const Clock &clock, const Session &session)
         : m_db(db)
+        , m_clock(clock)
+        , m_session(session)
     {
     }
 
@@ -24,6 +29,8 @@ public:
 
 private:
     Db &m_db;
+    const Clock &m_clock;
+    Session m_session;
 };
 
 } // namespace sw

@@ -75,7 +75,7 @@ void TfrmModifyStoreWineEndDate::confirm()
             return;
     }
     QString error;
-    if (!ExpiryChange(m_sys.acZuVor()).setEndDate(m_line.id, date, &error)) {
+    if (!ExpiryChange(m_sys.acZuVor(), m_sys.clock(), m_sys.session()).setEndDate(m_line.id, date, &error)) {
         ShowMsg(m_sys.prompter(), error);
         return;
     }

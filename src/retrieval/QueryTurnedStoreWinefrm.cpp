@@ -21,7 +21,7 @@ namespace sw {
 TfrmQueryTurnedStoreWine::TfrmQueryTurnedStoreWine(TSysset &sys, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
-    , m_service(std::make_unique<Confiscation>(sys.acZuVor()))
+    , m_service(std::make_unique<Confiscation>(sys.acZuVor(), sys.clock()))
     , m_dates(new QStandardItemModel(0, 1, this))
     , m_rows(Confiscation::newHistoryModel(this))
 {

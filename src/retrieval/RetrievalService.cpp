@@ -4,6 +4,7 @@
 #include "base/Pubs.h"
 #include "db/ColumnSizes.h"
 #include "db/Db.h"
+#include "deposit/LineHistory.h"
 #include "deposit/WeChatNotice.h"
 
 #include <QDateTime>
@@ -181,6 +182,13 @@ RetrievalService::Outcome RetrievalService::retrieve(const Request &r)
         return out;
     }
     WeChatNotices notices(m_db, r.spareMonad);
+    LineHistory history(m_db, m_clock, r.session);
+    QList<qint64> ids;
+    for (const RetrievalLine &l : r.lines)
+        ids << l.id;
+    if (!history.before(ids, &out.error))
+        return out;
+    QStringList kept;
     const QVariant noRoom(QMetaType::fromType<QString>());
     for (int i = 0; i < r.lines.size(); ++i) {
         const RetrievalLine &l = r.lines.at(i);
@@ -251,7 +259,11 @@ RetrievalService::Outcome RetrievalService::retrieve(const Request &r)
                                  &out.error))
             return out;
         out.lastNewNo = no;
+        kept << no;
     }
+    if (!history.record(QStringLiteral("取酒"), &out.error)
+        || !history.recordNew(QStringLiteral("续存"), kept, &out.error))
+        return out;
     if (!tx.commit(&e)) {
         out.error = e.text();
         out.lastLineId = 0;

@@ -424,7 +424,7 @@ void TfrmSmallStoreWineList::cancelCard()
             != AnswerYes)
         return;
     QString error;
-    if (!m_service->cancelCard(card, m_sys.operatorName, &error))
+    if (!m_service->cancelCard(m_sys.session(), m_sys.clock(), card, &error))
         ShowMsg(m_sys.prompter(), error);
     reloadCards(card);
 }

@@ -82,7 +82,7 @@ private:
 TfrmTurnedStoreWine::TfrmTurnedStoreWine(TSysset &sys, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
-    , m_service(std::make_unique<Confiscation>(sys.acZuVor()))
+    , m_service(std::make_unique<Confiscation>(sys.acZuVor(), sys.clock()))
     , m_candidates(Confiscation::newCandidateModel(this))
     , m_ticks(new TickColumn(m_candidates, this))
 {

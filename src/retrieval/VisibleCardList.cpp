@@ -2,6 +2,7 @@
 
 #include "base/Pubs.h"
 #include "db/Db.h"
+#include "deposit/LineHistory.h"
 
 namespace sw {
 
@@ -131,7 +132,7 @@ QString VisibleCardList::barProblem(const QString &cardNo, const QString &barNo)
     return {};
 }
 
-bool VisibleCardList::cancelCard(const QString &cardNo, const QString &operatorName, QString *error)
+bool VisibleCardList::cancelCard(const Session &session, const Clock &clock, const QString &cardNo, QString *error)
 {
     const QDateTime now = m_db.serverNow();
     Db::Transaction tx(m_db);
@@ -140,8 +141,23 @@ bool VisibleCardList::cancelCard(const QString &cardNo, const QString &operatorN
         return false;
     }
     QSqlError e;
+    LineHistory history(m_db, clock, session);
+    if (history.active()) {
+        QList<qint64> ids;
+        QSqlQuery q;
+        if (!m_db.openQuery(q, QStringLiteral("Select SW_ID From StoredWine Where SWM_No=:no"),
+                            {{QStringLiteral("no"), cardNo}})) {
+            *error = m_db.lastError(q).text();
+            return false;
+        }
+        while (q.next())
+            ids << q.value(0).toLongLong();
+        q = QSqlQuery();
+        if (!history.before(ids, error))
+            return false;
+    }
     const Params p{
-        {QStringLiteral("clerk"), operatorName}, {QStringLiteral("at"), now}, {QStringLiteral("no"), cardNo}};
+        {QStringLiteral("clerk"), session.operatorName}, {QStringLiteral("at"), now}, {QStringLiteral("no"), cardNo}};
     if (m_db.execCount(QStringLiteral("Update StoredWineMain Set SWM_IfWriteOff=1,SWM_WriteOffClerk=:clerk,"
                                       "SWM_WriteOffDateTime=:at Where SWM_No=:no"),
                        p, &e)
@@ -149,8 +165,13 @@ bool VisibleCardList::cancelCard(const QString &cardNo, const QString &operatorN
         || m_db.execCount(QStringLiteral("Update StoredWine Set SW_CanceledFlag=1,SW_CancelClerk=:clerk,"
                                          "SW_CancelDateTime=:at Where SWM_No=:no"),
                           p, &e)
-            < 0
-        || !tx.commit(&e)) {
+            < 0) {
+        *error = e.text();
+        return false;
+    }
+    if (!history.record(QStringLiteral("撤销"), error))
+        return false;
+    if (!tx.commit(&e)) {
         *error = e.text();
         return false;
     }

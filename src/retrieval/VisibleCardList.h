@@ -1,10 +1,12 @@
 #pragma once
+#include "app/Session.h"
 #include "db/RecordModel.h"
 
 #include <QString>
 
 namespace sw {
 
+class Clock;
 class Db;
 
 // What the bar types to find a visible card. A phone number, when typed
@@ -44,7 +46,7 @@ public:
     // empty: a drink kept to its own bar, or an opened bottle of another bar.
     QString barProblem(const QString &cardNo, const QString &barNo);
     // Cancels the card and every line on it, in one transaction.
-    bool cancelCard(const QString &cardNo, const QString &operatorName, QString *error);
+    bool cancelCard(const Session &session, const Clock &clock, const QString &cardNo, QString *error);
 
     // Row colours of the lines: later rules win.
     enum class Tone { Plain, Cancelled, Retrieved, Expired };

@@ -4,6 +4,7 @@
 #include "base/Clock.h"
 #include "base/Pubs.h"
 #include "db/Db.h"
+#include "deposit/LineHistory.h"
 
 #include <QRegularExpression>
 
@@ -242,6 +243,15 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
         *error = tx.beginError().text();
         return false;
     }
+    LineHistory history(m_db, m_clock, session);
+    QList<qint64> ids;
+    bool exchange = false;
+    for (const CardRetrievalLine &l : lines) {
+        ids << l.id;
+        exchange = exchange || (!l.opened && l.exchanged > 0);
+    }
+    if (!history.before(ids, error))
+        return false;
     for (const CardRetrievalLine &l : lines) {
         Params p{{QStringLiteral("clerk"), c.clerk},
                  {QStringLiteral("room"), c.room.no},
@@ -331,8 +341,9 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
                 return false;
             }
     }
-    if (!QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, card.phone.trimmed(), card.guest, smsDetail(lines),
-                          error))
+    if (!history.record(exchange ? QStringLiteral("兑换") : QStringLiteral("取酒"), error)
+        || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, card.phone.trimmed(), card.guest, smsDetail(lines),
+                             error))
         return false;
     if (!tx.commit(&e)) {
         *error = e.text();

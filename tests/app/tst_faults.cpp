@@ -95,7 +95,7 @@ Operation confiscation()
                            {line("W1", 0, 3, 0), line("O1", 1, 0, 0.3), line("W2", 0, 1, 0)});
     };
     op.run = [](TestSysset &t, QString *error) {
-        Confiscation c(t.sys.acZuVor());
+        Confiscation c(t.sys.acZuVor(), t.sys.clock());
         Confiscation::Filter f;
         f.endDate = QDate(2026, 12, 13);
         f.bottles = Confiscation::Filter::All;

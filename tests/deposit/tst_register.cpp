@@ -1,4 +1,5 @@
 #include "deposit/CardRegister.h"
+#include "deposit/LineHistoryfrm.h"
 #include "deposit/SaveStoreWinefrm.h"
 #include "deposit/StoreWineInfrm.h"
 #include "deposit/StoreWineMainfrm.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace sw;
@@ -111,6 +113,12 @@ private slots:
         addEngineRows();
     }
     void retrieveTwoOfThreeKeepingOne();
+    void historyOfARetrievedLine_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void historyOfARetrievedLine();
     void retrievedWindow_data();
     void retrievedWindow();
     void lineTone_data();
@@ -219,6 +227,51 @@ void TestRegister::retrieveTwoOfThreeKeepingOne()
     const QString out = pdfText(t.slips->written().at(0));
     QVERIFY2(out.contains(QStringLiteral("取酒单")) && out.contains(QStringLiteral("取走: 2")), qPrintable(out));
     QVERIFY(pdfText(t.slips->written().at(1)).contains(QStringLiteral("0000099")));
+}
+
+// With the venue's history on, a line's movements show from the card view;
+// without it the button is not there.
+void TestRegister::historyOfARetrievedLine()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(cardsWithLines(t));
+    t.sys.rights.canRetrieve = true;
+    {
+        TestModalRunner quiet;
+        TfrmStoreWineIn plain(t.sys, quiet);
+        QVERIFY(child<QPushButton>(plain, "btnHistory")->isHidden());
+    }
+    t.sys.lineHistory = true;
+    QStringList shown;
+    TestModalRunner runner;
+    runner.setHandler([&](QDialog &d) {
+        if (qobject_cast<TfrmResumeStoreWine *>(&d)) {
+            child<QSpinBox>(d, "edtContinueStoreQuantity")->setValue(1);
+            child<QLineEdit>(d, "edtStoreWineNo")->setText(QStringLiteral("0000099"));
+            QTest::mouseClick(child<QPushButton>(d, "btnBaoCunMingxi"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(d, "btnOk"), Qt::LeftButton);
+        } else if (qobject_cast<TfrmLineHistory *>(&d)) {
+            auto *grid = child<QTableWidget>(d, "grdHistory");
+            for (int r = 0; r < grid->rowCount(); ++r)
+                shown << grid->item(r, 1)->text() + QLatin1Char(' ') + grid->item(r, 2)->text() + QLatin1Char(' ')
+                        + grid->item(r, 5)->text();
+            saveScreenshot(d, QStringLiteral("TfrmLineHistory"));
+        }
+        return d.result();
+    });
+    TfrmStoreWineIn desk(t.sys, runner);
+    QVERIFY(!child<QPushButton>(desk, "btnHistory")->isHidden());
+    QTest::mouseClick(child<QPushButton>(desk, "btnResume"), Qt::LeftButton);
+    child<QCheckBox>(desk, "cbResumed")->setChecked(true);
+    auto *lines = child<QAbstractItemView>(desk, "grdStoreWineList");
+    int taken = -1;
+    for (int r = 0; r < lines->model()->rowCount(); ++r)
+        if (lines->model()->index(r, 1).data().toString() == QLatin1String("0000011"))
+            taken = r;
+    QVERIFY(taken >= 0);
+    lines->setCurrentIndex(lines->model()->index(taken, 1));
+    QTest::mouseClick(child<QPushButton>(desk, "btnHistory"), Qt::LeftButton);
+    QCOMPARE(shown, QStringList{QStringLiteral("取酒 管理员 已取:1 取走:2 续存:1")});
 }
 
 void TestRegister::retrievedWindow_data()

@@ -125,7 +125,7 @@ void TestConfiscation::candidates()
     QFETCH(QString, bar);
     QFETCH(QStringList, expected);
     QVERIFY(venue(t));
-    Confiscation c(t.sys.acZuVor());
+    Confiscation c(t.sys.acZuVor(), t.sys.clock());
     Confiscation::Filter f;
     f.endDate = QDate(2026, 12, 13);
     f.bottles = Confiscation::Filter::Bottles(bottles);
@@ -149,7 +149,7 @@ void TestConfiscation::confiscate()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
-    Confiscation c(t.sys.acZuVor());
+    Confiscation c(t.sys.acZuVor(), t.sys.clock());
     Confiscation::Filter f;
     f.endDate = QDate(2026, 12, 13);
     std::unique_ptr<RecordModel> m(Confiscation::newCandidateModel(nullptr));

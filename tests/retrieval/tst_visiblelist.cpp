@@ -222,8 +222,10 @@ void TestVisibleList::cancelAll()
     SW_ENGINE_DB(db);
     QVERIFY(venue(db));
     QString error;
-    QVERIFY2(VisibleCardList(db.db()).cancelCard(QStringLiteral("0000003"), QStringLiteral("管理员"), &error),
-             qPrintable(error));
+    Session session;
+    session.operatorName = QStringLiteral("管理员");
+    const FixedClock clock;
+    QVERIFY2(VisibleCardList(db.db()).cancelCard(session, clock, QStringLiteral("0000003"), &error), qPrintable(error));
     QCOMPARE(db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No='0000003' And SW_CanceledFlag=1")), 2);
     QCOMPARE(db.count(QStringLiteral("StoredWineMain"),
                       QStringLiteral("SWM_No='0000003' And SWM_IfWriteOff=1 And SWM_WriteOffClerk='管理员'")),

@@ -13,6 +13,7 @@
 #include "db/Schema.h"
 #include "db/SqlServerUpgrade.h"
 #include "deposit/ExpiryReminders.h"
+#include "deposit/LineHistory.h"
 #include "deposit/StoredWineRules.h"
 #include "devices/SimulatedCardPrinter.h"
 #include "devices/SimulatedM1Driver.h"
@@ -72,6 +73,10 @@ const char kUsage[]
       "提醒:\n"
       "  remind [--date 年-月-日]     按客人的意愿排队到期前7天/3天的提醒短信(模板: 短信设置16号;\n"
       "                               每行每种提醒只发一次,可由cron每天运行)\n"
+      "\n"
+      "履历:\n"
+      "  history verify               逐条核对存酒履历的哈希链,指出第一条被改动或缺失的记录\n"
+      "  history show 酒卡号          列出一行存酒的履历\n"
       "\n"
       "房台终端:\n"
       "  submit-deposit 登记单号 酒水编号 [--bottles N] [--lines N] [--room 房台] [--photo 引用]\n"
@@ -293,6 +298,36 @@ int remind(const Context &c)
         return 0;
     }
     c.out << QStringLiteral("到期提醒: 排队%1条, 已排过%2条").arg(o.queued).arg(o.alreadyQueued) << Qt::endl;
+    return 0;
+}
+
+int history(const Context &c)
+{
+    const QString what = c.args.value(0);
+    if (what != QLatin1String("verify") && !(what == QLatin1String("show") && c.args.size() > 1))
+        return c.fail(QStringLiteral("用法: history verify | history show 酒卡号"));
+    auto opened = openDb(c);
+    if (!opened)
+        return 1;
+    if (what == QLatin1String("verify")) {
+        const LineHistory::Verification v = LineHistory::verify(*opened);
+        if (!v.ok)
+            return c.fail(QStringLiteral("履历核对失败: %1").arg(v.problem));
+        c.out << QStringLiteral("履历完好: %1条").arg(v.rows) << Qt::endl;
+        return 0;
+    }
+    QSqlError e;
+    const QVariant id = opened->scalar(QStringLiteral("Select SW_ID From StoredWine Where SW_No=:no"),
+                                       {{QStringLiteral("no"), c.args[1]}}, &e);
+    if (!id.isValid())
+        return c.fail(e.isValid() ? e.text() : QStringLiteral("没有酒卡号%1").arg(c.args[1]));
+    QString error;
+    const QList<LineHistory::Row> rows = LineHistory::ofLine(*opened, id.toLongLong(), &error);
+    if (!error.isEmpty())
+        return c.fail(error);
+    for (const LineHistory::Row &r : rows)
+        c.out << r.seq << '\t' << r.time << '\t' << r.kind << '\t' << r.operatorName << '\t' << r.pc << '\t' << r.before
+              << '\t' << r.after << Qt::endl;
     return 0;
 }
 
@@ -754,6 +789,7 @@ int runCommand(const QStringList &argsIn, QTextStream &out, QTextStream &err)
         {"worker", 0, worker},
         {"check", 0, check},
         {"remind", 0, remind},
+        {"history", 1, history},
         {"submit-deposit", 2, submitDeposit},
         {"design", 1, design},
     };

@@ -257,6 +257,29 @@ CREATE TABLE StoredWineReminder (
     SWR_MobileNo VARCHAR(25)
 );
 CREATE UNIQUE INDEX ux_StoredWineReminder ON StoredWineReminder (SW_ID, SWR_Days);
+-- Every movement of a line, chained by SHA-256 (each row's hash covers its
+-- content and the previous row's hash); the head row serializes appends.
+CREATE TABLE StoredWineHistory (
+    SWH_ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    SWH_Seq INTEGER NOT NULL,
+    SW_ID INTEGER,
+    SW_No VARCHAR(12),
+    SWH_Kind NVARCHAR(10),
+    SWH_Operator NVARCHAR(30),
+    SWH_PC NVARCHAR(64),
+    SWH_Time VARCHAR(23),
+    SWH_Before TEXT,
+    SWH_After TEXT,
+    SWH_PrevHash VARCHAR(64),
+    SWH_Hash VARCHAR(64)
+);
+CREATE UNIQUE INDEX ux_StoredWineHistory_SWH_Seq ON StoredWineHistory (SWH_Seq);
+CREATE INDEX ix_StoredWineHistory_SW_ID ON StoredWineHistory (SW_ID);
+CREATE TABLE StoredWineHistoryHead (
+    SWHH_ID INTEGER PRIMARY KEY,
+    SWHH_Seq INTEGER NOT NULL DEFAULT 0,
+    SWHH_Hash VARCHAR(64)
+);
 CREATE TABLE WX_MsgTemplate (
     WMT_ID VARCHAR(20),
     WMT_TemplateID VARCHAR(100),

@@ -257,6 +257,29 @@ CREATE TABLE StoredWineReminder (
     SWR_MobileNo NVARCHAR(25)
 );
 CREATE UNIQUE INDEX ux_StoredWineReminder ON StoredWineReminder (SW_ID, SWR_Days);
+-- Every movement of a line, chained by SHA-256 (each row's hash covers its
+-- content and the previous row's hash); the head row serializes appends.
+CREATE TABLE StoredWineHistory (
+    SWH_ID INT IDENTITY(1,1) PRIMARY KEY,
+    SWH_Seq BIGINT NOT NULL,
+    SW_ID BIGINT,
+    SW_No NVARCHAR(12),
+    SWH_Kind NVARCHAR(10),
+    SWH_Operator NVARCHAR(30),
+    SWH_PC NVARCHAR(64),
+    SWH_Time NVARCHAR(23),
+    SWH_Before NVARCHAR(MAX),
+    SWH_After NVARCHAR(MAX),
+    SWH_PrevHash NVARCHAR(64),
+    SWH_Hash NVARCHAR(64)
+);
+CREATE UNIQUE INDEX ux_StoredWineHistory_SWH_Seq ON StoredWineHistory (SWH_Seq);
+CREATE INDEX ix_StoredWineHistory_SW_ID ON StoredWineHistory (SW_ID);
+CREATE TABLE StoredWineHistoryHead (
+    SWHH_ID INT PRIMARY KEY,
+    SWHH_Seq BIGINT NOT NULL DEFAULT 0,
+    SWHH_Hash NVARCHAR(64)
+);
 CREATE TABLE WX_MsgTemplate (
     WMT_ID NVARCHAR(20),
     WMT_TemplateID NVARCHAR(100),
