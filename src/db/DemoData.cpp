@@ -341,7 +341,7 @@ void storedWine(Inserter &in, Db &db, const QDate &today)
                                       {"0000002", "0000001", "20002", "拉菲传奇", "1", "0", "0.5", "20", "-13", "0"},
                                       {"0000003", "0000002", "10004", "人头马XO", "0", "1", "0", "3", "177", "0"},
                                       {"0000004", "0000003", "30001", "百威啤酒", "0", "6", "0", "40", "-10", "0"},
-                                      {"0000005", "0000002", "10001", "芝华士12年", "0", "2", "0", "27", "3", "1"}};
+                                      {"0000008", "0000002", "10001", "芝华士12年", "0", "2", "0", "27", "3", "1"}};
     QList<QVariant> ids;
     for (const QStringList &l : lines) {
         if (!in.ok)
@@ -408,7 +408,7 @@ void storedWine(Inserter &in, Db &db, const QDate &today)
                 {QStringLiteral("SW_TelNo"), QStringLiteral("13900000005")}});
     // The running numbers go on after the demo's own.
     const QList<QPair<QString, int>> counters
-        = {{QStringLiteral("SWM_NO"), 3}, {QStringLiteral("STOREWINE_NO"), 7}, {QStringLiteral("SW_InputGroupID"), 8}};
+        = {{QStringLiteral("SWM_NO"), 3}, {QStringLiteral("STOREWINE_NO"), 8}, {QStringLiteral("SW_InputGroupID"), 8}};
     for (const auto &[name, last] : counters)
         in.row(QStringLiteral("AutoSerialNo"), {{QStringLiteral("ASN_TYPE"), name}, {QStringLiteral("ASN_NO"), last}});
 }

@@ -35,7 +35,7 @@ struct Counts
 class Worker
 {
 public:
-    Worker(Db &db, QTextStream &out, quint32 seed, const QString &name)
+    Worker(Db &db, QTextStream &out, quint32 seed, const QString &name, bool history)
         : m_db(db)
         , m_out(out)
         , m_random(seed)
@@ -45,6 +45,7 @@ public:
         m_session.barNo = QStringLiteral("01");
         m_session.barName = QStringLiteral("一楼吧台");
         m_session.businessDate = QDate::currentDate().toString(Qt::ISODate);
+        m_session.lineHistory = history;
     }
 
     void deposit()
@@ -288,7 +289,8 @@ qint64 countOf(Db &db, const QString &sql, bool *ok)
 int runWorker(Db &db, const QStringList &args, QTextStream &out)
 {
     const quint32 seed = option(args, QStringLiteral("--seed"), QStringLiteral("1")).toUInt();
-    Worker w(db, out, seed, option(args, QStringLiteral("--name"), QStringLiteral("worker")));
+    Worker w(db, out, seed, option(args, QStringLiteral("--name"), QStringLiteral("worker")),
+             args.contains(QStringLiteral("--history")));
     const int draws = option(args, QStringLiteral("--draws"), QStringLiteral("0")).toInt();
     if (draws > 0) {
         for (int i = 0; i < draws; ++i)
