@@ -1,5 +1,6 @@
 #include "app/SysConf.h"
 
+#include "base/Codecs.h"
 #include "base/IniFile.h"
 
 #include <QDir>
@@ -58,6 +59,15 @@ bool loadSysConf(const IniFile &ini, const QString &baseDir, SysConf *conf, QStr
     c.visibleCardLeftMargin = qint16(r.number(cunjiu, QStringLiteral("可视卡打印左边距"), 0, -32768, 32767));
 
     c.keys = CodecKeys::fromIni(ini);
+    const QString guest = QStringLiteral("GuestPage");
+    c.guestPageUrl = ini.value(guest, QStringLiteral("Url")).trimmed();
+    const QString secretCipher = ini.value(guest, QStringLiteral("SecretCipher")).trimmed();
+    if (!secretCipher.isEmpty()) {
+        QString why;
+        c.guestSecret = DecryptStoredPassword(secretCipher, c.keys.dbPasswordKey, 0, &why);
+        if (!why.isEmpty() && r.error.isEmpty())
+            r.error = QStringLiteral("配置文件sysconf.ini中[GuestPage]SecretCipher无法解密: %1").arg(why);
+    }
     QString why;
     if (!DbSettings::fromIni(ini, QStringLiteral("Database"), baseDir, c.keys, &c.database, &why)
         || !DbSettings::fromIni(ini, QStringLiteral("CenterDatabase"), baseDir, c.keys, &c.centerDatabase, &why)) {

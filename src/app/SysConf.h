@@ -25,6 +25,11 @@ struct SysConf
     int discoveryWaits = 5;
     int discoveryWaitMs = 1500;
     int photoPort = 80; // the main server's deposit photos (GetPhoto.aspx)
+    // [GuestPage]: where the slips' QR code leads (the main server's
+    // GetWine.aspx) and the secret its tokens are signed with; both set, or
+    // the slips carry no code.
+    QString guestPageUrl;
+    QByteArray guestSecret; // from SecretCipher, in memory only
 
     // [存酒]
     int designatedServer = 0;

@@ -76,6 +76,8 @@ void parameters(Inserter &in)
         {QStringLiteral("存酒短信提醒结束时间"), QStringLiteral("16")},
         {QStringLiteral("M1读卡器型号"), QStringLiteral("0")},
         {QStringLiteral("启用培训库"), QStringLiteral("0")},
+        // The chained history of every line movement (the card view's 履历).
+        {QStringLiteral("存酒履历"), QStringLiteral("1")},
     };
     for (const auto &p : params)
         in.row(QStringLiteral("OK_SysPara"),

@@ -111,8 +111,10 @@ struct Parser
             }
         if (!known)
             return fail(QStringLiteral("未知的区域类型\"%1\"").arg(type));
-        if (d->band(band.type))
+        // Summaries may follow one another (a slip's optional parts).
+        if (band.type != ReportBand::Summary && d->band(band.type))
             return fail(QStringLiteral("区域\"%1\"重复").arg(type));
+        band.condition = xml.attributes().value(QLatin1String("if")).toString();
         bool ok = true;
         band.height = number("height", 0, &ok);
         band.grow = flag("grow");

@@ -48,6 +48,7 @@ struct ReportBand
     double height = 0;
     bool grow = false;
     QString query; // detail bands: one band per row of this query
+    QString condition; // if="[rmX]": left out when this expands to nothing
     QList<ReportItem> items;
     int line = 0;
 };

@@ -321,8 +321,9 @@ bool ReportEngine::prepare(Db *db, const ReportVariables &vars, QString *error)
         for (int r = 0; r < n; ++r)
             body << Block{b, r, bandHeight(*b, r)};
     }
-    if (const ReportBand *b = m_design.band(ReportBand::Summary))
-        body << Block{b, -1, bandHeight(*b, -1)};
+    for (const ReportBand &b : m_design.bands)
+        if (b.type == ReportBand::Summary && (b.condition.isEmpty() || !expand(b.condition, -1, 1).trimmed().isEmpty()))
+            body << Block{&b, -1, bandHeight(b, -1)};
     const ReportBand *header = m_design.band(ReportBand::PageHeader);
     const ReportBand *footer = m_design.band(ReportBand::PageFooter);
     // The title opens the report; the page header follows it on page one.

@@ -1,12 +1,14 @@
 #include "reports/ReportPrinter.h"
 
 #include "app/Sysset.h"
+#include "base/GuestToken.h"
 #include "db/Db.h"
 #include "reports/ModuleReports.h"
 #include "reports/PdfFolderSink.h"
 #include "reports/ReportEngine.h"
 
 #include <QSqlRecord>
+#include <QUrl>
 
 namespace sw {
 
@@ -75,12 +77,23 @@ ReportPrinter::Outcome ReportPrinter::print(const QString &number, int copies, Q
     return Outcome::Printed;
 }
 
+QString GuestPageLink(const SysConf &conf, const QString &cardNo)
+{
+    if (conf.guestPageUrl.isEmpty() || conf.guestSecret.isEmpty() || cardNo.trimmed().isEmpty())
+        return {};
+    QUrl url(conf.guestPageUrl);
+    url.setPath(QStringLiteral("/GetWine.aspx"));
+    url.setQuery(QStringLiteral("t=") + GuestToken(cardNo.trimmed(), conf.guestSecret));
+    return url.toString();
+}
+
 ReportPrinter::Outcome PrintDepositItemSlip(TSysset &sys, const QString &cardNo, const QString &wineNo, QString *error)
 {
     ReportPrinter printer(sys);
     return printer.print(QStringLiteral("00001"), sys.cardPrintCount, error, [&](int) {
         sys.reportVariables.set(QStringLiteral("rmSWM_No"), cardNo);
         sys.reportVariables.set(QStringLiteral("rmSW_No"), wineNo);
+        sys.reportVariables.set(QStringLiteral("rmGuestUrl"), GuestPageLink(sys.conf(), cardNo));
     });
 }
 
@@ -128,6 +141,7 @@ ReportPrinter::Outcome PrintDepositCardSlip(TSysset &sys, const QString &cardNo,
     sys.reportVariables.clear();
     sys.reportVariables.set(QStringLiteral("rmStoredWineMainNo"), cardNo);
     sys.reportVariables.set(QStringLiteral("rmTimes"), QStringLiteral("1"));
+    sys.reportVariables.set(QStringLiteral("rmGuestUrl"), GuestPageLink(sys.conf(), cardNo));
     return printer.print(QStringLiteral("00005"), sys.cardPrintCount, error,
                          [&](int copy) { sys.reportVariables.set(QStringLiteral("rmTimes"), QString::number(copy)); });
 }

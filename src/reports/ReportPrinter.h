@@ -8,6 +8,8 @@
 
 namespace sw {
 
+struct SysConf;
+
 class TSysset;
 
 // A stored design read by its number. Missing row and NULL design are both
@@ -52,8 +54,12 @@ private:
     ReportEngine m_report;
 };
 
-// Deposit slip of one bottle line: design "00001", rmSWM_No and rmSW_No,
-// cardPrintCount copies. Other variables are kept.
+// The link of a card's guest page for its slips (rmGuestUrl), or empty
+// when the venue has not set the page up.
+QString GuestPageLink(const SysConf &conf, const QString &cardNo);
+
+// Deposit slip of one bottle line: design "00001", rmSWM_No, rmSW_No and
+// rmGuestUrl, cardPrintCount copies. Other variables are kept.
 ReportPrinter::Outcome PrintDepositItemSlip(TSysset &sys, const QString &cardNo, const QString &wineNo,
                                             QString *error = nullptr);
 // Retrieval slip: design "00020", variables cleared, rmStoredWineMainNo and

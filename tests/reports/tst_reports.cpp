@@ -1,4 +1,5 @@
 #include "base/Codecs.h"
+#include "base/GuestToken.h"
 #include "reports/DefaultDesigns.h"
 #include "reports/NPrintReportfrm.h"
 #include "reports/PdfFolderSink.h"
@@ -80,6 +81,8 @@ private slots:
         addEngineRows();
     }
     void depositSlip();
+    void guestLinkOnSlips_data();
+    void guestLinkOnSlips();
     void cardSlipCopiesAreNumbered_data()
     {
         addEngineColumn();
@@ -204,6 +207,46 @@ void TestReports::cardSlipCopiesAreNumbered()
     t.sys.cardPrintCount = 0; // no copy at all
     QCOMPARE(PrintDepositCardSlip(t.sys, QStringLiteral("0000001")), ReportPrinter::Outcome::Printed);
     QCOMPARE(slips(t).size(), 3);
+}
+
+// With the venue's guest page set up, both deposit slips carry a QR code of
+// the card's signed link; without it they print as before.
+void TestReports::guestLinkOnSlips_data()
+{
+    addEngineColumn();
+    QTest::addColumn<bool>("card");
+    QTest::addColumn<bool>("on");
+    for (Engine e : testEngines())
+        for (bool card : {false, true})
+            for (bool on : {false, true})
+                QTest::addRow("%s %s %s", qPrintable(engineName(e)), card ? "card slip" : "line slip",
+                              on ? "page on" : "page off")
+                    << e << card << on;
+}
+
+void TestReports::guestLinkOnSlips()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(bool, card);
+    QFETCH(bool, on);
+    QVERIFY(venue(t));
+    t.sys.cardPrintCount = 1;
+    if (on) {
+        SysConf c = t.sys.conf();
+        c.guestPageUrl = QStringLiteral("http://192.168.1.10:8080/");
+        c.guestSecret = "venue-secret";
+        t.sys.setConf(c);
+        t.sys.acZuVor().open();
+    }
+    const auto outcome = card ? PrintDepositCardSlip(t.sys, QStringLiteral("0000001"))
+                              : PrintDepositItemSlip(t.sys, QStringLiteral("0000001"), QStringLiteral("0000012"));
+    QCOMPARE(outcome, ReportPrinter::Outcome::Printed);
+    QCOMPARE(slips(t).size(), 1);
+    const QString codes = pdfBarcodes(slips(t)[0]);
+    const QString link = QStringLiteral("QR-Code:http://192.168.1.10:8080/GetWine.aspx?t=")
+        + GuestToken(QStringLiteral("0000001"), "venue-secret");
+    QVERIFY2(codes.contains(link) == on, qPrintable(codes));
+    QVERIFY2(codes.contains(QStringLiteral("CODE-128:")), qPrintable(codes));
 }
 
 void TestReports::missingDesignPrintsNothing_data()

@@ -1,8 +1,10 @@
 #include "SiteServer.h"
 
+#include "GuestPage.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QNetworkDatagram>
@@ -56,9 +58,22 @@ bool SiteServer::start(QString *error)
         }
         connect(m_tcp, &QTcpServer::newConnection, this, &SiteServer::onConnection);
     }
-    if (!m_options.photoFolder.isEmpty()) {
+    if (!m_options.guestConfig.isEmpty()) {
+        m_guest = std::make_shared<sw::GuestPage>();
+        if (!m_guest->load(m_options.guestConfig, error))
+            return false;
+    }
+    if (!m_options.photoFolder.isEmpty() || m_guest) {
         m_http = new QHttpServer;
         const QString folder = m_options.photoFolder;
+        if (m_guest)
+            m_http->route(QStringLiteral("/GetWine.aspx"), [guest = m_guest](const QHttpServerRequest &request) {
+                const QByteArray html
+                    = guest->page(QUrlQuery(request.url()).queryItemValue(QStringLiteral("t"), QUrl::FullyDecoded));
+                if (html.isEmpty())
+                    return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+                return QHttpServerResponse(QByteArrayLiteral("text/html; charset=utf-8"), html);
+            });
         m_http->route(QStringLiteral("/GetPhoto.aspx"), [folder](const QHttpServerRequest &request) {
             // id=StoreWineImage/<file>: only a plain file name of the folder
             // is served, never a path that climbs out of it.

@@ -4,11 +4,16 @@
 #include <QHostAddress>
 #include <QObject>
 
+#include <memory>
+
 class QTcpServer;
 class QTcpSocket;
 class QUdpSocket;
 class QHttpServer;
 class QTimer;
+namespace sw {
+class GuestPage;
+}
 
 // What the venue's main server offers a desk: discovery, the stream requests
 // of the site record and images, and deposit photos over HTTP.
@@ -25,6 +30,7 @@ public:
         bool streams = true; // false: no stream service, connections are refused
         quint16 httpPort = 0; // 0: any free port, when photos are served
         QString photoFolder;
+        QString guestConfig; // a sysconf.ini: the guest page (GetWine.aspx) on the HTTP port
         int chunkSize = 20481;
         int idleTimeoutMs = 60000; // a connection that neither asks nor acknowledges is closed
     };
@@ -62,6 +68,7 @@ private:
     QUdpSocket *m_udp;
     QTcpServer *m_tcp = nullptr;
     QHttpServer *m_http = nullptr;
+    std::shared_ptr<sw::GuestPage> m_guest;
     quint16 m_httpPort = 0;
     QHash<QTcpSocket *, Transfer> m_transfers;
     // The log keeps at most a few lines a second, whatever clients do.

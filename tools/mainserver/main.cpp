@@ -114,6 +114,9 @@ int main(int argc, char *argv[])
     p.addOption({QStringLiteral("http-port"), QStringLiteral("photo port, with --photos (0: any free one)"),
                  QStringLiteral("port"), QStringLiteral("0")});
     p.addOption({QStringLiteral("photos"), QStringLiteral("folder of deposit photos"), QStringLiteral("folder")});
+    p.addOption({QStringLiteral("guest-page"),
+                 QStringLiteral("serve the guests' page (GetWine.aspx) of the venue this sysconf.ini names"),
+                 QStringLiteral("file")});
     p.addOption({QStringLiteral("empty-site"), QStringLiteral("answer the site record with no data")});
     p.addOption(
         {QStringLiteral("chunk"), QStringLiteral("chunk size"), QStringLiteral("bytes"), QStringLiteral("20481")});
@@ -128,6 +131,7 @@ int main(int argc, char *argv[])
     o.streams = !p.isSet(QStringLiteral("no-streams"));
     o.httpPort = quint16(p.value(QStringLiteral("http-port")).toUInt());
     o.photoFolder = p.value(QStringLiteral("photos"));
+    o.guestConfig = p.value(QStringLiteral("guest-page"));
     o.chunkSize = qBound(1, p.value(QStringLiteral("chunk")).toInt(), 1 << 20);
     o.idleTimeoutMs = qBound(100, p.value(QStringLiteral("idle-timeout")).toInt(), 24 * 3600 * 1000);
     if (o.bind.isNull())
