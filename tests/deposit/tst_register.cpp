@@ -94,6 +94,17 @@ void typeLine(QDialog &d, const QString &drink, bool opened, int bottles, double
     QTest::mouseClick(child<QPushButton>(d, "btnBaoCunMingxi"), Qt::LeftButton);
 }
 
+// The retrieval screen: one bottle of the line kept back as 0000099.
+void keepOneBack(QDialog &d, bool screenshot)
+{
+    child<QSpinBox>(d, "edtContinueStoreQuantity")->setValue(1);
+    child<QLineEdit>(d, "edtStoreWineNo")->setText(QStringLiteral("0000099"));
+    QTest::mouseClick(child<QPushButton>(d, "btnBaoCunMingxi"), Qt::LeftButton);
+    if (screenshot)
+        saveScreenshot(d, QStringLiteral("TfrmResumeStoreWine"));
+    QTest::mouseClick(child<QPushButton>(d, "btnOk"), Qt::LeftButton);
+}
+
 } // namespace
 
 class TestRegister : public QObject
@@ -199,13 +210,8 @@ void TestRegister::retrieveTwoOfThreeKeepingOne()
     t.sys.rights.canRetrieve = true;
     TestModalRunner runner;
     runner.setHandler([&](QDialog &d) {
-        if (qobject_cast<TfrmResumeStoreWine *>(&d)) {
-            child<QSpinBox>(d, "edtContinueStoreQuantity")->setValue(1);
-            child<QLineEdit>(d, "edtStoreWineNo")->setText(QStringLiteral("0000099"));
-            QTest::mouseClick(child<QPushButton>(d, "btnBaoCunMingxi"), Qt::LeftButton);
-            saveScreenshot(d, QStringLiteral("TfrmResumeStoreWine"));
-            QTest::mouseClick(child<QPushButton>(d, "btnOk"), Qt::LeftButton);
-        }
+        if (qobject_cast<TfrmResumeStoreWine *>(&d))
+            keepOneBack(d, true);
         return d.result();
     });
     TfrmStoreWineIn desk(t.sys, runner);
@@ -246,10 +252,7 @@ void TestRegister::historyOfARetrievedLine()
     TestModalRunner runner;
     runner.setHandler([&](QDialog &d) {
         if (qobject_cast<TfrmResumeStoreWine *>(&d)) {
-            child<QSpinBox>(d, "edtContinueStoreQuantity")->setValue(1);
-            child<QLineEdit>(d, "edtStoreWineNo")->setText(QStringLiteral("0000099"));
-            QTest::mouseClick(child<QPushButton>(d, "btnBaoCunMingxi"), Qt::LeftButton);
-            QTest::mouseClick(child<QPushButton>(d, "btnOk"), Qt::LeftButton);
+            keepOneBack(d, false);
         } else if (qobject_cast<TfrmLineHistory *>(&d)) {
             auto *grid = child<QTableWidget>(d, "grdHistory");
             for (int r = 0; r < grid->rowCount(); ++r)
