@@ -195,7 +195,10 @@ QStringList ReportEngine::usedVariables() const
         if (!names.contains(name, Qt::CaseInsensitive))
             names << name;
     };
-    for (const ReportBand &band : m_design.bands)
+    for (const ReportBand &band : m_design.bands) {
+        // A band shown only when its variable is set does not need it.
+        if (!band.condition.isEmpty())
+            continue;
         for (const ReportItem &item : band.items) {
             auto it = fieldPattern().globalMatch(item.content);
             while (it.hasNext()) {
@@ -206,6 +209,7 @@ QStringList ReportEngine::usedVariables() const
                     add(name);
             }
         }
+    }
     static const QRegularExpression placeholder(QStringLiteral("(?<![:\\w]):(\\w+)"));
     for (const ReportQuery &q : m_design.queries) {
         auto it = placeholder.globalMatch(q.sql);

@@ -38,8 +38,8 @@ public:
     bool renderPdf(const QString &path, QString *error) const;
 
     const QList<QVariantMap> &rows(const QString &query) const;
-    // The report variables the design uses (in texts and query
-    // parameters), page numbers aside.
+    // The report variables the design needs (in texts and query
+    // parameters), page numbers and the bands printed only when set aside.
     QStringList usedVariables() const;
     // The detail band as a table: one column per text of the band, left to
     // right, captioned by the column title above it (the page header's
