@@ -233,7 +233,7 @@ void TestReports::guestLinkOnSlips()
     t.sys.cardPrintCount = 1;
     if (on) {
         SysConf c = t.sys.conf();
-        c.guestPageUrl = QStringLiteral("http://192.168.1.10:8080/");
+        c.guestPageUrl = QStringLiteral("http://127.0.0.1:8080/");
         c.guestSecret = "venue-secret";
         t.sys.setConf(c);
         t.sys.acZuVor().open();
@@ -243,7 +243,7 @@ void TestReports::guestLinkOnSlips()
     QCOMPARE(outcome, ReportPrinter::Outcome::Printed);
     QCOMPARE(slips(t).size(), 1);
     const QString codes = pdfBarcodes(slips(t)[0]);
-    const QString link = QStringLiteral("QR-Code:http://192.168.1.10:8080/GetWine.aspx?t=")
+    const QString link = QStringLiteral("QR-Code:http://127.0.0.1:8080/GetWine.aspx?t=")
         + GuestToken(QStringLiteral("0000001"), "venue-secret");
     QVERIFY2(codes.contains(link) == on, qPrintable(codes));
     QVERIFY2(codes.contains(QStringLiteral("CODE-128:")), qPrintable(codes));
