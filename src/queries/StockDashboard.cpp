@@ -1,0 +1,144 @@
+#include "queries/StockDashboard.h"
+
+#include "db/Db.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace sw {
+
+namespace {
+
+const char kStored[] = "SW.SW_Resumed=0 And SW.SW_CanceledFlag=0 And SW.SW_TurnedStore=0";
+// The same test as one expression (the flags are 0 or 1), so that a planner
+// without statistics takes the date index, not the flags' one, for a week of
+// expiry dates: 0.04 s against 0.37 s on a million lines.
+const char kStoredByDate[] = "(SW.SW_Resumed+SW.SW_CanceledFlag+SW.SW_TurnedStore)=0";
+
+QList<QPair<QString, int>> mostFirst(QList<QPair<QString, int>> list, qsizetype keep)
+{
+    std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    if (list.size() > keep)
+        list.resize(keep);
+    return list;
+}
+
+} // namespace
+
+bool StockDashboard::load(const QDate &today, DashboardFigures *out, QString *error)
+{
+    *out = {};
+    const Dialect &d = m_db.dialect();
+    QSqlQuery q;
+    const auto failed = [&] {
+        *error = m_db.lastError(q).text();
+        return false;
+    };
+
+    if (!m_db.openQuery(
+            q,
+            QStringLiteral("Select SW.SWM_No,SWM.SWM_GuestName,SW.SW_No,SW.SW_FoodName,SW.SW_OpenedFlag,SW.SW_Quantity,"
+                           "SW.SW_SpareQuantity,SW.SW_EndDate From StoredWine SW Left Join StoredWineMain SWM On "
+                           "SWM.SWM_No=SW.SWM_No Where SW.SW_EndDate>=%1 And SW.SW_EndDate<=%2 And %3 Order By "
+                           "SW.SW_EndDate,SW.SW_ID")
+                .arg(d.dateParam(QStringLiteral(":first")), d.dateParam(QStringLiteral(":last")),
+                     QLatin1String(kStoredByDate)),
+            {{QStringLiteral("first"), today.toString(Qt::ISODate)},
+             {QStringLiteral("last"), today.addDays(7).toString(Qt::ISODate)}}))
+        return failed();
+    while (q.next()) {
+        DashboardFigures::Expiring e;
+        e.cardNo = q.value(0).toString().trimmed();
+        e.guest = q.value(1).toString().trimmed();
+        e.wineNo = q.value(2).toString().trimmed();
+        e.drink = q.value(3).toString().trimmed();
+        e.opened = q.value(4).toInt() != 0;
+        e.amount = e.opened ? q.value(6).toDouble() : q.value(5).toDouble();
+        e.end = q.value(7).toDate();
+        out->expiring << e;
+    }
+
+    // Bottles still stored, per bar and per drink, in one pass over the
+    // stored lines (the dearest statement here); opened lines count as one.
+    if (!m_db.openQuery(q,
+                        QStringLiteral("Select SW.SW_StorePrintSetNo,PFS.PFS_Name,SW.FD_No,Max(SW.SW_FoodName),"
+                                       "Sum(Case When SW.SW_OpenedFlag=0 Then SW.SW_Quantity Else 1 End) From "
+                                       "StoredWine SW Left Join PrintFoodSet PFS On "
+                                       "PFS.PFS_No=SW.SW_StorePrintSetNo Where %1 Group By "
+                                       "SW.SW_StorePrintSetNo,PFS.PFS_Name,SW.FD_No")
+                            .arg(QLatin1String(kStored))))
+        return failed();
+    QHash<QString, int> bars, drinks;
+    QHash<QString, QString> drinkNames;
+    while (q.next()) {
+        const QString barName = q.value(1).toString().trimmed();
+        const QString bar = barName.isEmpty() ? q.value(0).toString().trimmed() : barName;
+        const QString no = q.value(2).toString().trimmed();
+        const int bottles = q.value(4).toInt();
+        bars[bar] += bottles;
+        drinks[no] += bottles;
+        if (drinkNames.value(no).isEmpty())
+            drinkNames.insert(no, q.value(3).toString().trimmed());
+    }
+    QList<QPair<QString, int>> barList, drinkList;
+    for (auto it = bars.cbegin(); it != bars.cend(); ++it)
+        barList << qMakePair(it.key(), it.value());
+    for (auto it = drinks.cbegin(); it != drinks.cend(); ++it)
+        drinkList << qMakePair(drinkNames.value(it.key(), it.key()), it.value());
+    // Equal counts keep a fixed order, by name.
+    std::sort(barList.begin(), barList.end());
+    std::sort(drinkList.begin(), drinkList.end());
+    out->bottlesPerBar = mostFirst(barList, barList.size());
+    out->bottlesPerDrink = mostFirst(drinkList, 10);
+
+    const QDate first = today.addDays(-29);
+    QHash<QDate, int> in, outOf;
+    for (const auto &[column, into] :
+         {qMakePair(QStringLiteral("SW_StoreDate"), &in), qMakePair(QStringLiteral("SW_ResumeDate"), &outOf)}) {
+        if (!m_db.openQuery(
+                q,
+                QStringLiteral("Select %1,Count(*) From StoredWine Where %1>=%2 And %1<=%3 Group By %1")
+                    .arg(column, d.dateParam(QStringLiteral(":first")), d.dateParam(QStringLiteral(":last"))),
+                {{QStringLiteral("first"), first.toString(Qt::ISODate)},
+                 {QStringLiteral("last"), today.toString(Qt::ISODate)}}))
+            return failed();
+        while (q.next())
+            into->insert(q.value(0).toDate(), q.value(1).toInt());
+    }
+    for (QDate day = first; day <= today; day = day.addDays(1)) {
+        out->days << day;
+        out->deposits << in.value(day);
+        out->retrievals << outOf.value(day);
+    }
+    return true;
+}
+
+bool StockDashboard::signature(const QDate &today, bool withHistory, Signature *out)
+{
+    // Every part is read off an index: the key's end, one day of a date
+    // index, and the cancelled lines' corner of the flags' index.
+    const Dialect &d = m_db.dialect();
+    const QString sql
+        = QStringLiteral("Select (Select Coalesce(Max(SW_ID),0) From StoredWine),"
+                         "(Select Count(*) From StoredWine Where SW_ResumeDate=%1),"
+                         "(Select Count(*) From StoredWine Where SW_TurnedDate=%2),"
+                         "(Select Count(*) From StoredWine Where SW_Resumed=0 And SW_CanceledFlag=1),%3")
+              .arg(d.dateParam(QStringLiteral(":resumed")), d.dateParam(QStringLiteral(":turned")),
+                   withHistory ? QStringLiteral("(Select Coalesce(Max(SWHH_Seq),0) From StoredWineHistoryHead)")
+                               : QStringLiteral("0"));
+    const QString day = today.toString(Qt::ISODate);
+    QSqlQuery *q = m_db.openPrepared(sql, {{QStringLiteral("resumed"), day}, {QStringLiteral("turned"), day}});
+    if (!q)
+        return false;
+    *out = {};
+    out->day = today;
+    const bool ok = q->next();
+    for (int i = 0; ok && i < 5; ++i)
+        out->parts << q->value(i).toLongLong();
+    q->finish();
+    return ok;
+}
+
+} // namespace sw

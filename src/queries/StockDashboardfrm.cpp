@@ -1,0 +1,187 @@
+#include "queries/StockDashboardfrm.h"
+
+#include "app/Sysset.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace sw {
+
+namespace {
+
+QChartView *chartView(const char *name, const QString &title, QWidget *parent)
+{
+    auto *view = new QChartView(parent);
+    view->setObjectName(QLatin1String(name));
+    view->setRenderHint(QPainter::Antialiasing);
+    view->chart()->setTitle(title);
+    view->chart()->legend()->setVisible(false);
+    view->setMinimumHeight(220);
+    return view;
+}
+
+// One bar per name, most first, in a chart that is built afresh.
+void barChart(QChartView *view, const QList<QPair<QString, int>> &values, bool horizontal)
+{
+    QChart *chart = view->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes())
+        chart->removeAxis(axis);
+    auto *set = new QBarSet(QStringLiteral("瓶"));
+    QStringList names;
+    int top = 0;
+    // Most first: from the left, or from the top (a horizontal chart draws
+    // its first category at the bottom).
+    QList<QPair<QString, int>> ordered = values;
+    if (horizontal)
+        std::reverse(ordered.begin(), ordered.end());
+    for (const auto &[name, count] : ordered) {
+        *set << count;
+        names << name;
+        top = qMax(top, count);
+    }
+    QAbstractBarSeries *series = horizontal ? static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries)
+                                            : static_cast<QAbstractBarSeries *>(new QBarSeries);
+    series->append(set);
+    series->setLabelsVisible(true);
+    chart->addSeries(series);
+    auto *categories = new QBarCategoryAxis;
+    categories->append(names);
+    auto *counts = new QValueAxis;
+    counts->setRange(0, qMax(1, top) * 1.15);
+    counts->applyNiceNumbers(); // whole-number ticks, none shown twice
+    counts->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    chart->addAxis(counts, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    series->attachAxis(categories);
+    series->attachAxis(counts);
+}
+
+} // namespace
+
+TfrmStockDashboard::TfrmStockDashboard(TSysset &sys, QWidget *parent)
+    : QWidget(parent)
+    , m_sys(sys)
+{
+    setObjectName(QStringLiteral("TfrmStockDashboard"));
+    grdExpiring = new QTableWidget(0, 5, this);
+    grdExpiring->setObjectName(QStringLiteral("grdExpiring"));
+    grdExpiring->setHorizontalHeaderLabels({QStringLiteral("到期"), QStringLiteral("酒卡号"), QStringLiteral("客人"),
+                                            QStringLiteral("酒水"), QStringLiteral("存量")});
+    grdExpiring->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdExpiring->verticalHeader()->hide();
+    grdExpiring->horizontalHeader()->setStretchLastSection(true);
+    chtBars = chartView("chtBars", QStringLiteral("各吧台存酒(瓶)"), this);
+    chtDrinks = chartView("chtDrinks", QStringLiteral("存酒最多的酒水(瓶)"), this);
+    chtDays = chartView("chtDays", QStringLiteral("近30天存酒与取酒(行)"), this);
+    chtDays->chart()->legend()->setVisible(true);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    btnRefresh = new QPushButton(QStringLiteral("&R.刷新"), this);
+    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    connect(btnRefresh, &QPushButton::clicked, this, &TfrmStockDashboard::refreshAsked);
+    auto *title = new QLabel(QStringLiteral("7天内到期的存酒"), this);
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(title, 0, 0);
+    grid->addWidget(grdExpiring, 1, 0);
+    grid->addWidget(chtDays, 1, 1);
+    grid->addWidget(chtBars, 2, 0);
+    grid->addWidget(chtDrinks, 2, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(lblStatus, 1);
+    bottom->addWidget(btnRefresh);
+    grid->addLayout(bottom, 3, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+}
+
+bool TfrmStockDashboard::reload(const QDate &businessDate)
+{
+    DashboardFigures f;
+    QString error;
+    if (!StockDashboard(m_sys.acZuVor()).load(businessDate, &f, &error)) {
+        showFailure(error);
+        return false;
+    }
+    m_figures = f;
+    m_date = businessDate;
+    show(f);
+    lblStatus->setText(
+        QStringLiteral("营业日期 %1 · 更新于 %2")
+            .arg(businessDate.toString(Qt::ISODate), m_sys.clock().now().toString(QStringLiteral("HH:mm:ss"))));
+    return true;
+}
+
+void TfrmStockDashboard::showFailure(const QString &error)
+{
+    lblStatus->setText((QStringLiteral("存酒统计读取失败,请检查网络连接是否正常! ") + error).trimmed());
+}
+
+void TfrmStockDashboard::show(const DashboardFigures &f)
+{
+    grdExpiring->setRowCount(int(f.expiring.size()));
+    for (int i = 0; i < f.expiring.size(); ++i) {
+        const DashboardFigures::Expiring &e = f.expiring[i];
+        // The number the bar calls 酒卡号: the bottle's in register mode, the card's otherwise.
+        const QString no = m_sys.storeWineMode == 0 ? e.wineNo : e.cardNo;
+        const QStringList cells = {e.end.toString(Qt::ISODate), no, e.guest, e.drink,
+                                   e.opened ? QStringLiteral("开封 %1").arg(e.amount) : QString::number(e.amount)};
+        for (int c = 0; c < cells.size(); ++c)
+            grdExpiring->setItem(i, c, new QTableWidgetItem(cells[c]));
+    }
+    grdExpiring->resizeColumnsToContents();
+    barChart(chtBars, f.bottlesPerBar, false);
+    barChart(chtDrinks, f.bottlesPerDrink, true);
+
+    QChart *chart = chtDays->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes())
+        chart->removeAxis(axis);
+    auto *in = new QLineSeries;
+    in->setName(QStringLiteral("存酒"));
+    auto *out = new QLineSeries;
+    out->setName(QStringLiteral("取酒"));
+    int top = 0;
+    for (int i = 0; i < f.days.size(); ++i) {
+        const qreal at = qreal(f.days[i].startOfDay().toMSecsSinceEpoch());
+        in->append(at, f.deposits.value(i));
+        out->append(at, f.retrievals.value(i));
+        top = qMax(top, qMax(f.deposits.value(i), f.retrievals.value(i)));
+    }
+    chart->addSeries(in);
+    chart->addSeries(out);
+    auto *x = new QDateTimeAxis;
+    x->setFormat(QStringLiteral("MM-dd"));
+    // Six ticks six days apart, each on a midnight, the last on today.
+    x->setTickCount(6);
+    if (!f.days.isEmpty())
+        x->setRange(f.days.first().addDays(-1).startOfDay(), f.days.last().startOfDay());
+    auto *y = new QValueAxis;
+    y->setRange(0, qMax(1, top) * 1.15);
+    y->applyNiceNumbers();
+    y->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    for (QLineSeries *s : {in, out}) {
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+}
+
+} // namespace sw

@@ -1,0 +1,51 @@
+#pragma once
+#include "queries/StockDashboard.h"
+
+#include <QWidget>
+
+class QChartView;
+class QTableWidget;
+class QLabel;
+class QPushButton;
+
+namespace sw {
+
+class TSysset;
+
+// The stock at a glance: wine expiring within 7 days, bottles per bar and
+// per drink, deposits and retrievals over 30 days. It only shows; the
+// figures come from StockDashboard, and the main window asks for a reload
+// when its change check says the stock moved.
+class TfrmStockDashboard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmStockDashboard(TSysset &sys, QWidget *parent = nullptr);
+
+    // Loads the figures of the business date; false (and the reason shown
+    // in the panel) when the database cannot be asked.
+    bool reload(const QDate &businessDate);
+    const DashboardFigures &figures() const { return m_figures; }
+    QDate shownDate() const { return m_date; }
+    // The figures stay as they were; the panel says they could not be read.
+    void showFailure(const QString &error = QString());
+
+    QTableWidget *grdExpiring;
+    QChartView *chtBars, *chtDrinks, *chtDays;
+    QLabel *lblStatus;
+    QPushButton *btnRefresh;
+
+signals:
+    // 刷新 was pressed: the owner reloads for its business date.
+    void refreshAsked();
+
+private:
+    void show(const DashboardFigures &f);
+
+    TSysset &m_sys;
+    DashboardFigures m_figures;
+    QDate m_date;
+};
+
+} // namespace sw

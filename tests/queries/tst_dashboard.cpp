@@ -1,0 +1,279 @@
+#include "deposit/CardRegister.h"
+#include "deposit/DepositService.h"
+#include "queries/StockDashboard.h"
+#include "queries/StockDashboardfrm.h"
+#include "retrieval/Confiscation.h"
+#include "retrieval/ExpiryChange.h"
+#include "retrieval/RetrievalService.h"
+
+#include "support/Fakes.h"
+#include "support/Screenshot.h"
+#include "support/TestDb.h"
+#include "support/TestSysset.h"
+
+#include <QAbstractSeries>
+#include <QChart>
+#include <QChartView>
+#include <QTableWidget>
+
+#include <QTest>
+
+#include <numeric>
+
+using namespace sw;
+using namespace sw::test;
+
+namespace {
+
+const QDate kToday(2026, 12, 13);
+
+QString day(int offset)
+{
+    return kToday.addDays(offset).toString(Qt::ISODate);
+}
+
+// Two bars, three cards: stored, opened, retrieved, cancelled and
+// confiscated lines, some expiring this week.
+bool venue(TestDb &db)
+{
+    return db.insert(QStringLiteral("PrintFoodSet"),
+                     {{{"PFS_No", "01"}, {"PFS_Name", "一楼吧台"}}, {{"PFS_No", "02"}, {"PFS_Name", "二楼吧台"}}})
+        && db.insert(QStringLiteral("StoredWineMain"),
+                     {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}},
+                      {{"SWM_No", "0000002"}, {"SWM_GuestName", "周女士"}}})
+        && db.insert(QStringLiteral("StoredWine"),
+                     {{{"SW_No", "A1"},
+                       {"SWM_No", "0000001"},
+                       {"FD_No", "10001"},
+                       {"SW_FoodName", "芝华士12年"},
+                       {"SW_Quantity", 3},
+                       {"SW_StorePrintSetNo", "01"},
+                       {"SW_StoreDate", day(-2)},
+                       {"SW_EndDate", day(3)}},
+                      {{"SW_No", "A2"},
+                       {"SWM_No", "0000001"},
+                       {"FD_No", "20002"},
+                       {"SW_FoodName", "拉菲传奇"},
+                       {"SW_OpenedFlag", 1},
+                       {"SW_SpareQuantity", 0.5},
+                       {"SW_StorePrintSetNo", "01"},
+                       {"SW_StoreDate", day(-2)},
+                       {"SW_EndDate", day(7)}},
+                      {{"SW_No", "A3"},
+                       {"SWM_No", "0000002"},
+                       {"FD_No", "10001"},
+                       {"SW_FoodName", "芝华士12年"},
+                       {"SW_Quantity", 2},
+                       {"SW_StorePrintSetNo", "02"},
+                       {"SW_StoreDate", day(0)},
+                       {"SW_EndDate", day(8)}},
+                      {{"SW_No", "A4"},
+                       {"SWM_No", "0000002"},
+                       {"FD_No", "30001"},
+                       {"SW_FoodName", "百威啤酒"},
+                       {"SW_Quantity", 6},
+                       {"SW_StorePrintSetNo", "02"},
+                       {"SW_Resumed", 1},
+                       {"SW_StoreDate", day(-40)},
+                       {"SW_ResumeDate", day(-1)},
+                       {"SW_EndDate", day(2)}},
+                      {{"SW_No", "A5"},
+                       {"SWM_No", "0000002"},
+                       {"FD_No", "30001"},
+                       {"SW_FoodName", "百威啤酒"},
+                       {"SW_Quantity", 4},
+                       {"SW_StorePrintSetNo", "02"},
+                       {"SW_CanceledFlag", 1},
+                       {"SW_StoreDate", day(-1)},
+                       {"SW_EndDate", day(1)}},
+                      {{"SW_No", "A6"},
+                       {"SWM_No", "0000002"},
+                       {"FD_No", "30001"},
+                       {"SW_FoodName", "百威啤酒"},
+                       {"SW_Quantity", 5},
+                       {"SW_StorePrintSetNo", "01"},
+                       {"SW_TurnedStore", 1},
+                       {"SW_StoreDate", day(-30)},
+                       {"SW_EndDate", day(-1)}}});
+}
+
+Session deskSession(bool history)
+{
+    Session s;
+    s.operatorNo = QStringLiteral("001");
+    s.operatorName = QStringLiteral("管理员");
+    s.barNo = QStringLiteral("01");
+    s.barName = QStringLiteral("一楼吧台");
+    s.businessDate = kToday.toString(Qt::ISODate);
+    s.lineHistory = history;
+    return s;
+}
+
+// Three lines on card 0000001 through the desk's own deposit; the first id.
+qint64 depositThree(TestDb &db, const Clock &clock, const Session &session, const QString &firstNo, QString *error)
+{
+    const StorableDrink drink{QStringLiteral("10001"), QStringLiteral("芝华士12年"), {}, 90, 30};
+    QList<DepositLine> lines;
+    for (int i = 0; i < 3; ++i)
+        lines << DepositService::makeLine(firstNo + QString::number(i), drink, false, 2, 0, {}, kToday, {}, {});
+    qint64 first = 0;
+    if (!DepositService(db.db(), clock)
+             .saveNew(session, QStringLiteral("0000001"), lines, {QStringLiteral("2001"), QStringLiteral("张伟"), {}},
+                      {false, {}}, QStringLiteral("CM"), &first, error))
+        return 0;
+    return first;
+}
+
+} // namespace
+
+class TestDashboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void figures_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void figures();
+    void screen_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void screen();
+    void signatureFollowsTheStock_data();
+    void signatureFollowsTheStock();
+};
+
+void TestDashboard::figures()
+{
+    SW_ENGINE_DB(db);
+    QVERIFY(venue(db));
+    DashboardFigures f;
+    QString error;
+    QVERIFY2(StockDashboard(db.db()).load(kToday, &f, &error), qPrintable(error));
+
+    // Only what is still stored, up to 7 days ahead, soonest first.
+    QStringList expiring;
+    for (const auto &e : f.expiring)
+        expiring << QStringLiteral("%1 %2 %3 %4").arg(e.wineNo, e.guest).arg(e.amount).arg(e.end.toString(Qt::ISODate));
+    QCOMPARE(expiring,
+             (QStringList{QStringLiteral("A1 孙先生 3 2026-12-16"), QStringLiteral("A2 孙先生 0.5 2026-12-20")}));
+
+    // An opened bottle counts as one.
+    QCOMPARE(f.bottlesPerBar,
+             (QList<QPair<QString, int>>{{QStringLiteral("一楼吧台"), 4}, {QStringLiteral("二楼吧台"), 2}}));
+    QCOMPARE(f.bottlesPerDrink,
+             (QList<QPair<QString, int>>{{QStringLiteral("芝华士12年"), 5}, {QStringLiteral("拉菲传奇"), 1}}));
+
+    QCOMPARE(f.days.size(), 30);
+    QCOMPARE(f.days.first(), kToday.addDays(-29));
+    QCOMPARE(f.days.last(), kToday);
+    // Deposits by store date within the 30 days (the one 40 days back is out),
+    // retrievals by their date.
+    QCOMPARE(f.deposits.at(29), 1);
+    QCOMPARE(f.deposits.at(27), 2);
+    QCOMPARE(f.deposits.at(28), 1);
+    QCOMPARE(f.deposits.at(0), 0);
+    QCOMPARE(std::accumulate(f.deposits.cbegin(), f.deposits.cend(), 0), 4);
+    QCOMPARE(f.retrievals.at(28), 1);
+    QCOMPARE(std::accumulate(f.retrievals.cbegin(), f.retrievals.cend(), 0), 1);
+}
+
+// The panel shows what the figures say: the week's expiring lines in the
+// table, one series in each bar chart, deposits and retrievals as two lines.
+void TestDashboard::screen()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t.db));
+    TfrmStockDashboard panel(t.sys);
+    panel.resize(1100, 720);
+    QVERIFY(panel.reload(kToday));
+    QCOMPARE(panel.grdExpiring->rowCount(), 2);
+    QCOMPARE(panel.grdExpiring->item(0, 1)->text(), QStringLiteral("A1"));
+    QCOMPARE(panel.chtBars->chart()->series().size(), 1);
+    QCOMPARE(panel.chtDrinks->chart()->series().size(), 1);
+    QCOMPARE(panel.chtDays->chart()->series().size(), 2);
+    QVERIFY(panel.reload(kToday)); // a refresh replaces, never adds
+    QCOMPARE(panel.chtDays->chart()->series().size(), 2);
+    saveScreenshot(panel, QStringLiteral("TfrmStockDashboard"));
+}
+
+void TestDashboard::signatureFollowsTheStock_data()
+{
+    QTest::addColumn<sw::Engine>("engine");
+    QTest::addColumn<QString>("movement");
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<bool>("moves");
+    const QList<std::tuple<const char *, const char *, bool, bool>> rows = {
+        {"deposit", "deposit", false, true},
+        {"retrieval", "retrieval", false, true},
+        {"confiscation", "confiscation", false, true},
+        {"cancellation", "cancellation", false, true},
+        {"expiry change, history kept", "expiry", true, true},
+        {"a room's request is not stock", "request", false, false},
+        {"nothing", "none", true, false},
+    };
+    for (Engine e : testEngines())
+        for (const auto &[name, movement, history, moves] : rows)
+            QTest::addRow("%s/%s", name, qPrintable(engineName(e)))
+                << e << QString::fromLatin1(movement) << history << moves;
+}
+
+// Each movement the desk makes on a line changes the cheap question the
+// dashboard asks on every tick; what is not stock leaves it alone.
+void TestDashboard::signatureFollowsTheStock()
+{
+    SW_ENGINE_DB(db);
+    QFETCH(QString, movement);
+    QFETCH(bool, history);
+    QFETCH(bool, moves);
+    const FixedClock clock;
+    const Session session = deskSession(history);
+    QVERIFY(db.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}}}));
+    QVERIFY(db.insert(QStringLiteral("Food"), {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}}}));
+    QString error;
+    const qint64 first = depositThree(db, clock, session, QStringLiteral("A"), &error);
+    QVERIFY2(first > 0, qPrintable(error));
+    StockDashboard dashboard(db.db());
+    StockDashboard::Signature before, after;
+    QVERIFY(dashboard.signature(kToday, history, &before));
+
+    if (movement == QLatin1String("deposit")) {
+        QVERIFY2(depositThree(db, clock, session, QStringLiteral("B"), &error) > 0, qPrintable(error));
+    } else if (movement == QLatin1String("retrieval")) {
+        RetrievalService retrieval(db.db(), clock);
+        RetrievalService::Request r;
+        r.session = session;
+        r.cardNo = QStringLiteral("0000001");
+        r.autoNumbers = true;
+        r.clerkName = QStringLiteral("张伟");
+        r.spareMonad = QStringLiteral("CM");
+        QVERIFY(retrieval.loadLines(r.cardNo, {first + 1}, &r.lines));
+        const RetrievalService::Outcome o = retrieval.retrieve(r);
+        QVERIFY2(o.ok, qPrintable(o.error));
+    } else if (movement == QLatin1String("confiscation")) {
+        int done = 0;
+        QVERIFY2(Confiscation(db.db(), clock).confiscate(session, {first + 2}, &done, &error), qPrintable(error));
+        QCOMPARE(done, 1);
+    } else if (movement == QLatin1String("cancellation")) {
+        QVERIFY2(CardRegister(db.db(), clock).cancelLine(session, first, {false, {}}, QStringLiteral("CM"), &error),
+                 qPrintable(error));
+    } else if (movement == QLatin1String("expiry")) {
+        QVERIFY2(ExpiryChange(db.db(), clock, session).setEndDate(first, kToday.addDays(5), &error), qPrintable(error));
+    } else if (movement == QLatin1String("request")) {
+        QVERIFY(db.insert(QStringLiteral("StoredWineCallFromRoom"),
+                          {{{"SWM_No", QString::number(first)}, {"SWCFR_SysDate", kToday.toString(Qt::ISODate)}}}));
+    }
+    QVERIFY(dashboard.signature(kToday, history, &after));
+    QCOMPARE(after != before, moves);
+    // The next business day asks afresh.
+    StockDashboard::Signature tomorrow;
+    QVERIFY(dashboard.signature(kToday.addDays(1), history, &tomorrow));
+    QVERIFY(!(tomorrow == after));
+}
+
+QTEST_MAIN(TestDashboard)
+#include "tst_dashboard.moc"
