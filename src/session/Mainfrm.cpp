@@ -13,6 +13,7 @@
 #include "devices/M1Driver.h"
 #include "queries/QueryStoreWineDetailfrm.h"
 #include "queries/QueryStoreWineTotalfrm.h"
+#include "queries/StockDashboardfrm.h"
 #include "reports/DefaultDesigns.h"
 #include "reports/NPrintReportfrm.h"
 #include "reports/ReportPrinter.h"
@@ -35,6 +36,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDockWidget>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -92,6 +94,7 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
     buildRibbon();
     buildQueues();
     buildStatusBar();
+    buildDashboard();
 
     // Register mode has its desk, visible-card mode its list of cards.
     if (m_sys.storeWineMode != 0) {
@@ -215,7 +218,8 @@ void TfrmMain::buildRibbon()
               {{"btnCunJiuHuiZong", "存酒汇总", QStyle::SP_FileDialogDetailedView},
                {"btnCunJiuMingXi", "存酒明细", QStyle::SP_FileDialogListView},
                {"btnPrintReport", "报表打印", QStyle::SP_DialogSaveButton},
-               {"btnQueryTurnedStoreWine", "充公查询", QStyle::SP_FileDialogContentsView}}},
+               {"btnQueryTurnedStoreWine", "充公查询", QStyle::SP_FileDialogContentsView},
+               {"btnDashboard", "存酒看板", QStyle::SP_DesktopIcon}}},
              {"登录",
               {{"btnModifyPassWord", "修改密码", QStyle::SP_DialogResetButton},
                {"dxbtnReLogin", "重新登录", QStyle::SP_BrowserReload},
@@ -243,8 +247,9 @@ void TfrmMain::buildRibbon()
                 button->setObjectName(QLatin1String(b.name));
                 button->setText(QString::fromUtf8(b.caption));
                 button->setIconSize(QSize(32, 32));
-                button->setIcon(qstrcmp(b.name, "btnCunQuJiu") == 0 ? StoredWineIcon(32)
-                                                                    : style()->standardIcon(b.icon));
+                button->setIcon(qstrcmp(b.name, "btnCunQuJiu") == 0        ? StoredWineIcon(32)
+                                    : qstrcmp(b.name, "btnDashboard") == 0 ? DashboardIcon(32)
+                                                                           : style()->standardIcon(b.icon));
                 button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
                 button->setAutoRaise(true);
                 button->setMinimumWidth(72);
@@ -349,6 +354,62 @@ void TfrmMain::buildStatusBar()
     }
 }
 
+// Beside the queues, not over them: a dock the bar can also float onto a
+// second screen. Hidden until asked for, and read only while shown.
+void TfrmMain::buildDashboard()
+{
+    m_dashboard = new TfrmStockDashboard(m_sys);
+    dockDashboard = new QDockWidget(QStringLiteral("存酒看板"), this);
+    dockDashboard->setObjectName(QStringLiteral("dockDashboard"));
+    dockDashboard->setWidget(m_dashboard);
+    addDockWidget(Qt::RightDockWidgetArea, dockDashboard);
+    dockDashboard->hide();
+    connect(dockDashboard, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        m_stockFailed = false;
+        if (visible)
+            checkDashboard();
+    });
+    connect(m_dashboard, &TfrmStockDashboard::refreshAsked, this, [this] {
+        m_stockShown = {};
+        m_stockFailed = false;
+        checkDashboard();
+    });
+    setScreen(QStringLiteral("btnDashboard"), [this] {
+        const bool first = !dockDashboard->property("sized").toBool();
+        dockDashboard->setVisible(!dockDashboard->isVisible());
+        if (!dockDashboard->isVisible())
+            return;
+        dockDashboard->raise();
+        // Half the window the first time; after that, as the bar left it.
+        if (first && !dockDashboard->isFloating()) {
+            resizeDocks({dockDashboard}, {width() / 2}, Qt::Horizontal);
+            dockDashboard->setProperty("sized", true);
+        }
+    });
+}
+
+void TfrmMain::checkDashboard()
+{
+    // After a failure the panel waits for 刷新 or for being shown again, so
+    // a statement the database rejects is not said on every tick.
+    if (!dockDashboard->isVisible() || m_stockFailed)
+        return;
+    if (!m_pollOk)
+        poll();
+    const QDate day = QDate::fromString(m_latest.businessDate, Qt::ISODate);
+    StockDashboard::Signature now;
+    if (!m_pollOk || !StockDashboard(m_sys.acZuVor()).signature(day, m_sys.lineHistory, &now)) {
+        m_stockShown = {};
+        m_stockFailed = true;
+        m_dashboard->showFailure();
+        return;
+    }
+    if (now == m_stockShown)
+        return;
+    m_stockShown = m_dashboard->reload(day) ? now : StockDashboard::Signature();
+    m_stockFailed = m_stockShown.parts.isEmpty();
+}
+
 void TfrmMain::openReader()
 {
     m_readerOpen = false;
@@ -405,10 +466,14 @@ void TfrmMain::ApplyLogin()
     const QList<QPair<const char *, bool>> gated
         = {{"btnCunQuJiu", r.canStoreRetrieve},       {"btnCunJiuChongGong", r.canConfiscate},
            {"btnCunJiuHuiZong", r.canViewTotals},     {"btnCunJiuMingXi", r.canViewDetail},
-           {"btnJieJiuSet", r.canSetBorrowItems},     {"btnJieJiuRights", r.canSetBorrowRights},
-           {"btnJieJiuGuanLi", r.canManageBorrowing}, {"btnQueryJieJiu", r.canQueryBorrowing}};
+           {"btnDashboard", r.canViewTotals},         {"btnJieJiuSet", r.canSetBorrowItems},
+           {"btnJieJiuRights", r.canSetBorrowRights}, {"btnJieJiuGuanLi", r.canManageBorrowing},
+           {"btnQueryJieJiu", r.canQueryBorrowing}};
     for (const auto &[name, allowed] : gated)
         m_buttons.value(QLatin1String(name))->setEnabled(allowed);
+    // The next operator may not see the venue's totals.
+    if (!r.canViewTotals)
+        dockDashboard->hide();
 }
 
 void TfrmMain::setScreen(const QString &buttonName, ScreenOpener open)
@@ -421,6 +486,10 @@ void TfrmMain::openButton(const QString &name)
     const auto it = m_screens.constFind(name);
     if (it != m_screens.cend()) {
         (*it)();
+        // A screen may have edited a line in a way the stock's signature
+        // does not see (without the history); the dashboard reads afresh.
+        if (name != QLatin1String("btnDashboard"))
+            m_stockShown = {};
         return;
     }
     ShowMsg(m_sys.prompter(), QStringLiteral("“%1”将在后续版本中提供。").arg(m_buttons.value(name)->text()));
@@ -458,8 +527,11 @@ void TfrmMain::queueReminders()
     m_remindedDate = m_latest.businessDate;
     const ExpiryReminders::Outcome o
         = ExpiryReminders(m_sys.acZuVor(), m_sys.clock()).run(QDate::fromString(m_latest.businessDate, Qt::ISODate));
-    if (!o.ok)
+    if (!o.ok) {
         qWarning().noquote() << "expiry reminders:" << o.error;
+        // Said once a day: tomorrow's run still sends what is due today.
+        ShowMsg(m_sys.prompter(), QStringLiteral("今天的存酒到期提醒短信未能排队: %1").arg(o.error));
+    }
 }
 
 QString TfrmMain::shownKey(const QList<qint64> &part, int status) const
@@ -546,6 +618,7 @@ void TfrmMain::tickRetrievals()
     m_pollShared = true;
     if (!m_pollOk || shownKey(m_latest.calls, checkedStatus(rbExecuteFlag)) != m_callsShown)
         loadRetrievals();
+    checkDashboard();
     if (!m_readerOpen || !m_reader || m_sys.readerKind != 1)
         return;
     const QString card = ReadCardNo(*m_reader, m_sys.m1ReaderModel, m_readerHandle).trimmed();

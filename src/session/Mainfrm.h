@@ -1,4 +1,5 @@
 #pragma once
+#include "queries/StockDashboard.h"
 #include "session/RequestQueues.h"
 
 #include <QHash>
@@ -6,6 +7,7 @@
 
 #include <functional>
 
+class QDockWidget;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -20,6 +22,7 @@ class M1Driver;
 class ModalRunner;
 class RecordModel;
 class TSysset;
+class TfrmStockDashboard;
 
 // "存酒管理": the bar's desk. Two live queues (retrieval requests from rooms,
 // deposits to confirm), the card reader, and the ribbon that opens every
@@ -56,11 +59,15 @@ public:
     bool deliverCard(const QString &cardNo);
 
     bool readerOpen() const { return m_readerOpen; }
+    // The stock dashboard, while it is shown: reloads when the stock's
+    // signature moved since its figures were read (or they were dropped).
+    void checkDashboard();
 
 private:
     void buildRibbon();
     void buildQueues();
     void buildStatusBar();
+    void buildDashboard();
     void openReader();
     void openButton(const QString &name);
     void updateRetrievalButtons();
@@ -105,6 +112,10 @@ private:
     bool m_pollShared = false; // the retrieval tick's answer serves the deposit tick
     QString m_callsShown;
     QString m_tmpsShown;
+    // What the dashboard's figures were read at; empty: read them again
+    // (after this desk's own screens, which may have moved any line).
+    StockDashboard::Signature m_stockShown;
+    bool m_stockFailed = false;
 
     QHash<QString, QToolButton *> m_buttons;
     QHash<QString, ScreenOpener> m_screens;
@@ -121,6 +132,8 @@ private:
     QPushButton *btnResumeStoreWine;
     QPushButton *btnCancelStoredWine;
     QPushButton *btnConfirmStoredWine;
+    QDockWidget *dockDashboard;
+    TfrmStockDashboard *m_dashboard;
     QTimer *Timer1;
     QTimer *TimerStoredWineTmp;
     QLabel *m_panels[7];

@@ -50,4 +50,33 @@ QIcon StoredWineIcon(int size)
     return icon;
 }
 
+QIcon DashboardIcon(int size)
+{
+    QIcon icon;
+    for (const int scale : {1, 2}) {
+        QPixmap pixmap(size * scale, size * scale);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size * scale / 32.0, size * scale / 32.0);
+        p.setPen(QPen(QColor(0x3b, 0x5b, 0x8c), 1.4));
+        p.drawLine(QPointF(3, 3), QPointF(3, 29));
+        p.drawLine(QPointF(3, 29), QPointF(30, 29));
+        p.setPen(QPen(QColor(0x4a, 0x12, 0x1c), 1.0));
+        p.setBrush(QColor(0x8e, 0x1b, 0x2e));
+        p.drawRect(QRectF(7, 17, 5, 11));
+        p.setBrush(QColor(0xc9, 0xa2, 0x3f));
+        p.drawRect(QRectF(15, 10, 5, 18));
+        p.setBrush(QColor(0xdc, 0xe8, 0xf7));
+        p.drawRect(QRectF(23, 20, 5, 8));
+        p.setPen(QPen(QColor(0x3b, 0x5b, 0x8c), 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(6, 13), QPointF(13, 8), QPointF(19, 11), QPointF(28, 4)}));
+        p.end();
+        pixmap.setDevicePixelRatio(scale);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 } // namespace sw

@@ -1,5 +1,6 @@
 #include "base/Codecs.h"
 #include "deposit/SaveStoreWineTmpfrm.h"
+#include "queries/StockDashboardfrm.h"
 #include "reports/DefaultDesigns.h"
 #include "reports/PdfFolderSink.h"
 #include "retrieval/ResumeStoreWinefrm.h"
@@ -200,6 +201,7 @@ private slots:
     void unreadableQueueIsSaidOnce();
     void altKeysActOnTheFocusedPanel();
     void quietTickAsksOneQuestion();
+    void dashboardReadsOnlyWhenStockMoves();
     void qtButtonsSpeakChinese();
     void cardsGoToTheScreenInFront();
     void screenshot();
@@ -574,6 +576,61 @@ void TestMainWindow::quietTickAsksOneQuestion()
     QCOMPARE(callResets.size(), 1);
     QCOMPARE(depositResets.size(), 0);
     QCOMPARE(calls->rowCount(), 4);
+    t.sys.acZuVor().setStatementObserver({});
+}
+
+// Shown, the stock dashboard adds one cheap question to each pair of ticks
+// and reads its figures again only when a line moved; hidden, it asks
+// nothing at all.
+void TestMainWindow::dashboardReadsOnlyWhenStockMoves()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    TestModalRunner runner;
+    runner.setHandler(loginAs(0, QStringLiteral("1")));
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    QVERIFY(main.StartSession());
+    main.tickRetrievals();
+    main.tickDeposits(); // prints the three slips
+    auto *dock = main.findChild<QWidget *>(QStringLiteral("dockDashboard"));
+    auto *panel = main.findChild<TfrmStockDashboard *>();
+    QVERIFY(dock && panel);
+    QVERIFY(!dock->isVisible());
+    QStringList sent;
+    t.sys.acZuVor().setStatementObserver([&](const QString &sql, const Params &) { sent << sql; });
+    auto ticks = [&](int pairs) {
+        sent.clear();
+        for (int i = 0; i < pairs; ++i) {
+            main.tickRetrievals();
+            main.tickDeposits();
+        }
+    };
+    ticks(3);
+    QCOMPARE(sent.size(), 6); // the queues' questions only
+
+    main.findChild<QToolButton *>(QStringLiteral("btnDashboard"))->click();
+    QVERIFY(dock->isVisible());
+    QCOMPARE(panel->figures().deposits.value(29), 3);
+    ticks(5);
+    QCOMPARE(sent.size(), 15);
+    QCOMPARE(QSet<QString>(sent.cbegin(), sent.cend()).size(), 3);
+
+    QVERIFY(t.db.insert(QStringLiteral("StoredWine"),
+                        {{{"SW_No", "0000014"},
+                          {"SWM_No", "0000001"},
+                          {"FD_No", "10001"},
+                          {"SW_FoodName", "芝华士12年"},
+                          {"SW_Quantity", 2},
+                          {"SW_StoreDate", "2026-12-13"}}}));
+    ticks(1);
+    QCOMPARE(panel->figures().deposits.value(29), 4);
+    ticks(2);
+    QCOMPARE(sent.size(), 6);
+
+    main.findChild<QToolButton *>(QStringLiteral("btnDashboard"))->click();
+    QVERIFY(!dock->isVisible());
+    ticks(2);
+    QCOMPARE(sent.size(), 4);
     t.sys.acZuVor().setStatementObserver({});
 }
 
