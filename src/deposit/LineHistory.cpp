@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace sw {
 
 namespace {
@@ -90,6 +92,23 @@ bool LineHistory::before(const QList<qint64> &lineIds, QString *error)
         if (!read(QStringLiteral("SW_ID=:k"), id, &m_before, error))
             return false;
     }
+    return true;
+}
+
+bool LineHistory::beforeCard(const QString &cardNo, QString *error)
+{
+    if (!m_active)
+        return true;
+    QHash<qint64, Values> lines;
+    if (!read(QStringLiteral("SWM_No=:k"), cardNo, &lines, error))
+        return false;
+    QList<qint64> ids = lines.keys();
+    std::sort(ids.begin(), ids.end()); // rows in the order the lines were made
+    for (qint64 id : std::as_const(ids))
+        if (!m_ids.contains(id)) {
+            m_ids << id;
+            m_before.insert(id, lines.value(id));
+        }
     return true;
 }
 

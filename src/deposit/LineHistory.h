@@ -41,6 +41,8 @@ public:
 
     // Call inside the movement's transaction, before it changes the lines.
     bool before(const QList<qint64> &lineIds, QString *error);
+    // The same for every line of a card (a card cancelled whole).
+    bool beforeCard(const QString &cardNo, QString *error);
     // After the movement: one row for each line given to before() whose
     // values changed, and for each new line (by wine number).
     bool record(const QString &kind, QString *error, const QStringList &newWineNos = {});

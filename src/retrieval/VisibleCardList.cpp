@@ -142,20 +142,8 @@ bool VisibleCardList::cancelCard(const Session &session, const Clock &clock, con
     }
     QSqlError e;
     LineHistory history(m_db, clock, session);
-    if (history.active()) {
-        QList<qint64> ids;
-        QSqlQuery q;
-        if (!m_db.openQuery(q, QStringLiteral("Select SW_ID From StoredWine Where SWM_No=:no"),
-                            {{QStringLiteral("no"), cardNo}})) {
-            *error = m_db.lastError(q).text();
-            return false;
-        }
-        while (q.next())
-            ids << q.value(0).toLongLong();
-        q = QSqlQuery();
-        if (!history.before(ids, error))
-            return false;
-    }
+    if (!history.beforeCard(cardNo, error))
+        return false;
     const Params p{
         {QStringLiteral("clerk"), session.operatorName}, {QStringLiteral("at"), now}, {QStringLiteral("no"), cardNo}};
     if (m_db.execCount(QStringLiteral("Update StoredWineMain Set SWM_IfWriteOff=1,SWM_WriteOffClerk=:clerk,"

@@ -1,3 +1,4 @@
+#include "deposit/LineHistory.h"
 #include "retrieval/SmallStoreWineListfrm.h"
 #include "retrieval/VisibleCardList.h"
 
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace sw;
@@ -216,7 +218,8 @@ void TestVisibleList::barRules()
     QCOMPARE(list.cardBySerial(serial, QStringLiteral("01")), found);
 }
 
-// Every line of the card, retrieved ones too, is cancelled with it.
+// Every line of the card, retrieved ones too, is cancelled with it, and
+// each gets its history row, in the order the lines were made.
 void TestVisibleList::cancelAll()
 {
     SW_ENGINE_DB(db);
@@ -224,9 +227,20 @@ void TestVisibleList::cancelAll()
     QString error;
     Session session;
     session.operatorName = QStringLiteral("管理员");
+    session.lineHistory = true;
     const FixedClock clock;
     QVERIFY2(VisibleCardList(db.db()).cancelCard(session, clock, QStringLiteral("0000003"), &error), qPrintable(error));
     QCOMPARE(db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No='0000003' And SW_CanceledFlag=1")), 2);
+    QSqlQuery q(db.db().handle());
+    QVERIFY(q.exec(QStringLiteral("Select H.SW_ID,H.SWH_Kind From StoredWineHistory H Order By H.SWH_Seq")));
+    QList<qint64> ids;
+    while (q.next()) {
+        QCOMPARE(q.value(1).toString(), QStringLiteral("撤销"));
+        ids << q.value(0).toLongLong();
+    }
+    QCOMPARE(ids.size(), 2);
+    QVERIFY(ids[0] < ids[1]);
+    QVERIFY(LineHistory::verify(db.db()).ok);
     QCOMPARE(db.count(QStringLiteral("StoredWineMain"),
                       QStringLiteral("SWM_No='0000003' And SWM_IfWriteOff=1 And SWM_WriteOffClerk='管理员'")),
              1);
