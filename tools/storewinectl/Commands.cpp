@@ -3,6 +3,7 @@
 #include "Worker.h"
 
 #include "app/Serials.h"
+#include "app/SysConf.h"
 #include "base/Clock.h"
 #include "base/CodecKeys.h"
 #include "base/Codecs.h"
@@ -12,6 +13,7 @@
 #include "db/DemoData.h"
 #include "db/Schema.h"
 #include "db/SqlServerUpgrade.h"
+#include "deposit/DepositService.h"
 #include "deposit/ExpiryReminders.h"
 #include "deposit/LineHistory.h"
 #include "deposit/StoredWineRules.h"
@@ -19,6 +21,8 @@
 #include "devices/SimulatedM1Driver.h"
 #include "reports/DefaultDesigns.h"
 #include "reports/ReportEngine.h"
+#include "reports/ReportPrinter.h"
+#include "retrieval/RetrievalService.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -47,6 +51,7 @@ const char kUsage[]
       "  demo refresh                 把演示场所的申请、存酒和到期日移到今天的营业日期\n"
       "  demo photos 目录             写入演示用的存酒照片(主服务器 --photos 目录)\n"
       "  demo mode register|visible   演示场所改用登记卡或可视卡管理存酒\n"
+      "  demo round                   经由前台的存酒与取酒,在孙先生的卡上存入一瓶再取出(记入履历)\n"
       "  sqlserver-script             补齐已有SQL Server场所库所缺的表、列和索引的脚本(不改动已有数据)\n"
       "  gen-data [--lines N] [--queue N] [--years N] [--seed N]\n"
       "                               生成测量用的历史数据: 各种状态的存酒、今日两个队列、\n"
@@ -77,6 +82,9 @@ const char kUsage[]
       "履历:\n"
       "  history verify               逐条核对存酒履历的哈希链,指出第一条被改动或缺失的记录\n"
       "  history show 酒卡号          列出一行存酒的履历\n"
+      "\n"
+      "客人页面:\n"
+      "  guest-link 登记卡号          这张卡的存酒单上二维码的客人页面链接\n"
       "\n"
       "房台终端:\n"
       "  submit-deposit 登记单号 酒水编号 [--bottles N] [--lines N] [--room 房台] [--photo 引用]\n"
@@ -301,6 +309,22 @@ int remind(const Context &c)
     return 0;
 }
 
+// The link a card's slips carry in their QR code, for a guest who lost the
+// slip (and for checking a venue's [GuestPage] settings).
+int guestLink(const Context &c)
+{
+    const IniFile ini = c.ini();
+    SysConf conf;
+    QString error;
+    if (!loadSysConf(ini, QFileInfo(c.configPath).absolutePath(), &conf, &error))
+        return c.fail(error);
+    const QString link = GuestPageLink(conf, c.args[0]);
+    if (link.isEmpty())
+        return c.fail(QStringLiteral("没有客人页面: 设置中缺少[GuestPage] Url或SecretCipher"));
+    c.out << link << Qt::endl;
+    return 0;
+}
+
 int history(const Context &c)
 {
     const QString what = c.args.value(0);
@@ -338,12 +362,72 @@ int sqlServerScript(const Context &c)
     return 0;
 }
 
+// One bottle through the desk's own deposit and retrieval, as operator 001
+// at the first bar: the demo venue then has a line given back whose history
+// (存酒履历 is on in the demo) holds both movements.
+int demoRound(const Context &c)
+{
+    auto opened = openDb(c);
+    if (!opened)
+        return 1;
+    Db &db = *opened;
+    const Clock clock;
+    Session s;
+    s.operatorNo = QStringLiteral("001");
+    s.operatorName = db.scalar(QStringLiteral("Select SWO_Name From StoreWineOperater Where SWO_No=:no"),
+                               {{QStringLiteral("no"), s.operatorNo}})
+                         .toString()
+                         .trimmed();
+    s.barNo = QStringLiteral("01");
+    s.barName = db.scalar(QStringLiteral("Select PFS_Name From PrintFoodSet Where PFS_No=:no"),
+                          {{QStringLiteral("no"), s.barNo}})
+                    .toString()
+                    .trimmed();
+    s.businessDate = clock.now().date().toString(Qt::ISODate);
+    s.lineHistory = db.scalar(QStringLiteral("Select SP_Value From OK_SysPara Where SP_Name=:name"),
+                              {{QStringLiteral("name"), QStringLiteral("存酒履历")}})
+                        .toString()
+                        .trimmed()
+        == QLatin1String("1");
+    if (s.operatorName.isEmpty() || s.barName.isEmpty())
+        return c.fail(QStringLiteral("不是演示场所: 没有操作员001或吧台01"));
+    const QString card = QStringLiteral("0000001");
+    QString error;
+    const qint64 serial = NextSerial(db, QStringLiteral("STOREWINE_NO"), &error);
+    if (serial <= 0)
+        return c.fail(QStringLiteral("取存酒单号失败: %1").arg(error));
+    const QString wineNo = SerialText(serial);
+    const StorableDrink drink{QStringLiteral("10001"), QStringLiteral("芝华士12年"), {}, 90, 30};
+    const DepositLine line
+        = DepositService::makeLine(wineNo, drink, false, 1, 0, QStringLiteral("演示存取"), clock.now().date(), {}, {});
+    qint64 first = 0;
+    if (!DepositService(db, clock).saveNew(s, card, {line}, {QStringLiteral("3001"), QStringLiteral("陈静"), {}},
+                                           {false, {}}, QStringLiteral("CM"), &first, &error))
+        return c.fail(QStringLiteral("存酒失败: %1").arg(error));
+    RetrievalService retrieval(db, clock);
+    RetrievalService::Request r;
+    r.session = s;
+    r.cardNo = card;
+    r.autoNumbers = true;
+    r.clerkName = QStringLiteral("陈静");
+    r.spareMonad = QStringLiteral("CM");
+    if (!retrieval.loadLines(card, {first}, &r.lines) || r.lines.size() != 1)
+        return c.fail(QStringLiteral("存酒 %1 读取失败").arg(wineNo));
+    const RetrievalService::Outcome o = retrieval.retrieve(r);
+    if (!o.ok)
+        return c.fail(QStringLiteral("取酒失败: %1").arg(o.error));
+    c.out << QStringLiteral("存酒 %1 已存入孙先生的卡 %2 并取出").arg(wineNo, card) << Qt::endl;
+    return 0;
+}
+
 int demo(const Context &c)
 {
     if (c.args[0] == QLatin1String("photos"))
         return demoPhotos(c);
     if (c.args[0] == QLatin1String("mode"))
         return demoMode(c);
+    if (c.args[0] == QLatin1String("round"))
+        return demoRound(c);
     if (c.args[0] != QLatin1String("refresh"))
         return c.fail(QStringLiteral("未知的demo命令\"%1\"").arg(c.args[0]));
     auto opened = openDb(c);
@@ -790,6 +874,7 @@ int runCommand(const QStringList &argsIn, QTextStream &out, QTextStream &err)
         {"check", 0, check},
         {"remind", 0, remind},
         {"history", 1, history},
+        {"guest-link", 1, guestLink},
         {"submit-deposit", 2, submitDeposit},
         {"design", 1, design},
     };
