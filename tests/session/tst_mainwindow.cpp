@@ -202,6 +202,7 @@ private slots:
     void altKeysActOnTheFocusedPanel();
     void quietTickAsksOneQuestion();
     void dashboardReadsOnlyWhenStockMoves();
+    void failedRemindersAreSaidOnceADay();
     void qtButtonsSpeakChinese();
     void cardsGoToTheScreenInFront();
     void screenshot();
@@ -632,6 +633,24 @@ void TestMainWindow::dashboardReadsOnlyWhenStockMoves()
     ticks(2);
     QCOMPARE(sent.size(), 4);
     t.sys.acZuVor().setStatementObserver({});
+}
+
+// The day's reminder run failing is said to the bar once, not on every
+// tick (it runs once a business day; tomorrow's still sends what is due).
+void TestMainWindow::failedRemindersAreSaidOnceADay()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    QVERIFY(t.db.db().exec(QStringLiteral("ALTER TABLE MobileMsgSet RENAME TO Gone")));
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    for (int tick = 0; tick < 3; ++tick) {
+        main.tickRetrievals();
+        main.tickDeposits();
+    }
+    const QStringList said = t.prompter.texts();
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said[0].startsWith(QStringLiteral("今天的存酒到期提醒短信未能排队")), qPrintable(said[0]));
 }
 
 void TestMainWindow::altKeysActOnTheFocusedPanel()
