@@ -5,8 +5,8 @@
 //
 //   dashboardbench --config sysconf.ini [--rounds 5]
 
-#include "base/CodecKeys.h"
-#include "base/IniFile.h"
+#include "BenchConfig.h"
+
 #include "db/Db.h"
 #include "db/DbSettings.h"
 #include "queries/StockDashboard.h"
@@ -23,19 +23,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    auto option = [&](const QString &name, const QString &fallback) {
-        const qsizetype at = args.indexOf(name);
-        return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
-    };
+    auto option = [&](const QString &name, const QString &fallback) { return bench::option(args, name, fallback); };
     QTextStream out(stdout);
     const QString config = option(QStringLiteral("--config"), QStringLiteral("sysconf.ini"));
     const int rounds = qMax(1, option(QStringLiteral("--rounds"), QStringLiteral("5")).toInt());
-    sw::IniFile ini;
     QString error;
     sw::DbSettings settings;
-    if (!ini.load(config, &error)
-        || !sw::DbSettings::fromIni(ini, QStringLiteral("Database"), QFileInfo(config).absolutePath(),
-                                    sw::CodecKeys::fromIni(ini), &settings, &error)) {
+    if (!bench::databaseOf(config, &settings, &error)) {
         out << "dashboardbench: " << error << Qt::endl;
         return 1;
     }

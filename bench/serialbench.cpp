@@ -3,10 +3,10 @@
 //
 //   serialbench --config sysconf.ini [--draws 500]
 
+#include "BenchConfig.h"
+
 #include "app/Serials.h"
 #include "base/Clock.h"
-#include "base/CodecKeys.h"
-#include "base/IniFile.h"
 #include "db/Db.h"
 #include "db/DbSettings.h"
 
@@ -21,19 +21,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    auto option = [&](const QString &name, const QString &fallback) {
-        const qsizetype at = args.indexOf(name);
-        return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
-    };
+    auto option = [&](const QString &name, const QString &fallback) { return bench::option(args, name, fallback); };
     QTextStream out(stdout);
     const QString config = option(QStringLiteral("--config"), QStringLiteral("sysconf.ini"));
     const int draws = option(QStringLiteral("--draws"), QStringLiteral("500")).toInt();
-    sw::IniFile ini;
     QString error;
     sw::DbSettings settings;
-    if (!ini.load(config, &error)
-        || !sw::DbSettings::fromIni(ini, QStringLiteral("Database"), QFileInfo(config).absolutePath(),
-                                    sw::CodecKeys::fromIni(ini), &settings, &error)) {
+    if (!bench::databaseOf(config, &settings, &error)) {
         out << "serialbench: " << error << Qt::endl;
         return 1;
     }

@@ -1444,6 +1444,9 @@ GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_TurnedDate' AND object_id = OBJECT_ID(N'StoredWine'))
 CREATE INDEX ix_StoredWine_SW_TurnedDate ON StoredWine (SW_TurnedDate);
 GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_CancelDateTime' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SW_CancelDateTime ON StoredWine (SW_CancelDateTime);
+GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_InputGroupID' AND object_id = OBJECT_ID(N'StoredWine'))
 CREATE INDEX ix_StoredWine_SW_InputGroupID ON StoredWine (SW_InputGroupID);
 GO
@@ -1455,6 +1458,12 @@ CREATE INDEX ix_StoredWine_FD_No ON StoredWine (FD_No);
 GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_Resumed_SW_CanceledFlag_SW_TurnedStore' AND object_id = OBJECT_ID(N'StoredWine'))
 CREATE INDEX ix_StoredWine_SW_Resumed_SW_CanceledFlag_SW_TurnedStore ON StoredWine (SW_Resumed, SW_CanceledFlag, SW_TurnedStore);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Stored_SW_EndDate' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_Stored_SW_EndDate ON StoredWine (SW_EndDate) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Stored_Stock' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_Stored_Stock ON StoredWine (SW_StorePrintSetNo, FD_No, SW_OpenedFlag, SW_Quantity) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
 GO
 IF OBJECT_ID(N'StoredWine_Tmp', N'U') IS NULL
 CREATE TABLE StoredWine_Tmp (

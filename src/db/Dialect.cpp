@@ -51,6 +51,10 @@ public:
         return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f', %1, (%2) || ' days')").arg(timeExpr, daysExpr);
     }
     QString dateParam(const QString &param) const override { return param; }
+    QString storedLine(const QString &alias) const override
+    {
+        return QStringLiteral("(%1.SW_Resumed+%1.SW_CanceledFlag+%1.SW_TurnedStore)=0").arg(alias);
+    }
     QString digitsAsKey(const QString &textExpr) const override
     {
         return QStringLiteral("CASE WHEN %1 <> '' AND %1 NOT GLOB '*[^0-9]*' AND LENGTH(%1) <= 18 "
@@ -101,6 +105,10 @@ public:
         return QStringLiteral("%1 + (%2) * INTERVAL '1 day'").arg(timeExpr, daysExpr);
     }
     QString dateParam(const QString &param) const override { return QStringLiteral("CAST(%1 AS date)").arg(param); }
+    QString storedLine(const QString &alias) const override
+    {
+        return QStringLiteral("(%1.SW_Resumed+%1.SW_CanceledFlag+%1.SW_TurnedStore)=0").arg(alias);
+    }
     QString digitsAsKey(const QString &textExpr) const override
     {
         return QStringLiteral("CASE WHEN %1 ~ '^[0-9]{1,18}$' THEN CAST(%1 AS BIGINT) END").arg(textExpr);
@@ -164,6 +172,11 @@ public:
         return QStringLiteral("DATEADD(day, %2, %1)").arg(timeExpr, daysExpr);
     }
     QString dateParam(const QString &param) const override { return QStringLiteral("CAST(%1 AS date)").arg(param); }
+    // A filtered index takes only plain comparisons.
+    QString storedLine(const QString &alias) const override
+    {
+        return QStringLiteral("%1.SW_Resumed=0 And %1.SW_CanceledFlag=0 And %1.SW_TurnedStore=0").arg(alias);
+    }
     QString digitsAsKey(const QString &textExpr) const override
     {
         return QStringLiteral("CASE WHEN %1 <> '' AND %1 NOT LIKE '%[^0-9]%' AND LEN(%1) <= 18 "

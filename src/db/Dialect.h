@@ -53,6 +53,10 @@ public:
     // bottle line), as an integer to join on that key; NULL for text that is
     // not digits, which then matches nothing.
     virtual QString digitsAsKey(const QString &textExpr) const = 0;
+    // A bottle line still stored (not taken, cancelled or confiscated),
+    // written exactly as the engine's partial indexes on such lines are, so
+    // that the planner takes them even without statistics.
+    virtual QString storedLine(const QString &alias) const = 0;
 
     static std::unique_ptr<Dialect> create(Engine engine);
     static std::unique_ptr<Dialect> forDriver(const QString &qtDriverName);

@@ -89,6 +89,11 @@ public:
                     m_server->digitsAsKey(server(textExpr)), {textExpr});
     }
 
+    QString storedLine(const QString &alias) const override
+    {
+        return mark(QStringLiteral("storedLine"), m_engine->storedLine(alias), m_server->storedLine(alias), {alias});
+    }
+
 private:
     QString mark(const QString &name, const QString &engineText, const QString &serverText,
                  const QStringList &args = {}) const

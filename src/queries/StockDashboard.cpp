@@ -11,12 +11,6 @@ namespace sw {
 
 namespace {
 
-const char kStored[] = "SW.SW_Resumed=0 And SW.SW_CanceledFlag=0 And SW.SW_TurnedStore=0";
-// The same test as one expression (the flags are 0 or 1), so that a planner
-// without statistics takes the date index, not the flags' one, for a week of
-// expiry dates: 0.04 s against 0.37 s on a million lines.
-const char kStoredByDate[] = "(SW.SW_Resumed+SW.SW_CanceledFlag+SW.SW_TurnedStore)=0";
-
 QList<QPair<QString, int>> mostFirst(QList<QPair<QString, int>> list, qsizetype keep)
 {
     std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
@@ -37,16 +31,24 @@ bool StockDashboard::load(const QDate &today, DashboardFigures *out, QString *er
         return false;
     };
 
-    if (!m_db.openQuery(
-            q,
-            QStringLiteral("Select SW.SWM_No,SWM.SWM_GuestName,SW.SW_No,SW.SW_FoodName,SW.SW_OpenedFlag,SW.SW_Quantity,"
-                           "SW.SW_SpareQuantity,SW.SW_EndDate From StoredWine SW Left Join StoredWineMain SWM On "
-                           "SWM.SWM_No=SW.SWM_No Where SW.SW_EndDate>=%1 And SW.SW_EndDate<=%2 And %3 Order By "
-                           "SW.SW_EndDate,SW.SW_ID")
-                .arg(d.dateParam(QStringLiteral(":first")), d.dateParam(QStringLiteral(":last")),
-                     QLatin1String(kStoredByDate)),
-            {{QStringLiteral("first"), today.toString(Qt::ISODate)},
-             {QStringLiteral("last"), today.addDays(7).toString(Qt::ISODate)}}))
+    // The week's expiring lines: all counted off the index, the soonest
+    // listed (in the index's order, so a long week reads no more rows).
+    const QString week = QStringLiteral("SW.SW_EndDate>=%1 And SW.SW_EndDate<=%2 And %3")
+                             .arg(d.dateParam(QStringLiteral(":first")), d.dateParam(QStringLiteral(":last")),
+                                  d.storedLine(QStringLiteral("SW")));
+    const Params weekDays{{QStringLiteral("first"), today.toString(Qt::ISODate)},
+                          {QStringLiteral("last"), today.addDays(7).toString(Qt::ISODate)}};
+    if (!m_db.openQuery(q, QStringLiteral("Select Count(*) From StoredWine SW Where ") + week, weekDays))
+        return failed();
+    out->expiringTotal = q.next() ? q.value(0).toInt() : 0;
+    if (!m_db.openQuery(q,
+                        d.firstRows(QStringLiteral("Select SW.SWM_No,SWM.SWM_GuestName,SW.SW_No,SW.SW_FoodName,"
+                                                   "SW.SW_OpenedFlag,SW.SW_Quantity,SW.SW_SpareQuantity,SW.SW_EndDate "
+                                                   "From StoredWine SW Left Join StoredWineMain SWM On "
+                                                   "SWM.SWM_No=SW.SWM_No Where ")
+                                        + week + QStringLiteral(" Order By SW.SW_EndDate,SW.SW_ID"),
+                                    DashboardFigures::kExpiringListed),
+                        weekDays))
         return failed();
     while (q.next()) {
         DashboardFigures::Expiring e;
@@ -61,14 +63,15 @@ bool StockDashboard::load(const QDate &today, DashboardFigures *out, QString *er
     }
 
     // Bottles still stored, per bar and per drink, in one pass over the
-    // stored lines (the dearest statement here); opened lines count as one.
+    // stored lines' index (the dearest statement here); opened lines count
+    // as one. The names are the bars' and drinks' own, joined to the groups.
     if (!m_db.openQuery(q,
-                        QStringLiteral("Select SW.SW_StorePrintSetNo,PFS.PFS_Name,SW.FD_No,Max(SW.SW_FoodName),"
-                                       "Sum(Case When SW.SW_OpenedFlag=0 Then SW.SW_Quantity Else 1 End) From "
-                                       "StoredWine SW Left Join PrintFoodSet PFS On "
-                                       "PFS.PFS_No=SW.SW_StorePrintSetNo Where %1 Group By "
-                                       "SW.SW_StorePrintSetNo,PFS.PFS_Name,SW.FD_No")
-                            .arg(QLatin1String(kStored))))
+                        QStringLiteral("Select G.Bar,PFS.PFS_Name,G.Drink,FD.FD_Name,G.Bottles From (Select "
+                                       "SW.SW_StorePrintSetNo Bar,SW.FD_No Drink,Sum(Case When SW.SW_OpenedFlag=0 "
+                                       "Then SW.SW_Quantity Else 1 End) Bottles From StoredWine SW Where %1 Group By "
+                                       "SW.SW_StorePrintSetNo,SW.FD_No) G Left Join PrintFoodSet PFS On "
+                                       "PFS.PFS_No=G.Bar Left Join Food FD On FD.FD_No=G.Drink")
+                            .arg(d.storedLine(QStringLiteral("SW")))))
         return failed();
     QHash<QString, int> bars, drinks;
     QHash<QString, QString> drinkNames;
@@ -86,7 +89,8 @@ bool StockDashboard::load(const QDate &today, DashboardFigures *out, QString *er
     for (auto it = bars.cbegin(); it != bars.cend(); ++it)
         barList << qMakePair(it.key(), it.value());
     for (auto it = drinks.cbegin(); it != drinks.cend(); ++it)
-        drinkList << qMakePair(drinkNames.value(it.key(), it.key()), it.value());
+        drinkList << qMakePair(drinkNames.value(it.key()).isEmpty() ? it.key() : drinkNames.value(it.key()),
+                               it.value());
     // Equal counts keep a fixed order, by name.
     std::sort(barList.begin(), barList.end());
     std::sort(drinkList.begin(), drinkList.end());
@@ -117,19 +121,25 @@ bool StockDashboard::load(const QDate &today, DashboardFigures *out, QString *er
 
 bool StockDashboard::signature(const QDate &today, bool withHistory, Signature *out)
 {
-    // Every part is read off an index: the key's end, one day of a date
-    // index, and the cancelled lines' corner of the flags' index.
+    // Every part is read off an index: the key's end and one day of a date
+    // index each, so the question costs the same on a year's history as on
+    // a week's.
     const Dialect &d = m_db.dialect();
     const QString sql
         = QStringLiteral("Select (Select Coalesce(Max(SW_ID),0) From StoredWine),"
                          "(Select Count(*) From StoredWine Where SW_ResumeDate=%1),"
                          "(Select Count(*) From StoredWine Where SW_TurnedDate=%2),"
-                         "(Select Count(*) From StoredWine Where SW_Resumed=0 And SW_CanceledFlag=1),%3")
+                         "(Select Count(*) From StoredWine Where SW_CancelDateTime>=:since),%3")
               .arg(d.dateParam(QStringLiteral(":resumed")), d.dateParam(QStringLiteral(":turned")),
                    withHistory ? QStringLiteral("(Select Coalesce(Max(SWHH_Seq),0) From StoredWineHistoryHead)")
                                : QStringLiteral("0"));
     const QString day = today.toString(Qt::ISODate);
-    QSqlQuery *q = m_db.openPrepared(sql, {{QStringLiteral("resumed"), day}, {QStringLiteral("turned"), day}});
+    // A business day runs past midnight, so its cancellations are those
+    // since its first moment.
+    QSqlQuery *q = m_db.openPrepared(sql,
+                                     {{QStringLiteral("resumed"), day},
+                                      {QStringLiteral("turned"), day},
+                                      {QStringLiteral("since"), today.startOfDay()}});
     if (!q)
         return false;
     *out = {};

@@ -14,6 +14,7 @@ class Db;
 // indexed column, so a venue's whole history is never read row by row.
 struct DashboardFigures
 {
+    static constexpr int kExpiringListed = 200;
     struct Expiring
     {
         QString cardNo, guest, wineNo, drink;
@@ -21,7 +22,8 @@ struct DashboardFigures
         double amount = 0; // bottles, or the remainder of an opened one
         QDate end;
     };
-    QList<Expiring> expiring;
+    QList<Expiring> expiring; // the soonest kExpiringListed
+    int expiringTotal = 0;
     QList<QPair<QString, int>> bottlesPerBar; // most first
     QList<QPair<QString, int>> bottlesPerDrink; // most first, at most 10
     QList<QDate> days; // oldest first, 30 of them
@@ -39,10 +41,11 @@ public:
     bool load(const QDate &today, DashboardFigures *out, QString *error);
 
     // What the figures rest on, in one cheap question for the desk's tick:
-    // the newest line, the lines given back, confiscated and cancelled, and,
-    // where the venue keeps the bottle history, its last movement (which
-    // also moves on an edit or an expiry change). Without the history an
-    // edit made on another PC shows at the next other change, or on 刷新.
+    // the newest line, the day's lines given back, confiscated and
+    // cancelled, and, where the venue keeps the bottle history, its last
+    // movement (which also moves on an edit or an expiry change). Without
+    // the history an edit made on another PC shows at the next other
+    // change, or on 刷新.
     struct Signature
     {
         QDate day;

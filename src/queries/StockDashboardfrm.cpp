@@ -96,9 +96,10 @@ TfrmStockDashboard::TfrmStockDashboard(TSysset &sys, QWidget *parent)
     btnRefresh = new QPushButton(QStringLiteral("&R.刷新"), this);
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
     connect(btnRefresh, &QPushButton::clicked, this, &TfrmStockDashboard::refreshAsked);
-    auto *title = new QLabel(QStringLiteral("7天内到期的存酒"), this);
+    lblExpiring = new QLabel(QStringLiteral("7天内到期的存酒"), this);
+    lblExpiring->setObjectName(QStringLiteral("lblExpiring"));
     auto *grid = new QGridLayout(this);
-    grid->addWidget(title, 0, 0);
+    grid->addWidget(lblExpiring, 0, 0);
     grid->addWidget(grdExpiring, 1, 0);
     grid->addWidget(chtDays, 1, 1);
     grid->addWidget(chtBars, 2, 0);
@@ -146,6 +147,10 @@ void TfrmStockDashboard::show(const DashboardFigures &f)
             grdExpiring->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
     grdExpiring->resizeColumnsToContents();
+    lblExpiring->setText(
+        f.expiringTotal > f.expiring.size()
+            ? QStringLiteral("7天内到期的存酒: %1行(列出最早到期的%2行)").arg(f.expiringTotal).arg(f.expiring.size())
+            : QStringLiteral("7天内到期的存酒: %1行").arg(f.expiringTotal));
     barChart(chtBars, f.bottlesPerBar, false);
     barChart(chtDrinks, f.bottlesPerDrink, true);
 

@@ -33,6 +33,7 @@ public:
 
     QTableWidget *grdExpiring;
     QChartView *chtBars, *chtDrinks, *chtDays;
+    QLabel *lblExpiring;
     QLabel *lblStatus;
     QPushButton *btnRefresh;
 

@@ -4,9 +4,14 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <functional>
+
 namespace sw {
 
-QIcon StoredWineIcon(int size)
+namespace {
+
+// An icon drawn on a 32-unit square, at the ribbon's size and twice it.
+QIcon drawnIcon(int size, const std::function<void(QPainter &)> &draw)
 {
     QIcon icon;
     for (const int scale : {1, 2}) {
@@ -15,6 +20,19 @@ QIcon StoredWineIcon(int size)
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(size * scale / 32.0, size * scale / 32.0);
+        draw(p);
+        p.end();
+        pixmap.setDevicePixelRatio(scale);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+QIcon StoredWineIcon(int size)
+{
+    return drawnIcon(size, [](QPainter &p) {
         // The card, behind.
         p.setPen(QPen(QColor(0x3b, 0x5b, 0x8c), 1.2));
         p.setBrush(QColor(0xdc, 0xe8, 0xf7));
@@ -43,22 +61,12 @@ QIcon StoredWineIcon(int size)
         p.drawRect(QRectF(5.2, 18, 7.6, 6));
         p.setBrush(QColor(0xc9, 0xa2, 0x3f));
         p.drawRect(QRectF(7.2, 1.2, 3.6, 2.6));
-        p.end();
-        pixmap.setDevicePixelRatio(scale);
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
 
 QIcon DashboardIcon(int size)
 {
-    QIcon icon;
-    for (const int scale : {1, 2}) {
-        QPixmap pixmap(size * scale, size * scale);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size * scale / 32.0, size * scale / 32.0);
+    return drawnIcon(size, [](QPainter &p) {
         p.setPen(QPen(QColor(0x3b, 0x5b, 0x8c), 1.4));
         p.drawLine(QPointF(3, 3), QPointF(3, 29));
         p.drawLine(QPointF(3, 29), QPointF(30, 29));
@@ -72,11 +80,7 @@ QIcon DashboardIcon(int size)
         p.setPen(QPen(QColor(0x3b, 0x5b, 0x8c), 1.6));
         p.setBrush(Qt::NoBrush);
         p.drawPolyline(QPolygonF({QPointF(6, 13), QPointF(13, 8), QPointF(19, 11), QPointF(28, 4)}));
-        p.end();
-        pixmap.setDevicePixelRatio(scale);
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
 
 } // namespace sw

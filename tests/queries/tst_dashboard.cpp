@@ -38,6 +38,8 @@ bool venue(TestDb &db)
 {
     return db.insert(QStringLiteral("PrintFoodSet"),
                      {{{"PFS_No", "01"}, {"PFS_Name", "一楼吧台"}}, {{"PFS_No", "02"}, {"PFS_Name", "二楼吧台"}}})
+        && db.insert(QStringLiteral("Food"),
+                     {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}}, {{"FD_No", "20002"}, {"FD_Name", "拉菲传奇"}}})
         && db.insert(QStringLiteral("StoredWineMain"),
                      {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}},
                       {{"SWM_No", "0000002"}, {"SWM_GuestName", "周女士"}}})
@@ -143,6 +145,12 @@ private slots:
         addEngineRows();
     }
     void screen();
+    void longWeekListsTheSoonest_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void longWeekListsTheSoonest();
     void signatureFollowsTheStock_data();
     void signatureFollowsTheStock();
 };
@@ -161,6 +169,7 @@ void TestDashboard::figures()
         expiring << QStringLiteral("%1 %2 %3 %4").arg(e.wineNo, e.guest).arg(e.amount).arg(e.end.toString(Qt::ISODate));
     QCOMPARE(expiring,
              (QStringList{QStringLiteral("A1 孙先生 3 2026-12-16"), QStringLiteral("A2 孙先生 0.5 2026-12-20")}));
+    QCOMPARE(f.expiringTotal, 2);
 
     // An opened bottle counts as one.
     QCOMPARE(f.bottlesPerBar,
@@ -199,6 +208,30 @@ void TestDashboard::screen()
     QVERIFY(panel.reload(kToday)); // a refresh replaces, never adds
     QCOMPARE(panel.chtDays->chart()->series().size(), 2);
     saveScreenshot(panel, QStringLiteral("TfrmStockDashboard"));
+}
+
+// More lines expire this week than the panel lists: all are counted, the
+// soonest are listed, ties in the order they were stored.
+void TestDashboard::longWeekListsTheSoonest()
+{
+    SW_ENGINE_DB(db);
+    const int many = DashboardFigures::kExpiringListed + 5;
+    QList<Params> lines;
+    for (int i = 0; i < many; ++i)
+        lines << Params{{"SW_No", QStringLiteral("L%1").arg(i, 4, 10, QLatin1Char('0'))},
+                        {"SWM_No", "0000001"},
+                        {"FD_No", "10001"},
+                        {"SW_Quantity", 1},
+                        {"SW_EndDate", day(7 - i % 8)}};
+    QVERIFY(db.insert(QStringLiteral("StoredWine"), lines));
+    DashboardFigures f;
+    QString error;
+    QVERIFY2(StockDashboard(db.db()).load(kToday, &f, &error), qPrintable(error));
+    QCOMPARE(f.expiringTotal, many);
+    QCOMPARE(f.expiring.size(), DashboardFigures::kExpiringListed);
+    QCOMPARE(f.expiring.first().wineNo, QStringLiteral("L0007")); // today, stored first
+    QCOMPARE(f.expiring.at(1).wineNo, QStringLiteral("L0015"));
+    QCOMPARE(f.expiring.last().end, kToday.addDays(7));
 }
 
 void TestDashboard::signatureFollowsTheStock_data()

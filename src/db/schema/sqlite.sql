@@ -416,10 +416,16 @@ CREATE INDEX ix_StoredWine_SW_StoreDate ON StoredWine (SW_StoreDate);
 CREATE INDEX ix_StoredWine_SW_EndDate ON StoredWine (SW_EndDate);
 CREATE INDEX ix_StoredWine_SW_ResumeDate ON StoredWine (SW_ResumeDate);
 CREATE INDEX ix_StoredWine_SW_TurnedDate ON StoredWine (SW_TurnedDate);
+-- the stock dashboard's change check counts the day's cancellations
+CREATE INDEX ix_StoredWine_SW_CancelDateTime ON StoredWine (SW_CancelDateTime);
 CREATE INDEX ix_StoredWine_SW_InputGroupID ON StoredWine (SW_InputGroupID);
 CREATE INDEX ix_StoredWine_SW_OutputGroupID ON StoredWine (SW_OutputGroupID);
 CREATE INDEX ix_StoredWine_FD_No ON StoredWine (FD_No);
 CREATE INDEX ix_StoredWine_SW_Resumed_SW_CanceledFlag_SW_TurnedStore ON StoredWine (SW_Resumed, SW_CanceledFlag, SW_TurnedStore);
+-- The stock dashboard reads only the lines still stored: their expiry dates,
+-- and bottles per bar and drink straight from the index.
+CREATE INDEX ix_StoredWine_Stored_SW_EndDate ON StoredWine (SW_EndDate) WHERE (SW_Resumed+SW_CanceledFlag+SW_TurnedStore)=0;
+CREATE INDEX ix_StoredWine_Stored_Stock ON StoredWine (SW_StorePrintSetNo, FD_No, SW_OpenedFlag, SW_Quantity) WHERE (SW_Resumed+SW_CanceledFlag+SW_TurnedStore)=0;
 CREATE TABLE StoredWine_Tmp (
     SW_ID INTEGER PRIMARY KEY AUTOINCREMENT,
     SW_No VARCHAR(12),
