@@ -365,13 +365,13 @@ void TfrmMain::buildDashboard()
     addDockWidget(Qt::RightDockWidgetArea, dockDashboard);
     dockDashboard->hide();
     connect(dockDashboard, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        m_stockFailed = false;
+        m_stockPause = 0;
         if (visible)
             checkDashboard();
     });
     connect(m_dashboard, &TfrmStockDashboard::refreshAsked, this, [this] {
         m_stockShown = {};
-        m_stockFailed = false;
+        m_stockPause = 0;
         checkDashboard();
     });
     setScreen(QStringLiteral("btnDashboard"), [this] {
@@ -390,24 +390,28 @@ void TfrmMain::buildDashboard()
 
 void TfrmMain::checkDashboard()
 {
-    // After a failure the panel waits for 刷新 or for being shown again, so
-    // a statement the database rejects is not said on every tick.
-    if (!dockDashboard->isVisible() || m_stockFailed)
+    if (!dockDashboard->isVisible())
         return;
+    // After a failure the panel says so and asks again only after a pause
+    // (or on 刷新), so a database that is away is not asked on every tick.
+    if (m_stockPause > 0) {
+        --m_stockPause;
+        return;
+    }
     if (!m_pollOk)
         poll();
     const QDate day = QDate::fromString(m_latest.businessDate, Qt::ISODate);
     StockDashboard::Signature now;
     if (!m_pollOk || !StockDashboard(m_sys.acZuVor()).signature(day, m_sys.lineHistory, &now)) {
         m_stockShown = {};
-        m_stockFailed = true;
+        m_stockPause = kStockPauseTicks;
         m_dashboard->showFailure();
         return;
     }
     if (now == m_stockShown)
         return;
     m_stockShown = m_dashboard->reload(day) ? now : StockDashboard::Signature();
-    m_stockFailed = m_stockShown.parts.isEmpty();
+    m_stockPause = m_stockShown.parts.isEmpty() ? kStockPauseTicks : 0;
 }
 
 void TfrmMain::openReader()

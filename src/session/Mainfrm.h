@@ -115,7 +115,10 @@ private:
     // What the dashboard's figures were read at; empty: read them again
     // (after this desk's own screens, which may have moved any line).
     StockDashboard::Signature m_stockShown;
-    bool m_stockFailed = false;
+    // Ticks to wait before asking again after the stock could not be read
+    // (about half a minute).
+    static constexpr int kStockPauseTicks = 40;
+    int m_stockPause = 0;
 
     QHash<QString, QToolButton *> m_buttons;
     QHash<QString, ScreenOpener> m_screens;

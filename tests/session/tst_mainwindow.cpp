@@ -203,6 +203,7 @@ private slots:
     void quietTickAsksOneQuestion();
     void dashboardReadsOnlyWhenStockMoves();
     void failedRemindersAreSaidOnceADay();
+    void unreadableStockWaitsBeforeAskingAgain();
     void qtButtonsSpeakChinese();
     void cardsGoToTheScreenInFront();
     void screenshot();
@@ -651,6 +652,42 @@ void TestMainWindow::failedRemindersAreSaidOnceADay()
     const QStringList said = t.prompter.texts();
     QCOMPARE(said.size(), 1);
     QVERIFY2(said[0].startsWith(QStringLiteral("今天的存酒到期提醒短信未能排队")), qPrintable(said[0]));
+}
+
+// A stock that cannot be read is said in the panel, and the desk waits
+// about half a minute of ticks before asking again; 刷新 asks at once.
+void TestMainWindow::unreadableStockWaitsBeforeAskingAgain()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    t.sys.lineHistory = true;
+    QVERIFY(t.db.db().exec(QStringLiteral("ALTER TABLE StoredWineHistoryHead RENAME TO Gone")));
+    TestModalRunner runner;
+    runner.setHandler(loginAs(0, QStringLiteral("1")));
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    QVERIFY(main.StartSession());
+    t.sys.lineHistory = true; // the login read the venue's parameter
+    auto *panel = main.findChild<TfrmStockDashboard *>();
+    int asked = 0;
+    t.sys.acZuVor().setStatementObserver([&](const QString &sql, const Params &) {
+        if (sql.contains(QLatin1String("StoredWineHistoryHead")))
+            ++asked;
+    });
+    main.findChild<QToolButton *>(QStringLiteral("btnDashboard"))->click();
+    QCOMPARE(asked, 1);
+    QVERIFY2(panel->lblStatus->text().startsWith(QStringLiteral("存酒统计读取失败")),
+             qPrintable(panel->lblStatus->text()));
+    for (int tick = 0; tick < 40; ++tick)
+        main.tickRetrievals();
+    QCOMPARE(asked, 1);
+    main.tickRetrievals();
+    QCOMPARE(asked, 2);
+    QVERIFY(t.db.db().exec(QStringLiteral("ALTER TABLE Gone RENAME TO StoredWineHistoryHead")));
+    panel->btnRefresh->click();
+    QCOMPARE(asked, 3);
+    QVERIFY2(panel->lblStatus->text().startsWith(QStringLiteral("营业日期")), qPrintable(panel->lblStatus->text()));
+    QCOMPARE(panel->figures().deposits.value(29), 3);
+    t.sys.acZuVor().setStatementObserver({});
 }
 
 void TestMainWindow::altKeysActOnTheFocusedPanel()
