@@ -129,17 +129,20 @@ bool StockDashboard::signature(const QDate &today, bool withHistory, Signature *
         = QStringLiteral("Select (Select Coalesce(Max(SW_ID),0) From StoredWine),"
                          "(Select Count(*) From StoredWine Where SW_ResumeDate=%1),"
                          "(Select Count(*) From StoredWine Where SW_TurnedDate=%2),"
-                         "(Select Count(*) From StoredWine Where SW_CancelDateTime>=:since),%3")
+                         "(Select Count(*) From StoredWine Where SW_CancelDateTime>=:since And "
+                         "SW_CancelDateTime<:until),%3")
               .arg(d.dateParam(QStringLiteral(":resumed")), d.dateParam(QStringLiteral(":turned")),
                    withHistory ? QStringLiteral("(Select Coalesce(Max(SWHH_Seq),0) From StoredWineHistoryHead)")
                                : QStringLiteral("0"));
     const QString day = today.toString(Qt::ISODate);
-    // A business day runs past midnight, so its cancellations are those
-    // since its first moment.
+    // A business day runs past midnight into the next date. Bounded on
+    // both sides, the range reads as narrow to a planner without
+    // statistics (a table just loaded), which then takes the index.
     QSqlQuery *q = m_db.openPrepared(sql,
                                      {{QStringLiteral("resumed"), day},
                                       {QStringLiteral("turned"), day},
-                                      {QStringLiteral("since"), today.startOfDay()}});
+                                      {QStringLiteral("since"), today.startOfDay()},
+                                      {QStringLiteral("until"), today.addDays(2).startOfDay()}});
     if (!q)
         return false;
     *out = {};
