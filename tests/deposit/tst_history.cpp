@@ -14,23 +14,11 @@ using namespace sw::test;
 
 namespace {
 
-Session historySession(bool on)
-{
-    Session s;
-    s.operatorNo = QStringLiteral("001");
-    s.operatorName = QStringLiteral("管理员");
-    s.barNo = QStringLiteral("01");
-    s.barName = QStringLiteral("一楼吧台");
-    s.businessDate = QStringLiteral("2026-12-13");
-    s.lineHistory = on;
-    return s;
-}
-
 // Two lines deposited on card 0000001, three bottles of the first taken
 // keeping one back, the second's expiry moved: five history rows.
 bool movements(TestDb &db, const Clock &clock, bool on, QString *error)
 {
-    const Session session = historySession(on);
+    const Session session = barSession(on);
     if (!db.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}}})
         || !db.insert(QStringLiteral("Food"), {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}}})) {
         *error = QStringLiteral("fixture");

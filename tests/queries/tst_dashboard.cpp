@@ -99,18 +99,6 @@ bool venue(TestDb &db)
                        {"SW_EndDate", day(-1)}}});
 }
 
-Session deskSession(bool history)
-{
-    Session s;
-    s.operatorNo = QStringLiteral("001");
-    s.operatorName = QStringLiteral("管理员");
-    s.barNo = QStringLiteral("01");
-    s.barName = QStringLiteral("一楼吧台");
-    s.businessDate = kToday.toString(Qt::ISODate);
-    s.lineHistory = history;
-    return s;
-}
-
 // Three lines on card 0000001 through the desk's own deposit; the first id.
 qint64 depositThree(TestDb &db, const Clock &clock, const Session &session, const QString &firstNo, QString *error)
 {
@@ -264,7 +252,7 @@ void TestDashboard::signatureFollowsTheStock()
     QFETCH(bool, history);
     QFETCH(bool, moves);
     const FixedClock clock;
-    const Session session = deskSession(history);
+    const Session session = barSession(history);
     QVERIFY(db.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}}}));
     QVERIFY(db.insert(QStringLiteral("Food"), {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}}}));
     QString error;

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Session.h"
 #include "base/Clock.h"
 
 #include <QList>
@@ -19,6 +20,20 @@ public:
 private:
     QDateTime m_now;
 };
+
+// Operator 001 at the first bar on the fixed clock's business day, for
+// services tested without the settings module.
+inline Session barSession(bool lineHistory = false)
+{
+    Session s;
+    s.operatorNo = QStringLiteral("001");
+    s.operatorName = QStringLiteral("管理员");
+    s.barNo = QStringLiteral("01");
+    s.barName = QStringLiteral("一楼吧台");
+    s.businessDate = QStringLiteral("2026-12-13");
+    s.lineHistory = lineHistory;
+    return s;
+}
 
 // Records the times the desk would have set the PC clock to.
 class RecordingClockSetter : public ClockSetter
