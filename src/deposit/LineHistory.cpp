@@ -300,9 +300,10 @@ LineHistory::Verification LineHistory::verify(Db &db)
         ++v.rows;
         if (r.seq != expected)
             return fail(expected, QStringLiteral("第%1条履历缺失").arg(expected));
-        if (r.prevHash != prev)
-            return fail(r.seq - 1 > 0 ? r.seq - 1 : r.seq,
-                        QStringLiteral("第%1条履历被改动(与下一条的链接不符)").arg(r.seq - 1 > 0 ? r.seq - 1 : r.seq));
+        if (r.prevHash != prev) {
+            const qint64 changed = qMax<qint64>(r.seq - 1, 1); // the row this one links back to
+            return fail(changed, QStringLiteral("第%1条履历被改动(与下一条的链接不符)").arg(changed));
+        }
         if (hashOf(r) != r.hash)
             return fail(r.seq, QStringLiteral("第%1条履历被改动").arg(r.seq));
         prev = r.hash;

@@ -36,13 +36,24 @@ QChartView *chartView(const char *name, const QString &title, QWidget *parent)
     return view;
 }
 
-// One bar per name, most first, in a chart that is built afresh.
-void barChart(QChartView *view, const QList<QPair<QString, int>> &values, bool horizontal)
+// A refresh builds each chart afresh: nothing of the last figures stays.
+// The chart deletes the series it drops but hands the axes back, so they
+// are deleted here (the desk runs all night).
+QChart *emptied(QChartView *view)
 {
     QChart *chart = view->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes())
+    for (QAbstractAxis *axis : chart->axes()) {
         chart->removeAxis(axis);
+        delete axis;
+    }
+    return chart;
+}
+
+// One bar per name, most first.
+void barChart(QChartView *view, const QList<QPair<QString, int>> &values, bool horizontal)
+{
+    QChart *chart = emptied(view);
     auto *set = new QBarSet(QStringLiteral("瓶"));
     QStringList names;
     int top = 0;
@@ -122,7 +133,7 @@ bool TfrmStockDashboard::reload(const QDate &businessDate)
     }
     m_figures = f;
     m_date = businessDate;
-    show(f);
+    showFigures(f);
     lblStatus->setText(
         QStringLiteral("营业日期 %1 · 更新于 %2")
             .arg(businessDate.toString(Qt::ISODate), m_sys.clock().now().toString(QStringLiteral("HH:mm:ss"))));
@@ -134,7 +145,7 @@ void TfrmStockDashboard::showFailure(const QString &error)
     lblStatus->setText((QStringLiteral("存酒统计读取失败,请检查网络连接是否正常! ") + error).trimmed());
 }
 
-void TfrmStockDashboard::show(const DashboardFigures &f)
+void TfrmStockDashboard::showFigures(const DashboardFigures &f)
 {
     grdExpiring->setRowCount(int(f.expiring.size()));
     for (int i = 0; i < f.expiring.size(); ++i) {
@@ -154,10 +165,7 @@ void TfrmStockDashboard::show(const DashboardFigures &f)
     barChart(chtBars, f.bottlesPerBar, false);
     barChart(chtDrinks, f.bottlesPerDrink, true);
 
-    QChart *chart = chtDays->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes())
-        chart->removeAxis(axis);
+    QChart *chart = emptied(chtDays);
     auto *in = new QLineSeries;
     in->setName(QStringLiteral("存酒"));
     auto *out = new QLineSeries;

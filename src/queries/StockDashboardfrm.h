@@ -42,7 +42,7 @@ signals:
     void refreshAsked();
 
 private:
-    void show(const DashboardFigures &f);
+    void showFigures(const DashboardFigures &f);
 
     TSysset &m_sys;
     DashboardFigures m_figures;

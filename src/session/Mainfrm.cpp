@@ -100,7 +100,7 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
     if (m_sys.storeWineMode != 0) {
         setScreen(QStringLiteral("btnCunQuJiu"), [this] {
             TfrmSmallStoreWineList screen(m_sys, m_runner, this);
-            m_runner.run(screen);
+            runScreen(screen);
         });
         // A room's request names the card.
         setRetrieveHandler([this](int, const QString &target, const QString &room, const QString &) {
@@ -111,13 +111,13 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
                 return false;
             }
             screen.chooseRoom(room.trimmed());
-            return m_runner.run(screen) == QDialog::Accepted;
+            return runScreen(screen) == QDialog::Accepted;
         });
     }
     if (m_sys.storeWineMode == 0) {
         setScreen(QStringLiteral("btnCunQuJiu"), [this] {
             TfrmStoreWineIn screen(m_sys, m_runner, this);
-            m_runner.run(screen);
+            runScreen(screen);
         });
         // A room's request names one bottle line.
         setRetrieveHandler([this](int, const QString &target, const QString &room, const QString &caller) {
@@ -137,54 +137,54 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
                 ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
                 return false;
             }
-            return m_runner.run(screen) == QDialog::Accepted;
+            return runScreen(screen) == QDialog::Accepted;
         });
     }
     // Deposits sent from rooms and by WeChat, whatever the mode.
     setConfirmHandler([this](int group, int rowId) {
         NetworkHttpGetter http;
         TfrmSaveStoreWineTmp screen(m_sys, m_runner, http, this);
-        return screen.Load(group, rowId) && m_runner.run(screen) == QDialog::Accepted;
+        return screen.Load(group, rowId) && runScreen(screen) == QDialog::Accepted;
     });
     setScreen(QStringLiteral("btnCunJiuChongGong"), [this] {
         TfrmTurnedStoreWine screen(m_sys, this);
-        m_runner.run(screen);
+        runScreen(screen);
     });
     setScreen(QStringLiteral("btnQueryTurnedStoreWine"), [this] {
         TfrmQueryTurnedStoreWine screen(m_sys, this);
-        m_runner.run(screen);
+        runScreen(screen);
     });
     setScreen(QStringLiteral("btnCunJiuMingXi"), [this] {
         TfrmQueryStoreWineDetail screen(m_sys, m_runner, this);
-        m_runner.run(screen);
+        runScreen(screen);
     });
     setScreen(QStringLiteral("btnCunJiuHuiZong"), [this] {
         TfrmQueryStoreWineTotal screen(m_sys, m_runner, this);
-        m_runner.run(screen);
+        runScreen(screen);
     });
     setScreen(QStringLiteral("btnJieJiuSet"), [this] {
         TfrmJieJiuDetailSet screen(m_sys, m_runner, this);
-        m_runner.run(screen);
+        runScreen(screen);
     });
     setScreen(QStringLiteral("btnJieJiuRights"), [this] {
         TfrmJieJiuRights screen(m_sys, m_runner, this);
-        m_runner.run(screen);
+        runScreen(screen);
     });
     setScreen(QStringLiteral("btnJieJiuGuanLi"), [this] {
         TfrmJieJiuDetail screen(m_sys, m_runner, m_hostName, this);
-        m_runner.run(screen);
+        runScreen(screen);
     });
     setScreen(QStringLiteral("btnQueryJieJiu"), [this] {
         TfrmJieJiuQueryDetail screen(m_sys, this);
-        m_runner.run(screen);
+        runScreen(screen);
     });
     setScreen(QStringLiteral("btnPrintReport"), [this] {
         TfrmNPrintReport screen(m_sys, m_runner, kModuleNo, this);
-        m_runner.run(screen);
+        runScreen(screen);
     });
     setScreen(QStringLiteral("btnModifyPassWord"), [this] {
         TfrmChangePass screen(m_sys, this);
-        m_runner.run(screen);
+        runScreen(screen);
     });
     setScreen(QStringLiteral("dxbtnReLogin"), [this] { ReLogin(); });
     setScreen(QStringLiteral("dxbtnExit"), [this] { close(); });
@@ -375,17 +375,25 @@ void TfrmMain::buildDashboard()
         checkDashboard();
     });
     setScreen(QStringLiteral("btnDashboard"), [this] {
-        const bool first = !dockDashboard->property("sized").toBool();
         dockDashboard->setVisible(!dockDashboard->isVisible());
         if (!dockDashboard->isVisible())
             return;
         dockDashboard->raise();
         // Half the window the first time; after that, as the bar left it.
-        if (first && !dockDashboard->isFloating()) {
+        if (!m_dockSized && !dockDashboard->isFloating()) {
             resizeDocks({dockDashboard}, {width() / 2}, Qt::Horizontal);
-            dockDashboard->setProperty("sized", true);
+            m_dockSized = true;
         }
     });
+}
+
+// A screen may have moved a line in a way the stock's signature does not
+// see (an edit, without the history): the dashboard reads afresh after it.
+int TfrmMain::runScreen(QDialog &screen)
+{
+    const int result = m_runner.run(screen);
+    m_stockShown = {};
+    return result;
 }
 
 void TfrmMain::checkDashboard()
@@ -490,10 +498,6 @@ void TfrmMain::openButton(const QString &name)
     const auto it = m_screens.constFind(name);
     if (it != m_screens.cend()) {
         (*it)();
-        // A screen may have edited a line in a way the stock's signature
-        // does not see (without the history); the dashboard reads afresh.
-        if (name != QLatin1String("btnDashboard"))
-            m_stockShown = {};
         return;
     }
     ShowMsg(m_sys.prompter(), QStringLiteral("“%1”将在后续版本中提供。").arg(m_buttons.value(name)->text()));

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QDialog;
 class QDockWidget;
 class QLabel;
 class QPushButton;
@@ -68,6 +69,7 @@ private:
     void buildQueues();
     void buildStatusBar();
     void buildDashboard();
+    int runScreen(QDialog &screen);
     void openReader();
     void openButton(const QString &name);
     void updateRetrievalButtons();
@@ -119,6 +121,7 @@ private:
     // (about half a minute).
     static constexpr int kStockPauseTicks = 40;
     int m_stockPause = 0;
+    bool m_dockSized = false;
 
     QHash<QString, QToolButton *> m_buttons;
     QHash<QString, ScreenOpener> m_screens;

@@ -1,10 +1,10 @@
 #include "SiteServer.h"
 
 #include "GuestPage.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QNetworkDatagram>

@@ -140,6 +140,15 @@ bool readInput(const Context &c, const QString &name, QByteArray *data)
     return true;
 }
 
+// A venue parameter of OK_SysPara, trimmed; empty when missing.
+QString parameter(Db &db, const QString &name)
+{
+    return db
+        .scalar(QStringLiteral("Select SP_Value from Ok_SysPara Where SP_Name=:name"), {{QStringLiteral("name"), name}})
+        .toString()
+        .trimmed();
+}
+
 // The configured venue database, opened; null after a message.
 std::unique_ptr<Db> openDb(const Context &c)
 {
@@ -384,11 +393,7 @@ int demoRound(const Context &c)
                     .toString()
                     .trimmed();
     s.businessDate = clock.now().date().toString(Qt::ISODate);
-    s.lineHistory = db.scalar(QStringLiteral("Select SP_Value From OK_SysPara Where SP_Name=:name"),
-                              {{QStringLiteral("name"), QStringLiteral("存酒履历")}})
-                        .toString()
-                        .trimmed()
-        == QLatin1String("1");
+    s.lineHistory = parameter(db, QStringLiteral("存酒履历")) == QLatin1String("1");
     if (s.operatorName.isEmpty() || s.barName.isEmpty())
         return c.fail(QStringLiteral("不是演示场所: 没有操作员001或吧台01"));
     const QString card = QStringLiteral("0000001");
@@ -477,10 +482,7 @@ int submitDeposit(const Context &c)
     }
     if (drink.isEmpty())
         return c.fail(QStringLiteral("没有酒水\"%1\"").arg(c.args[1]));
-    QString day = db.scalar(QStringLiteral("Select SP_Value from Ok_SysPara Where SP_Name=:name"),
-                            {{QStringLiteral("name"), QStringLiteral("系统日期")}}, &e)
-                      .toString()
-                      .trimmed();
+    QString day = parameter(db, QStringLiteral("系统日期"));
     if (day.isEmpty())
         day = QDate::currentDate().toString(Qt::ISODate);
     QString error;
