@@ -9,6 +9,9 @@
 #include "support/Screenshot.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTcpSocket>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -20,6 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
+#include <vector>
 
 using namespace sw;
 using namespace sw::test;
@@ -47,6 +53,41 @@ Reply get(const QUrl &url)
     return out;
 }
 
+// Sends raw bytes on a fresh connection and reads until the server closes it
+// or the wait runs out.
+QByteArray exchange(quint16 port, const QByteArray &request, bool *closed = nullptr, int waitMs = 5000)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(request);
+    socket.waitForBytesWritten(5000);
+    QByteArray answer;
+    QElapsedTimer timer;
+    timer.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < waitMs) {
+        socket.waitForReadyRead(100);
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    if (closed)
+        *closed = socket.state() != QAbstractSocket::ConnectedState;
+    return answer;
+}
+
+// Resident memory of a process, in KiB.
+qint64 residentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
 QString chromium()
 {
     for (const char *name : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
@@ -66,6 +107,11 @@ private slots:
     void tokens_data();
     void tokens();
     void inChromium();
+    void httpRules_data();
+    void httpRules();
+    void headAnswersHeadersOnly();
+    void slowClientsAreClosed();
+    void floodStaysBounded();
 
 private:
     QUrl pageOf(const QString &token) const;
@@ -106,7 +152,12 @@ void TestGuestPage::initTestCase()
               "INSERT INTO StoredWine (SW_No, SWM_No, SW_FoodName, SW_Quantity, SW_Resumed, SW_EndDate) VALUES "
               "('A3', '0000001', '百威啤酒<b>', 6, 1, '2027-01-01')",
               "INSERT INTO StoredWine (SW_No, SWM_No, SW_FoodName, SW_Quantity, SW_EndDate) VALUES "
-              "('B1', '0000002', '人头马XO', 1, '2027-06-01')"})
+              "('B1', '0000002', '人头马XO', 1, '2027-06-01')",
+              // Card numbers typed at the register.
+              "INSERT INTO StoredWineMain (SWM_No, SWM_GuestName) VALUES ('A-01', '王先生')",
+              "INSERT INTO StoredWineMain (SWM_No, SWM_GuestName) VALUES ('张三01', '张三')",
+              "INSERT INTO StoredWineMain (SWM_No, SWM_GuestName) VALUES ('VIP.8', '贵宾八')",
+              "INSERT INTO StoredWineMain (SWM_No, SWM_GuestName) VALUES ('卡 号/12?&#%x', '怪号')"})
             QVERIFY2(q.exec(QString::fromUtf8(sql)), qPrintable(q.lastError().text()));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
@@ -145,6 +196,16 @@ void TestGuestPage::tokens_data()
     QTest::newRow("SQL in the card number")
         << QStringLiteral("0000001' OR '1'='1.0123456789abcdef0123456789abcdef") << 404;
     QTest::newRow("a card that is not there, well signed") << GuestToken(QStringLiteral("0009999"), kSecret) << 404;
+    for (const char *typed : {"A-01", "张三01", "VIP.8", "卡 号/12?&#%x"})
+        QTest::addRow("typed card %s", typed) << GuestToken(QString::fromUtf8(typed), kSecret) << 200;
+    const QString typed = GuestToken(QStringLiteral("A-01"), kSecret);
+    QTest::newRow("typed card, another card's code")
+        << GuestToken(QStringLiteral("A-02"), kSecret).section(u'.', 0, 0) + typed.mid(typed.indexOf(u'.')) << 404;
+    // "~" + base64url of "0000001": a second spelling of a plain number.
+    QTest::newRow("plain card spelt in base64")
+        << QStringLiteral("~MDAwMDAwMQ") + good.mid(good.indexOf(u'.')) << 404;
+    QTest::newRow("thirteen characters") << GuestToken(QStringLiteral("张三01234567890"), kSecret) << 404;
+    QTest::newRow("not base64") << QStringLiteral("~!!!!") + good.mid(good.indexOf(u'.')) << 404;
 }
 
 void TestGuestPage::tokens()
@@ -157,6 +218,8 @@ void TestGuestPage::tokens()
         QVERIFY(!r.body.contains(QStringLiteral("孙先生")));
         return;
     }
+    if (!token.startsWith(QLatin1String("0000001.")))
+        return;
     for (const QString &shown :
          {QStringLiteral("孙先生"), QStringLiteral("0000001"), QStringLiteral("芝华士12年"), QStringLiteral("2 瓶"),
           QStringLiteral("2027-03-13"), QStringLiteral("拉菲传奇"), QStringLiteral("开封 余0.5")})
@@ -200,6 +263,125 @@ void TestGuestPage::inChromium()
     png.start(browser, common + QStringList{QStringLiteral("--screenshot=") + shot, url});
     QVERIFY(png.waitForFinished(60000));
     QVERIFY2(QFileInfo(shot).size() > 1000, qPrintable(QString::fromUtf8(png.readAllStandardError()).left(2000)));
+}
+
+// What a phone or a scanner may send besides a plain GET: each gets its
+// status and the connection is closed.
+void TestGuestPage::httpRules_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("status");
+    for (const char *method : {"POST", "PUT", "DELETE", "OPTIONS", "PATCH", "TRACE"})
+        QTest::addRow("%s", method) << QByteArray(method) + " /GetWine.aspx HTTP/1.1\r\nHost: a\r\n\r\n"
+                                    << QByteArray("405");
+    QTest::newRow("headers over 16 KiB")
+        << "GET /GetWine.aspx HTTP/1.1\r\nHost: a\r\nX-Pad: " + QByteArray(17 * 1024, 'x') + "\r\n\r\n"
+        << QByteArray("431");
+    QTest::newRow("a 1 MiB header never finished")
+        << "GET /GetWine.aspx HTTP/1.1\r\nX-Pad: " + QByteArray(1024 * 1024, 'x') << QByteArray("431");
+    QTest::newRow("a body") << QByteArray("GET /GetWine.aspx HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\n\r\nhello")
+                            << QByteArray("413");
+    QTest::newRow("a chunked body")
+        << QByteArray("GET /GetWine.aspx HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n")
+        << QByteArray("413");
+    QTest::newRow("not HTTP") << QByteArray("HELLO\r\n\r\n") << QByteArray("400");
+    QTest::newRow("GET, closed") << QByteArray("GET /GetWine.aspx HTTP/1.1\r\nConnection: close\r\n\r\n")
+                                 << QByteArray("404");
+}
+
+void TestGuestPage::httpRules()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, status);
+    bool closed = false;
+    const QByteArray answer = exchange(m_server.httpPort(), request, &closed);
+    QVERIFY2(answer.startsWith("HTTP/1.1 " + status + ' '), answer.left(200).constData());
+    QVERIFY(closed);
+    if (status == "405")
+        QVERIFY(answer.contains("Allow: GET, HEAD\r\n"));
+    QVERIFY(!answer.contains("孙先生"));
+}
+
+// A HEAD gets the headers of the page and no body, so the next answer on a
+// kept-alive connection starts where it should.
+void TestGuestPage::headAnswersHeadersOnly()
+{
+    const QByteArray target = pageOf(GuestToken(QStringLiteral("0000001"), kSecret)).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    const QByteArray answer = exchange(m_server.httpPort(),
+                                       "HEAD " + target + " HTTP/1.1\r\nHost: a\r\n\r\nGET " + target
+                                           + " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+    const qsizetype second = answer.indexOf("HTTP/1.1 200", 1);
+    QVERIFY2(answer.startsWith("HTTP/1.1 200 ") && second > 0, answer.left(300).constData());
+    const QByteArray head = answer.left(second);
+    QVERIFY2(head.endsWith("\r\n\r\n"), head.constData());
+    const QByteArray get = answer.mid(second);
+    const qsizetype body = get.indexOf("\r\n\r\n") + 4;
+    QVERIFY(get.mid(body).contains(QStringLiteral("孙先生").toUtf8()));
+    const QRegularExpression length(QStringLiteral("Content-Length: (\\d+)"));
+    QCOMPARE(length.match(QString::fromLatin1(head)).captured(1).toInt(), get.size() - body);
+}
+
+// A client that sends nothing, or its headers a byte a second, is closed
+// after 10 s; one that sends a whole request in time is answered.
+void TestGuestPage::slowClientsAreClosed()
+{
+    QTcpSocket idle, dripping;
+    for (QTcpSocket *s : {&idle, &dripping}) {
+        s->connectToHost(QHostAddress::LocalHost, m_server.httpPort());
+        QVERIFY(s->waitForConnected(5000));
+    }
+    const QByteArray request = "GET /GetWine.aspx HTTP/1.1\r\nHost: a\r\nX-Slow: " + QByteArray(40, 'x');
+    QElapsedTimer timer;
+    timer.start();
+    int sent = 0;
+    while (timer.elapsed() < 14000
+           && (idle.state() == QAbstractSocket::ConnectedState || dripping.state() == QAbstractSocket::ConnectedState)) {
+        if (dripping.state() == QAbstractSocket::ConnectedState && sent < request.size()
+            && timer.elapsed() > sent * 1000) {
+            dripping.write(request.mid(sent++, 1));
+            dripping.flush();
+        }
+        QTest::qWait(100);
+        idle.readAll();
+        dripping.readAll();
+    }
+    QCOMPARE(idle.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(dripping.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY2(timer.elapsed() >= 9000, qPrintable(QString::number(timer.elapsed())));
+}
+
+// Three hundred half-sent requests at once: at most 256 are held, the rest
+// are told the server is busy, and the server's memory stays small.
+void TestGuestPage::floodStaysBounded()
+{
+    const qint64 before = residentKb(m_server.pid());
+    QVERIFY(before > 0);
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (int i = 0; i < 300; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, m_server.httpPort());
+        QVERIFY(s->waitForConnected(5000));
+        s->write("GET /GetWine.aspx HTTP/1.1\r\nX-Pad: " + QByteArray(15 * 1024, 'x'));
+        clients.push_back(std::move(s));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    int busy = 0;
+    while (timer.elapsed() < 5000) {
+        QTest::qWait(100);
+        busy = 0;
+        for (auto &s : clients)
+            if (s->state() != QAbstractSocket::ConnectedState || s->bytesAvailable() > 0)
+                ++busy;
+        if (busy >= 44)
+            break;
+    }
+    QVERIFY2(busy >= 44, qPrintable(QString::number(busy)));
+    const qint64 after = residentKb(m_server.pid());
+    QVERIFY2(after - before < 32 * 1024, qPrintable(QStringLiteral("%1 → %2 KiB").arg(before).arg(after)));
+    clients.clear();
+    // Still serving.
+    QCOMPARE(get(pageOf(GuestToken(QStringLiteral("0000001"), kSecret))).status, 200);
 }
 
 QTEST_GUILESS_MAIN(TestGuestPage)

@@ -1,12 +1,11 @@
 #include "SiteServer.h"
 
 #include "GuestPage.h"
+#include "HttpGate.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QHttpServer>
-#include <QHttpServerResponse>
 #include <QNetworkDatagram>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -38,10 +37,7 @@ SiteServer::SiteServer(const Options &options, QHash<QString, QByteArray> stream
 {
 }
 
-SiteServer::~SiteServer()
-{
-    delete m_http;
-}
+SiteServer::~SiteServer() = default;
 
 bool SiteServer::start(QString *error)
 {
@@ -64,36 +60,38 @@ bool SiteServer::start(QString *error)
             return false;
     }
     if (!m_options.photoFolder.isEmpty() || m_guest) {
-        m_http = new QHttpServer;
         const QString folder = m_options.photoFolder;
-        if (m_guest)
-            m_http->route(QStringLiteral("/GetWine.aspx"), [guest = m_guest](const QHttpServerRequest &request) {
-                const QByteArray html
-                    = guest->page(QUrlQuery(request.url()).queryItemValue(QStringLiteral("t"), QUrl::FullyDecoded));
-                if (html.isEmpty())
-                    return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
-                return QHttpServerResponse(QByteArrayLiteral("text/html; charset=utf-8"), html);
-            });
-        m_http->route(QStringLiteral("/GetPhoto.aspx"), [folder](const QHttpServerRequest &request) {
-            // id=StoreWineImage/<file>: only a plain file name of the folder
-            // is served, never a path that climbs out of it.
-            const QString id = QUrlQuery(request.url()).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-            const QString prefix = QStringLiteral("StoreWineImage/");
-            const QString name = id.startsWith(prefix) ? id.mid(prefix.size()) : QString();
-            static const QRegularExpression plain(
-                QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9][A-Za-z0-9._-]*")));
-            if (folder.isEmpty() || !plain.match(name).hasMatch() || name.contains(QLatin1String("..")))
-                return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
-            QFile f(QDir(folder).filePath(name));
-            if (!f.open(QIODevice::ReadOnly))
-                return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
-            return QHttpServerResponse(QByteArrayLiteral("image/jpeg"), f.readAll());
-        });
-        m_httpPort = m_http->listen(m_options.bind, m_options.httpPort);
-        if (m_httpPort == 0) {
-            *error = QStringLiteral("HTTP %1: cannot listen").arg(m_options.httpPort);
+        m_http = new HttpGate(
+            [folder, guest = m_guest](const QUrl &url) -> HttpGate::Response {
+                const QUrlQuery query(url);
+                if (guest && url.path() == QLatin1String("/GetWine.aspx")) {
+                    const QByteArray html = guest->page(query.queryItemValue(QStringLiteral("t"), QUrl::FullyDecoded));
+                    if (html.isEmpty())
+                        return {};
+                    return {200, QByteArrayLiteral("text/html; charset=utf-8"), html};
+                }
+                if (url.path() != QLatin1String("/GetPhoto.aspx") || folder.isEmpty())
+                    return {};
+                // id=StoreWineImage/<file>: only a plain file name of the folder
+                // is served, never a path that climbs out of it.
+                const QString id = query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+                const QString prefix = QStringLiteral("StoreWineImage/");
+                const QString name = id.startsWith(prefix) ? id.mid(prefix.size()) : QString();
+                static const QRegularExpression plain(
+                    QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9][A-Za-z0-9._-]*")));
+                if (!plain.match(name).hasMatch() || name.contains(QLatin1String("..")))
+                    return {};
+                QFile f(QDir(folder).filePath(name));
+                if (!f.open(QIODevice::ReadOnly))
+                    return {};
+                return {200, QByteArrayLiteral("image/jpeg"), f.readAll()};
+            },
+            this);
+        if (!m_http->listen(m_options.bind, m_options.httpPort, error)) {
+            *error = QStringLiteral("HTTP %1: %2").arg(m_options.httpPort).arg(*error);
             return false;
         }
+        m_httpPort = m_http->port();
     }
     log(QStringLiteral("listening on %1 udp %2 tcp %3 http %4")
             .arg(m_options.bind.toString())

@@ -9,8 +9,8 @@
 class QTcpServer;
 class QTcpSocket;
 class QUdpSocket;
-class QHttpServer;
 class QTimer;
+class HttpGate;
 namespace sw {
 class GuestPage;
 }
@@ -67,7 +67,7 @@ private:
     QHash<QString, QByteArray> m_streams;
     QUdpSocket *m_udp;
     QTcpServer *m_tcp = nullptr;
-    QHttpServer *m_http = nullptr;
+    HttpGate *m_http = nullptr;
     std::shared_ptr<sw::GuestPage> m_guest;
     quint16 m_httpPort = 0;
     QHash<QTcpSocket *, Transfer> m_transfers;

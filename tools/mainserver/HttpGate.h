@@ -1,0 +1,67 @@
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+// The HTTP side of the main server, which guests' phones reach from the open
+// internet. It serves what a page needs and nothing more, with every limit
+// its own: GET and HEAD only (405), no request body (413), a request line
+// and headers of at most 16 KiB (431), a connection idle or still sending
+// its headers after 10 s closed, at most 256 connections at once.
+class HttpGate : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Limits
+    {
+        int maxHeadBytes = 16 * 1024;
+        int headTimeoutMs = 10000;
+        int maxConnections = 256;
+    };
+
+    struct Response
+    {
+        int status = 404;
+        QByteArray contentType;
+        QByteArray body;
+    };
+    // Answers a GET (a HEAD gets the same headers without the body).
+    using Handler = std::function<Response(const QUrl &url)>;
+
+    explicit HttpGate(Handler handler, QObject *parent = nullptr);
+    explicit HttpGate(Handler handler, const Limits &limits, QObject *parent = nullptr);
+    ~HttpGate() override;
+
+    bool listen(const QHostAddress &address, quint16 port, QString *error);
+    quint16 port() const;
+    int connections() const { return int(m_buffers.size()); }
+
+private:
+    void onConnection();
+    void onReadable(QTcpSocket *socket);
+    // Answers one whole request head; false when the connection is to close.
+    bool answer(QTcpSocket *socket, const QByteArray &head);
+    void send(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body, bool withBody,
+              bool keepAlive, const QByteArray &extraHeaders = {});
+    void refuse(QTcpSocket *socket, int status, const QByteArray &extraHeaders = {});
+    // Ends a connection after its last answer.
+    void finish(QTcpSocket *socket, bool linger);
+    void close(QTcpSocket *socket);
+
+    Handler m_handler;
+    Limits m_limits;
+    QTcpServer *m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers; // what has come of the next request
+    QHash<QTcpSocket *, QTimer *> m_deadlines;
+    QSet<QTcpSocket *> m_closing; // answered for the last time
+};
