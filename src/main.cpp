@@ -2,6 +2,7 @@
 #include "app/StartUp.h"
 #include "app/Sysset.h"
 #include "base/Clock.h"
+#include "base/Prompter.h"
 #include "devices/CardPrinterDriver.h"
 #include "devices/M1Driver.h"
 #include "reports/PdfFolderSink.h"
@@ -49,11 +50,23 @@ int main(int argc, char *argv[])
     app.setApplicationName(QString());
     sw::InstallChineseTranslations(app);
 
-    sw::RunOnce guard;
-    if (guard.IsAlreadyRunning())
-        return 0;
-
     sw::MessageBoxPrompter prompter;
+    const QString config = QFileInfo(configPath(app.arguments())).absoluteFilePath();
+    sw::RunOnce guard;
+    const QString display = qEnvironmentVariable("DISPLAY", qEnvironmentVariable("WAYLAND_DISPLAY"));
+    guard.setDescription(sw::DeskInstance{QCoreApplication::applicationPid(), display, config}.toLine());
+    if (QByteArray running; guard.IsAlreadyRunning(&running)) {
+        // The other window may be on another display or serve another venue.
+        bool otherVenue = false;
+        const QString notice = sw::OtherDeskNotice(sw::DeskInstance::fromLine(running), config, &otherVenue);
+        std::fputs((notice + QLatin1Char('\n')).toUtf8().constData(), stderr);
+        if (otherVenue) {
+            sw::ShowMsg(prompter, notice);
+            return 1;
+        }
+        return 0;
+    }
+
     sw::Clock clock;
     sw::SystemClockSetter clockSetter;
     sw::TSysset sysset(prompter, clock, clockSetter);

@@ -5,6 +5,33 @@
 
 namespace sw {
 
+QByteArray DeskInstance::toLine() const
+{
+    QString line = QString::number(pid) + u'\t' + QString(display).remove(u'\t') + u'\t' + QString(config).remove(u'\t');
+    return line.remove(u'\n').toUtf8();
+}
+
+DeskInstance DeskInstance::fromLine(const QByteArray &line)
+{
+    const QStringList parts = QString::fromUtf8(line).split(u'\t');
+    return {parts.value(0).toLongLong(), parts.value(1), parts.value(2)};
+}
+
+QString OtherDeskNotice(const DeskInstance &running, const QString &ourConfig, bool *otherVenue)
+{
+    *otherVenue = !running.config.isEmpty() && running.config != ourConfig;
+    if (running.pid <= 0)
+        return QStringLiteral("存酒程序已经在运行,已请它的窗口到前面来。");
+    QString where = QStringLiteral("进程%1").arg(running.pid);
+    if (!running.display.isEmpty())
+        where += QStringLiteral(",显示器%1").arg(running.display);
+    where += QStringLiteral(",配置文件%1").arg(running.config);
+    QString text = QStringLiteral("存酒程序已经在运行(%1),已请它的窗口到前面来。").arg(where);
+    if (*otherVenue)
+        text += QStringLiteral("\n它用的不是%1:要打开这个配置的存酒程序,请先关闭正在运行的那一个。").arg(ourConfig);
+    return text;
+}
+
 RunOnce::RunOnce(const QString &name, QObject *parent)
     : QObject(parent)
     , m_name(name)
@@ -19,7 +46,7 @@ RunOnce::RunOnce(const QString &name, QObject *parent)
 
 RunOnce::~RunOnce() = default;
 
-bool RunOnce::IsAlreadyRunning()
+bool RunOnce::IsAlreadyRunning(QByteArray *other)
 {
     if (m_server)
         return false;
@@ -28,6 +55,12 @@ bool RunOnce::IsAlreadyRunning()
     if (probe.waitForConnected(1000)) {
         probe.write("show\n");
         probe.waitForBytesWritten(1000);
+        // The answer may already be in while the request is being written.
+        QByteArray answer = probe.readAll();
+        while (!answer.contains('\n') && answer.size() < 4096 && probe.waitForReadyRead(1000))
+            answer += probe.readAll();
+        if (other)
+            *other = answer.left(answer.indexOf('\n'));
         probe.disconnectFromServer();
         return true;
     }
@@ -43,6 +76,8 @@ bool RunOnce::IsAlreadyRunning()
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *s = m_server->nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            s->write(m_description + '\n');
+            s->flush();
             emit activationRequested();
         }
     });

@@ -495,12 +495,11 @@ void TfrmMain::setScreen(const QString &buttonName, ScreenOpener open)
 
 void TfrmMain::openButton(const QString &name)
 {
+    // Every button the ribbon shows has its screen (the constructor sets them).
     const auto it = m_screens.constFind(name);
-    if (it != m_screens.cend()) {
+    Q_ASSERT(it != m_screens.cend());
+    if (it != m_screens.cend())
         (*it)();
-        return;
-    }
-    ShowMsg(m_sys.prompter(), QStringLiteral("“%1”将在后续版本中提供。").arg(m_buttons.value(name)->text()));
 }
 
 void TfrmMain::restoreSelection(DataGrid *grid, RecordModel *model, const char *idField, const QString &selected)
@@ -697,10 +696,6 @@ void TfrmMain::executeRetrieval()
     if (row < 0)
         return;
     const int id = m_calls->value(row, QStringLiteral("SWCFR_ID")).toInt();
-    if (!m_retrieve) {
-        ShowMsg(m_sys.prompter(), QStringLiteral("“取酒”将在后续版本中提供。"));
-        return;
-    }
     if (m_retrieve(id, m_calls->text(row, QStringLiteral("SWM_No")), m_calls->text(row, QStringLiteral("SWCFR_RoomNo")),
                    m_calls->text(row, QStringLiteral("SWCFR_CallClerk")))) {
         m_queues.markRetrievalExecuted(m_sys.session(), id);
@@ -730,10 +725,6 @@ void TfrmMain::confirmDeposit()
     const int row = grddbvStoredWineTmp->currentSourceRow();
     if (row < 0)
         return;
-    if (!m_confirm) {
-        ShowMsg(m_sys.prompter(), QStringLiteral("“确认存酒”将在后续版本中提供。"));
-        return;
-    }
     if (m_confirm(m_tmps->value(row, QStringLiteral("SW_InputGroupID")).toInt(),
                   m_tmps->value(row, QStringLiteral("SW_ID")).toInt()))
         refreshDeposits();

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTcpServer>
+#include <QThread>
 #include <QTest>
 
 using namespace sw;
@@ -49,6 +50,9 @@ private slots:
     void trainingDatabaseOnSqlServer();
     void centerDatabase();
     void secondInstanceWakesTheFirst();
+    void secondDeskIsToldWhere();
+    void otherDeskNotice_data();
+    void otherDeskNotice();
 };
 
 void TestSettingsModule::iniEncodings_data()
@@ -329,6 +333,62 @@ void TestSettingsModule::secondInstanceWakesTheFirst()
     RunOnce second(name);
     QVERIFY(second.IsAlreadyRunning());
     QTRY_COMPARE(woken.count(), 1);
+}
+
+// The running desk answers from its own thread, as another process would:
+// the second launch learns its process, display and configuration.
+void TestSettingsModule::secondDeskIsToldWhere()
+{
+    const QString name = QStringLiteral("storewine-test-where-%1").arg(QCoreApplication::applicationPid());
+    QThread thread;
+    QObject anchor;
+    anchor.moveToThread(&thread);
+    thread.start();
+    RunOnce *first = nullptr;
+    const DeskInstance running{4242, QStringLiteral(":7"), QStringLiteral("/venues/b/sysconf.ini")};
+    QMetaObject::invokeMethod(
+        &anchor,
+        [&] {
+            first = new RunOnce(name);
+            first->setDescription(running.toLine());
+            first->IsAlreadyRunning();
+        },
+        Qt::BlockingQueuedConnection);
+    RunOnce second(name);
+    QByteArray told;
+    QVERIFY(second.IsAlreadyRunning(&told));
+    const DeskInstance other = DeskInstance::fromLine(told);
+    QMetaObject::invokeMethod(&anchor, [&] { delete first; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+    QCOMPARE(other.pid, 4242);
+    QCOMPARE(other.display, QStringLiteral(":7"));
+    QCOMPARE(other.config, QStringLiteral("/venues/b/sysconf.ini"));
+}
+
+void TestSettingsModule::otherDeskNotice_data()
+{
+    QTest::addColumn<QByteArray>("told");
+    QTest::addColumn<bool>("otherVenue");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("same venue") << QByteArray("4242\t:0\t/venues/a/sysconf.ini") << false
+                                << QStringLiteral("存酒程序已经在运行(进程4242,显示器:0,配置文件/venues/a/sysconf.ini)");
+    QTest::newRow("another venue") << QByteArray("4242\t:1\t/venues/b/sysconf.ini") << true
+                                   << QStringLiteral("它用的不是/venues/a/sysconf.ini");
+    QTest::newRow("an older desk that says nothing") << QByteArray() << false
+                                                     << QStringLiteral("存酒程序已经在运行,已请它的窗口到前面来。");
+}
+
+void TestSettingsModule::otherDeskNotice()
+{
+    QFETCH(QByteArray, told);
+    QFETCH(bool, otherVenue);
+    QFETCH(QString, says);
+    bool other = !otherVenue;
+    const QString notice
+        = OtherDeskNotice(DeskInstance::fromLine(told), QStringLiteral("/venues/a/sysconf.ini"), &other);
+    QCOMPARE(other, otherVenue);
+    QVERIFY2(notice.contains(says), qPrintable(notice));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsModule)
