@@ -71,9 +71,11 @@ bool StartUp::RunStartUp()
     // 1-2: the program folder and the configuration.
     m_sys.exePath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     IniFile ini;
-    ini.load(m_configPath); // a missing file leaves every default, as on Windows
     SysConf conf;
     QString error;
+    // A missing file leaves every default, as on Windows.
+    if (!ini.loadOptional(m_configPath, &error))
+        return stop(QStringLiteral("无法读取配置文件%1: %2").arg(QDir::toNativeSeparators(m_configPath), error));
     if (!loadSysConf(ini, QFileInfo(m_configPath).absolutePath(), &conf, &error))
         return stop(error);
     m_sys.setConf(conf);

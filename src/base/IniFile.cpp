@@ -3,6 +3,7 @@
 #include "base/Gbk.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace sw {
@@ -18,8 +19,32 @@ bool IniFile::load(const QString &path, QString *error)
         return false;
     }
     // A configuration file is a few kilobytes; never read an unbounded one.
-    parse(f.read(1024 * 1024));
+    const QByteArray raw = f.read(1024 * 1024);
+    // GBK and UTF-8 never hold a zero byte; UTF-16 and binary files do.
+    if (raw.contains('\0')) {
+        if (error)
+            *error = QStringLiteral("不是GBK或UTF-8文本(UTF-16或二进制文件)");
+        m_values.clear();
+        return false;
+    }
+    parse(raw);
     return true;
+}
+
+bool IniFile::loadOptional(const QString &path, QString *error)
+{
+    if (!QFileInfo::exists(path)) {
+        m_path = path;
+        m_values.clear();
+        return true;
+    }
+    if (QFileInfo(path).isDir()) {
+        if (error)
+            *error = QStringLiteral("是一个文件夹");
+        m_values.clear();
+        return false;
+    }
+    return load(path, error);
 }
 
 void IniFile::parse(const QByteArray &raw)

@@ -14,6 +14,10 @@ public:
     IniFile() = default;
 
     bool load(const QString &path, QString *error = nullptr);
+    // A missing file leaves every default; one that is there but cannot be
+    // read as text (a folder, no right to read it, UTF-16 or binary) is an
+    // error, never a silent set of defaults.
+    bool loadOptional(const QString &path, QString *error = nullptr);
     void parse(const QByteArray &bytes);
 
     bool contains(const QString &section, const QString &key) const;

@@ -285,15 +285,21 @@ bool BorrowLedger::write(const Movement &m, bool isBorrow, qint64 *slipNo, QStri
     if (ofDay <= 0)
         return false;
     QSqlError e;
+    const QVariant price
+        = m_db.scalar(QStringLiteral("Select FD_JieJiuJia From Food Where FD_No=:no"), {{QStringLiteral("no"), m.foodNo}}, &e);
+    if (e.type() != QSqlError::NoError) {
+        *error = e.text();
+        return false;
+    }
     const QDateTime now = m_db.serverNow(&e);
     Params row{{QStringLiteral("SWJJD_SysDate"), m.session.businessDate},
                {QStringLiteral("SWJJD_ZhangQi"), BorrowPeriod(m.session.businessDate)},
                {QStringLiteral("SWJJD_DangAnID"), m.staffId},
                {QStringLiteral("SWJJD_FoodNo"), m.foodNo},
                {QStringLiteral("SWJJD_FoodName"), m.foodName},
-               {QStringLiteral("SWJJD_Price"), m.price},
+               {QStringLiteral("SWJJD_Price"), price.toDouble()},
                {QStringLiteral("SWJJD_Flag"), isBorrow ? int(Borrowed) : int(Returned)},
-               {QStringLiteral("SWJJD_OverAuthClerk"), m.overAuthorizer},
+               {QStringLiteral("SWJJD_OverAuthClerk"), EmptyText(m.overAuthorizer)},
                {QStringLiteral("SWJJD_InputDateTime"), now.isValid() ? QVariant(now) : QVariant(m_clock.now())},
                {QStringLiteral("SWJJD_InputClerk"), m.session.operatorName},
                {QStringLiteral("SWJJD_PrinterSetNo"), m.session.barNo}};
@@ -302,7 +308,7 @@ bool BorrowLedger::write(const Movement &m, bool isBorrow, qint64 *slipNo, QStri
         row.insert(QStringLiteral("SWJJD_Quantity_Jie"), m.quantity);
         row.insert(QStringLiteral("SWJJD_OverQuantity"), qMax(0, m.excess.day));
         row.insert(QStringLiteral("SWJJD_MonthOverQuantity"), qMax(0, m.excess.month));
-        row.insert(QStringLiteral("SWJJD_NoCardAuthClerk"), m.noCardAuthorizer);
+        row.insert(QStringLiteral("SWJJD_NoCardAuthClerk"), EmptyText(m.noCardAuthorizer));
         row.insert(QStringLiteral("SWJJD_JieJiuBillID"), slip);
         row.insert(QStringLiteral("SWJJD_JieJiuBillNo"), ofDay);
     } else {

@@ -73,6 +73,8 @@ public:
 
     QList<BorrowableItem> items();
     double price(const QString &foodNo);
+    // A price as the entry screens show it: to the cent, as it is written.
+    static QString priceText(double price) { return QString::number(price, 'f', 2); }
 
     // The first category holding the item in which the staff member has a
     // right, with his net usage there.
@@ -92,8 +94,7 @@ public:
         Session session;
         QString staffId;
         QString foodNo;
-        QString foodName;
-        double price = 0;
+        QString foodName; // the price is the item's, read when the row is written
         int quantity = 0;
         QString roomNo; // borrows only
         BorrowExcess excess; // borrows only

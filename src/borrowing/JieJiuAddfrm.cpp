@@ -182,7 +182,7 @@ void TfrmJieJiuAdd::computeLimits()
     }
     const CategoryUsage usage = m_ledger->categoryUsage(m_staffId, lkcbFoodList->foodNo(), m_sys.GetSystemDate());
     m_excess = ExcessOf(usage, edtQuantity->value());
-    edtPrice->setText(QString::number(int(usage.price)));
+    edtPrice->setText(BorrowLedger::priceText(usage.price));
     edtDayOver->setText(QString::number(m_excess.day));
     edtMonthOver->setText(QString::number(m_excess.month));
 }
@@ -235,7 +235,6 @@ void TfrmJieJiuAdd::confirm()
     m.staffId = m_staffId;
     m.foodNo = lkcbFoodList->foodNo();
     m.foodName = item;
-    m.price = edtPrice->text().toDouble();
     m.quantity = edtQuantity->value();
     m.roomNo = cbRoomNo->currentText();
     m.excess = m_excess;

@@ -121,7 +121,7 @@ void TfrmJieJiuHuanJiu::pickItem()
 void TfrmJieJiuHuanJiu::showPrice()
 {
     edtPrice->setText(lkcbFoodList->foodNo().isEmpty() ? QString()
-                                                       : QString::number(int(m_ledger->price(lkcbFoodList->foodNo()))));
+                                                       : BorrowLedger::priceText(m_ledger->price(lkcbFoodList->foodNo())));
 }
 
 void TfrmJieJiuHuanJiu::confirm()
@@ -151,7 +151,6 @@ void TfrmJieJiuHuanJiu::confirm()
     m.staffId = m_staffId;
     m.foodNo = lkcbFoodList->foodNo();
     m.foodName = lkcbFoodList->foodName();
-    m.price = edtPrice->text().toDouble();
     m.quantity = edtQuantity->value();
     qint64 slip = 0;
     QString error;

@@ -6,6 +6,7 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSqlDriver>
 #include <QSqlRecord>
@@ -106,6 +107,16 @@ bool Db::open(QString *error)
     QSqlDatabase db = handle();
     if (db.isOpen())
         return true;
+    // SQLite would take an empty file for a new database and make it one;
+    // a venue file that lost its contents must not be silently replaced.
+    if (m_settings.engine == Engine::Sqlite) {
+        const QFileInfo file(m_settings.file);
+        if (file.exists() && file.isFile() && file.size() == 0) {
+            if (error)
+                *error = QStringLiteral("数据库文件%1是空的,不是场所的数据库").arg(QDir::toNativeSeparators(file.filePath()));
+            return false;
+        }
+    }
     if (!db.open()) {
         if (error)
             *error = db.lastError().text();
@@ -368,6 +379,24 @@ QDateTime Db::serverNow(QSqlError *error)
     if (v.metaType().id() == QMetaType::QString)
         return QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
     return v.toDateTime();
+}
+
+// ---- ReadOnly -----------------------------------------------------------
+
+Db::ReadOnly::ReadOnly(Db &db)
+    : m_db(db)
+{
+    if (db.inTransaction()) {
+        m_error = QSqlError(QStringLiteral("只读查询不能在事务中执行"), {}, QSqlError::TransactionError);
+        return;
+    }
+    m_active = db.exec(db.dialect().beginReadOnly(), {}, &m_error);
+}
+
+Db::ReadOnly::~ReadOnly()
+{
+    if (m_active)
+        m_db.exec(m_db.dialect().endReadOnly());
 }
 
 // ---- Transaction --------------------------------------------------------

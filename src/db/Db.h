@@ -21,6 +21,13 @@ class RecordModel;
 // Values bound by name; keys are written without the colon.
 using Params = QVariantMap;
 
+// A null QString binds as NULL. Columns the suite's other programs read as
+// text with nothing in it take their value through this, so they get ''.
+inline QString EmptyText(const QString &text = {})
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 // One connection to the venue database and the rules for running statements
 // on it. Values always enter SQL as bound parameters.
 class Db
@@ -134,6 +141,27 @@ public:
         QSqlError m_beginError;
     };
     bool inTransaction() const { return m_txDepth > 0; }
+
+    // Reads that come from outside the code (a report design's queries) run
+    // inside one of these: the engine itself refuses any change they try,
+    // and where it has no read-only mode their changes are rolled back.
+    // Inside an operation's transaction the state cannot be set, and it is
+    // not active: the caller must then run nothing of that kind.
+    class ReadOnly
+    {
+    public:
+        explicit ReadOnly(Db &db);
+        ~ReadOnly();
+        ReadOnly(const ReadOnly &) = delete;
+        ReadOnly &operator=(const ReadOnly &) = delete;
+        bool isActive() const { return m_active; }
+        QSqlError error() const { return m_error; }
+
+    private:
+        Db &m_db;
+        bool m_active = false;
+        QSqlError m_error;
+    };
 
     // True when a failure means the server is gone rather than that it
     // refused one statement.

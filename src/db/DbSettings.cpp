@@ -41,8 +41,10 @@ bool DbSettings::fromIni(const IniFile &ini, const QString &group, const QString
         return false;
     }
     const QString cipher = ini.value(group, QStringLiteral("PasswordCipher")).trimmed();
-    if (!portOk) {
-        *error = QStringLiteral("[%1] Port is not a number").arg(group);
+    // Empty stands for the engine's own port; anything else must be one.
+    if (!portOk || (ini.contains(group, QStringLiteral("Port")) && !ini.value(group, QStringLiteral("Port")).isEmpty()
+                    && (d.port < 1 || d.port > 65535))) {
+        *error = QStringLiteral("[%1] Port is not a port number (1-65535)").arg(group);
         return false;
     }
 

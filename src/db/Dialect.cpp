@@ -51,6 +51,8 @@ public:
         return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f', %1, (%2) || ' days')").arg(timeExpr, daysExpr);
     }
     QString dateParam(const QString &param) const override { return param; }
+    QString beginReadOnly() const override { return QStringLiteral("PRAGMA query_only=1"); }
+    QString endReadOnly() const override { return QStringLiteral("PRAGMA query_only=0"); }
     QString storedLine(const QString &alias) const override
     {
         return QStringLiteral("(%1.SW_Resumed+%1.SW_CanceledFlag+%1.SW_TurnedStore)=0").arg(alias);
@@ -105,6 +107,8 @@ public:
         return QStringLiteral("%1 + (%2) * INTERVAL '1 day'").arg(timeExpr, daysExpr);
     }
     QString dateParam(const QString &param) const override { return QStringLiteral("CAST(%1 AS date)").arg(param); }
+    QString beginReadOnly() const override { return QStringLiteral("START TRANSACTION READ ONLY"); }
+    QString endReadOnly() const override { return QStringLiteral("ROLLBACK"); }
     QString storedLine(const QString &alias) const override
     {
         return QStringLiteral("(%1.SW_Resumed+%1.SW_CanceledFlag+%1.SW_TurnedStore)=0").arg(alias);
@@ -173,6 +177,8 @@ public:
     }
     QString dateParam(const QString &param) const override { return QStringLiteral("CAST(%1 AS date)").arg(param); }
     // A filtered index takes only plain comparisons.
+    QString beginReadOnly() const override { return QStringLiteral("BEGIN TRANSACTION"); }
+    QString endReadOnly() const override { return QStringLiteral("ROLLBACK TRANSACTION"); }
     QString storedLine(const QString &alias) const override
     {
         return QStringLiteral("%1.SW_Resumed=0 And %1.SW_CanceledFlag=0 And %1.SW_TurnedStore=0").arg(alias);

@@ -57,6 +57,11 @@ public:
     // written exactly as the engine's partial indexes on such lines are, so
     // that the planner takes them even without statistics.
     virtual QString storedLine(const QString &alias) const = 0;
+    // What puts a connection outside a transaction into a state where
+    // nothing it runs can change data, and what ends that state again
+    // (where the engine has no read-only state, a transaction rolled back).
+    virtual QString beginReadOnly() const = 0;
+    virtual QString endReadOnly() const = 0;
 
     static std::unique_ptr<Dialect> create(Engine engine);
     static std::unique_ptr<Dialect> forDriver(const QString &qtDriverName);

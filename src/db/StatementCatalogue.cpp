@@ -93,6 +93,14 @@ public:
     {
         return mark(QStringLiteral("storedLine"), m_engine->storedLine(alias), m_server->storedLine(alias), {alias});
     }
+    QString beginReadOnly() const override
+    {
+        return mark(QStringLiteral("beginReadOnly"), m_engine->beginReadOnly(), m_server->beginReadOnly());
+    }
+    QString endReadOnly() const override
+    {
+        return mark(QStringLiteral("endReadOnly"), m_engine->endReadOnly(), m_server->endReadOnly());
+    }
 
 private:
     QString mark(const QString &name, const QString &engineText, const QString &serverText,

@@ -105,11 +105,16 @@ QString VisibleCardDeposit::nextWineNo(QString *error)
     return serial > 0 ? SerialText(serial) : QString();
 }
 
-QString VisibleCardDeposit::save(const Session &session, VisibleCard card, const QList<VisibleLine> &lines, bool saved,
-                                 QString *error)
+namespace {
+
+QVariant orNull(const QString &v)
 {
-    card.no = card.no.trimmed();
-    auto orNull = [](const QString &v) { return v.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v); };
+    return v.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v);
+}
+
+// The card row's own columns, the same for a first save and a later one.
+Params cardColumns(const Session &session, const VisibleCard &card)
+{
     Params columns{{QStringLiteral("SWM_GuestName"), card.guest},
                    {QStringLiteral("SWM_TelNo"), card.phone},
                    {QStringLiteral("SWM_VIPCardNo"), card.vipCardNo},
@@ -129,10 +134,19 @@ QString VisibleCardDeposit::save(const Session &session, VisibleCard card, const
         columns.insert(QStringLiteral("SWM_VIPID"), orNull(card.vipId));
         columns.insert(QStringLiteral("SWM_StorePrintSetName"), session.barName);
     }
-    const QDateTime now = m_db.serverNow();
+    return columns;
+}
+
+} // namespace
+
+QString VisibleCardDeposit::save(const Session &session, VisibleCard card, const QList<VisibleLine> &lines, bool saved,
+                                 QString *error)
+{
+    card.no = card.no.trimmed();
+    Params columns = cardColumns(session, card);
     if (saved) {
         columns.insert(QStringLiteral("SWM_ModifyClerk"), session.operatorName);
-        columns.insert(QStringLiteral("SWM_ModifyDate"), now);
+        columns.insert(QStringLiteral("SWM_ModifyDate"), m_db.serverNow());
         QStringList sets;
         for (auto it = columns.cbegin(); it != columns.cend(); ++it)
             sets << it.key() + QStringLiteral("=:") + it.key();
@@ -146,26 +160,45 @@ QString VisibleCardDeposit::save(const Session &session, VisibleCard card, const
         }
         return card.no;
     }
-    // Serials are drawn before the transaction opens.
+    if (!drawNumber(&card, error) || !writeNew(session, card, lines, error))
+        return {};
+    return card.no;
+}
+
+bool VisibleCardDeposit::drawNumber(VisibleCard *card, QString *error)
+{
     const qint64 serial = NextSerial(m_db, QStringLiteral("SWM_NO"), error);
     if (serial <= 0)
-        return {};
-    if (card.no.isEmpty())
-        card.no = SerialText(serial);
+        return false;
+    if (card->no.isEmpty())
+        card->no = SerialText(serial);
+    card->barcode = CardBarcode(m_clock.now().date(), SerialText(serial));
+    return true;
+}
+
+bool VisibleCardDeposit::writeNew(const Session &session, const VisibleCard &card, const QList<VisibleLine> &lines,
+                                  QString *error)
+{
+    Params columns = cardColumns(session, card);
+    QSqlError e;
+    const QDateTime now = m_db.serverNow(&e);
+    if (!now.isValid()) {
+        *error = e.text();
+        return false;
+    }
     columns.insert(QStringLiteral("SWM_No"), card.no);
-    columns.insert(QStringLiteral("SWM_TiaoxingMa"), CardBarcode(m_clock.now().date(), SerialText(serial)));
+    columns.insert(QStringLiteral("SWM_TiaoxingMa"), card.barcode);
     columns.insert(QStringLiteral("SWM_InputClerk"), session.operatorName);
     columns.insert(QStringLiteral("SWM_InputDate"), now);
     Db::Transaction tx(m_db);
     if (!tx.isActive()) {
         *error = tx.beginError().text();
-        return {};
+        return false;
     }
-    QSqlError e;
     if (!m_db.insertRow(QStringLiteral("StoredWineMain"), columns, &e)) {
         qWarning().noquote() << "card not written:" << e.text();
         *error = QStringLiteral("数据保存失败,请检查网络连接是否正常");
-        return {};
+        return false;
     }
     QList<DetailLine> details;
     for (const VisibleLine &l : lines) {
@@ -181,8 +214,8 @@ QString VisibleCardDeposit::save(const Session &session, VisibleCard card, const
                              {QStringLiteral("SW_StoreDate"), session.businessDate},
                              {QStringLiteral("SW_StoreTime"), now},
                              {QStringLiteral("SW_StoreClerk"), card.staff},
-                             {QStringLiteral("SW_StoreRoomNo"), card.continued ? card.room : orNull(card.room)},
-                             {QStringLiteral("SW_StoreMasterID"), card.masterId},
+                             {QStringLiteral("SW_StoreRoomNo"), card.continued ? QVariant(EmptyText(card.room)) : orNull(card.room)},
+                             {QStringLiteral("SW_StoreMasterID"), EmptyText(card.masterId)},
                              {QStringLiteral("SW_StoreContinueFlag"), card.continued ? 1 : 0},
                              {QStringLiteral("SW_InputClerk"), session.operatorName},
                              {QStringLiteral("SW_ReceiveHintMsgBeforeDays7"), card.hint7 ? 1 : 0},
@@ -192,7 +225,7 @@ QString VisibleCardDeposit::save(const Session &session, VisibleCard card, const
                              {QStringLiteral("SW_StorePrintSetNo"), session.barNo}},
                             &e)) {
             *error = e.text();
-            return {};
+            return false;
         }
         details << DetailLine{l.drink.name, l.opened, l.bottles};
     }
@@ -202,19 +235,19 @@ QString VisibleCardDeposit::save(const Session &session, VisibleCard card, const
                           {{QStringLiteral("d"), summary}, {QStringLiteral("no"), card.no}}, &e)
             != 1) {
         *error = e.text();
-        return {};
+        return false;
     }
     QStringList added;
     for (const VisibleLine &l : lines)
         added << l.wineNo;
     if (!LineHistory(m_db, m_clock, session)
              .recordNew(card.continued ? QStringLiteral("续存") : QStringLiteral("存酒"), added, error))
-        return {};
+        return false;
     if (!tx.commit(&e)) {
         *error = e.text();
-        return {};
+        return false;
     }
-    return card.no;
+    return true;
 }
 
 bool VisibleCardDeposit::setCardId(const QString &cardNo, const QString &serial, QString *error)
@@ -252,23 +285,6 @@ bool VisibleCardDeposit::readCard(const QString &cardNo, VisibleCard *out, QStri
     out->hintBegin = q.value(8).toInt();
     out->hintEnd = q.value(9).toInt();
     out->continued = true;
-    return true;
-}
-
-bool VisibleCardDeposit::removeCard(const QString &cardNo, QString *error)
-{
-    Db::Transaction tx(m_db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
-        return false;
-    }
-    QSqlError e;
-    const Params p{{QStringLiteral("no"), cardNo}};
-    if (m_db.execCount(QStringLiteral("Delete From StoredWine Where SWM_No=:no"), p, &e) < 0
-        || m_db.execCount(QStringLiteral("Delete From StoredWineMain Where SWM_No=:no"), p, &e) < 0 || !tx.commit(&e)) {
-        *error = e.text();
-        return false;
-    }
     return true;
 }
 

@@ -44,6 +44,7 @@ struct VisibleCard
     // occupancy; the new card carries no member link.
     QString oldNo, masterId;
     bool continued = false;
+    QString barcode; // drawn with the number (drawNumber)
 };
 
 // Visible-card mode deposits: a new card with all its lines in one go.
@@ -78,12 +79,15 @@ public:
     // one transaction; a saved card only has its own row rewritten. The
     // card's number, empty after a failure (*error says why).
     QString save(const Session &session, VisibleCard card, const QList<VisibleLine> &lines, bool saved, QString *error);
+    // The two halves of a first save, for an operation that writes a new
+    // card in its own transaction (a continued storage): the number and bar
+    // code drawn before that transaction opens, as every serial is, then the
+    // card, its lines and summary written inside it.
+    bool drawNumber(VisibleCard *card, QString *error);
+    bool writeNew(const Session &session, const VisibleCard &card, const QList<VisibleLine> &lines, QString *error);
     bool setCardId(const QString &cardNo, const QString &serial, QString *error);
     // The card a continued storage starts from; false when there is none.
     bool readCard(const QString &cardNo, VisibleCard *out, QString *categoryName);
-    // Takes back a new card and its lines (a continued storage the bar
-    // cancelled after saving), in one transaction.
-    bool removeCard(const QString &cardNo, QString *error);
     // The deposit SMS listing every line; false only on a database error.
     bool queueSms(const VisibleCard &card, const QList<VisibleLine> &lines, const DepositService::SmsSettings &sms,
                   QString *error);

@@ -214,6 +214,21 @@ bool SimulatedCardPrinter::send(const QString &socketName, const QByteArray &com
         *answer = answer->mid(3);
         return true;
     }
+    // The protocol's words, said to the person at the command line in theirs.
+    static const QList<std::pair<QLatin1String, QString>> spoken{
+        {QLatin1String("error: no card in the printer"), QStringLiteral("模拟可视卡打印机里没有卡")},
+        {QLatin1String("error: no card has been in the printer"), QStringLiteral("模拟可视卡打印机里还没有放过卡")},
+        {QLatin1String("error: a card is already in the printer: "), QStringLiteral("模拟可视卡打印机里已经有卡: ")},
+        {QLatin1String("error: a serial number is 1 to 32 letters, digits, - or _"),
+         QStringLiteral("序列号须为1到32个字母、数字、-或_")},
+        {QLatin1String("error: cannot write "), QStringLiteral("无法写入")},
+        {QLatin1String("error: unknown command"), QStringLiteral("模拟可视卡打印机不认识这条命令")},
+    };
+    for (const auto &[words, text] : spoken)
+        if (answer->startsWith(words)) {
+            *answer = text + answer->mid(words.size());
+            break;
+        }
     return false;
 }
 

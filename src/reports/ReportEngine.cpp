@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 
+#include <optional>
+
 namespace sw {
 namespace {
 
@@ -277,6 +279,38 @@ bool ReportEngine::saveWorkbook(const QString &path, QString *error) const
     return xls.save(path, error);
 }
 
+namespace {
+
+// Why a design's query is not one plain read, or empty. Designs come from
+// files anybody can hand the bar, so their text is checked before it is sent
+// (the engine's read-only state is the second guard).
+QString readProblem(const QString &sql)
+{
+    // Literals, quoted names and comments say nothing about what runs.
+    static const QRegularExpression inert(QStringLiteral(
+        "'(?:[^']|'')*'|\"(?:[^\"]|\"\")*\"|\\[[^\\]]*\\]|--[^\\n]*|/\\*(?:.|\\n)*?\\*/"));
+    QString bare = sql;
+    bare.replace(inert, QStringLiteral(" "));
+    bare = bare.trimmed();
+    while (bare.endsWith(u';'))
+        bare = bare.chopped(1).trimmed();
+    if (bare.contains(u';'))
+        return QStringLiteral("只能有一条语句");
+    static const QRegularExpression first(QStringLiteral("^(select|with)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!first.match(bare).hasMatch())
+        return QStringLiteral("只能是SELECT或WITH查询");
+    static const QRegularExpression writes(
+        QStringLiteral("\\b(insert|update|delete|merge|into|drop|alter|create|truncate|exec|execute|grant|revoke|"
+                       "attach|detach|pragma|vacuum|reindex|copy|call|do|lock|set)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = writes.match(bare); m.hasMatch())
+        return QStringLiteral("不能含有%1").arg(m.captured(1).toUpper());
+    return {};
+}
+
+} // namespace
+
 bool ReportEngine::prepare(Db *db, const ReportVariables &vars, QString *error)
 {
     m_vars = vars;
@@ -284,6 +318,23 @@ bool ReportEngine::prepare(Db *db, const ReportVariables &vars, QString *error)
     m_columns.clear();
     m_pages.clear();
     static const QRegularExpression placeholder(QStringLiteral("(?<![:\\w]):(\\w+)"));
+    for (const ReportQuery &q : m_design.queries) {
+        if (const QString problem = readProblem(q.sql); !problem.isEmpty()) {
+            *error = QStringLiteral("报表设计%1第%2行: 查询\"%3\"%4,报表查询只能读取数据")
+                         .arg(m_number)
+                         .arg(q.line)
+                         .arg(q.name, problem);
+            return false;
+        }
+    }
+    std::optional<Db::ReadOnly> readOnly;
+    if (!m_design.queries.isEmpty() && db && db->isOpen()) {
+        readOnly.emplace(*db);
+        if (!readOnly->isActive()) {
+            *error = QStringLiteral("报表设计%1: 无法以只读方式执行查询: %2").arg(m_number, readOnly->error().text());
+            return false;
+        }
+    }
     for (const ReportQuery &q : m_design.queries) {
         if (!db || !db->isOpen()) {
             *error = QStringLiteral("报表设计%1第%2行: 数据库未连接,查询\"%3\"无法执行")
@@ -313,6 +364,7 @@ bool ReportEngine::prepare(Db *db, const ReportVariables &vars, QString *error)
         m_columns.insert(q.name.toLower(), fields);
         m_rows.insert(q.name.toLower(), RecordModel::rowsOf(query));
     }
+    readOnly.reset();
     if (!checkColumns(error))
         return false;
 

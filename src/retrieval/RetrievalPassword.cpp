@@ -131,8 +131,8 @@ RetrievalPassword::Waiver RetrievalPassword::waive(const Session &session, const
                          {QStringLiteral("AL_OperaterClerkName"), session.operatorName},
                          {QStringLiteral("AL_AuthorizeClerkNo"), managerNo},
                          {QStringLiteral("AL_AuthorizeClerkName"), managerName},
-                         {QStringLiteral("AL_MasterID"), QString()},
-                         {QStringLiteral("AL_RoomNo"), QString()},
+                         {QStringLiteral("AL_MasterID"), EmptyText()},
+                         {QStringLiteral("AL_RoomNo"), EmptyText()},
                          {QStringLiteral("AL_PcName"), hostName},
                          {QStringLiteral("AL_Description"), QStringLiteral("无密码取酒,酒卡号:%1").arg(cardNo)}},
                         &e)) {

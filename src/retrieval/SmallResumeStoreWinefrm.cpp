@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "db/RecordModel.h"
 #include "deposit/CardFace.h"
+#include "deposit/CardHandOut.h"
 #include "reports/ReportPrinter.h"
 #include "retrieval/SmallStoreWineXuCunfrm.h"
 #include "session/MemberLookup.h"
@@ -24,6 +25,8 @@
 #include <QStandardItemModel>
 #include <QSysInfo>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace sw {
 
@@ -352,7 +355,8 @@ void TfrmSmallResumeStoreWine::confirm()
     }
     const bool keeps
         = std::any_of(m_lines.cbegin(), m_lines.cend(), [](const CardRetrievalLine &l) { return l.kept > 0; });
-    QString error, continuedCard;
+    QString error;
+    std::optional<ContinuedStorage> continued;
     if (keeps) {
         const VipExtension vip = GetVipStoreExtension(m_sys, m_http, m_cardNo);
         const QList<VisibleLine> kept = m_service->continuedLines(
@@ -361,25 +365,33 @@ void TfrmSmallResumeStoreWine::confirm()
             ShowMsg(m_sys.prompter(), error.isEmpty() ? QStringLiteral("存酒卡号生成失败!") : error);
             return;
         }
-        TfrmSmallStoreWineXuCun continued(m_sys, this);
-        if (!continued.Load(m_cardNo, edtResumeClerk->text(), roomText, m_room.masterId, kept)
-            || m_runner.run(continued) != QDialog::Accepted)
+        TfrmSmallStoreWineXuCun screen(m_sys, this);
+        if (!screen.Load(m_cardNo, edtResumeClerk->text(), roomText, m_room.masterId, kept)
+            || m_runner.run(screen) != QDialog::Accepted)
             return;
-        continuedCard = continued.cardNo();
-    } else if (m_sys.visibleCardPrinter == 1 && m_sys.cardPrinter()) {
-        // The old card is wiped for its next guest; a failure does not stop the retrieval.
-        if (!EraseCardFace(*m_sys.cardPrinter(), CardPrinterSetupOf(m_sys), &error))
-            ShowMsg(m_sys.prompter(), error);
+        continued = ContinuedStorage{screen.card(), screen.lines(), {m_sys.depositSmsEnabled, m_sys.depositSmsTemplate}};
     }
     const RetrievalContext context{edtResumeClerk->text(), edtResumeNote->text(), m_room};
     if (!m_service->write(m_sys.session(), m_cardNo, m_card, m_lines, m_chosen, context,
-                          {m_sys.retrieveSmsEnabled, m_sys.retrieveSmsTemplate}, &error)) {
-        // Without the retrieval the kept bottles are still on the old card.
-        QString ignored;
-        if (!continuedCard.isEmpty())
-            VisibleCardDeposit(m_sys.acZuVor(), m_sys.clock()).removeCard(continuedCard, &ignored);
+                          {m_sys.retrieveSmsEnabled, m_sys.retrieveSmsTemplate}, &error,
+                          continued ? &*continued : nullptr)) {
         ShowMsg(m_sys.prompter(), error);
         return;
+    }
+    // Written: only now does the card in the guest's hand change. A printer
+    // failure from here on is said and redone from the list; the retrieval stands.
+    if (continued) {
+        const VisibleCard &c = continued->card;
+        const CardFace::Card face{c.no, c.guest, c.phone, c.oldNo, QString(), c.room};
+        CardHandOut handOut(m_sys);
+        if (!handOut.print(face, true) || !handOut.confirm(face))
+            ShowMsg(m_sys.prompter(),
+                    QStringLiteral("取酒已完成,续存酒卡%1已保存,但卡未制好。请在存取酒管理中选中该卡,按\"补打\"重新制卡。")
+                        .arg(c.no));
+    } else if (m_sys.visibleCardPrinter == 1 && m_sys.cardPrinter()) {
+        // The old card is wiped for its next guest.
+        if (!EraseCardFace(*m_sys.cardPrinter(), CardPrinterSetupOf(m_sys), &error))
+            ShowMsg(m_sys.prompter(), error);
     }
     if (m_sys.visibleCardPrinter == 0
         && PrintCardRetrievalSlip(m_sys, m_cardNo, &error) == ReportPrinter::Outcome::Failed)

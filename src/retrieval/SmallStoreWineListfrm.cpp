@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "base/Pubs.h"
 #include "deposit/CardFace.h"
+#include "deposit/CardHandOut.h"
 #include "deposit/SmallStoreWineInfrm.h"
 #include "retrieval/ModifyStoreWineEndDatefrm.h"
 #include "retrieval/ResumePassWordfrm.h"
@@ -137,6 +138,7 @@ TfrmSmallStoreWineList::TfrmSmallStoreWineList(TSysset &sys, ModalRunner &runner
     btnModifyEndDate = button("btnModifyEndDate", QStringLiteral("&M.修改到期日期"));
     btnReadCard = button("btnReadCard", QStringLiteral("&R.读卡"));
     btnOutCard = button("btnOutCard", QStringLiteral("&R.弹卡"));
+    btnReprintCard = button("btnReprintCard", QStringLiteral("&P.补打"));
     auto *btnReturn = button("btnReturn", QStringLiteral("返回(&X)"));
     grddbvStoreWineMainList = new DataGrid(this);
     grddbvStoreWineMainList->setObjectName(QStringLiteral("grddbvStoreWineMainList"));
@@ -182,7 +184,8 @@ TfrmSmallStoreWineList::TfrmSmallStoreWineList(TSysset &sys, ModalRunner &runner
     linesBox->addLayout(legend);
     cardsBox->addWidget(linesGroup, 2);
     auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {btnStoreWine, btnResume, btnCancelStoreWine, btnViewStore, btnReadCard, btnOutCard})
+    for (QPushButton *b :
+         {btnStoreWine, btnResume, btnCancelStoreWine, btnViewStore, btnReadCard, btnOutCard, btnReprintCard})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(btnReturn);
@@ -210,6 +213,7 @@ TfrmSmallStoreWineList::TfrmSmallStoreWineList(TSysset &sys, ModalRunner &runner
     connect(btnModifyEndDate, &QPushButton::clicked, this, &TfrmSmallStoreWineList::changeExpiry);
     connect(btnReadCard, &QPushButton::clicked, this, &TfrmSmallStoreWineList::readCard);
     connect(btnOutCard, &QPushButton::clicked, this, &TfrmSmallStoreWineList::ejectCard);
+    connect(btnReprintCard, &QPushButton::clicked, this, &TfrmSmallStoreWineList::reprintCard);
     connect(btnReturn, &QPushButton::clicked, this, &QDialog::accept);
     const bool printer = sys.visibleCardPrinter != 0;
     btnReadCard->setVisible(printer);
@@ -294,6 +298,7 @@ void TfrmSmallStoreWineList::cardChanged()
     btnResume->setEnabled(any && s.rights.canRetrieve && !closed
                           && m_cards->value(row, QStringLiteral("SW_Count")).toInt() > 0);
     btnCancelStoreWine->setEnabled(any && !closed && s.rights.canCancelStoredWine);
+    btnReprintCard->setEnabled(any && !closed);
     reloadLines();
 }
 
@@ -456,6 +461,23 @@ void TfrmSmallStoreWineList::changeExpiry()
     TfrmModifyStoreWineEndDate dialog(m_sys, m_runner, line, this);
     if (m_runner.run(dialog) == QDialog::Accepted)
         reloadLines(line.id);
+}
+
+void TfrmSmallStoreWineList::reprintCard()
+{
+    const int row = grddbvStoreWineMainList->currentSourceRow();
+    if (row < 0)
+        return;
+    const CardFace::Card face{m_cards->text(row, QStringLiteral("SWM_No")).trimmed(),
+                              m_cards->text(row, QStringLiteral("SWM_GuestName")),
+                              m_cards->text(row, QStringLiteral("SWM_TelNo")),
+                              m_cards->text(row, QStringLiteral("SWM_OldNo")),
+                              QString(),
+                              m_cards->text(row, QStringLiteral("SWM_StoreRoomNo"))};
+    CardHandOut handOut(m_sys);
+    if (handOut.print(face, true))
+        handOut.confirm(face);
+    backToBarcode();
 }
 
 void TfrmSmallStoreWineList::ejectCard()

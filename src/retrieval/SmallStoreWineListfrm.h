@@ -51,6 +51,9 @@ private:
     void view();
     void changeExpiry();
     void ejectCard();
+    // The current card handed out again: a card face or slip that failed
+    // after its card was written.
+    void reprintCard();
     bool openRetrieval(const QString &cardNo);
     void backToBarcode();
 
@@ -67,7 +70,7 @@ private:
     QCheckBox *cbIfShowAll, *cbResumed;
     DataGrid *grddbvStoreWineMainList, *grddbvStoreWine;
     QPushButton *btnStoreWine, *btnCancelStoreWine, *btnResume, *btnViewStore, *btnModifyEndDate, *btnReadCard,
-        *btnOutCard;
+        *btnOutCard, *btnReprintCard;
 };
 
 } // namespace sw

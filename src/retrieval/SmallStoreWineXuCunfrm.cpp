@@ -2,7 +2,6 @@
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"
-#include "deposit/CardHandOut.h"
 #include "ui/DataGrid.h"
 
 #include <QCheckBox>
@@ -22,7 +21,6 @@ TfrmSmallStoreWineXuCun::TfrmSmallStoreWineXuCun(TSysset &sys, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
     , m_service(std::make_unique<VisibleCardDeposit>(sys.acZuVor(), sys.clock()))
-    , m_handOut(std::make_unique<CardHandOut>(sys))
 {
     setObjectName(QStringLiteral("frmSmallStoreWineXuCun"));
     setWindowTitle(QStringLiteral("取酒续存"));
@@ -155,35 +153,23 @@ bool TfrmSmallStoreWineXuCun::Load(const QString &oldCardNo, const QString &cler
 void TfrmSmallStoreWineXuCun::save()
 {
     VisibleCard card = m_card;
-    card.no = edtStoreWineMainNo->text().trimmed();
+    const bool typed = m_sys.cardNoAutoMode == 0;
+    card.no = typed ? edtStoreWineMainNo->text().trimmed() : QString();
     card.note = edtNote->text();
     card.hint7 = cbReceiveHintMsgBeforeDays7->isChecked();
     card.hint3 = cbReceiveHintMsgBeforeDays3->isChecked();
     card.hintBegin = nedtReceiveHintBeginTime->value();
     card.hintEnd = nedtReceiveHintEndTime->value();
-    const CardHandOut::Outcome outcome = m_handOut->saveAndHandOut(*m_service, card, m_lines, &m_cardNo, &m_saved);
-    if (m_saved) {
-        edtStoreWineMainNo->setText(m_cardNo);
-        edtStoreWineMainNo->setEnabled(false);
-    }
-    if (outcome == CardHandOut::Outcome::NumberRefused)
-        edtStoreWineMainNo->setFocus();
-    if (outcome != CardHandOut::Outcome::Done)
+    const QString problem
+        = m_service->saveProblem(card, typed, false, m_sys.depositNeedsStaffCard > 0, int(m_lines.size()));
+    if (!problem.isEmpty()) {
+        ShowMsg(m_sys.prompter(), problem);
+        if (problem == QStringLiteral("你输入的存酒卡号重复!"))
+            edtStoreWineMainNo->setFocus();
         return;
+    }
+    m_card = card;
     QDialog::accept();
-}
-
-void TfrmSmallStoreWineXuCun::reject()
-{
-    // The retrieval stops: a new card saved here must not stand beside the
-    // old lines it copies.
-    QString error;
-    if (m_saved && !m_service->removeCard(m_cardNo, &error)) {
-        ShowMsg(m_sys.prompter(), error);
-        return;
-    }
-    m_saved = false;
-    QDialog::reject();
 }
 
 } // namespace sw

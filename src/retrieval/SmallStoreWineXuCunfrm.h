@@ -11,13 +11,13 @@ class QSpinBox;
 
 namespace sw {
 
-class CardHandOut;
 class DataGrid;
 class TSysset;
 
 // "取酒续存": bottles a retrieval keeps go onto a new card that names the old
-// one; the card is printed and confirmed like a deposit. Cancel after a save
-// takes the new card back, so the old lines stay the only record.
+// one. The screen only gathers and checks the new card: the retrieval writes
+// it in its own transaction and hands it out after the commit, so a failed
+// retrieval leaves neither a new card nor a changed card face.
 class TfrmSmallStoreWineXuCun : public QDialog
 {
     Q_OBJECT
@@ -30,10 +30,11 @@ public:
     // (wine numbers drawn, whole bottles); false when the old card is gone.
     bool Load(const QString &oldCardNo, const QString &clerk, const QString &room, const QString &masterId,
               const QList<VisibleLine> &lines);
-    QString cardNo() const { return m_cardNo; }
+    // The new card as "&S保存" accepted it.
+    const VisibleCard &card() const { return m_card; }
+    const QList<VisibleLine> &lines() const { return m_lines; }
 
     void save();
-    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -41,11 +42,8 @@ protected:
 private:
     TSysset &m_sys;
     std::unique_ptr<VisibleCardDeposit> m_service;
-    std::unique_ptr<CardHandOut> m_handOut;
     VisibleCard m_card;
     QList<VisibleLine> m_lines;
-    QString m_cardNo;
-    bool m_saved = false;
 
     QLineEdit *edtStoreWineMainNo, *edtStoreClerk, *edtRoomNo, *edtNote, *edtGuestName, *edtTelNo, *edtVipCardNo,
         *edtStoreType;

@@ -36,7 +36,7 @@ RecordModel *VisibleCardList::newLineModel(QObject *parent)
 bool VisibleCardList::loadCards(bool all, const QString &businessDate, RecordModel *into)
 {
     QString sql
-        = QStringLiteral("Select SWM.SWM_No,SWM.SWM_GuestName,SWM.SWM_TelNo,SWM.SWM_VIPCardNo,SWM.SWM_OldNo,"
+        = QStringLiteral("Select SWM.SWM_No,SWM.SWM_GuestName,SWM.SWM_TelNo,SWM.SWM_VIPCardNo,SWM.SWM_OldNo,SWM.SWM_StoreRoomNo,"
                          "SWM.SWM_StorePrintSetName,SWM.SWM_StoreWineDetails,SWM.SWM_IfWriteOff,SWM.SWM_Resumed,"
                          "SWT.SWT_Name,Case When SWM_IfWriteOff=1 then '取消' else Case When SWM_Resumed=1 then '已取' "
                          "else '未取' end end SWM_State,Coalesce(SW.SW_Count,0) SW_Count From StoredWineMain SWM "

@@ -221,9 +221,13 @@ QString VisibleRetrieval::smsDetail(const QList<CardRetrievalLine> &lines)
 
 bool VisibleRetrieval::write(const Session &session, const QString &cardNo, const RetrievalCard &card,
                              const QList<CardRetrievalLine> &lines, const QList<ExchangeDrink> &chosen,
-                             const RetrievalContext &c, const DepositService::SmsSettings &sms, QString *error)
+                             const RetrievalContext &c, const DepositService::SmsSettings &sms, QString *error,
+                             ContinuedStorage *continued)
 {
     // Drawn before the transaction opens, like every serial.
+    VisibleCardDeposit deposit(m_db, m_clock);
+    if (continued && !deposit.drawNumber(&continued->card, error))
+        return false;
     QString group;
     if (!chosen.isEmpty()) {
         const qint64 g = NextSerial(m_db, QStringLiteral("INPUTGROUPID"), error);
@@ -303,8 +307,8 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
                                 {{QStringLiteral("MT_ID"), c.room.masterId},
                                  {QStringLiteral("FD_No"), d.no},
                                  {QStringLiteral("F_FoodName"), d.name},
-                                 {QStringLiteral("F_AddsName1"), QString()},
-                                 {QStringLiteral("F_AddsName2"), QString()},
+                                 {QStringLiteral("F_AddsName1"), EmptyText()},
+                                 {QStringLiteral("F_AddsName2"), EmptyText()},
                                  {QStringLiteral("F_Flag"), QStringLiteral("S")},
                                  {QStringLiteral("F_Price"), double(d.price)},
                                  {QStringLiteral("F_Quantity"), d.quantity},
@@ -328,7 +332,7 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
                                  {QStringLiteral("F_AutoFreed"), 0},
                                  {QStringLiteral("F_AutoFreeCount"), 0},
                                  {QStringLiteral("F_Note"), QStringLiteral("存酒兑换")},
-                                 {QStringLiteral("F_ParentFoodNo"), QString()},
+                                 {QStringLiteral("F_ParentFoodNo"), EmptyText()},
                                  {QStringLiteral("F_InputGroupID"), group},
                                  {QStringLiteral("F_LimitDisRate"), 1.0},
                                  {QStringLiteral("F_ConsumeType"), 0},
@@ -344,6 +348,10 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
     if (!history.record(exchange ? QStringLiteral("兑换") : QStringLiteral("取酒"), error)
         || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, card.phone.trimmed(), card.guest, smsDetail(lines),
                              error))
+        return false;
+    if (continued
+        && (!deposit.writeNew(session, continued->card, continued->lines, error)
+            || !deposit.queueSms(continued->card, continued->lines, continued->sms, error)))
         return false;
     if (!tx.commit(&e)) {
         *error = e.text();

@@ -51,6 +51,15 @@ struct RetrievalCard
     QString no, oldNo, guest, phone, vipCardNo, category, storeClerk, storeRoom, note;
 };
 
+// Bottles a retrieval keeps: the new card as the continued storage screen
+// accepted it, its lines, and the deposit SMS it sends.
+struct ContinuedStorage
+{
+    VisibleCard card; // card.no: typed, or drawn by the write
+    QList<VisibleLine> lines;
+    DepositService::SmsSettings sms;
+};
+
 // What the retrieval writes: who, where, and the bar it happens at.
 struct RetrievalContext
 {
@@ -93,11 +102,14 @@ public:
     QList<VisibleLine> continuedLines(const QList<CardRetrievalLine> &lines, const StorageExtension &extension,
                                       const QDate &businessDate, QString *error);
 
-    // Lines, card, bill lines and SMS in one transaction; a line another PC
-    // retrieved meanwhile fails it whole.
+    // Lines, card, bill lines, SMS and the continued storage's new card (its
+    // number then in continued->card.no) in one transaction; a line another
+    // PC retrieved meanwhile fails it whole. Nothing here touches the card
+    // in the guest's hand: that is changed only after this has committed.
     bool write(const Session &session, const QString &cardNo, const RetrievalCard &card,
                const QList<CardRetrievalLine> &lines, const QList<ExchangeDrink> &chosen,
-               const RetrievalContext &context, const DepositService::SmsSettings &sms, QString *error);
+               const RetrievalContext &context, const DepositService::SmsSettings &sms, QString *error,
+               ContinuedStorage *continued = nullptr);
     static QString smsDetail(const QList<CardRetrievalLine> &lines);
 
 private:

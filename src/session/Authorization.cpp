@@ -110,8 +110,8 @@ AuthorizeResult Authorize(TSysset &sys, const AuthorizeRequest &request, const s
                         {QStringLiteral("AL_OperaterClerkName"), sys.operatorName},
                         {QStringLiteral("AL_AuthorizeClerkNo"), result.authorizerNo},
                         {QStringLiteral("AL_AuthorizeClerkName"), result.authorizerName},
-                        {QStringLiteral("AL_MasterID"), request.masterId},
-                        {QStringLiteral("AL_RoomNo"), request.roomNo},
+                        {QStringLiteral("AL_MasterID"), EmptyText(request.masterId)},
+                        {QStringLiteral("AL_RoomNo"), EmptyText(request.roomNo)},
                         {QStringLiteral("AL_PcName"), hostName},
                         {QStringLiteral("AL_Description"), QString::fromUtf8(kind.prefix) + request.description}},
                        &e);

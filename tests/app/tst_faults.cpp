@@ -207,7 +207,6 @@ Operation borrowing(bool back)
         m.staffId = QStringLiteral("3001");
         m.foodNo = QStringLiteral("10001");
         m.foodName = QStringLiteral("芝华士12年");
-        m.price = 380;
         m.quantity = back ? 1 : 2;
         m.roomNo = QStringLiteral("A01");
         qint64 slip = 0;

@@ -101,6 +101,12 @@ private slots:
         addEngineRows();
     }
     void slipNumbers();
+    void writtenValues_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void writtenValues();
     void categoryGuards_data()
     {
         addEngineColumn();
@@ -310,6 +316,27 @@ void TestBorrowing::slipNumbers()
     QVERIFY(!ledger.giveBack(nobody, &slip, &error));
     QCOMPARE(error, QStringLiteral("请先刷还酒员工的卡!"));
     QCOMPARE(t.db.count(QStringLiteral("StoreWineJieJiuDetail")), 4);
+}
+
+// The price is the item's to the cent, whatever a screen shows; nobody to
+// name is empty text, which the cashier's programs test for, not NULL.
+void TestBorrowing::writtenValues()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t));
+    QVERIFY(t.db.db().exec(QStringLiteral("Update Food Set FD_JieJiuJia=12.5 Where FD_No='10003'")));
+    BorrowLedger ledger(t.sys.acZuVor(), t.sys.clock());
+    qint64 slip = 0;
+    QString error;
+    QVERIFY2(ledger.borrow(movement(t, QStringLiteral("10003"), 1), &slip, &error), qPrintable(error));
+    QVERIFY2(ledger.giveBack(movement(t, QStringLiteral("10003"), 1), &slip, &error), qPrintable(error));
+    QCOMPARE(t.db.count(QStringLiteral("StoreWineJieJiuDetail"), QStringLiteral("SWJJD_Price=12.5")), 2);
+    QCOMPARE(t.db.count(QStringLiteral("StoreWineJieJiuDetail"),
+                        QStringLiteral("SWJJD_Flag=1 AND SWJJD_OverAuthClerk='' AND SWJJD_NoCardAuthClerk=''")),
+             1);
+    QCOMPARE(t.db.count(QStringLiteral("StoreWineJieJiuDetail"), QStringLiteral("SWJJD_Flag=2 AND SWJJD_OverAuthClerk=''")),
+             1);
+    QCOMPARE(BorrowLedger::priceText(12.5), QStringLiteral("12.50"));
 }
 
 // A category with items, or with a right, stays; an item borrowed this

@@ -296,7 +296,7 @@ void TestBorrowScreens::cardWithoutRights()
     entry.IdentifyCard(QStringLiteral("C-3001"));
     child<QComboBox>(entry, "cbRoomNo")->setCurrentIndex(0);
     child<JieJiuItemBox>(entry, "lkcbFoodList")->choose(QStringLiteral("10003"), QStringLiteral("杰克丹尼"));
-    QCOMPARE(child<QLineEdit>(entry, "edtPrice")->text(), QStringLiteral("0"));
+    QCOMPARE(child<QLineEdit>(entry, "edtPrice")->text(), QStringLiteral("0.00"));
     QCOMPARE(child<QLineEdit>(entry, "edtDayOver")->text(), QStringLiteral("1"));
     click(entry, "btnOk");
     QCOMPARE(t.prompter.texts().last(), QStringLiteral("无该酒水项目的借酒权限设置!"));

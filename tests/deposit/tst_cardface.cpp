@@ -322,7 +322,7 @@ void TestCardFace::storewinectlReachesARunningPrinter()
     QCOMPARE(card({QStringLiteral("eject")}), 0);
     QVERIFY(printer.cardInside().isEmpty());
     QCOMPARE(card({QStringLiteral("eject")}), 1);
-    QVERIFY2(out.contains(QStringLiteral("no card in the printer")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("模拟可视卡打印机里没有卡")), qPrintable(out));
 }
 
 QTEST_MAIN(TestCardFace)

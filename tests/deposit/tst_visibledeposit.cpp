@@ -3,10 +3,12 @@
 #include "devices/SimulatedCardPrinter.h"
 #include "retrieval/SmallStoreWineXuCunfrm.h"
 
+#include "support/CountingCardPrinter.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -24,23 +26,7 @@ const StorableDrink kWine{QStringLiteral("20002"), QStringLiteral("拉菲传奇"
 
 // The simulated printer, with a bar worker who puts the card back in after
 // each print, as the bar does when the print was wrong.
-class BarPrinter : public SimulatedCardPrinter
-{
-public:
-    using SimulatedCardPrinter::SimulatedCardPrinter;
-    int prints = 0;
-    QString serial;
-
-    qint32 ErasePrintDischarge(qint32 h, qint32 erase, qint32 print, qint32 out, qint32 wait) override
-    {
-        const qint32 r = SimulatedCardPrinter::ErasePrintDischarge(h, erase, print, out, wait);
-        if (r == kDone && print && out) {
-            ++prints;
-            insertCard(serial);
-        }
-        return r;
-    }
-};
+using BarPrinter = CountingCardPrinter;
 
 // A printer whose first track holds only blanks.
 class BlankCardPrinter : public SimulatedCardPrinter
@@ -221,6 +207,10 @@ void TestVisibleDeposit::depositOnACard()
                  .toString(),
              printer.serial);
     QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No=:n"), {{QStringLiteral("n"), no}}), 2);
+    // No room session is known at the bar: empty text, as other programs expect.
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No=:n And SW_StoreMasterID=''"),
+                        {{QStringLiteral("n"), no}}),
+             2);
     QCOMPARE(t.db.db()
                  .scalar(QStringLiteral("SELECT SWM_TiaoxingMa FROM StoredWineMain WHERE SWM_No=:n"),
                          {{QStringLiteral("n"), no}})
@@ -275,64 +265,49 @@ QList<VisibleLine> continued()
 
 } // namespace
 
-// A new card naming the old one, printed on the old card's own serial, "否"
-// once prints twice; two continued lines and one SMS with both.
+// The continued storage screen only gathers the new card: the retrieval
+// writes it and hands it out. A typed number already in use is refused and
+// keeps the focus; nothing is written either way.
 void TestVisibleDeposit::continuedStorage()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t.db));
-    t.sys.visibleCardPrinter = 1;
     t.sys.cardNoAutoMode = 1;
-    t.sys.depositSmsEnabled = true;
-    t.sys.depositSmsTemplate = QStringLiteral("[G]:[CJ]");
-    BarPrinter printer(QStringLiteral("storewine-test-xucun-%1").arg(QCoreApplication::applicationPid()));
-    printer.serial = QStringLiteral("C0FFEE01");
-    QVERIFY(printer.insertCard(printer.serial));
-    t.sys.setCardPrinter(&printer);
     TfrmSmallStoreWineXuCun screen(t.sys);
     QVERIFY(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QStringLiteral("V01"), QStringLiteral("77"),
                         continued()));
     saveScreenshot(screen, QStringLiteral("TfrmSmallStoreWineXuCun"));
-    t.prompter.answer(AnswerNo);
-    t.prompter.answer(AnswerYes);
+    screen.findChild<QCheckBox *>(QStringLiteral("cbReceiveHintMsgBeforeDays3"))->setChecked(true);
     screen.save();
     QVERIFY2(screen.result() == QDialog::Accepted, qPrintable(t.prompter.texts().join(u'|')));
-    QCOMPARE(printer.prints, 2);
-    const Params card{{QStringLiteral("n"), screen.cardNo()}};
-    QCOMPARE(t.db.count(QStringLiteral("StoredWineMain"),
-                        QStringLiteral("SWM_No=:n And SWM_OldNo='0000500' And SWM_StoreCardID='C0FFEE01'"), card),
-             1);
-    QCOMPARE(t.db.count(QStringLiteral("StoredWine"),
-                        QStringLiteral("SWM_No=:n And SW_StoreContinueFlag=1 And SW_StoreMasterID='77'"), card),
-             2);
-    QCOMPARE(t.db.db().scalar(QStringLiteral("SELECT MM_Msg FROM MobileMsgs")).toString(),
-             QStringLiteral("周女士:芝华士12年/存量:1/到期日期:2027-03-13;拉菲传奇/存量:2/到期日期:2027-02-11"));
+    QVERIFY(screen.card().no.isEmpty()); // drawn by the retrieval
+    QCOMPARE(screen.card().oldNo, QStringLiteral("0000500"));
+    QCOMPARE(screen.card().masterId, QStringLiteral("77"));
+    QVERIFY(screen.card().continued);
+    QVERIFY(screen.card().hint3);
+    QCOMPARE(screen.lines().size(), 2);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineMain")), 1);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine")), 1);
 }
 
-// A print that fails leaves the saved card; saving again writes no second
-// set of lines; cancelling then takes the new card back, the old one stays.
 void TestVisibleDeposit::cancelledContinuation()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t.db));
-    t.sys.visibleCardPrinter = 1;
-    t.sys.cardNoAutoMode = 1;
-    BarPrinter printer(QStringLiteral("storewine-test-xucun2-%1").arg(QCoreApplication::applicationPid()));
-    printer.serial = QStringLiteral("C0FFEE01");
-    t.sys.setCardPrinter(&printer);
+    t.sys.cardNoAutoMode = 0;
     TfrmSmallStoreWineXuCun screen(t.sys);
     QVERIFY(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QString(), QString(), continued()));
-    screen.save(); // no card in the printer
-    QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("读序列号失败!")});
-    const QString no = screen.cardNo();
-    QVERIFY(!no.isEmpty());
+    screen.show();
+    auto *number = screen.findChild<QLineEdit *>(QStringLiteral("edtStoreWineMainNo"));
+    number->setText(QStringLiteral("0000777")); // a wine number already
     screen.save();
-    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No=:n"), {{QStringLiteral("n"), no}}), 2);
-    screen.reject();
-    QCOMPARE(screen.result(), int(QDialog::Rejected));
-    QCOMPARE(t.db.count(QStringLiteral("StoredWineMain"), QStringLiteral("SWM_No=:n"), {{QStringLiteral("n"), no}}), 0);
-    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No=:n"), {{QStringLiteral("n"), no}}), 0);
-    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No='0000500'")), 1);
+    QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("你输入的存酒卡号重复!")});
+    QVERIFY(screen.result() != QDialog::Accepted);
+    number->setText(QStringLiteral("A-88"));
+    screen.save();
+    QCOMPARE(screen.result(), int(QDialog::Accepted));
+    QCOMPARE(screen.card().no, QStringLiteral("A-88"));
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineMain")), 1);
 }
 
 QTEST_MAIN(TestVisibleDeposit)

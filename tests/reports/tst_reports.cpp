@@ -104,6 +104,9 @@ private slots:
     void unknownFieldsAreErrors_data();
     void unknownFieldsAreErrors();
     void titleComesBeforeThePageHeader();
+    void designQueriesOnlyRead_data();
+    void designQueriesOnlyRead();
+    void shippedDesignsAreReads();
     void workbookTakesTheColumnTitles();
 };
 
@@ -425,6 +428,82 @@ void TestReports::unknownFieldsAreErrors()
     QVERIFY2(engine.load(xml, QStringLiteral("09999"), &error), qPrintable(error));
     QVERIFY(!engine.prepare(&t.sys.acZuVor(), {}, &error));
     QCOMPARE(error, QStringLiteral("报表设计09999第4行: 查询\"wine\"没有字段\"SW_Colour\""));
+}
+
+void TestReports::designQueriesOnlyRead_data()
+{
+    addEngineColumn();
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("why");
+    const QList<std::pair<const char *, const char *>> queries{
+        {"DELETE FROM StoredWine_Tmp", "只能是SELECT或WITH查询"},
+        {"UPDATE StoredWine SET SW_Quantity=0", "只能是SELECT或WITH查询"},
+        {"INSERT INTO StoredWine_Tmp (SW_No) VALUES ('X')", "只能是SELECT或WITH查询"},
+        {"SELECT SW_No FROM StoredWine; DELETE FROM StoredWine_Tmp", "只能有一条语句"},
+        {"WITH d AS (DELETE FROM StoredWine_Tmp RETURNING SW_No) SELECT SW_No FROM d", "不能含有DELETE"},
+        {"SELECT SW_No INTO Copied FROM StoredWine", "不能含有INTO"},
+        {"/* report */ DELETE FROM StoredWine_Tmp -- SELECT", "只能是SELECT或WITH查询"},
+    };
+    for (Engine e : testEngines())
+        for (const auto &[sql, why] : queries)
+            QTest::addRow("%s %s", qPrintable(engineName(e)), sql) << e << QString::fromUtf8(sql) << QString::fromUtf8(why);
+}
+
+// A design handed to the bar cannot change data: its query is refused by
+// name and line before anything is sent, whatever the engine.
+void TestReports::designQueriesOnlyRead()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(QString, sql);
+    QFETCH(QString, why);
+    QVERIFY(venue(t));
+    QVERIFY(t.db.insert(QStringLiteral("StoredWine_Tmp"), {{{"SW_No", "T1"}, {"SWM_No", "0000001"}}}));
+    QStringList sent;
+    t.sys.acZuVor().setStatementObserver([&](const QString &statement, const Params &) { sent << statement; });
+    const QByteArray xml = QStringLiteral("<report name=\"T\" width=\"80\" height=\"0\">\n"
+                                          "<query name=\"wine\">%1</query>\n"
+                                          "<band type=\"summary\" height=\"6\"></band>\n</report>\n")
+                               .arg(sql.toHtmlEscaped())
+                               .toUtf8();
+    ReportEngine report;
+    QString error;
+    QVERIFY2(report.load(xml, QStringLiteral("09999"), &error), qPrintable(error));
+    QVERIFY(!report.prepare(&t.sys.acZuVor(), {}, &error));
+    t.sys.acZuVor().setStatementObserver({});
+    QCOMPARE(error, QStringLiteral("报表设计09999第2行: 查询\"wine\"%1,报表查询只能读取数据").arg(why));
+    QVERIFY2(sent.isEmpty(), qPrintable(sent.join(u'|')));
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine_Tmp")), 1);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_Quantity=3")), 1);
+}
+
+// Every design the desk ships passes the read check and runs read-only on
+// both engines; a statement that writes behind a SELECT is stopped by the
+// engine itself (PostgreSQL: nextval in a read-only transaction).
+void TestReports::shippedDesignsAreReads()
+{
+    for (Engine e : testEngines()) {
+        TestSysset t(e);
+        QVERIFY2(t.isValid(), qPrintable(t.db.error()));
+        QVERIFY(venue(t));
+        for (const DefaultDesign &d : defaultDesigns()) {
+            ReportEngine engine;
+            QString error;
+            QVERIFY2(engine.load(d.xml, d.number, &error), qPrintable(error));
+            QVERIFY2(engine.prepare(&t.sys.acZuVor(), {}, &error), qPrintable(d.number + QStringLiteral(": ") + error));
+        }
+        if (e != Engine::Postgres)
+            continue;
+        QVERIFY(t.db.db().exec(QStringLiteral("CREATE SEQUENCE design_probe")));
+        const QByteArray xml = "<report name=\"T\" width=\"80\" height=\"0\">\n"
+                               "<query name=\"n\">SELECT nextval('design_probe') AS N</query>\n"
+                               "<band type=\"summary\" height=\"6\"></band>\n</report>\n";
+        ReportEngine engine;
+        QString error;
+        QVERIFY(engine.load(xml, QStringLiteral("09999"), &error));
+        QVERIFY(!engine.prepare(&t.sys.acZuVor(), {}, &error));
+        QVERIFY2(error.contains(QStringLiteral("read-only")), qPrintable(error));
+        QVERIFY(t.db.db().exec(QStringLiteral("SELECT 1"))); // the connection is usable again
+    }
 }
 
 void TestReports::titleComesBeforeThePageHeader()

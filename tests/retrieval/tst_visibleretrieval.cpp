@@ -1,8 +1,10 @@
 #include "retrieval/SmallResumeStoreWinefrm.h"
 #include "retrieval/SmallStoreWineXuCunfrm.h"
 #include "retrieval/VisibleRetrieval.h"
+#include "deposit/CardHandOut.h"
 #include "session/MemberLookup.h"
 
+#include "support/CountingCardPrinter.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
@@ -110,6 +112,8 @@ private slots:
     void writes();
     void screen_data();
     void screen();
+    void cardChangedAfterCommit_data();
+    void cardChangedAfterCommit();
 };
 
 void TestVisibleRetrieval::wholePrice_data()
@@ -294,6 +298,9 @@ void TestVisibleRetrieval::writes()
     QCOMPARE(q.value(9).toDateTime().secsTo(q.value(10).toDateTime()), 30 * 60);
     QCOMPARE(q.value(11).toString(), QStringLiteral("M1"));
     QVERIFY(!q.next());
+    // The cashier's programs test these for empty text.
+    QCOMPARE(t.db.count(QStringLiteral("Folio"), QStringLiteral("F_AddsName1='' And F_AddsName2='' And F_ParentFoodNo=''")),
+             1);
     QCOMPARE(t.db.db().scalar(QStringLiteral("SELECT MM_Msg FROM MobileMsgs")).toString(),
              QStringLiteral("孙先生:芝华士12年/数量:1;拉菲传奇/数量:/余量:0.5"));
     // Written twice (another PC, or a second OK): the second write fails
@@ -370,6 +377,94 @@ void TestVisibleRetrieval::screen()
                                 .arg(keepOne ? 1 : 2)
                                 .arg(keepOne ? 1 : 0)),
                  1);
+}
+
+void TestVisibleRetrieval::cardChangedAfterCommit_data()
+{
+    addEngineColumn();
+    QTest::addColumn<bool>("keepOne");
+    QTest::addColumn<bool>("refused"); // the database refuses the last write
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        QTest::addRow("%s keep one", n.constData()) << e << true << false;
+        QTest::addRow("%s keep one, refused", n.constData()) << e << true << true;
+        QTest::addRow("%s take all", n.constData()) << e << false << false;
+        QTest::addRow("%s take all, refused", n.constData()) << e << false << true;
+    }
+}
+
+// The guest's card changes only once the retrieval is written: the kept
+// bottle's new card is printed on it, or it is wiped for the next guest.
+// When the write fails the card keeps its face and no new card exists.
+void TestVisibleRetrieval::cardChangedAfterCommit()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(bool, keepOne);
+    QFETCH(bool, refused);
+    QVERIFY(venue(t.db));
+    t.sys.visibleCardPrinter = 1;
+    t.sys.exchangeAuthMode = 0;
+    t.sys.cardNoAutoMode = 1;
+    t.sys.depositSmsEnabled = true;
+    t.sys.depositSmsTemplate = QStringLiteral("[G]:[CJ]");
+    CountingCardPrinter printer(QStringLiteral("storewine-test-retrieve-%1").arg(QCoreApplication::applicationPid()));
+    printer.serial = QStringLiteral("C0FFEE05");
+    QVERIFY(printer.insertCard(printer.serial));
+    t.sys.setCardPrinter(&printer);
+    QVERIFY(CardHandOut(t.sys).print({QStringLiteral("0000501"), QStringLiteral("孙先生"), QStringLiteral("13900000501"),
+                                      QString(), QString(), QString()},
+                                     true));
+    const QString before = printer.face(printer.serial);
+    QVERIFY(before.contains(QStringLiteral("0000501")));
+    if (refused) {
+        Db &db = t.db.db();
+        // The continued card's lines are the retrieval's last write.
+        const QString sql = engine == Engine::Sqlite
+            ? (keepOne ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON StoredWine WHEN "
+                                        "NEW.SW_StoreContinueFlag=1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                       : QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Folio BEGIN SELECT RAISE(ABORT, "
+                                        "'refused'); END"))
+            : (keepOne ? QStringLiteral("ALTER TABLE StoredWine ADD CONSTRAINT refuse CHECK (SW_StoreContinueFlag=0)")
+                       : QStringLiteral("ALTER TABLE Folio ADD CONSTRAINT refuse CHECK (F_Quantity<0)"));
+        QVERIFY(execOwn(db, sql));
+    }
+    TestModalRunner runner;
+    runner.setHandler([&](QDialog &d) {
+        if (auto *next = qobject_cast<TfrmSmallStoreWineXuCun *>(&d))
+            next->save();
+        return d.result();
+    });
+    NoHttp http;
+    TfrmSmallResumeStoreWine screen(t.sys, runner, http);
+    QVERIFY(screen.Load(QStringLiteral("0000501")));
+    QVERIFY(screen.chooseRoom(QStringLiteral("V01")));
+    screen.setCounts(0, keepOne ? 1 : 0, 1);
+    screen.addDrink(QStringLiteral("30001"), 1);
+    screen.confirm(); // every question answered yes
+    const int newCards = t.db.count(QStringLiteral("StoredWineMain"), QStringLiteral("SWM_OldNo='0000501'"));
+    if (refused) {
+        QVERIFY(screen.result() != QDialog::Accepted);
+        QCOMPARE(printer.face(printer.serial), before);
+        QCOMPARE(printer.prints, 1);
+        QCOMPARE(newCards, 0);
+        QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_Resumed=1")), 0);
+        QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 0);
+        return;
+    }
+    QVERIFY2(screen.result() == QDialog::Accepted, qPrintable(t.prompter.texts().join(u'|')));
+    QCOMPARE(newCards, keepOne ? 1 : 0);
+    if (keepOne) {
+        const QString no = t.db.db()
+                               .scalar(QStringLiteral("Select SWM_No From StoredWineMain Where SWM_OldNo='0000501'"))
+                               .toString();
+        QCOMPARE(printer.prints, 2);
+        QVERIFY(printer.face(printer.serial).contains(no));
+        QCOMPARE(t.db.count(QStringLiteral("StoredWineMain"), QStringLiteral("SWM_OldNo='0000501' And SWM_StoreCardID='C0FFEE05'")), 1);
+        QCOMPARE(t.db.count(QStringLiteral("MobileMsgs"), QStringLiteral("MM_Msg Like '孙先生:芝华士12年/存量:1/%'")), 1);
+    } else {
+        QCOMPARE(printer.prints, 1);
+        QVERIFY(printer.face(printer.serial).trimmed().isEmpty());
+    }
 }
 
 QTEST_MAIN(TestVisibleRetrieval)

@@ -1,6 +1,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -25,10 +26,15 @@ private slots:
     void failedInitDbLeavesNothing();
     void initDbCreatesADemoVenue();
     void designCommands();
+    void importRefusals_data();
+    void importRefusals();
     void renderRefusals_data();
     void renderRefusals();
     void renderToAWorkbook();
     void historyIsReproducible();
+    void checkSaysWhatFailed_data();
+    void checkSaysWhatFailed();
+    void secretsStayWithTheOwner();
 
 private:
     struct Run
@@ -38,6 +44,7 @@ private:
         QString err;
     };
     Run ctl(const QStringList &args, const QByteArray &input = {});
+    Run ctlWith(const QString &config, const QStringList &args);
 
     QString m_program;
     QTemporaryDir m_dir;
@@ -47,6 +54,18 @@ void TestStorewinectl::initTestCase()
 {
     m_program = QDir(qEnvironmentVariable("STOREWINE_BIN_DIR")).absoluteFilePath(QStringLiteral("tools/storewinectl"));
     QVERIFY2(QFile::exists(m_program), qPrintable(m_program));
+}
+
+TestStorewinectl::Run TestStorewinectl::ctlWith(const QString &config, const QStringList &args)
+{
+    QProcess p;
+    p.setWorkingDirectory(m_dir.path());
+    p.start(m_program, QStringList{QStringLiteral("--config"), config} + args);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+            QString::fromUtf8(p.readAllStandardError()).trimmed()};
 }
 
 TestStorewinectl::Run TestStorewinectl::ctl(const QStringList &args, const QByteArray &input)
@@ -247,6 +266,46 @@ void TestStorewinectl::designCommands()
     QCOMPARE(ctl({QStringLiteral("design"), QStringLiteral("export"), QStringLiteral("99999")}).code, 1);
 }
 
+void TestStorewinectl::importRefusals_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    auto design = [](const char *query, const char *item) {
+        return QByteArray("<report name=\"T\" width=\"80\" height=\"0\">\n<query name=\"q\">") + query
+            + "</query>\n<band type=\"summary\" height=\"6\">" + item + "</band>\n</report>\n";
+    };
+    const QByteArray good = design("SELECT SW_No FROM StoredWine", "<text x=\"0\" y=\"0\" w=\"40\" h=\"5\">[q.SW_No]</text>");
+    QByteArray utf16("\xFF\xFE");
+    for (QChar ch : QString::fromUtf8(good))
+        utf16 += QByteArray(reinterpret_cast<const char *>(&ch), 2);
+    QTest::newRow("UTF-16") << utf16 << "UTF-16";
+    QTest::newRow("a query that does not run") << design("SELECT Nope FROM Nowhere", "") << "查询\"q\"出错";
+    QTest::newRow("a field the query lacks")
+        << design("SELECT SW_No FROM StoredWine", "<text x=\"0\" y=\"0\" w=\"40\" h=\"5\">[q.SW_Colour]</text>")
+        << "没有字段\"SW_Colour\"";
+    QTest::newRow("a query that writes") << design("DELETE FROM StoredWine_Tmp", "") << "报表查询只能读取数据";
+    QByteArray big = good;
+    big.insert(big.indexOf('\n') + 1, "<!-- " + QByteArray(1100 * 1024, 'x') + " -->\n");
+    QTest::newRow("over 1 MiB") << big << "超过1 MiB";
+}
+
+// Runs after designCommands: what cannot print is refused and the stored
+// design stays as it was.
+void TestStorewinectl::importRefusals()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    QFile f(m_dir.filePath(QStringLiteral("refused.xml")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(file);
+    f.close();
+    const Run r = ctl({QStringLiteral("design"), QStringLiteral("import"), QStringLiteral("00001"), f.fileName()});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    const Run kept = ctl({QStringLiteral("design"), QStringLiteral("export"), QStringLiteral("00001")});
+    QVERIFY(kept.out.contains(QStringLiteral("寄 存 单")));
+}
+
 void TestStorewinectl::renderRefusals_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -344,6 +403,86 @@ void TestStorewinectl::historyIsReproducible()
     QCOMPARE(a[10], QStringLiteral("40"));
     QCOMPARE(digest(QStringLiteral("hist-b"), 5), a);
     QVERIFY(digest(QStringLiteral("hist-c"), 6) != a);
+}
+
+void TestStorewinectl::checkSaysWhatFailed_data()
+{
+    QTest::addColumn<QString>("config"); // a file name in the test folder, written with the text below
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("an empty venue file") << "empty.ini" << QByteArray("[Database]\nEngine=sqlite\nFile=empty.db\n")
+                                         << "是空的";
+    QTest::newRow("a folder as the configuration") << "folder.ini" << QByteArray() << "是一个文件夹";
+    QTest::newRow("a UTF-16 configuration")
+        << "utf16.ini" << QByteArray("\xFF\xFE[\0D\0a\0t\0a\0b\0a\0s\0e\0]\0", 20) << "UTF-16";
+    QTest::newRow("garbage: no venue file") << "garbage.ini" << QByteArray("%%%% not a configuration %%%%\n")
+                                            << "不存在";
+    QTest::newRow("Port=-1") << "port1.ini" << QByteArray("[Database]\nEngine=postgres\nPort=-1\n") << "Port";
+    QTest::newRow("Port=70000") << "port2.ini" << QByteArray("[Database]\nEngine=postgres\nPort=70000\n") << "Port";
+    QTest::newRow("Port=abc") << "port3.ini" << QByteArray("[Database]\nEngine=postgres\nPort=abc\n") << "Port";
+    QTest::newRow("a database without the venue's tables")
+        << "other.ini" << QByteArray("[Database]\nEngine=sqlite\nFile=other.db\n") << "not checked";
+}
+
+// A check that could not measure says so and prints no count it did not make.
+void TestStorewinectl::checkSaysWhatFailed()
+{
+    QFETCH(QString, config);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    const QString path = m_dir.filePath(config);
+    if (config == QLatin1String("folder.ini")) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QFile(m_dir.filePath(QStringLiteral("empty.db"))).open(QIODevice::WriteOnly);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(m_dir.filePath(QStringLiteral("other.db")));
+        QVERIFY(db.open());
+        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Unrelated (x INTEGER)"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    const Run r = ctlWith(path, {QStringLiteral("check")});
+    QCOMPARE(r.code, 1);
+    QVERIFY2((r.err + r.out).contains(message), qPrintable(r.err + u'|' + r.out));
+    QVERIFY2(!r.out.contains(QStringLiteral(": 0")), qPrintable(r.out));
+    QCOMPARE(QFileInfo(m_dir.filePath(QStringLiteral("empty.db"))).size(), 0);
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("storewine.db"))));
+}
+
+// The venue file holds the operators' password ciphers: made for its owner
+// alone, and check warns when it or a configuration with a cipher is not.
+void TestStorewinectl::secretsStayWithTheOwner()
+{
+    const QString config = m_dir.filePath(QStringLiteral("owner.ini"));
+    QFile ini(config);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Database]\nEngine=sqlite\nFile=owner.db\n[GuestPage]\nSecretCipher=0011\n");
+    ini.close();
+    QVERIFY(ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const Run made = ctlWith(config, {QStringLiteral("init-db"), QStringLiteral("--demo")});
+    QVERIFY2(made.code == 0, qPrintable(made.err));
+    const QString venue = m_dir.filePath(QStringLiteral("owner.db"));
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (QFile::exists(venue + suffix))
+            QVERIFY2(!(QFile::permissions(venue + suffix)
+                       & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                          | QFileDevice::WriteOther)),
+                     qPrintable(venue + suffix));
+    const Run quiet = ctlWith(config, {QStringLiteral("check")});
+    QCOMPARE(quiet.code, 0);
+    QVERIFY2(!quiet.err.contains(QStringLiteral("警告")), qPrintable(quiet.err));
+    const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+        | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(venue, shared));
+    QVERIFY(QFile::setPermissions(config, shared));
+    const Run warned = ctlWith(config, {QStringLiteral("check")});
+    QVERIFY2(warned.err.contains(QStringLiteral("配置文件")) && warned.err.contains(QStringLiteral("数据库文件")),
+             qPrintable(warned.err));
 }
 
 QTEST_GUILESS_MAIN(TestStorewinectl)

@@ -37,8 +37,12 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <QScopeGuard>
+
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace sw::ctl {
 namespace {
@@ -150,11 +154,16 @@ QString parameter(Db &db, const QString &name)
 }
 
 // The configured venue database, opened; null after a message.
-std::unique_ptr<Db> openDb(const Context &c)
+// The venue database; only init-db may make a new SQLite file.
+std::unique_ptr<Db> openDb(const Context &c, bool create = false)
 {
-    const IniFile ini = c.ini();
-    DbSettings dbs;
+    IniFile ini;
     QString error;
+    if (!ini.loadOptional(c.configPath, &error)) {
+        c.fail(QStringLiteral("无法读取配置文件%1: %2").arg(c.configPath, error));
+        return nullptr;
+    }
+    DbSettings dbs;
     if (!DbSettings::fromIni(ini, QStringLiteral("Database"), QFileInfo(c.configPath).absolutePath(),
                              CodecKeys::fromIni(ini), &dbs, &error)) {
         c.fail(error);
@@ -162,6 +171,10 @@ std::unique_ptr<Db> openDb(const Context &c)
     }
     if (dbs.host.isEmpty())
         dbs.host = QStringLiteral("127.0.0.1");
+    if (dbs.engine == Engine::Sqlite && !create && !QFileInfo::exists(dbs.file)) {
+        c.fail(QStringLiteral("数据库文件%1不存在(新建请用init-db)").arg(dbs.file));
+        return nullptr;
+    }
     auto db = std::make_unique<Db>(dbs);
     if (!db->open(&error)) {
         c.fail(QStringLiteral("无法打开数据库: %1").arg(error));
@@ -180,7 +193,11 @@ int initDb(const Context &c)
 {
     const bool demo = c.args.contains(QStringLiteral("--demo"));
     const CodecKeys keys = c.keys();
-    auto opened = openDb(c);
+    // The venue file holds the operators' password ciphers: it and the
+    // WAL files SQLite makes beside it with its mode are the owner's alone.
+    const mode_t previousMask = ::umask(077);
+    const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
+    auto opened = openDb(c, true);
     if (!opened)
         return 1;
     Db &db = *opened;
@@ -282,10 +299,35 @@ int worker(const Context &c)
     return opened ? runWorker(*opened, c.args, c.out) : 1;
 }
 
+// Files that hold what decodes to passwords, readable by other users.
+void warnReadableSecrets(const Context &c, const Db &db)
+{
+    auto shared = [](const QString &path) {
+        return QFileInfo::exists(path)
+            && (QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) != 0;
+    };
+    IniFile ini;
+    ini.loadOptional(c.configPath);
+    if ((ini.contains(QStringLiteral("Database"), QStringLiteral("PasswordCipher"))
+         || ini.contains(QStringLiteral("GuestPage"), QStringLiteral("SecretCipher")))
+        && shared(c.configPath))
+        c.err << QStringLiteral("警告: 配置文件%1存有密码密文,其他用户也能读取(chmod 600 %1)").arg(c.configPath)
+              << Qt::endl;
+    if (db.settings().engine != Engine::Sqlite)
+        return;
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (const QString path = db.settings().file + suffix; shared(path))
+            c.err << QStringLiteral("警告: 数据库文件%1存有操作员密码密文,其他用户也能读取(chmod 600 %1)").arg(path)
+                  << Qt::endl;
+}
+
 int check(const Context &c)
 {
     auto opened = openDb(c);
-    return opened ? checkIntegrity(*opened, c.out) : 1;
+    if (!opened)
+        return 1;
+    warnReadableSecrets(c, *opened);
+    return checkIntegrity(*opened, c.out);
 }
 
 int remind(const Context &c)
@@ -761,9 +803,19 @@ int design(const Context &c)
         QByteArray xml;
         if (!readInput(c, c.args[2], &xml))
             return 1;
+        // What cannot print is refused here, not stored to fail at every slip.
+        if (xml.size() > 1024 * 1024)
+            return c.fail(QStringLiteral("%1超过1 MiB,不是报表设计,未导入").arg(c.args[2]));
+        if (xml.startsWith("\xFF\xFE") || xml.startsWith("\xFE\xFF") || xml.contains('\0'))
+            return c.fail(QStringLiteral("%1是UTF-16编码,请另存为UTF-8后再导入").arg(c.args[2]));
         ReportDesign parsed;
         if (!ReportDesign::parse(xml, number, &parsed, &error))
             return c.fail(error);
+        // Tried with every variable empty: its queries must run and give the
+        // fields the design prints.
+        ReportEngine trial;
+        if (!trial.load(xml, number, &error) || !trial.prepare(&db, {}, &error))
+            return c.fail(QStringLiteral("报表设计未导入: ") + error);
         if (!storeDesign(db, number, parsed.name, xml, &error))
             return c.fail(error);
         c.out << "已保存 " << number << " " << parsed.name << Qt::endl;

@@ -209,7 +209,6 @@ public:
         m.staffId = QStringLiteral("3001");
         m.foodNo = QStringLiteral("30001");
         m.foodName = QStringLiteral("百威啤酒");
-        m.price = 15;
         m.quantity = 1;
         m.roomNo = QStringLiteral("A01");
         qint64 slip = 0;
@@ -275,12 +274,16 @@ private:
     int m_half = 0;
 };
 
-qint64 countOf(Db &db, const QString &sql, bool *ok)
+// -1 when the count could not be made (*why then says why).
+qint64 countOf(Db &db, const QString &sql, QString *why = nullptr)
 {
     QSqlError e;
     const QVariant v = db.scalar(sql, {}, &e);
-    if (!v.isValid())
-        *ok = false;
+    if (!v.isValid()) {
+        if (why)
+            *why = e.text().isEmpty() ? QStringLiteral("数据库没有回答") : e.text();
+        return -1;
+    }
     return v.toLongLong();
 }
 
@@ -359,15 +362,23 @@ int checkIntegrity(Db &db, QTextStream &out)
          QStringLiteral("Select Count(*) From (Select SWJJD_HuanJiuBillNo,SWJJD_SysDate From StoreWineJieJiuDetail "
                         "Where SWJJD_HuanJiuBillNo>0 Group By SWJJD_HuanJiuBillNo,SWJJD_SysDate Having Count(*)>1) X")},
     };
-    bool ok = true;
+    int unmeasured = 0;
     qint64 found = 0;
     for (const auto &[name, sql] : checks) {
-        const qint64 n = countOf(db, sql, &ok);
+        QString why;
+        const qint64 n = countOf(db, sql, &why);
+        if (n < 0) {
+            ++unmeasured;
+            out << name << ": not checked (" << why << ")\n";
+            continue;
+        }
         found += n;
         out << name << ": " << n << '\n';
     }
+    if (unmeasured > 0)
+        out << unmeasured << " of " << checks.size() << " checks could not run: is this a venue database?\n";
     out.flush();
-    return ok && found == 0 ? 0 : 1;
+    return unmeasured == 0 && found == 0 ? 0 : 1;
 }
 
 } // namespace sw
