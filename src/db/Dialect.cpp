@@ -176,9 +176,9 @@ public:
         return QStringLiteral("DATEADD(day, %2, %1)").arg(timeExpr, daysExpr);
     }
     QString dateParam(const QString &param) const override { return QStringLiteral("CAST(%1 AS date)").arg(param); }
-    // A filtered index takes only plain comparisons.
     QString beginReadOnly() const override { return QStringLiteral("BEGIN TRANSACTION"); }
     QString endReadOnly() const override { return QStringLiteral("ROLLBACK TRANSACTION"); }
+    // A filtered index takes only plain comparisons.
     QString storedLine(const QString &alias) const override
     {
         return QStringLiteral("%1.SW_Resumed=0 And %1.SW_CanceledFlag=0 And %1.SW_TurnedStore=0").arg(alias);

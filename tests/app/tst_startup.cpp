@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <QUdpSocket>
@@ -134,6 +135,8 @@ private slots:
     void failures_data();
     void failures();
     void emptySiteRecordKeepsThePreset();
+    void unreadableConfiguration_data();
+    void unreadableConfiguration();
     void noticesAfterStartUp();
     void unreachableDatabase();
     void strangerAnsweringDiscoveryIsIgnored();
@@ -229,6 +232,34 @@ void TestStartUp::failures()
     QVERIFY(!d.run());
     QCOMPARE(d.prompter.texts(), QStringList{message});
     QCOMPARE(d.clockSetter.times.size(), 0);
+}
+
+void TestStartUp::unreadableConfiguration_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: the configuration is a folder
+    QTest::addColumn<QString>("why");
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE[\0S\0e\0r\0v\0e\0r\0]\0", 18)
+                            << "不是GBK或UTF-8文本(UTF-16或二进制文件)";
+    QTest::newRow("binary") << QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0", 10) << "不是GBK或UTF-8文本(UTF-16或二进制文件)";
+    QTest::newRow("a folder") << QByteArray() << "是一个文件夹";
+}
+
+// The desk says which file it could not read, instead of going on with
+// every default and then not finding the main server.
+void TestStartUp::unreadableConfiguration()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+    Desk d(Engine::Sqlite);
+    QVERIFY2(d.db.isValid(), qPrintable(d.db.error()));
+    const QString config = d.path(QStringLiteral("sysconf.ini"));
+    if (bytes.isEmpty())
+        QVERIFY(QDir().mkpath(config));
+    else
+        writeFile(config, bytes);
+    StartUp startUp(d.sys, config);
+    QVERIFY(!startUp.RunStartUp());
+    QCOMPARE(d.prompter.texts(), QStringList{QStringLiteral("无法读取配置文件%1: %2").arg(config, why)});
 }
 
 void TestStartUp::emptySiteRecordKeepsThePreset()
