@@ -3,6 +3,9 @@
 -- Nothing that exists is changed or dropped; it can be run again.
 -- Made by: storewinectl sqlserver-script
 SET NOCOUNT ON;
+-- What a filtered index needs to be created (sqlcmd starts with
+-- QUOTED_IDENTIFIER off unless it is given -I).
+SET QUOTED_IDENTIFIER ON; SET ANSI_NULLS ON; SET ANSI_PADDING ON; SET ANSI_WARNINGS ON; SET CONCAT_NULL_YIELDS_NULL ON; SET ARITHABORT ON; SET NUMERIC_ROUNDABORT OFF;
 GO
 IF OBJECT_ID(N'OK_SysPara', N'U') IS NULL
 CREATE TABLE OK_SysPara (
@@ -884,7 +887,12 @@ IF COL_LENGTH(N'StoredWineReminder', N'SWR_MobileNo') IS NULL
 ALTER TABLE StoredWineReminder ADD SWR_MobileNo NVARCHAR(25);
 GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ux_StoredWineReminder' AND object_id = OBJECT_ID(N'StoredWineReminder'))
-CREATE UNIQUE INDEX ux_StoredWineReminder ON StoredWineReminder (SW_ID, SWR_Days);
+BEGIN
+    IF EXISTS (SELECT 1 FROM StoredWineReminder GROUP BY SW_ID, SWR_Days HAVING COUNT(*) > 1)
+        PRINT N'ux_StoredWineReminder not created: StoredWineReminder holds rows with the same (SW_ID, SWR_Days); remove the duplicates and run this script again.';
+    ELSE
+        CREATE UNIQUE INDEX ux_StoredWineReminder ON StoredWineReminder (SW_ID, SWR_Days);
+END
 GO
 IF OBJECT_ID(N'StoredWineHistory', N'U') IS NULL
 CREATE TABLE StoredWineHistory (
@@ -939,7 +947,12 @@ IF COL_LENGTH(N'StoredWineHistory', N'SWH_Hash') IS NULL
 ALTER TABLE StoredWineHistory ADD SWH_Hash NVARCHAR(64);
 GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ux_StoredWineHistory_SWH_Seq' AND object_id = OBJECT_ID(N'StoredWineHistory'))
-CREATE UNIQUE INDEX ux_StoredWineHistory_SWH_Seq ON StoredWineHistory (SWH_Seq);
+BEGIN
+    IF EXISTS (SELECT 1 FROM StoredWineHistory GROUP BY SWH_Seq HAVING COUNT(*) > 1)
+        PRINT N'ux_StoredWineHistory_SWH_Seq not created: StoredWineHistory holds rows with the same (SWH_Seq); remove the duplicates and run this script again.';
+    ELSE
+        CREATE UNIQUE INDEX ux_StoredWineHistory_SWH_Seq ON StoredWineHistory (SWH_Seq);
+END
 GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineHistory_SW_ID' AND object_id = OBJECT_ID(N'StoredWineHistory'))
 CREATE INDEX ix_StoredWineHistory_SW_ID ON StoredWineHistory (SW_ID);
@@ -1427,7 +1440,12 @@ IF COL_LENGTH(N'StoredWine', N'SW_TurnedPrintSetNo') IS NULL
 ALTER TABLE StoredWine ADD SW_TurnedPrintSetNo NVARCHAR(10);
 GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ux_StoredWine_SW_No' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE UNIQUE INDEX ux_StoredWine_SW_No ON StoredWine (SW_No);
+BEGIN
+    IF EXISTS (SELECT 1 FROM StoredWine GROUP BY SW_No HAVING COUNT(*) > 1)
+        PRINT N'ux_StoredWine_SW_No not created: StoredWine holds rows with the same (SW_No); remove the duplicates and run this script again.';
+    ELSE
+        CREATE UNIQUE INDEX ux_StoredWine_SW_No ON StoredWine (SW_No);
+END
 GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SWM_No' AND object_id = OBJECT_ID(N'StoredWine'))
 CREATE INDEX ix_StoredWine_SWM_No ON StoredWine (SWM_No, SW_Resumed);

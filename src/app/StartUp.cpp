@@ -143,8 +143,11 @@ bool StartUp::RunStartUp()
 
     // 9: the venue database; the desk goes on without it.
     m_sys.connectedDbServer = m_sys.mainServerIp;
-    if (!m_sys.connectVenueDb(hostOf(m_sys.mainServerIp), QStringLiteral("ZUVor")))
-        ShowMsg(m_sys.prompter(), QStringLiteral("连接网络数据库失败，有部分功能暂时不能使用!"));
+    if (!m_sys.connectVenueDb(hostOf(m_sys.mainServerIp), QStringLiteral("ZUVor"))) {
+        const QString refusal = m_sys.acZuVor().serverRefusal();
+        ShowMsg(m_sys.prompter(),
+                refusal.isEmpty() ? QStringLiteral("连接网络数据库失败，有部分功能暂时不能使用!") : refusal);
+    }
 
     // 10: the images, then the stream connection is done with.
     const QList<QPair<const char *, QByteArray *>> images = {{"STREAM_COMPANY_BIGLOGO", &m_sys.companyBigLogo},

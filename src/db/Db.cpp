@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QtDebug>
@@ -107,6 +108,7 @@ bool Db::open(QString *error)
     QSqlDatabase db = handle();
     if (db.isOpen())
         return true;
+    m_serverRefusal.clear();
     // SQLite would take an empty file for a new database and make it one;
     // a venue file that lost its contents must not be silently replaced.
     if (m_settings.engine == Engine::Sqlite) {
@@ -127,6 +129,21 @@ bool Db::open(QString *error)
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     }
+    if (const QString query = m_dialect->versionQuery(); !query.isEmpty()) {
+        QSqlQuery q(db);
+        if (q.exec(query) && q.next()) {
+            if (const QString problem = m_dialect->versionProblem(q.value(0)); !problem.isEmpty()) {
+                q = QSqlQuery();
+                db.close();
+                m_serverRefusal = problem;
+                if (error)
+                    *error = problem;
+                return false;
+            }
+        }
+    }
+    if (const QString setup = m_dialect->sessionSetup(); !setup.isEmpty())
+        QSqlQuery(db).exec(setup);
     return true;
 }
 
@@ -156,20 +173,52 @@ QSqlQuery Db::newQuery() const
 
 void Db::observe(const QString &sql, const Params &params)
 {
-    if (StatementCatalogue *catalogue = StatementCatalogue::active())
-        catalogue->record(m_settings.engine, sql);
+    if (StatementCatalogue *catalogue = StatementCatalogue::active()) {
+        static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+        QStringList dateTexts;
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            if (it.value().metaType().id() == QMetaType::QString && day.match(it.value().toString()).hasMatch())
+                dateTexts << it.key();
+        catalogue->record(m_settings.engine, sql, dateTexts);
+    }
     if (m_observer)
         m_observer(sql, params);
 }
+
+QVariant Day(const QString &isoDate)
+{
+    static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (!day.match(isoDate).hasMatch())
+        return isoDate;
+    const QDate date = QDate::fromString(isoDate, Qt::ISODate);
+    return date.isValid() ? QVariant(date) : QVariant(isoDate);
+}
+
+namespace {
+
+// A row's values with its business dates typed. Written into a column of
+// any type a date reads back as the same text, so an insert needs no
+// knowledge of which columns are DATETIME.
+Params typedDays(const Params &values)
+{
+    Params typed = values;
+    for (auto it = typed.begin(); it != typed.end(); ++it)
+        if (it->metaType().id() == QMetaType::QString)
+            *it = Day(it->toString());
+    return typed;
+}
+
+} // namespace
 
 bool Db::run(QSqlQuery &query, const QString &sql, const Params &params)
 {
     observe(sql, params);
     query = newQuery();
+    const QString text = m_dialect->statementText(sql);
     // PostgreSQL cannot prepare DDL; a statement without values needs no plan.
     if (params.isEmpty())
-        return query.exec(sql);
-    if (!query.prepare(sql))
+        return query.exec(text);
+    if (!query.prepare(text))
         return false;
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         query.bindValue(QLatin1Char(':') + it.key(), it.value());
@@ -253,7 +302,7 @@ QSqlQuery *Db::openPrepared(const QString &sql, const Params &params)
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
         QSqlQuery q = newQuery();
-        if (!q.prepare(sql)) {
+        if (!q.prepare(m_dialect->statementText(sql))) {
             failed(q, sql);
             return nullptr;
         }
@@ -355,13 +404,13 @@ QString Db::insertSql(const QString &table, const Params &values)
 
 bool Db::insertRow(const QString &table, const Params &values, QSqlError *error)
 {
-    return exec(insertSql(table, values), values, error);
+    return exec(insertSql(table, values), typedDays(values), error);
 }
 
 QVariant Db::insert(const QString &table, const Params &values, const QString &keyColumn, QSqlError *error)
 {
     QSqlQuery q;
-    if (!run(q, m_dialect->insertWithKey(insertSql(table, values), keyColumn), values)) {
+    if (!run(q, m_dialect->insertWithKey(insertSql(table, values), keyColumn), typedDays(values))) {
         if (error)
             *error = lastError(q);
         return {};

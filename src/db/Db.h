@@ -21,6 +21,12 @@ class RecordModel;
 // Values bound by name; keys are written without the colon.
 using Params = QVariantMap;
 
+// A business date ('yyyy-MM-dd' text) as a typed date value, for a DATETIME
+// column: SQL Server reads such text by the login's language (day or month
+// first), a date value the same way everywhere. SQLite and PostgreSQL get
+// the same text they always had. Anything else is bound as it is.
+QVariant Day(const QString &isoDate);
+
 // A null QString binds as NULL. Columns the suite's other programs read as
 // text with nothing in it take their value through this, so they get ''.
 inline QString EmptyText(const QString &text = {})
@@ -43,6 +49,9 @@ public:
     void reconfigure(const DbSettings &settings);
 
     bool open(QString *error = nullptr);
+    // Why the last open refused a server it reached (a release the desk
+    // cannot work with); empty otherwise. No reconnect mends that.
+    const QString &serverRefusal() const { return m_serverRefusal; }
     // A second connection to the same database, for work whose transaction
     // must stay apart from this one's (the daily bill numbers). Made on first
     // use and kept, so a draw costs no login; opening it is the caller's.
@@ -187,6 +196,7 @@ private:
     std::unique_ptr<Db> m_side;
     bool failed(QSqlQuery &query, const QString &sql);
     bool m_txDoomed = false;
+    QString m_serverRefusal;
 };
 
 } // namespace sw

@@ -1,5 +1,11 @@
 #include "db/Dialect.h"
 
+#include "db/SqlServerUpgrade.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace sw {
 namespace {
 
@@ -132,14 +138,18 @@ public:
     QString nextSerialQuery() const override
     {
         // The serializable update keeps two PCs from drawing the same number,
-        // and from both inserting a counter that does not exist yet.
+        // and from both inserting a counter that does not exist yet. The
+        // number is returned after the commit: a driver that stops reading
+        // at the first result would otherwise leave the transaction open.
         return QStringLiteral("SET NOCOUNT ON;\n"
+                              "DECLARE @drawn BIGINT;\n"
                               "BEGIN TRAN;\n"
                               "UPDATE AutoSerialNo WITH (SERIALIZABLE) SET ASN_NO = ASN_NO + 1 "
                               "WHERE ASN_TYPE = :type;\n"
                               "IF @@ROWCOUNT = 0 INSERT INTO AutoSerialNo (ASN_NO, ASN_TYPE) VALUES (1, :type);\n"
-                              "SELECT ASN_NO FROM AutoSerialNo WHERE ASN_TYPE = :type;\n"
-                              "COMMIT TRAN;");
+                              "SELECT @drawn = ASN_NO FROM AutoSerialNo WHERE ASN_TYPE = :type;\n"
+                              "COMMIT TRAN;\n"
+                              "SELECT @drawn AS ASN_NO;");
     }
     QString nextDailyQuery() const override
     {
@@ -178,6 +188,43 @@ public:
     QString dateParam(const QString &param) const override { return QStringLiteral("CAST(%1 AS date)").arg(param); }
     QString beginReadOnly() const override { return QStringLiteral("BEGIN TRANSACTION"); }
     QString endReadOnly() const override { return QStringLiteral("ROLLBACK TRANSACTION"); }
+    QString statementText(const QString &sql) const override
+    {
+        static const QRegularExpression literal(QStringLiteral("(?<![\\w'])'(?:[^']|'')*'"));
+        QString out;
+        qsizetype last = 0;
+        for (auto it = literal.globalMatch(sql); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out += QStringView(sql).mid(last, m.capturedStart() - last);
+            const QStringView text = m.capturedView();
+            if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7F; }))
+                out += u'N';
+            out += text;
+            last = m.capturedEnd();
+        }
+        out += QStringView(sql).mid(last);
+        return out;
+    }
+    // Filtered indexes refuse writes from sessions without these.
+    QString sessionSetup() const override { return sqlServerSessionSettings(); }
+    // @@MICROSOFTVERSION answers on every release, SERVERPROPERTY's major
+    // version only from 2012 on.
+    QString versionQuery() const override
+    {
+        return QStringLiteral("SELECT CAST(@@MICROSOFTVERSION / 16777216 AS INT) AS MajorVersion");
+    }
+    QString versionProblem(const QVariant &answer) const override
+    {
+        bool number = false;
+        const int major = answer.toInt(&number);
+        // The date type and filtered indexes came with 2008 (release 10).
+        if (!number || major >= 10)
+            return {};
+        const QString name = major == 9 ? QStringLiteral("2005") : major == 8 ? QStringLiteral("2000")
+                                                                                : QStringLiteral("%1").arg(major);
+        return QStringLiteral("数据库服务器是SQL Server %1,存酒程序需要SQL Server 2008或更新的版本。请升级数据库服务器。")
+            .arg(name);
+    }
     // A filtered index takes only plain comparisons.
     QString storedLine(const QString &alias) const override
     {
@@ -185,8 +232,10 @@ public:
     }
     QString digitsAsKey(const QString &textExpr) const override
     {
-        return QStringLiteral("CASE WHEN %1 <> '' AND %1 NOT LIKE '%[^0-9]%' AND LEN(%1) <= 18 "
-                              "THEN CAST(%1 AS BIGINT) END")
+        // Compared byte for byte: under a Chinese collation [0-9] also takes
+        // full-width digits, which the CAST then refuses.
+        return QStringLiteral("CASE WHEN %1 <> '' AND %1 COLLATE Latin1_General_BIN NOT LIKE '%[^0-9]%' "
+                              "AND LEN(%1) <= 18 THEN CAST(%1 AS BIGINT) END")
             .arg(textExpr);
     }
     QString leftChars(const QString &expr, int n) const override
@@ -196,6 +245,11 @@ public:
 };
 
 } // namespace
+
+QString Dialect::versionProblem(const QVariant &) const
+{
+    return {};
+}
 
 QString Dialect::startsWith(const QString &column, const QString &param) const
 {
@@ -207,11 +261,17 @@ QString Dialect::likePrefix(const QString &value)
     QString escaped;
     escaped.reserve(value.size() + 1);
     for (QChar c : value) {
+        // "[" opens a character class on SQL Server.
         if (c == u'!' || c == u'%' || c == u'_' || c == u'[')
             escaped += u'!';
         escaped += c;
     }
     return escaped + u'%';
+}
+
+QString Dialect::likeFragment(const QString &value)
+{
+    return u'%' + likePrefix(value);
 }
 
 std::unique_ptr<Dialect> Dialect::create(Engine engine)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -41,6 +42,8 @@ public:
     // column LIKE :param, matching the value built by likePrefix().
     QString startsWith(const QString &column, const QString &param) const;
     static QString likePrefix(const QString &value);
+    // The same for a fragment found anywhere in the column.
+    static QString likeFragment(const QString &value);
 
     virtual QString addDays(const QString &dateExpr, const QString &daysExpr) const = 0;
     // The same for a date-time, kept in the form the engine's Qt driver
@@ -62,6 +65,17 @@ public:
     // (where the engine has no read-only state, a transaction rolled back).
     virtual QString beginReadOnly() const = 0;
     virtual QString endReadOnly() const = 0;
+
+    // The text the server is sent for a statement written in the portable
+    // form (SQL Server: Chinese literals as N'…', so that a database whose
+    // default collation is not Chinese does not turn them into "??").
+    virtual QString statementText(const QString &sql) const { return sql; }
+    // Run once on every new connection (empty: nothing).
+    virtual QString sessionSetup() const { return {}; }
+    // Asks the server which release it runs (empty: any will do), and why
+    // that answer is one the desk cannot work with (empty: it can).
+    virtual QString versionQuery() const { return {}; }
+    virtual QString versionProblem(const QVariant &answer) const;
 
     static std::unique_ptr<Dialect> create(Engine engine);
     static std::unique_ptr<Dialect> forDriver(const QString &qtDriverName);

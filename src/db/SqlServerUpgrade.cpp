@@ -11,6 +11,10 @@ struct Step
 {
     QString guard; // the condition under which the statement runs
     QString statement;
+    // A unique index: rows that already break it (a column just added to a
+    // table with rows, a database another program filled) make the script
+    // say so and go on without it.
+    QString duplicates, refusal;
 };
 
 // Splits a column list at the commas outside parentheses.
@@ -45,7 +49,8 @@ QList<Step> steps()
 {
     static const QRegularExpression table(QStringLiteral("^CREATE TABLE (\\w+) \\((.*)\\)$"),
                                           QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression index(QStringLiteral("^CREATE (?:UNIQUE )?INDEX (\\w+) ON (\\w+)"));
+    static const QRegularExpression index(
+        QStringLiteral("^CREATE (UNIQUE )?INDEX (\\w+) ON (\\w+) \\(([^)]*)\\)"));
     static const QRegularExpression comment(QStringLiteral("--[^\\n]*"));
     static const QRegularExpression constraint(QStringLiteral("^(PRIMARY KEY|UNIQUE|CONSTRAINT|FOREIGN KEY|CHECK)\\b"),
                                                QRegularExpression::CaseInsensitiveOption);
@@ -72,10 +77,18 @@ QList<Step> steps()
                             QStringLiteral("ALTER TABLE %1 ADD %2").arg(name, definition)};
             }
         } else if (const auto i = index.match(s); i.hasMatch()) {
-            out << Step{QStringLiteral("NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = %1 AND object_id = "
-                                       "OBJECT_ID(%2))")
-                            .arg(quoted(i.captured(1)), quoted(i.captured(2))),
-                        s};
+            Step step{QStringLiteral("NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = %1 AND object_id = "
+                                     "OBJECT_ID(%2))")
+                          .arg(quoted(i.captured(2)), quoted(i.captured(3))),
+                      s};
+            if (!i.captured(1).isEmpty()) {
+                step.duplicates = QStringLiteral("SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*) > 1")
+                                      .arg(i.captured(3), i.captured(4));
+                step.refusal = QStringLiteral("PRINT N'%1 not created: %2 holds rows with the same (%3); remove "
+                                              "the duplicates and run this script again.'")
+                                   .arg(i.captured(2), i.captured(3), i.captured(4));
+            }
+            out << step;
         }
     }
     return out;
@@ -83,23 +96,41 @@ QList<Step> steps()
 
 } // namespace
 
+QString sqlServerSessionSettings()
+{
+    return QStringLiteral("SET QUOTED_IDENTIFIER ON; SET ANSI_NULLS ON; SET ANSI_PADDING ON; SET ANSI_WARNINGS ON; "
+                          "SET CONCAT_NULL_YIELDS_NULL ON; SET ARITHABORT ON; SET NUMERIC_ROUNDABORT OFF;");
+}
+
 QString sqlServerUpgradeScript()
 {
     QString script = QStringLiteral("-- Adds to an existing SQL Server venue database (catalog ZUVor) the tables,\n"
                                     "-- columns and indexes the stored-wine desk uses and that are missing.\n"
                                     "-- Nothing that exists is changed or dropped; it can be run again.\n"
                                     "-- Made by: storewinectl sqlserver-script\n"
-                                    "SET NOCOUNT ON;\nGO\n");
-    for (const Step &step : steps())
-        script += QStringLiteral("IF %1\n%2;\nGO\n").arg(step.guard, step.statement);
+                                    "SET NOCOUNT ON;\n"
+                                    "-- What a filtered index needs to be created (sqlcmd starts with\n"
+                                    "-- QUOTED_IDENTIFIER off unless it is given -I).\n"
+                                    "%1\nGO\n")
+                         .arg(sqlServerSessionSettings());
+    for (const Step &step : steps()) {
+        if (step.duplicates.isEmpty())
+            script += QStringLiteral("IF %1\n%2;\nGO\n").arg(step.guard, step.statement);
+        else
+            script += QStringLiteral("IF %1\nBEGIN\n    IF EXISTS (%2)\n        %3;\n    ELSE\n        %4;\nEND\nGO\n")
+                          .arg(step.guard, step.duplicates, step.refusal, step.statement);
+    }
     return script;
 }
 
 QStringList sqlServerUpgradeStatements()
 {
     QStringList list;
-    for (const Step &step : steps())
+    for (const Step &step : steps()) {
         list << step.statement;
+        if (!step.duplicates.isEmpty())
+            list << step.duplicates << step.refusal;
+    }
     return list;
 }
 

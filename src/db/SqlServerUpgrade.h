@@ -10,6 +10,11 @@ namespace sw {
 // NULL) in those rows.
 QString sqlServerUpgradeScript();
 
+// The session settings a filtered index needs, for creating one and for
+// every statement that writes its table afterwards: the script's header, and
+// what the desk sets on each of its SQL Server connections.
+QString sqlServerSessionSettings();
+
 // The statements of that script without their guards, for checking.
 QStringList sqlServerUpgradeStatements();
 

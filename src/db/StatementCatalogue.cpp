@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
@@ -101,6 +102,10 @@ public:
     {
         return mark(QStringLiteral("endReadOnly"), m_engine->endReadOnly(), m_server->endReadOnly());
     }
+    QString statementText(const QString &sql) const override { return m_engine->statementText(sql); }
+    QString sessionSetup() const override { return m_engine->sessionSetup(); }
+    QString versionQuery() const override { return m_engine->versionQuery(); }
+    QString versionProblem(const QVariant &answer) const override { return m_engine->versionProblem(answer); }
 
 private:
     QString mark(const QString &name, const QString &engineText, const QString &serverText,
@@ -178,24 +183,26 @@ QString StatementCatalogue::unmarked(const QString &sql)
     return QString(sql).remove(marker);
 }
 
-void StatementCatalogue::record(Engine engine, const QString &sql)
+void StatementCatalogue::record(Engine engine, const QString &sql, const QStringList &dateTexts)
 {
     // Most statements run again and again: only a new one is rendered.
     {
         QMutexLocker lock(&m_mutex);
-        const QString key = engineName(engine) + QChar(0x1f) + sql;
+        const QString key = engineName(engine) + QChar(0x1f) + sql + QChar(0x1f) + dateTexts.join(u',');
         if (m_seen.contains(key))
             return;
         m_seen.insert(key);
     }
-    const QString server = forSqlServer(sql);
+    static const auto sqlServer = Dialect::create(Engine::SqlServer);
+    const QString server = sqlServer->statementText(forSqlServer(sql));
     QMutexLocker lock(&m_mutex);
     if (!m_file.isOpen() && !m_file.open(QIODevice::Append | QIODevice::Text))
         return;
     const QJsonObject line{{QStringLiteral("app"), QCoreApplication::applicationName()},
                            {QStringLiteral("engine"), engineName(engine)},
                            {QStringLiteral("sql"), unmarked(sql)},
-                           {QStringLiteral("tsql"), server}};
+                           {QStringLiteral("tsql"), server},
+                           {QStringLiteral("dates"), QJsonArray::fromStringList(dateTexts)}};
     m_file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     m_file.flush();
 }

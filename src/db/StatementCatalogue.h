@@ -32,7 +32,10 @@ public:
 
     // A dialect that writes the engine's fragments, marked.
     std::unique_ptr<Dialect> marking(std::unique_ptr<Dialect> engineDialect);
-    void record(Engine engine, const QString &sql);
+    // dateTexts: the values bound as 'yyyy-MM-dd' text, by name; SQL
+    // Server reads such text against a DATETIME column by the login's
+    // language, so the check wants to see where they go.
+    void record(Engine engine, const QString &sql, const QStringList &dateTexts = {});
 
     // The statement as SQL Server receives it: marked fragments replaced.
     QString forSqlServer(const QString &sql) const;

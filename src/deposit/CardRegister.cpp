@@ -206,7 +206,7 @@ bool CardRegister::writeOff(const Session &session, const QString &cardNo, const
             QStringLiteral("Update StoredWine Set SW_Resumed=1,SW_OutputGroupID=:group,SW_ResumeDate=:day,"
                            "SW_ResumeTime=:now,SW_ResumeClerk=:clerk,SW_ResumeFlag=0 Where SW_ID=:id And SW_Resumed=0"),
             {{QStringLiteral("group"), group},
-             {QStringLiteral("day"), session.businessDate},
+             {QStringLiteral("day"), Day(session.businessDate)},
              {QStringLiteral("now"), now},
              {QStringLiteral("clerk"), session.operatorName},
              {QStringLiteral("id"), l.id}},

@@ -193,7 +193,7 @@ DepositConfirmation::Outcome DepositConfirmation::confirm(const Request &r)
     for (const SubmittedLine &l : r.lines) {
         Params row{{QStringLiteral("SWM_No"), r.header.cardNo},
                    {QStringLiteral("SW_TelNo"), r.header.phone},
-                   {QStringLiteral("SW_StoreDate"), r.header.storeDate.isEmpty() ? QVariant() : r.header.storeDate},
+                   {QStringLiteral("SW_StoreDate"), r.header.storeDate.isEmpty() ? QVariant() : Day(r.header.storeDate)},
                    {QStringLiteral("SW_StoreClerkNo"), r.header.staffNo},
                    {QStringLiteral("SW_StoreClerk"), r.header.staffName},
                    {QStringLiteral("SW_StoreRoomNo"), r.header.roomNo.isEmpty() ? noRoom : r.header.roomNo},
@@ -205,7 +205,7 @@ DepositConfirmation::Outcome DepositConfirmation::confirm(const Request &r)
                    {QStringLiteral("SW_Quantity"), l.bottles},
                    {QStringLiteral("SW_SpareQuantity"), l.remainder},
                    {QStringLiteral("SW_StoreTime"), r.header.storeTime},
-                   {QStringLiteral("SW_EndDate"), l.endDate.isEmpty() ? QVariant() : l.endDate},
+                   {QStringLiteral("SW_EndDate"), l.endDate.isEmpty() ? QVariant() : Day(l.endDate)},
                    {QStringLiteral("SW_InputGroupID"), group},
                    {QStringLiteral("SW_No"), l.wineNo}};
         const int changed = m_db.execCount(

@@ -109,16 +109,18 @@ bool StoredWineDetailQuery::load(const Filter *f, RecordModel *into)
         if (f->cardType >= 0)
             add(QStringLiteral("SWM.SWM_StoreType=:ct"), "ct", f->cardType);
         if (!f->guest.isEmpty())
-            add(QStringLiteral("SWM.SWM_GuestName Like :guest"), "guest",
-                QLatin1Char('%') + f->guest + QLatin1Char('%'));
+            add(d.startsWith(QStringLiteral("SWM.SWM_GuestName"), QStringLiteral(":guest")), "guest",
+                Dialect::likeFragment(f->guest));
         if (f->bottles == Filter::Whole)
             sql += QStringLiteral(" And SW_OpenedFlag=0");
         else if (f->bottles == Filter::Opened)
             sql += QStringLiteral(" And SW_OpenedFlag=1");
         if (!f->cardNo.isEmpty())
-            add(QStringLiteral("SW.SWM_No Like :card"), "card", QLatin1Char('%') + f->cardNo + QLatin1Char('%'));
+            add(d.startsWith(QStringLiteral("SW.SWM_No"), QStringLiteral(":card")), "card",
+                Dialect::likeFragment(f->cardNo));
         if (!f->wineNo.isEmpty())
-            add(QStringLiteral("SW.SW_No Like :wine"), "wine", QLatin1Char('%') + f->wineNo + QLatin1Char('%'));
+            add(d.startsWith(QStringLiteral("SW.SW_No"), QStringLiteral(":wine")), "wine",
+                Dialect::likeFragment(f->wineNo));
         const QString today = d.dateParam(QStringLiteral(":today"));
         if (f->state == Filter::DueNotRetrieved)
             add(QStringLiteral("SW_EndDate>=%1 And SW_Resumed=0").arg(today), "today", f->businessDate);

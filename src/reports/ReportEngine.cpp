@@ -347,7 +347,9 @@ bool ReportEngine::prepare(Db *db, const ReportVariables &vars, QString *error)
         auto it = placeholder.globalMatch(q.sql);
         while (it.hasNext()) {
             const QString name = it.next().captured(1);
-            params.insert(name, vars.value(name));
+            // A business date typed: SQL Server reads date text by the language.
+            const QVariant value = vars.value(name);
+            params.insert(name, value.metaType().id() == QMetaType::QString ? Day(value.toString()) : value);
         }
         QSqlQuery query;
         if (!db->read(query, q.sql, params)) {

@@ -95,7 +95,7 @@ bool Confiscation::confiscate(const Session &session, const QList<qint64> &lineI
         const int changed = m_db.execCount(
             QStringLiteral("Update StoredWine Set SW_TurnedStore=1,SW_TurnedDate=:day,SW_TurnedOperater=:op,"
                            "SW_TurnedPrintSetNo=:bar Where SW_ID=:id And SW_TurnedStore=0"),
-            {{QStringLiteral("day"), session.businessDate},
+            {{QStringLiteral("day"), Day(session.businessDate)},
              {QStringLiteral("op"), session.operatorName},
              {QStringLiteral("bar"), session.barNo},
              {QStringLiteral("id"), id}},

@@ -28,7 +28,7 @@ bool ExpiryChange::setEndDate(qint64 lineId, const QDate &date, QString *error)
     if (!history.before({lineId}, error))
         return false;
     if (m_db.execCount(QStringLiteral("Update StoredWine Set SW_EndDate=:day Where SW_ID=:id"),
-                       {{QStringLiteral("day"), date.toString(Qt::ISODate)}, {QStringLiteral("id"), lineId}}, &e)
+                       {{QStringLiteral("day"), date}, {QStringLiteral("id"), lineId}}, &e)
         < 0) {
         *error = e.text();
         return false;

@@ -64,7 +64,7 @@ bool RetrievalPassword::issue(const QString &cardNo, const QString &phone, const
     QSqlError e;
     if (!m_db.exec(QStringLiteral("Update StoredWineMain Set SWM_PassWord=:pw,SWM_PassDateTime=:day Where SWM_No=:no"),
                    {{QStringLiteral("pw"), EncodePassword(plain, m_keys, m_clock.now())},
-                    {QStringLiteral("day"), businessDate},
+                    {QStringLiteral("day"), Day(businessDate)},
                     {QStringLiteral("no"), cardNo}},
                    &e)) {
         *error = e.text();

@@ -262,7 +262,7 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
                  {QStringLiteral("taken"), l.taken()},
                  {QStringLiteral("exchanged"), l.opened ? 0 : l.exchanged},
                  {QStringLiteral("master"), c.room.masterId},
-                 {QStringLiteral("day"), today},
+                 {QStringLiteral("day"), Day(today)},
                  {QStringLiteral("at"), now},
                  {QStringLiteral("note"), c.note},
                  {QStringLiteral("operator"), session.operatorName},

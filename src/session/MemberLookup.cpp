@@ -55,9 +55,11 @@ bool MemberLookup::search(const QString &name, const QString &cardNo, const QStr
 {
     QStringList conditions;
     Params params;
+    Db &db = m_sys.vipWithCenter ? m_sys.acCenterDB() : m_sys.acZuVor();
     if (!name.trimmed().isEmpty()) {
-        conditions << QStringLiteral("VCM_GuestName Like :name");
-        params.insert(QStringLiteral("name"), name + QLatin1Char('%'));
+        // Typed text, so its "%", "_" and "[" are letters, not wildcards.
+        conditions << db.dialect().startsWith(QStringLiteral("VCM_GuestName"), QStringLiteral(":name"));
+        params.insert(QStringLiteral("name"), Dialect::likePrefix(name));
     }
     if (!cardNo.trimmed().isEmpty()) {
         conditions << QStringLiteral("VCM_CardNo =:card");
@@ -74,7 +76,6 @@ bool MemberLookup::search(const QString &name, const QString &cardNo, const QStr
     if (!fitsColumn(name, column::VCM_GuestName) || !fitsColumn(cardNo, column::VCM_CardNo)
         || !fitsColumn(mobile, column::VCM_MobileNo))
         return true;
-    Db &db = m_sys.vipWithCenter ? m_sys.acCenterDB() : m_sys.acZuVor();
     db.load(into,
             QStringLiteral("Select VCM.* from VIPCardMaster VCM  Where ") + conditions.join(QStringLiteral(" And "))
                 + QStringLiteral(" And VCM_IfWriteOff=0"),

@@ -48,7 +48,7 @@ bool RequestQueues::signature(const QString &businessDate, Signature *out)
     const QString sql = part("StoredWineCallFromRoom", "SWCFR_ID", "SWCFR_ExecutFlag", "SWCFR_SysDate", unprinted)
         + QStringLiteral(" UNION ALL ")
         + part("StoredWine_Tmp", "SW_ID", "SW_ConfirmFlag", "SW_StoreDate", QStringLiteral("0"));
-    QSqlQuery *q = m_db.openPrepared(sql, {{QStringLiteral("day"), businessDate}});
+    QSqlQuery *q = m_db.openPrepared(sql, {{QStringLiteral("day"), Day(businessDate)}});
     if (!q)
         return false;
     *out = Signature();
@@ -113,7 +113,7 @@ bool RequestQueues::loadDeposits(const Session &session, Status status, RecordMo
 bool RequestQueues::loadPrepared(const QString &sql, const Session &session, Status status, RecordModel *into)
 {
     QSqlQuery *q = m_db.openPrepared(
-        sql, {{QStringLiteral("day"), session.businessDate}, {QStringLiteral("status"), int(status)}});
+        sql, {{QStringLiteral("day"), Day(session.businessDate)}, {QStringLiteral("status"), int(status)}});
     if (!q) {
         into->clear();
         return false;
@@ -167,7 +167,7 @@ bool RequestQueues::unprintedRetrievals(const QString &businessDate, QList<int> 
                         QStringLiteral("Select SWCFR_ID from StoredWineCallFromRoom") + m_db.dialect().noLock()
                             + QStringLiteral(" Where SWCFR_SysDate=:day And SWCFR_ExecutFlag=0 "
                                              "And SWCFR_IfPrinted=0 Order By SWCFR_ID"),
-                        {{QStringLiteral("day"), businessDate}}))
+                        {{QStringLiteral("day"), Day(businessDate)}}))
         return false;
     while (q.next())
         *ids << q.value(0).toInt();

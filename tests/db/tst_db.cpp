@@ -331,7 +331,7 @@ void TestDbLayer::valuesRoundTrip()
                              QStringLiteral("SELECT SW_FoodName, SW_SpareQuantity, SW_Quantity + SW_SpareQuantity, "
                                             "SW_StoreTime, SW_StoreRoomNo FROM StoredWine "
                                             "WHERE SW_EndDate <= :d AND SW_StoreDate = :s"),
-                             {{"d", "2026-02-28"}, {"s", "2026-01-31"}}));
+                             {{"d", Day(QStringLiteral("2026-02-28"))}, {"s", Day(QStringLiteral("2026-01-31"))}}));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("芝华士12年"));
     QCOMPARE(q.value(1).toDouble(), 0.5);
@@ -339,7 +339,7 @@ void TestDbLayer::valuesRoundTrip()
     QCOMPARE(q.value(3).toDateTime(), stamp);
     QVERIFY(q.value(4).isNull());
     QVERIFY(t.db().openQuery(q, QStringLiteral("SELECT COUNT(*) FROM StoredWine WHERE SW_EndDate < :d"),
-                             {{"d", "2026-02-28"}}));
+                             {{"d", Day(QStringLiteral("2026-02-28"))}}));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 0);
 }

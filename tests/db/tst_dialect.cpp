@@ -15,6 +15,8 @@ private slots:
     void sqlServerStatements_data();
     void sqlServerStatements();
     void likePrefixEscapes();
+    void versionRefusal_data();
+    void versionRefusal();
     void fragmentsRun_data()
     {
         addEngineColumn();
@@ -60,10 +62,44 @@ void TestDialect::sqlServerStatements()
 void TestDialect::likePrefixEscapes()
 {
     QCOMPARE(Dialect::likePrefix(QStringLiteral("1%_!")), QStringLiteral("1!%!_!!%"));
+    // On SQL Server "[" opens a class: "[VIP]" would match a single V, I or P.
+    QCOMPARE(Dialect::likeFragment(QStringLiteral("[VIP]")), QStringLiteral("%![VIP]%"));
+    QVERIFY(Dialect::create(Engine::SqlServer)
+                ->digitsAsKey(QStringLiteral("x"))
+                .contains(QStringLiteral("x COLLATE Latin1_General_BIN NOT LIKE '%[^0-9]%'")));
     const auto d = Dialect::create(Engine::SqlServer);
     const QString counter = d->nextSerialQuery();
     QVERIFY(counter.contains(QStringLiteral("WITH (SERIALIZABLE)")));
     QCOMPARE(counter.count(QStringLiteral(":type")), 3);
+    // The number comes back once the counter's transaction has committed.
+    QVERIFY(counter.indexOf(QStringLiteral("COMMIT TRAN;")) < counter.lastIndexOf(QStringLiteral("SELECT")));
+    QVERIFY(counter.endsWith(QStringLiteral("SELECT @drawn AS ASN_NO;")));
+}
+
+void TestDialect::versionRefusal_data()
+{
+    QTest::addColumn<QVariant>("answer");
+    QTest::addColumn<QString>("refusal"); // empty: the server is taken
+    QTest::newRow("SQL Server 2000") << QVariant(8) << "SQL Server 2000,存酒程序需要SQL Server 2008或更新的版本";
+    QTest::newRow("SQL Server 2005") << QVariant(9) << "SQL Server 2005,存酒程序需要SQL Server 2008或更新的版本";
+    QTest::newRow("SQL Server 2008") << QVariant(10) << "";
+    QTest::newRow("SQL Server 2022") << QVariant(16) << "";
+    QTest::newRow("no answer") << QVariant() << "";
+}
+
+// The server's answer to the dialect's question decides; the date type and
+// filtered indexes the desk relies on need 2008.
+void TestDialect::versionRefusal()
+{
+    QFETCH(QVariant, answer);
+    QFETCH(QString, refusal);
+    const auto d = Dialect::create(Engine::SqlServer);
+    QCOMPARE(d->versionQuery(), QStringLiteral("SELECT CAST(@@MICROSOFTVERSION / 16777216 AS INT) AS MajorVersion"));
+    const QString said = d->versionProblem(answer);
+    QVERIFY2(refusal.isEmpty() ? said.isEmpty() : said.contains(refusal), qPrintable(said));
+    for (Engine other : {Engine::Sqlite, Engine::Postgres})
+        QVERIFY(Dialect::create(other)->versionQuery().isEmpty());
+    QVERIFY(d->sessionSetup().contains(QStringLiteral("SET QUOTED_IDENTIFIER ON;")));
 }
 
 void TestDialect::fragmentsRun()
@@ -102,6 +138,14 @@ void TestDialect::fragmentsRun()
                          {{"p", Dialect::likePrefix(QStringLiteral("100%"))}}));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("0000001"));
+    QVERIFY(!q.next());
+    // A fragment anywhere, its "_" a letter: only the beer, not "100%纯麦".
+    QVERIFY(db.openQuery(q,
+                         QStringLiteral("SELECT SW_No FROM StoredWine WHERE ")
+                             + d.startsWith(QStringLiteral("SW_FoodName"), QStringLiteral(":p")),
+                         {{"p", Dialect::likeFragment(QStringLiteral("0_"))}}));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("0000002"));
     QVERIFY(!q.next());
 
     QVERIFY(db.openQuery(q, d.firstRows(QStringLiteral("SELECT SW_No FROM StoredWine ORDER BY SW_No DESC"), 1)));

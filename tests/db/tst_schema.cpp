@@ -228,6 +228,23 @@ void TestSchema::sqlServerScriptInTheDocsIsCurrent()
              "docs/sqlserver-add-missing.sql");
     // Every column of every table can be added on its own.
     const QString script = sqlServerUpgradeScript();
+    // Run with plain sqlcmd -i, whose session has QUOTED_IDENTIFIER off, the
+    // filtered indexes need the settings set before the first of them.
+    const qsizetype firstFiltered = script.indexOf(QLatin1String("ix_StoredWine_Stored_SW_EndDate"));
+    QVERIFY(firstFiltered > 0);
+    for (const char *setting : {"SET QUOTED_IDENTIFIER ON;", "SET ANSI_NULLS ON;", "SET ANSI_PADDING ON;",
+                                "SET ANSI_WARNINGS ON;", "SET CONCAT_NULL_YIELDS_NULL ON;", "SET ARITHABORT ON;",
+                                "SET NUMERIC_ROUNDABORT OFF;"}) {
+        const qsizetype at = script.indexOf(QLatin1String(setting));
+        QVERIFY2(at > 0 && at < script.indexOf(QLatin1String("CREATE TABLE")), setting);
+    }
+    // A unique index is made only where no rows break it; otherwise the script says so.
+    QVERIFY(script.contains(QStringLiteral(
+        "    IF EXISTS (SELECT 1 FROM StoredWine GROUP BY SW_No HAVING COUNT(*) > 1)\n"
+        "        PRINT N'ux_StoredWine_SW_No not created: StoredWine holds rows with the same (SW_No); remove the "
+        "duplicates and run this script again.';\n"
+        "    ELSE\n"
+        "        CREATE UNIQUE INDEX ux_StoredWine_SW_No ON StoredWine (SW_No);")));
     for (const QString &statement : schemaStatements(Engine::SqlServer))
         if (statement.contains(QLatin1String("CREATE TABLE")))
             for (const QString &line : statement.split(QLatin1Char('\n')))

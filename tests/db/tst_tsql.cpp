@@ -3,7 +3,10 @@
 #include "db/SqlServerUpgrade.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -25,6 +28,10 @@ private slots:
     void initTestCase();
     void schemaAndFragmentsParse();
     void everyStatementOfTheSuiteParses();
+    void collationAndDateRules_data();
+    void collationAndDateRules();
+    void dateParameterRule_data();
+    void dateParameterRule();
     void foreignTextIsFound_data();
     void foreignTextIsFound();
 
@@ -79,6 +86,77 @@ const QList<QPair<QString, QRegularExpression>> &foreignText()
         {QStringLiteral("@@IDENTITY"), QRegularExpression(QStringLiteral("@@IDENTITY"))},
     };
     return list;
+}
+
+// A literal SQL Server reads in the database's default collation: Chinese
+// text turns into "??" unless it is written N'…'.
+QString wideLiteralIn(const QString &tsql)
+{
+    static const QRegularExpression literal(QStringLiteral("(N?)'((?:[^']|'')*)'"));
+    for (auto it = literal.globalMatch(tsql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString text = m.captured(2);
+        if (m.captured(1).isEmpty() && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x7F; }))
+            return m.captured();
+    }
+    return {};
+}
+
+// A date written as 'yyyy-MM-dd' and compared with a DATETIME column: a
+// login whose language orders day before month reads it otherwise.
+QString ambiguousDateIn(const QString &tsql, const QStringList &dateColumns)
+{
+    static QRegularExpression rule;
+    if (rule.pattern().isEmpty()) {
+        const QString columns = dateColumns.join(u'|');
+        const QString date = QStringLiteral("N?'\\d{4}-\\d{2}-\\d{2}[^']*'");
+        rule = QRegularExpression(QStringLiteral("\\b(?:%1)\\s*(?:=|<>|<=|>=|<|>)\\s*%2|%2\\s*(?:=|<>|<=|>=|<|>)\\s*(?:\\w+\\.)?(?:%1)\\b|"
+                                                 "\\b(?:%1)\\s+BETWEEN\\s+%2")
+                                      .arg(columns, date),
+                                  QRegularExpression::CaseInsensitiveOption);
+    }
+    const QRegularExpressionMatch m = rule.match(tsql);
+    return m.hasMatch() ? m.captured() : QString();
+}
+
+// A value bound as 'yyyy-MM-dd' text that meets a DATETIME column without
+// the dialect's typed form: compared with it, or written into it.
+QString ambiguousDateParamIn(const QString &tsql, const QStringList &dateTexts, const QStringList &dateColumns)
+{
+    const QString columns = dateColumns.join(u'|');
+    for (const QString &name : dateTexts) {
+        const QString p = QStringLiteral(":%1\\b").arg(name);
+        const QRegularExpression compared(
+            QStringLiteral("\\b(?:%1)\\s*(?:=|<>|<=|>=|<|>)\\s*%2|%2\\s*(?:=|<>|<=|>=|<|>)\\s*(?:\\w+\\.)?(?:%1)\\b|"
+                           "\\b(?:%1)\\s+BETWEEN\\s+%2|\\b(?:%1)\\s+BETWEEN\\s+\\S+\\s+AND\\s+%2")
+                .arg(columns, p),
+            QRegularExpression::CaseInsensitiveOption);
+        if (const auto m = compared.match(tsql); m.hasMatch())
+            return m.captured();
+        // INSERT INTO t (a, b) VALUES (:a, :b): the value's column.
+        static const QRegularExpression insert(QStringLiteral("INSERT INTO \\w+ \\(([^)]*)\\) VALUES \\(([^)]*)\\)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        if (const auto m = insert.match(tsql); m.hasMatch()) {
+            const QStringList cols = m.captured(1).split(u',');
+            const QStringList values = m.captured(2).split(u',');
+            for (qsizetype i = 0; i < cols.size() && i < values.size(); ++i)
+                if (values[i].trimmed() == u':' + name && dateColumns.contains(cols[i].trimmed(), Qt::CaseInsensitive))
+                    return cols[i].trimmed() + QStringLiteral(" = :") + name;
+        }
+    }
+    return {};
+}
+
+// The DATETIME columns of the SQL Server tables.
+QStringList sqlServerDateColumns()
+{
+    QStringList columns;
+    static const QRegularExpression column(QStringLiteral("^\\s+(\\w+) DATETIME\\b"), QRegularExpression::MultilineOption);
+    for (const QString &s : schemaStatements(Engine::SqlServer))
+        for (auto it = column.globalMatch(s); it.hasNext();)
+            columns << it.next().captured(1);
+    columns.removeDuplicates();
+    return columns;
 }
 
 QString foreignIn(const QString &tsql)
@@ -170,6 +248,7 @@ void TestTsql::everyStatementOfTheSuiteParses()
         = qEnvironmentVariable("STOREWINE_DB_TEST_PROGRAMS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
     QSet<QString> programs, engines;
     QMap<QString, QStringList> byServerText; // T-SQL → programs that sent it
+    QMap<QString, QStringList> dateTextsOf; // T-SQL → values bound as date text
     QSet<QString> schema;
     for (Engine e : {Engine::Sqlite, Engine::Postgres})
         for (const QString &s : schemaStatements(e))
@@ -188,7 +267,11 @@ void TestTsql::everyStatementOfTheSuiteParses()
             // whose SQL Server form is parsed by the test above.
             if (schema.contains(o.value(QStringLiteral("sql")).toString()))
                 continue;
-            QStringList &senders = byServerText[o.value(QStringLiteral("tsql")).toString()];
+            const QString tsql = o.value(QStringLiteral("tsql")).toString();
+            for (const QJsonValue &v : o.value(QStringLiteral("dates")).toArray())
+                if (!dateTextsOf[tsql].contains(v.toString()))
+                    dateTextsOf[tsql] << v.toString();
+            QStringList &senders = byServerText[tsql];
             if (!senders.contains(app))
                 senders << app;
         }
@@ -217,6 +300,20 @@ void TestTsql::everyStatementOfTheSuiteParses()
     QVERIFY2(
         foreign.isEmpty(),
         qPrintable(QStringLiteral("engine text in statements for SQL Server:\n") + foreign.join(QLatin1Char('\n'))));
+    const QStringList dateColumns = sqlServerDateColumns();
+    QStringList unsafe;
+    for (auto it = byServerText.cbegin(); it != byServerText.cend(); ++it) {
+        if (const QString wide = wideLiteralIn(it.key()); !wide.isEmpty())
+            unsafe << QStringLiteral("Chinese literal without N: %1 (%2): %3").arg(wide, it.value().join(u','), it.key());
+        if (const QString date = ambiguousDateIn(it.key(), dateColumns); !date.isEmpty())
+            unsafe << QStringLiteral("date literal read by the login's language: %1 (%2): %3")
+                          .arg(date, it.value().join(u','), it.key());
+        if (const QString date = ambiguousDateParamIn(it.key(), dateTextsOf.value(it.key()), dateColumns);
+            !date.isEmpty())
+            unsafe << QStringLiteral("date text bound against a DATETIME column: %1 (%2): %3")
+                          .arg(date, it.value().join(u','), it.key());
+    }
+    QVERIFY2(unsafe.isEmpty(), qPrintable(unsafe.join(u'\n')));
     // A value spliced into the text instead of bound shows as one statement
     // sent with different quoted values. (Numbers differ legitimately: a
     // page size, a flag of another code path.)
@@ -263,6 +360,50 @@ void TestTsql::foreignTextIsFound_data()
     QTest::newRow("row lock suffix") << "SELECT a FROM t WHERE k=1 FOR UPDATE" << true;
     QTest::newRow("in a quoted value") << "SELECT a FROM t WHERE b='LIMIT 1 || x'" << false;
     QTest::newRow("t-sql") << "SELECT TOP 1 a FROM t WITH (NOLOCK) WHERE DATEADD(day, 1, d) > GETDATE()" << false;
+}
+
+void TestTsql::collationAndDateRules_data()
+{
+    QTest::addColumn<QString>("tsql");
+    QTest::addColumn<bool>("unsafe");
+    QTest::newRow("Chinese literal") << "SELECT CASE WHEN a=1 THEN '已取' END FROM t" << true;
+    QTest::newRow("national literal") << "SELECT CASE WHEN a=1 THEN N'已取' END FROM t" << false;
+    QTest::newRow("ASCII literal") << "SELECT a FROM t WHERE b='S'" << false;
+    QTest::newRow("date literal on a DATETIME column") << "SELECT a FROM StoredWine WHERE SW_EndDate>='2026-12-13'" << true;
+    QTest::newRow("reversed") << "SELECT a FROM StoredWine SW WHERE '2026-12-13' <= SW.SW_EndDate" << true;
+    QTest::newRow("unambiguous form") << "SELECT a FROM StoredWine WHERE SW_EndDate>='20261213'" << false;
+    QTest::newRow("date text column") << "SELECT a FROM Master WHERE MT_Date='2026-12-13'" << false;
+}
+
+void TestTsql::dateParameterRule_data()
+{
+    QTest::addColumn<QString>("tsql");
+    QTest::addColumn<bool>("unsafe");
+    QTest::newRow("compared") << "SELECT a FROM StoredWine WHERE SW_StoreDate=:day" << true;
+    QTest::newRow("compared, reversed") << "SELECT a FROM StoredWine SW WHERE :day <= SW.SW_EndDate" << true;
+    QTest::newRow("between") << "SELECT a FROM StoredWine WHERE SW_StoreDate BETWEEN :from AND :day" << true;
+    QTest::newRow("written") << "INSERT INTO StoredWine (SW_No,SW_StoreDate) VALUES (:SW_No,:SW_StoreDate)" << true;
+    QTest::newRow("typed") << "SELECT a FROM StoredWine WHERE SW_StoreDate=CAST(:day AS date)" << false;
+    QTest::newRow("a text column") << "SELECT a FROM AutoSerialNo_BillNo WHERE ASN_SysDate=:day" << false;
+}
+
+void TestTsql::dateParameterRule()
+{
+    QFETCH(QString, tsql);
+    QFETCH(bool, unsafe);
+    const QStringList dates{QStringLiteral("day"), QStringLiteral("SW_StoreDate")};
+    QCOMPARE(!ambiguousDateParamIn(tsql, dates, sqlServerDateColumns()).isEmpty(), unsafe);
+}
+
+// The rules the catalogue check applies, on statements written for them.
+void TestTsql::collationAndDateRules()
+{
+    QFETCH(QString, tsql);
+    QFETCH(bool, unsafe);
+    const auto d = Dialect::create(Engine::SqlServer);
+    QCOMPARE(!wideLiteralIn(tsql).isEmpty() || !ambiguousDateIn(tsql, sqlServerDateColumns()).isEmpty(), unsafe);
+    // What the desk sends SQL Server never holds a Chinese literal without N.
+    QVERIFY(wideLiteralIn(d->statementText(tsql)).isEmpty());
 }
 
 void TestTsql::foreignTextIsFound()

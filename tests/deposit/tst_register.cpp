@@ -296,7 +296,7 @@ void TestRegister::retrievedWindow()
     QFETCH(bool, shown);
     QVERIFY(cardsWithLines(t));
     QVERIFY(t.db.db().exec(QStringLiteral("UPDATE StoredWine SET SW_Resumed=1,SW_ResumeDate=:d"),
-                           {{QStringLiteral("d"), resumed}}));
+                           {{QStringLiteral("d"), Day(resumed)}}));
     CardRegister reg(t.sys.acZuVor(), t.sys.clock());
     std::unique_ptr<RecordModel> m(CardRegister::newLineModel(nullptr));
     CardRegister::LineFilter f;

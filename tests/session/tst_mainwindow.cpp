@@ -449,8 +449,8 @@ void TestMainWindow::requestSlipSaysWhatToBring()
     QCOMPARE(text.count(QStringLiteral("芝华士12年")), bottles);
     QVERIFY2(QString(text).remove(u' ').count(QStringLiteral("1瓶")) == bottles, qPrintable(text));
     const int id = t.db.db()
-                       .scalar(QStringLiteral(
-                           "SELECT MIN(SWCFR_ID) FROM StoredWineCallFromRoom WHERE SWCFR_SysDate='2026-12-13'"))
+                       .scalar(QStringLiteral("SELECT MIN(SWCFR_ID) FROM StoredWineCallFromRoom WHERE SWCFR_SysDate=:d"),
+                               {{QStringLiteral("d"), Day(QStringLiteral("2026-12-13"))}})
                        .toInt();
     QVERIFY(pdfBarcodes(written[0]).contains(QStringLiteral("CODE-128:%1").arg(id)));
 }

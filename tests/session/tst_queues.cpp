@@ -45,7 +45,8 @@ bool queues(TestSysset &t, int oldLines)
 QString withValues(QString sql, const Params &params)
 {
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        const QString value = it.value().metaType().id() == QMetaType::QString
+        const int type = it.value().metaType().id();
+        const QString value = type == QMetaType::QString || type == QMetaType::QDate
             ? QStringLiteral("'%1'").arg(it.value().toString())
             : it.value().toString();
         sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(it.key())), value);
