@@ -493,7 +493,7 @@ void TestReports::shippedDesignsAreReads()
         }
         if (e != Engine::Postgres)
             continue;
-        QVERIFY(t.db.db().exec(QStringLiteral("CREATE SEQUENCE design_probe")));
+        QVERIFY(execOwn(t.db.db(), QStringLiteral("CREATE SEQUENCE design_probe")));
         const QByteArray xml = "<report name=\"T\" width=\"80\" height=\"0\">\n"
                                "<query name=\"n\">SELECT nextval('design_probe') AS N</query>\n"
                                "<band type=\"summary\" height=\"6\"></band>\n</report>\n";
@@ -502,7 +502,7 @@ void TestReports::shippedDesignsAreReads()
         QVERIFY(engine.load(xml, QStringLiteral("09999"), &error));
         QVERIFY(!engine.prepare(&t.sys.acZuVor(), {}, &error));
         QVERIFY2(error.contains(QStringLiteral("read-only")), qPrintable(error));
-        QVERIFY(t.db.db().exec(QStringLiteral("SELECT 1"))); // the connection is usable again
+        QVERIFY(execOwn(t.db.db(), QStringLiteral("SELECT 1"))); // the connection is usable again
     }
 }
 

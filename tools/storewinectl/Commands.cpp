@@ -554,7 +554,7 @@ int submitDeposit(const Context &c)
                            {QStringLiteral("SW_Quantity"), bottles},
                            {QStringLiteral("SW_StoreDate"), day},
                            {QStringLiteral("SW_EndDate"),
-                            QDate::fromString(day, Qt::ISODate).addDays(limitDays).toString(Qt::ISODate)},
+                            ExpiryDate(false, QDate::fromString(day, Qt::ISODate), limitDays, 0).toString(Qt::ISODate)},
                            {QStringLiteral("SW_StoreTime"), QDateTime::currentDateTime()},
                            {QStringLiteral("SW_StoreClerkNo"), QStringLiteral("3002")},
                            {QStringLiteral("SW_StoreClerk"), QStringLiteral("杨帆")},
