@@ -270,6 +270,32 @@ bool BorrowLedger::giveBack(const Movement &m, qint64 *slipNo, QString *error)
     return write(m, false, slipNo, error);
 }
 
+BorrowLedger::Problem BorrowLedger::borrowProblem(const QString &staffId, const QString &foodNo, int quantity,
+                                                  const QString &roomNo)
+{
+    if (foodNo.isEmpty())
+        return {QStringLiteral("请先选择借酒的酒水名称!"), Problem::Focus::Item};
+    if (quantity <= 0)
+        return {QStringLiteral("借酒数量必须大于0!"), Problem::Focus::Quantity};
+    if (roomNo.isEmpty())
+        return {QStringLiteral("请选择借酒房台!")};
+    if (!hasRightFor(staffId, foodNo))
+        return {QStringLiteral("无该酒水项目的借酒权限设置!")};
+    return {};
+}
+
+BorrowLedger::Problem BorrowLedger::returnProblem(const QString &staffId, const QString &foodNo, int quantity)
+{
+    if (foodNo.isEmpty())
+        return {QStringLiteral("请先选择还酒的酒水名称!"), Problem::Focus::Item};
+    if (quantity <= 0)
+        return {QStringLiteral("还酒数量必须大于0!"), Problem::Focus::Quantity};
+    // Nobody to book the return on: the ledger would get a row of no one.
+    if (staffId.isEmpty())
+        return {QStringLiteral("请先刷还酒员工的卡!")};
+    return {};
+}
+
 bool BorrowLedger::write(const Movement &m, bool isBorrow, qint64 *slipNo, QString *error)
 {
     *slipNo = 0;

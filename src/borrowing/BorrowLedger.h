@@ -89,6 +89,18 @@ public:
     enum class Direction { All, Borrow, Return, Cancelled };
     bool loadQuery(const QString &staffId, const QString &period, Direction direction, RecordModel *into);
 
+    // What stops a borrow or a return as it was entered: the first in the
+    // order the bar meets them, and the box that then wants the focus.
+    struct Problem
+    {
+        enum class Focus { None, Item, Quantity };
+        QString text;
+        Focus focus = Focus::None;
+        bool any() const { return !text.isEmpty(); }
+    };
+    Problem borrowProblem(const QString &staffId, const QString &foodNo, int quantity, const QString &roomNo);
+    static Problem returnProblem(const QString &staffId, const QString &foodNo, int quantity);
+
     struct Movement
     {
         Session session;

@@ -19,10 +19,6 @@
 
 namespace sw {
 
-namespace {
-constexpr int kBorrowAuthorization = 25; // "借酒超限"
-}
-
 TfrmJieJiuAdd::TfrmJieJiuAdd(TSysset &sys, ModalRunner &runner, const QString &hostName, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
@@ -189,22 +185,14 @@ void TfrmJieJiuAdd::computeLimits()
 
 void TfrmJieJiuAdd::confirm()
 {
-    if (lkcbFoodList->foodNo().isEmpty()) {
-        ShowMsg(m_sys.prompter(), QStringLiteral("请先选择借酒的酒水名称!"));
-        lkcbFoodList->setFocus();
-        return;
-    }
-    if (edtQuantity->value() <= 0) {
-        ShowMsg(m_sys.prompter(), QStringLiteral("借酒数量必须大于0!"));
-        edtQuantity->setFocus();
-        return;
-    }
-    if (cbRoomNo->currentIndex() < 0 || cbRoomNo->currentText().isEmpty()) {
-        ShowMsg(m_sys.prompter(), QStringLiteral("请选择借酒房台!"));
-        return;
-    }
-    if (!m_ledger->hasRightFor(m_staffId, lkcbFoodList->foodNo())) {
-        ShowMsg(m_sys.prompter(), QStringLiteral("无该酒水项目的借酒权限设置!"));
+    const QString room = cbRoomNo->currentIndex() < 0 ? QString() : cbRoomNo->currentText();
+    if (const auto problem = m_ledger->borrowProblem(m_staffId, lkcbFoodList->foodNo(), edtQuantity->value(), room);
+        problem.any()) {
+        ShowMsg(m_sys.prompter(), problem.text);
+        if (problem.focus == BorrowLedger::Problem::Focus::Item)
+            lkcbFoodList->setFocus();
+        else if (problem.focus == BorrowLedger::Problem::Focus::Quantity)
+            edtQuantity->setFocus();
         return;
     }
     computeLimits(); // what the boxes show is what is checked and written
@@ -217,7 +205,7 @@ void TfrmJieJiuAdd::confirm()
             return;
     } else {
         AuthorizeRequest request;
-        request.kind = kBorrowAuthorization;
+        request.kind = kBorrowOverLimitKind;
         request.masterId = m_occupancy;
         request.roomNo = cbRoomNo->currentText();
         request.description = QStringLiteral(" 房台:%1 借酒人:%2,酒水项目:%3,数量:%4,日超出:%5,月超出:%6")

@@ -21,10 +21,6 @@
 
 namespace sw {
 
-namespace {
-constexpr int kBorrowAuthorization = 25; // "借酒超限"
-} // namespace
-
 TfrmJieJiuDetail::TfrmJieJiuDetail(TSysset &sys, ModalRunner &runner, const QString &hostName, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
@@ -162,7 +158,7 @@ void TfrmJieJiuDetail::findStaff()
         return;
     const QString staffId = picker.clerkNo();
     AuthorizeRequest request;
-    request.kind = kBorrowAuthorization;
+    request.kind = kBorrowOverLimitKind;
     request.description = QStringLiteral(" 员工:%1 无卡借酒授权").arg(staffId);
     TfrmSelectAuthorizeClerk auth(m_sys, m_runner, request, m_hostName, this);
     auth.setSelectClerkEnabled(false);
@@ -219,7 +215,7 @@ void TfrmJieJiuDetail::cancelRow()
         == AnswerNo)
         return;
     AuthorizeRequest request;
-    request.kind = kBorrowAuthorization;
+    request.kind = kBorrowOverLimitKind;
     request.roomNo = room;
     request.description = flag == Borrowed
         ? QStringLiteral(" 房台:%1 借酒人:%2,酒水项目:%3,数量:%4").arg(room, edtClerkName->text(), food).arg(out)

@@ -126,19 +126,13 @@ void TfrmJieJiuHuanJiu::showPrice()
 
 void TfrmJieJiuHuanJiu::confirm()
 {
-    if (lkcbFoodList->foodNo().isEmpty()) {
-        ShowMsg(m_sys.prompter(), QStringLiteral("请先选择还酒的酒水名称!"));
-        lkcbFoodList->setFocus();
-        return;
-    }
-    if (edtQuantity->value() <= 0) {
-        ShowMsg(m_sys.prompter(), QStringLiteral("还酒数量必须大于0!"));
-        edtQuantity->setFocus();
-        return;
-    }
-    // Nobody to book the return on: the ledger would get a row of no one.
-    if (m_staffId.isEmpty()) {
-        ShowMsg(m_sys.prompter(), QStringLiteral("请先刷还酒员工的卡!"));
+    if (const auto problem = BorrowLedger::returnProblem(m_staffId, lkcbFoodList->foodNo(), edtQuantity->value());
+        problem.any()) {
+        ShowMsg(m_sys.prompter(), problem.text);
+        if (problem.focus == BorrowLedger::Problem::Focus::Item)
+            lkcbFoodList->setFocus();
+        else if (problem.focus == BorrowLedger::Problem::Focus::Quantity)
+            edtQuantity->setFocus();
         return;
     }
     const QString quantity = QString::number(edtQuantity->value());

@@ -16,10 +16,6 @@
 
 namespace sw {
 
-namespace {
-constexpr int kExpiryChangeKind = 15;
-}
-
 TfrmModifyStoreWineEndDate::TfrmModifyStoreWineEndDate(TSysset &sys, ModalRunner &runner, const Line &line,
                                                        QWidget *parent)
     : QDialog(parent)

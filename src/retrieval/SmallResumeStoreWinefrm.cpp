@@ -30,10 +30,6 @@
 
 namespace sw {
 
-namespace {
-constexpr int kExchangeKind = 18;
-}
-
 TfrmSmallResumeStoreWine::TfrmSmallResumeStoreWine(TSysset &sys, ModalRunner &runner, HttpGetter &http, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)

@@ -33,8 +33,6 @@ namespace sw {
 
 namespace {
 
-constexpr int kNoCardRetrievalKind = 27;
-
 // The cards the typed search keeps.
 class CardFilter : public QSortFilterProxyModel
 {
@@ -384,7 +382,7 @@ void TfrmSmallStoreWineList::retrieveWithoutCard()
     const QString guest = m_cards->text(row, QStringLiteral("SWM_GuestName"));
     if (m_sys.visibleCardPrinter == 1 && m_sys.noCardRetrieveAuthMode > 0) {
         AuthorizeRequest request;
-        request.kind = kNoCardRetrievalKind;
+        request.kind = kRetrievalWithoutCardKind;
         request.description
             = QStringLiteral("酒卡号:") + card + QStringLiteral(",存酒人:") + guest + QStringLiteral(",无卡取酒授权");
         TfrmSelectAuthorizeClerk auth(m_sys, m_runner, request, QSysInfo::machineHostName(), this);

@@ -86,7 +86,7 @@ AuthorizeResult Authorize(TSysset &sys, const AuthorizeRequest &request, const s
         return result;
     }
     const QSqlRecord r = q.record();
-    if (request.kind == 8) {
+    if (request.kind == kWaiveAmountKind) {
         const int limit = r.value(QStringLiteral("C_TruncMaxMoney")).toString().trimmed().toInt();
         if (limit < request.amount) {
             result.status = AuthorizeResult::Refused;

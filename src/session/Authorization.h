@@ -17,6 +17,12 @@ struct AuthorizationKind
 };
 
 constexpr int kAuthorizationKinds = 29;
+// The kinds the desk asks for, by what they let through.
+constexpr int kWaiveAmountKind = 8; // 舍零: the request carries an amount
+constexpr int kExpiryChangeKind = 15; // 修改存酒到期日期
+constexpr int kExchangeKind = 18; // 存酒兑换
+constexpr int kBorrowOverLimitKind = 25; // 借酒超限 (also card-less borrowing and cancelling a ledger row)
+constexpr int kRetrievalWithoutCardKind = 27; // 无卡取酒
 const AuthorizationKind &authorizationKind(int kind); // 0 … 28
 
 struct AuthorizeRequest
