@@ -8,6 +8,7 @@
 #include "reports/ReportPrinter.h"
 #include "session/MemberLookup.h"
 #include "ui/DataGrid.h"
+#include "ui/SmsReminderBoxes.h"
 #include "ui/ModalRunner.h"
 
 #include <QCheckBox>
@@ -78,19 +79,11 @@ TfrmSaveStoreWineTmp::TfrmSaveStoreWineTmp(TSysset &sys, ModalRunner &runner, Ht
     dbgrdhDanJuMingXi->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     edtStoreClerk = line("edtStoreClerk");
     edtStoreRoomNo = line("edtStoreRoomNo");
-    cbReceiveHintMsgBeforeDays7 = new QCheckBox(QStringLiteral("前7天短信提醒"), this);
-    cbReceiveHintMsgBeforeDays7->setObjectName(QStringLiteral("cbReceiveHintMsgBeforeDays7"));
-    cbReceiveHintMsgBeforeDays3 = new QCheckBox(QStringLiteral("前3天短信提醒"), this);
-    cbReceiveHintMsgBeforeDays3->setObjectName(QStringLiteral("cbReceiveHintMsgBeforeDays3"));
-    auto hour = [this](const char *name, int value) {
-        auto *s = new QSpinBox(this);
-        s->setObjectName(QLatin1String(name));
-        s->setRange(0, 23);
-        s->setValue(value);
-        return s;
-    };
-    nedtReceiveHintBeginTime = hour("nedtReceiveHintBeginTime", sys.smsHintBeginHour);
-    nedtReceiveHintEndTime = hour("nedtReceiveHintEndTime", sys.smsHintEndHour);
+    const SmsReminderBoxes sms(this, sys.smsHintBeginHour, sys.smsHintEndHour);
+    cbReceiveHintMsgBeforeDays7 = sms.days7;
+    cbReceiveHintMsgBeforeDays3 = sms.days3;
+    nedtReceiveHintBeginTime = sms.beginHour;
+    nedtReceiveHintEndTime = sms.endHour;
     edtFoodName = new QLineEdit(this);
     edtFoodName->setObjectName(QStringLiteral("edtFoodName"));
     edtFoodName->setReadOnly(true);
@@ -134,15 +127,7 @@ TfrmSaveStoreWineTmp::TfrmSaveStoreWineTmp(TSysset &sys, ModalRunner &runner, Ht
     auto *deposit = new QFormLayout;
     deposit->addRow(QStringLiteral("存酒员工:"), edtStoreClerk);
     deposit->addRow(QStringLiteral("存酒房台:"), edtStoreRoomNo);
-    auto *hints = new QHBoxLayout;
-    hints->addWidget(cbReceiveHintMsgBeforeDays7);
-    hints->addWidget(cbReceiveHintMsgBeforeDays3);
-    deposit->addRow(hints);
-    auto *window = new QHBoxLayout;
-    window->addWidget(nedtReceiveHintBeginTime);
-    window->addWidget(new QLabel(QStringLiteral("至"), this));
-    window->addWidget(nedtReceiveHintEndTime);
-    deposit->addRow(QStringLiteral("短信提醒时间:"), window);
+    sms.addTo(deposit);
     auto *food = new QHBoxLayout;
     food->addWidget(edtFoodName, 1);
     food->addWidget(btnSelectFood);

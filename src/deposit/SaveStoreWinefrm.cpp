@@ -9,6 +9,7 @@
 #include "session/MemberLookup.h"
 #include "session/SelectClerkfrm.h"
 #include "ui/DataGrid.h"
+#include "ui/SmsReminderBoxes.h"
 #include "ui/ModalRunner.h"
 
 #include <QCheckBox>
@@ -83,19 +84,11 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, ModalRunner &runner, HttpGett
     cbRoomNo->setObjectName(QStringLiteral("cbRoomNo"));
     cbRoomNo->setEditable(true);
     cbRoomNo->setInsertPolicy(QComboBox::NoInsert);
-    cbReceiveHintMsgBeforeDays7 = new QCheckBox(QStringLiteral("前7天短信提醒"), this);
-    cbReceiveHintMsgBeforeDays7->setObjectName(QStringLiteral("cbReceiveHintMsgBeforeDays7"));
-    cbReceiveHintMsgBeforeDays3 = new QCheckBox(QStringLiteral("前3天短信提醒"), this);
-    cbReceiveHintMsgBeforeDays3->setObjectName(QStringLiteral("cbReceiveHintMsgBeforeDays3"));
-    auto hour = [this](const char *name, int value) {
-        auto *s = new QSpinBox(this);
-        s->setObjectName(QLatin1String(name));
-        s->setRange(0, 23);
-        s->setValue(value);
-        return s;
-    };
-    nedtReceiveHintBeginTime = hour("nedtReceiveHintBeginTime", sys.smsHintBeginHour);
-    nedtReceiveHintEndTime = hour("nedtReceiveHintEndTime", sys.smsHintEndHour);
+    const SmsReminderBoxes sms(this, sys.smsHintBeginHour, sys.smsHintEndHour);
+    cbReceiveHintMsgBeforeDays7 = sms.days7;
+    cbReceiveHintMsgBeforeDays3 = sms.days3;
+    nedtReceiveHintBeginTime = sms.beginHour;
+    nedtReceiveHintEndTime = sms.endHour;
     auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
@@ -127,15 +120,7 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, ModalRunner &runner, HttpGett
     staff->addWidget(btnSelectClerk);
     form->addRow(QStringLiteral("存酒员工:"), staff);
     form->addRow(QStringLiteral("房台号:"), cbRoomNo);
-    auto *hints = new QHBoxLayout;
-    hints->addWidget(cbReceiveHintMsgBeforeDays7);
-    hints->addWidget(cbReceiveHintMsgBeforeDays3);
-    form->addRow(hints);
-    auto *window = new QHBoxLayout;
-    window->addWidget(nedtReceiveHintBeginTime);
-    window->addWidget(new QLabel(QStringLiteral("至"), this));
-    window->addWidget(nedtReceiveHintEndTime);
-    form->addRow(QStringLiteral("短信提醒时间:"), window);
+    sms.addTo(form);
     auto *lineButtons = new QHBoxLayout;
     for (QPushButton *b : {btnAddMingXi, btnBaoCunMingxi, btnDel})
         lineButtons->addWidget(b);

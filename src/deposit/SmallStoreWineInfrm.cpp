@@ -10,6 +10,7 @@
 #include "session/FindVipfrm.h"
 #include "session/SelectClerkfrm.h"
 #include "ui/DataGrid.h"
+#include "ui/SmsReminderBoxes.h"
 #include "ui/ModalRunner.h"
 
 #include <QCheckBox>
@@ -77,19 +78,11 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QW
     cbOpenedFlag = new QComboBox(this);
     cbOpenedFlag->setObjectName(QStringLiteral("cbOpenedFlag"));
     cbOpenedFlag->addItems({QStringLiteral("整瓶"), QStringLiteral("开封")});
-    cbReceiveHintMsgBeforeDays7 = new QCheckBox(QStringLiteral("前7天短信提醒"), this);
-    cbReceiveHintMsgBeforeDays7->setObjectName(QStringLiteral("cbReceiveHintMsgBeforeDays7"));
-    cbReceiveHintMsgBeforeDays3 = new QCheckBox(QStringLiteral("前3天短信提醒"), this);
-    cbReceiveHintMsgBeforeDays3->setObjectName(QStringLiteral("cbReceiveHintMsgBeforeDays3"));
-    auto hour = [this](const char *name, int value) {
-        auto *s = new QSpinBox(this);
-        s->setObjectName(QLatin1String(name));
-        s->setRange(0, 23);
-        s->setValue(value);
-        return s;
-    };
-    nedtReceiveHintBeginTime = hour("nedtReceiveHintBeginTime", sys.smsHintBeginHour);
-    nedtReceiveHintEndTime = hour("nedtReceiveHintEndTime", sys.smsHintEndHour);
+    const SmsReminderBoxes sms(this, sys.smsHintBeginHour, sys.smsHintEndHour);
+    cbReceiveHintMsgBeforeDays7 = sms.days7;
+    cbReceiveHintMsgBeforeDays3 = sms.days3;
+    nedtReceiveHintBeginTime = sms.beginHour;
+    nedtReceiveHintEndTime = sms.endHour;
     nedtQuantity = new QSpinBox(this);
     nedtQuantity->setObjectName(QStringLiteral("nedtQuantity"));
     nedtQuantity->setRange(0, 9999);
@@ -144,16 +137,7 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QW
     form->addRow(QStringLiteral("存酒员工:"), row(edtStoreClerk, btnSelectClerk));
     form->addRow(QStringLiteral("房台号:"), cbRoomNo);
     form->addRow(QStringLiteral("业务电话:"), edtYWTelNo);
-    auto *hints = new QHBoxLayout;
-    hints->addWidget(cbReceiveHintMsgBeforeDays7);
-    hints->addWidget(cbReceiveHintMsgBeforeDays3);
-    form->addRow(QString(), hints);
-    auto *hours = new QHBoxLayout;
-    hours->addWidget(nedtReceiveHintBeginTime);
-    hours->addWidget(new QLabel(QStringLiteral("至"), this));
-    hours->addWidget(nedtReceiveHintEndTime);
-    hours->addStretch();
-    form->addRow(QStringLiteral("短信提醒时间:"), hours);
+    sms.addTo(form);
     form->addRow(QStringLiteral("备注:"), edtNote);
 
     auto *lines = new QGroupBox(QStringLiteral("存酒明细"), this);

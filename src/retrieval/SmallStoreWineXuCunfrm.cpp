@@ -3,6 +3,7 @@
 #include "app/Sysset.h"
 #include "base/Prompter.h"
 #include "ui/DataGrid.h"
+#include "ui/SmsReminderBoxes.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -42,19 +43,11 @@ TfrmSmallStoreWineXuCun::TfrmSmallStoreWineXuCun(TSysset &sys, QWidget *parent)
     edtTelNo = line("edtTelNo", false, true);
     edtVipCardNo = line("edtVipCardNo", false, true);
     edtStoreType = line("edtStoreType", false, true);
-    cbReceiveHintMsgBeforeDays7 = new QCheckBox(QStringLiteral("前7天短信提醒"), this);
-    cbReceiveHintMsgBeforeDays7->setObjectName(QStringLiteral("cbReceiveHintMsgBeforeDays7"));
-    cbReceiveHintMsgBeforeDays3 = new QCheckBox(QStringLiteral("前3天短信提醒"), this);
-    cbReceiveHintMsgBeforeDays3->setObjectName(QStringLiteral("cbReceiveHintMsgBeforeDays3"));
-    auto hour = [this](const char *name, int value) {
-        auto *s = new QSpinBox(this);
-        s->setObjectName(QLatin1String(name));
-        s->setRange(0, 23);
-        s->setValue(value);
-        return s;
-    };
-    nedtReceiveHintBeginTime = hour("nedtReceiveHintBeginTime", 15);
-    nedtReceiveHintEndTime = hour("nedtReceiveHintEndTime", 16);
+    const SmsReminderBoxes sms(this, 15, 16);
+    cbReceiveHintMsgBeforeDays7 = sms.days7;
+    cbReceiveHintMsgBeforeDays3 = sms.days3;
+    nedtReceiveHintBeginTime = sms.beginHour;
+    nedtReceiveHintEndTime = sms.endHour;
     for (QWidget *w : std::initializer_list<QWidget *>{cbReceiveHintMsgBeforeDays7, cbReceiveHintMsgBeforeDays3,
                                                        nedtReceiveHintBeginTime, nedtReceiveHintEndTime})
         w->installEventFilter(this);
@@ -75,16 +68,7 @@ TfrmSmallStoreWineXuCun::TfrmSmallStoreWineXuCun(TSysset &sys, QWidget *parent)
     form->addRow(QStringLiteral("存酒单分类:"), edtStoreType);
     form->addRow(QStringLiteral("存酒员工:"), edtStoreClerk);
     form->addRow(QStringLiteral("房台号:"), edtRoomNo);
-    auto *hints = new QHBoxLayout;
-    hints->addWidget(cbReceiveHintMsgBeforeDays7);
-    hints->addWidget(cbReceiveHintMsgBeforeDays3);
-    form->addRow(QString(), hints);
-    auto *hours = new QHBoxLayout;
-    hours->addWidget(nedtReceiveHintBeginTime);
-    hours->addWidget(new QLabel(QStringLiteral("至"), this));
-    hours->addWidget(nedtReceiveHintEndTime);
-    hours->addStretch();
-    form->addRow(QStringLiteral("短信提醒时间:"), hours);
+    sms.addTo(form);
     form->addRow(QStringLiteral("备注:"), edtNote);
     auto *body = new QHBoxLayout;
     body->addLayout(form);
