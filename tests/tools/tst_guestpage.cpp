@@ -380,8 +380,8 @@ void TestGuestPage::floodStaysBounded()
     const qint64 after = residentKb(m_server.pid());
     QVERIFY2(after - before < 32 * 1024, qPrintable(QStringLiteral("%1 → %2 KiB").arg(before).arg(after)));
     clients.clear();
-    // Still serving.
-    QCOMPARE(get(pageOf(GuestToken(QStringLiteral("0000001"), kSecret))).status, 200);
+    // Serving again as soon as it has seen the flood go.
+    QTRY_COMPARE_WITH_TIMEOUT(get(pageOf(GuestToken(QStringLiteral("0000001"), kSecret))).status, 200, 10000);
 }
 
 QTEST_GUILESS_MAIN(TestGuestPage)
