@@ -71,6 +71,9 @@ void HttpGate::onConnection()
             continue;
         }
         m_buffers.insert(socket, {});
+        // Qt's own buffer is bounded too: past it the kernel holds the bytes
+        // and TCP slows the sender down.
+        socket->setReadBufferSize(m_limits.maxHeadBytes + 1);
         auto *deadline = new QTimer(this);
         deadline->setSingleShot(true);
         deadline->setInterval(m_limits.headTimeoutMs);
