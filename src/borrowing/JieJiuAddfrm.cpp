@@ -186,15 +186,10 @@ void TfrmJieJiuAdd::computeLimits()
 void TfrmJieJiuAdd::confirm()
 {
     const QString room = cbRoomNo->currentIndex() < 0 ? QString() : cbRoomNo->currentText();
-    if (const auto problem = m_ledger->borrowProblem(m_staffId, lkcbFoodList->foodNo(), edtQuantity->value(), room);
-        problem.any()) {
-        ShowMsg(m_sys.prompter(), problem.text);
-        if (problem.focus == BorrowLedger::Problem::Focus::Item)
-            lkcbFoodList->setFocus();
-        else if (problem.focus == BorrowLedger::Problem::Focus::Quantity)
-            edtQuantity->setFocus();
+    if (SayEntryProblem(m_sys.prompter(),
+                        m_ledger->borrowProblem(m_staffId, lkcbFoodList->foodNo(), edtQuantity->value(), room),
+                        lkcbFoodList, edtQuantity))
         return;
-    }
     computeLimits(); // what the boxes show is what is checked and written
     const QString item = lkcbFoodList->foodName();
     const QString quantity = QString::number(edtQuantity->value());

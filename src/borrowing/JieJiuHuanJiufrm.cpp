@@ -126,15 +126,10 @@ void TfrmJieJiuHuanJiu::showPrice()
 
 void TfrmJieJiuHuanJiu::confirm()
 {
-    if (const auto problem = BorrowLedger::returnProblem(m_staffId, lkcbFoodList->foodNo(), edtQuantity->value());
-        problem.any()) {
-        ShowMsg(m_sys.prompter(), problem.text);
-        if (problem.focus == BorrowLedger::Problem::Focus::Item)
-            lkcbFoodList->setFocus();
-        else if (problem.focus == BorrowLedger::Problem::Focus::Quantity)
-            edtQuantity->setFocus();
+    if (SayEntryProblem(m_sys.prompter(),
+                        BorrowLedger::returnProblem(m_staffId, lkcbFoodList->foodNo(), edtQuantity->value()),
+                        lkcbFoodList, edtQuantity))
         return;
-    }
     const QString quantity = QString::number(edtQuantity->value());
     if (ShowMsg(m_sys.prompter(),
                 QStringLiteral("还酒项目:%1,数量:%2,是否确认还酒?").arg(lkcbFoodList->foodName(), quantity), MsgYesNo)

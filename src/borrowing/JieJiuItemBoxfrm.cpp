@@ -1,9 +1,23 @@
 #include "borrowing/JieJiuItemBoxfrm.h"
 
+#include "base/Prompter.h"
+
 #include <QCompleter>
 #include <QLineEdit>
 
 namespace sw {
+
+bool SayEntryProblem(Prompter &prompter, const BorrowLedger::Problem &problem, QWidget *item, QWidget *quantity)
+{
+    if (!problem.any())
+        return false;
+    ShowMsg(prompter, problem.text);
+    if (problem.focus == BorrowLedger::Problem::Focus::Item)
+        item->setFocus();
+    else if (problem.focus == BorrowLedger::Problem::Focus::Quantity)
+        quantity->setFocus();
+    return true;
+}
 
 JieJiuItemBox::JieJiuItemBox(const QList<BorrowableItem> &items, QWidget *parent)
     : QComboBox(parent)

@@ -6,7 +6,12 @@
 namespace sw {
 
 class ModalRunner;
+class Prompter;
 class TSysset;
+
+// Says what stops a borrow or a return and moves to the box it concerns;
+// false when nothing does.
+bool SayEntryProblem(Prompter &prompter, const BorrowLedger::Problem &problem, QWidget *item, QWidget *quantity);
 
 // The borrowable item of an entry: typed by input code, chosen from the
 // list, or picked by category with "...". Says which item it holds when

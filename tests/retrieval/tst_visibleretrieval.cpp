@@ -81,6 +81,40 @@ bool load(VisibleRetrieval &r, const QString &scheme, Setup *s)
         && r.applyScheme(scheme, &s->lines, &s->chosen, &s->offered);
 }
 
+// Nobody answers: no member extension from the WeChat service.
+class NoHttp : public HttpGetter
+{
+public:
+    bool get(const QUrl &, int, QByteArray *) override { return false; }
+};
+
+// Card 0000501 at room V01 through the retrieval screen: one bottle
+// exchanged, kept ones onto a new card (whose screen saves or is cancelled),
+// colas billed to the room. The screen's result.
+int retrieveOnScreen(TestSysset &t, int kept, int colas, bool continuedSaves, const QString &screenshot = {})
+{
+    TestModalRunner runner;
+    runner.setHandler([&](QDialog &d) {
+        if (auto *next = qobject_cast<TfrmSmallStoreWineXuCun *>(&d)) {
+            if (continuedSaves)
+                next->save();
+            else
+                next->reject();
+        }
+        return d.result();
+    });
+    NoHttp http;
+    TfrmSmallResumeStoreWine screen(t.sys, runner, http);
+    if (!screen.Load(QStringLiteral("0000501")) || !screen.chooseRoom(QStringLiteral("V01")))
+        return -1;
+    screen.setCounts(0, kept, 1);
+    screen.addDrink(QStringLiteral("30001"), colas);
+    if (!screenshot.isEmpty())
+        saveScreenshot(screen, screenshot);
+    screen.confirm();
+    return screen.result();
+}
+
 const ExchangeDrink *offeredDrink(const Setup &s, const char *no)
 {
     for (const ExchangeDrink &d : s.offered)
@@ -310,17 +344,6 @@ void TestVisibleRetrieval::writes()
     QCOMPARE(t.db.count(QStringLiteral("Folio")), 1);
 }
 
-namespace {
-
-// Nobody answers: no member extension from the WeChat service.
-class NoHttp : public HttpGetter
-{
-public:
-    bool get(const QUrl &, int, QByteArray *) override { return false; }
-};
-
-} // namespace
-
 void TestVisibleRetrieval::screen_data()
 {
     addEngineColumn();
@@ -346,26 +369,9 @@ void TestVisibleRetrieval::screen()
     t.sys.visibleCardPrinter = 2; // no printing
     t.sys.exchangeAuthMode = 0;
     t.sys.cardNoAutoMode = 1;
-    TestModalRunner runner;
-    runner.setHandler([&](QDialog &d) {
-        if (auto *next = qobject_cast<TfrmSmallStoreWineXuCun *>(&d)) {
-            if (continued)
-                next->save();
-            else
-                next->reject();
-        }
-        return d.result();
-    });
-    NoHttp http;
-    TfrmSmallResumeStoreWine screen(t.sys, runner, http);
-    QVERIFY(screen.Load(QStringLiteral("0000501")));
-    QVERIFY(screen.chooseRoom(QStringLiteral("V01")));
-    screen.setCounts(0, keepOne ? 1 : 0, 1);
-    screen.addDrink(QStringLiteral("30001"), 2);
-    saveScreenshot(screen, QStringLiteral("TfrmSmallResumeStoreWine"));
-    screen.confirm();
+    const int result = retrieveOnScreen(t, keepOne ? 1 : 0, 2, continued, QStringLiteral("TfrmSmallResumeStoreWine"));
     const bool written = continued;
-    QVERIFY2((screen.result() == QDialog::Accepted) == written, qPrintable(t.prompter.texts().join(u'|')));
+    QVERIFY2((result == QDialog::Accepted) == written, qPrintable(t.prompter.texts().join(u'|')));
     QCOMPARE(t.db.count(QStringLiteral("Folio")), written ? 1 : 0);
     QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No='0000501' And SW_Resumed=1")),
              written ? 2 : 0);
@@ -428,22 +434,10 @@ void TestVisibleRetrieval::cardChangedAfterCommit()
                        : QStringLiteral("ALTER TABLE Folio ADD CONSTRAINT refuse CHECK (F_Quantity<0)"));
         QVERIFY(execOwn(db, sql));
     }
-    TestModalRunner runner;
-    runner.setHandler([&](QDialog &d) {
-        if (auto *next = qobject_cast<TfrmSmallStoreWineXuCun *>(&d))
-            next->save();
-        return d.result();
-    });
-    NoHttp http;
-    TfrmSmallResumeStoreWine screen(t.sys, runner, http);
-    QVERIFY(screen.Load(QStringLiteral("0000501")));
-    QVERIFY(screen.chooseRoom(QStringLiteral("V01")));
-    screen.setCounts(0, keepOne ? 1 : 0, 1);
-    screen.addDrink(QStringLiteral("30001"), 1);
-    screen.confirm(); // every question answered yes
+    const int result = retrieveOnScreen(t, keepOne ? 1 : 0, 1, true); // every question answered yes
     const int newCards = t.db.count(QStringLiteral("StoredWineMain"), QStringLiteral("SWM_OldNo='0000501'"));
     if (refused) {
-        QVERIFY(screen.result() != QDialog::Accepted);
+        QVERIFY(result != QDialog::Accepted);
         QCOMPARE(printer.face(printer.serial), before);
         QCOMPARE(printer.prints, 1);
         QCOMPARE(newCards, 0);
@@ -451,7 +445,7 @@ void TestVisibleRetrieval::cardChangedAfterCommit()
         QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 0);
         return;
     }
-    QVERIFY2(screen.result() == QDialog::Accepted, qPrintable(t.prompter.texts().join(u'|')));
+    QVERIFY2(result == QDialog::Accepted, qPrintable(t.prompter.texts().join(u'|')));
     QCOMPARE(newCards, keepOne ? 1 : 0);
     if (keepOne) {
         const QString no = t.db.db()
