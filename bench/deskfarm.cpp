@@ -17,7 +17,13 @@
 #include "app/SysConf.h"
 #include "app/Sysset.h"
 #include "db/Db.h"
+// The main window moved from session/ to desk/; a tree from before the move
+// is still measured.
+#if __has_include("desk/Mainfrm.h")
+#include "desk/Mainfrm.h"
+#else
 #include "session/Mainfrm.h"
+#endif
 #include "ui/ModalRunner.h"
 
 #include <QApplication>

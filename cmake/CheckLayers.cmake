@@ -10,17 +10,20 @@
 #   reports    report engine and printing              (base, db, app)
 #   ui         shared widgets                          (base, db, app, reports)
 #   subsystem  session, deposit, retrieval, borrowing, queries (all of the above and each other)
+#   desk       the main window and the screens that open several subsystems'
+#              (everything; nothing includes it)
 cmake_policy(SET CMP0057 NEW) # IN_LIST, also when run as a script
 set(STOREWINE_LAYER_base base)
 set(STOREWINE_LAYER_db base db)
 set(STOREWINE_LAYER_app base db app)
 set(STOREWINE_LAYER_devices base db app devices)
-set(STOREWINE_LAYER_reports base db app reports ui)
+set(STOREWINE_LAYER_reports base db app reports)
 set(STOREWINE_LAYER_ui base db app reports ui)
 set(STOREWINE_SUBSYSTEM_LAYERS base db app devices reports ui session deposit retrieval borrowing queries)
 foreach(sub session deposit retrieval borrowing queries)
   set(STOREWINE_LAYER_${sub} ${STOREWINE_SUBSYSTEM_LAYERS})
 endforeach()
+set(STOREWINE_LAYER_desk ${STOREWINE_SUBSYSTEM_LAYERS} desk)
 
 # Sets ${out} to the list of violations found under the folder src
 # ("file: includes x" lines); empty when the layers hold.

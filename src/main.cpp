@@ -6,7 +6,7 @@
 #include "devices/CardPrinterDriver.h"
 #include "devices/M1Driver.h"
 #include "reports/PdfFolderSink.h"
-#include "session/Mainfrm.h"
+#include "desk/Mainfrm.h"
 #include "ui/MessageBoxPrompter.h"
 #include "ui/ModalRunner.h"
 #include "ui/PrinterSink.h"

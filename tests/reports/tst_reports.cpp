@@ -1,7 +1,7 @@
 #include "base/Codecs.h"
 #include "base/GuestToken.h"
 #include "reports/DefaultDesigns.h"
-#include "reports/NPrintReportfrm.h"
+#include "desk/NPrintReportfrm.h"
 #include "reports/PdfFolderSink.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportPrinter.h"

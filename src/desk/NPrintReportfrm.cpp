@@ -1,4 +1,4 @@
-#include "reports/NPrintReportfrm.h"
+#include "desk/NPrintReportfrm.h"
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"

@@ -5,7 +5,7 @@
 #include "reports/PdfFolderSink.h"
 #include "retrieval/ResumeStoreWinefrm.h"
 #include "session/Loginfrm.h"
-#include "session/Mainfrm.h"
+#include "desk/Mainfrm.h"
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "ui/CardSink.h"
 #include "ui/Translations.h"

@@ -1,4 +1,4 @@
-#include "session/Mainfrm.h"
+#include "desk/Mainfrm.h"
 
 #include "app/Sysset.h"
 #include "base/Codecs.h"
@@ -15,7 +15,7 @@
 #include "queries/QueryStoreWineTotalfrm.h"
 #include "queries/StockDashboardfrm.h"
 #include "reports/DefaultDesigns.h"
-#include "reports/NPrintReportfrm.h"
+#include "desk/NPrintReportfrm.h"
 #include "reports/ReportPrinter.h"
 #include "retrieval/QueryTurnedStoreWinefrm.h"
 #include "retrieval/ResumeStoreWinefrm.h"
