@@ -9,6 +9,8 @@
 #   devices    card reader and card printer            (base, db, app)
 #   reports    report engine and printing              (base, db, app)
 #   ui         shared widgets                          (base, db, app, reports)
+#   storedwine the stored-wine rules and records more than one subsystem uses
+#              (base, db, app, devices, reports)
 #   subsystem  session, deposit, retrieval, borrowing, queries (all of the above and each other)
 #   desk       the main window and the screens that open several subsystems'
 #              (everything; nothing includes it)
@@ -19,7 +21,8 @@ set(STOREWINE_LAYER_app base db app)
 set(STOREWINE_LAYER_devices base db app devices)
 set(STOREWINE_LAYER_reports base db app reports)
 set(STOREWINE_LAYER_ui base db app reports ui)
-set(STOREWINE_SUBSYSTEM_LAYERS base db app devices reports ui session deposit retrieval borrowing queries)
+set(STOREWINE_LAYER_storedwine base db app devices reports storedwine)
+set(STOREWINE_SUBSYSTEM_LAYERS base db app devices reports ui storedwine session deposit retrieval borrowing queries)
 foreach(sub session deposit retrieval borrowing queries)
   set(STOREWINE_LAYER_${sub} ${STOREWINE_SUBSYSTEM_LAYERS})
 endforeach()

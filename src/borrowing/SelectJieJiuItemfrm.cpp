@@ -2,7 +2,7 @@
 
 #include "app/Sysset.h"
 #include "borrowing/BorrowSettings.h"
-#include "deposit/StorableItems.h"
+#include "storedwine/StorableItems.h"
 #include "ui/DataGrid.h"
 
 #include <QGroupBox>

@@ -1,5 +1,5 @@
 #pragma once
-#include "deposit/CardFace.h"
+#include "storedwine/CardFace.h"
 #include "deposit/VisibleCardDeposit.h"
 
 #include <QString>

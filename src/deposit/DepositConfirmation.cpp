@@ -3,8 +3,8 @@
 #include "app/Serials.h"
 #include "base/Pubs.h"
 #include "db/Db.h"
-#include "deposit/LineHistory.h"
-#include "deposit/WeChatNotice.h"
+#include "storedwine/LineHistory.h"
+#include "storedwine/WeChatNotice.h"
 
 #include <QUrlQuery>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "app/Session.h"
 #include "deposit/DepositService.h"
-#include "deposit/StoredWineRules.h"
+#include "storedwine/StoredWineRules.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 #include "app/Session.h"
-#include "deposit/StoredWineRules.h"
+#include "storedwine/StoredWineRules.h"
 
 #include <QDate>
 #include <QList>

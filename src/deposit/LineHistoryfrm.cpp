@@ -1,7 +1,7 @@
 #include "deposit/LineHistoryfrm.h"
 
 #include "app/Sysset.h"
-#include "deposit/LineHistory.h"
+#include "storedwine/LineHistory.h"
 
 #include <QHeaderView>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "deposit/SelectStoreWineItemfrm.h"
 
 #include "app/Sysset.h"
-#include "deposit/StorableItems.h"
+#include "storedwine/StorableItems.h"
 #include "ui/DataGrid.h"
 #include "ui/ModalRunner.h"
 

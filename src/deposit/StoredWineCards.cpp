@@ -4,7 +4,7 @@
 #include "base/Codecs.h"
 #include "db/ColumnSizes.h"
 #include "db/Db.h"
-#include "deposit/StoredWineRules.h"
+#include "storedwine/StoredWineRules.h"
 
 namespace sw {
 namespace {

@@ -3,7 +3,7 @@
 #include "app/Serials.h"
 #include "base/Clock.h"
 #include "db/Db.h"
-#include "deposit/LineHistory.h"
+#include "storedwine/LineHistory.h"
 
 namespace sw {
 

@@ -1,7 +1,7 @@
 #include "retrieval/ExpiryChange.h"
 
 #include "db/Db.h"
-#include "deposit/LineHistory.h"
+#include "storedwine/LineHistory.h"
 
 namespace sw {
 

@@ -4,8 +4,8 @@
 #include "base/Pubs.h"
 #include "db/ColumnSizes.h"
 #include "db/Db.h"
-#include "deposit/LineHistory.h"
-#include "deposit/WeChatNotice.h"
+#include "storedwine/LineHistory.h"
+#include "storedwine/WeChatNotice.h"
 
 #include <QDateTime>
 

@@ -3,7 +3,7 @@
 #include "app/Sysset.h"
 #include "base/Prompter.h"
 #include "db/RecordModel.h"
-#include "deposit/CardFace.h"
+#include "storedwine/CardFace.h"
 #include "deposit/CardHandOut.h"
 #include "reports/ReportPrinter.h"
 #include "retrieval/SmallStoreWineXuCunfrm.h"

@@ -3,7 +3,7 @@
 #include "app/Sysset.h"
 #include "base/Prompter.h"
 #include "base/Pubs.h"
-#include "deposit/CardFace.h"
+#include "storedwine/CardFace.h"
 #include "deposit/CardHandOut.h"
 #include "deposit/SmallStoreWineInfrm.h"
 #include "retrieval/ModifyStoreWineEndDatefrm.h"

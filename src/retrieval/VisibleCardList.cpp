@@ -2,7 +2,7 @@
 
 #include "base/Pubs.h"
 #include "db/Db.h"
-#include "deposit/LineHistory.h"
+#include "storedwine/LineHistory.h"
 
 namespace sw {
 

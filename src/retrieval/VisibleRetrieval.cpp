@@ -4,7 +4,7 @@
 #include "base/Clock.h"
 #include "base/Pubs.h"
 #include "db/Db.h"
-#include "deposit/LineHistory.h"
+#include "storedwine/LineHistory.h"
 
 #include <QRegularExpression>
 

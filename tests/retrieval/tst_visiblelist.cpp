@@ -1,4 +1,4 @@
-#include "deposit/LineHistory.h"
+#include "storedwine/LineHistory.h"
 #include "retrieval/SmallStoreWineListfrm.h"
 #include "retrieval/VisibleCardList.h"
 

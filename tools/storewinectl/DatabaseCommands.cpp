@@ -9,7 +9,7 @@
 #include "db/Schema.h"
 #include "db/SqlServerUpgrade.h"
 #include "deposit/ExpiryReminders.h"
-#include "deposit/LineHistory.h"
+#include "storedwine/LineHistory.h"
 #include "reports/DefaultDesigns.h"
 #include "reports/ReportPrinter.h"
 

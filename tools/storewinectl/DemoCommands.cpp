@@ -5,8 +5,8 @@
 #include "base/Clock.h"
 #include "db/DemoData.h"
 #include "deposit/DepositService.h"
-#include "deposit/LineHistory.h"
-#include "deposit/StoredWineRules.h"
+#include "storedwine/LineHistory.h"
+#include "storedwine/StoredWineRules.h"
 #include "reports/ReportPrinter.h"
 #include "retrieval/RetrievalService.h"
 

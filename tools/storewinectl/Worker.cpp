@@ -7,7 +7,7 @@
 #include "db/Db.h"
 #include "deposit/DepositConfirmation.h"
 #include "deposit/DepositService.h"
-#include "deposit/StoredWineRules.h"
+#include "storedwine/StoredWineRules.h"
 #include "retrieval/RetrievalService.h"
 #include "retrieval/VisibleRetrieval.h"
 

@@ -1,4 +1,4 @@
-#include "deposit/StoredWineRules.h"
+#include "storedwine/StoredWineRules.h"
 
 #include <QStringList>
 

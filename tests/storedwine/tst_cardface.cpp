@@ -1,4 +1,4 @@
-#include "deposit/CardFace.h"
+#include "storedwine/CardFace.h"
 #include "devices/SimulatedCardPrinter.h"
 
 #include "base/Gbk.h"

@@ -1,4 +1,4 @@
-#include "deposit/WeChatNotice.h"
+#include "storedwine/WeChatNotice.h"
 
 #include "support/TestSysset.h"
 

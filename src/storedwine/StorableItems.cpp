@@ -1,4 +1,4 @@
-#include "deposit/StorableItems.h"
+#include "storedwine/StorableItems.h"
 
 #include "db/Db.h"
 

@@ -1,4 +1,4 @@
-#include "deposit/LineHistory.h"
+#include "storedwine/LineHistory.h"
 
 #include "base/Clock.h"
 #include "db/Db.h"

@@ -1,5 +1,5 @@
 #include "deposit/DepositService.h"
-#include "deposit/LineHistory.h"
+#include "storedwine/LineHistory.h"
 #include "retrieval/ExpiryChange.h"
 #include "retrieval/RetrievalService.h"
 

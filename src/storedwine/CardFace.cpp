@@ -1,4 +1,4 @@
-#include "deposit/CardFace.h"
+#include "storedwine/CardFace.h"
 
 #include "app/Sysset.h"
 #include "base/Gbk.h"
