@@ -174,10 +174,11 @@ QSqlQuery Db::newQuery() const
 void Db::observe(const QString &sql, const Params &params)
 {
     if (StatementCatalogue *catalogue = StatementCatalogue::active()) {
-        static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+        // The values Day() would have typed, left as text.
         QStringList dateTexts;
         for (auto it = params.cbegin(); it != params.cend(); ++it)
-            if (it.value().metaType().id() == QMetaType::QString && day.match(it.value().toString()).hasMatch())
+            if (it.value().metaType().id() == QMetaType::QString
+                && Day(it.value().toString()).metaType().id() == QMetaType::QDate)
                 dateTexts << it.key();
         catalogue->record(m_settings.engine, sql, dateTexts);
     }
