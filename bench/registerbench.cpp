@@ -13,11 +13,11 @@
 #include "base/IniFile.h"
 #include "base/Prompter.h"
 #include "db/Db.h"
-#include "deposit/StoreWineInfrm.h"
-#include "queries/QueryStoreWineDetailfrm.h"
+#include "desk/StoreWineInfrm.h"
+#include "desk/QueryStoreWineDetailfrm.h"
 #include "queries/StoredWineDetailQuery.h"
-#include "retrieval/SmallStoreWineListfrm.h"
-#include "retrieval/VisibleCardList.h"
+#include "desk/SmallStoreWineListfrm.h"
+#include "desk/VisibleCardList.h"
 #include "ui/ModalRunner.h"
 
 #include <QAbstractItemView>

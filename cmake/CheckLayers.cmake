@@ -1,32 +1,41 @@
-# The layers of the code, checked when the project is configured: each
-# folder of src/ may include only the folders below it, and no screen (a
-# *frm file or src/ui) may include a QtSql header, so the GUI never talks to
-# the database except through a service.
+# The layers of the code, checked when the project is configured: one
+# ordered list, each folder of src/ including only the folders below it
+# (itself aside). The four subsystems share one rank and may not include one
+# another: what two of them need lives below them, in storedwine/ or
+# session/, and a screen that opens screens of several lives in desk/. No
+# screen (a *frm file or src/ui) may include a QtSql header, so the GUI never
+# talks to the database except through a service.
 #
 #   base       codecs, GBK, INI files, clock, prompter, small helpers
-#   db         connections, dialects, schema          (base)
-#   app        start-up, settings, server link         (base, db)
-#   devices    card reader and card printer            (base, db, app)
-#   reports    report engine and printing              (base, db, app)
-#   ui         shared widgets                          (base, db, app, reports)
-#   storedwine the stored-wine rules and records more than one subsystem uses
-#              (base, db, app, devices, reports)
-#   subsystem  session, deposit, retrieval, borrowing, queries (all of the above and each other)
+#   db         connections, dialects, schema
+#   app        start-up, settings, server link
+#   devices    card reader and card printer
+#   reports    report engine and printing
+#   ui         shared widgets (not devices/: they reach the reader through app/)
+#   storedwine the stored-wine rules, records and lookups the subsystems share
+#   session    login, pickers, authorization, member lookup, request queues
+#   deposit retrieval borrowing queries    the subsystems, one rank
 #   desk       the main window and the screens that open several subsystems'
-#              (everything; nothing includes it)
 cmake_policy(SET CMP0057 NEW) # IN_LIST, also when run as a script
-set(STOREWINE_LAYER_base base)
-set(STOREWINE_LAYER_db base db)
-set(STOREWINE_LAYER_app base db app)
-set(STOREWINE_LAYER_devices base db app devices)
-set(STOREWINE_LAYER_reports base db app reports)
-set(STOREWINE_LAYER_ui base db app reports ui)
-set(STOREWINE_LAYER_storedwine base db app devices reports storedwine)
-set(STOREWINE_SUBSYSTEM_LAYERS base db app devices reports ui storedwine session deposit retrieval borrowing queries)
-foreach(sub session deposit retrieval borrowing queries)
-  set(STOREWINE_LAYER_${sub} ${STOREWINE_SUBSYSTEM_LAYERS})
+set(STOREWINE_LAYERS base db app devices reports ui storedwine session "deposit retrieval borrowing queries" desk)
+# Folders a layer may skip although they are below it.
+set(STOREWINE_LAYER_SKIPS_reports devices)
+set(STOREWINE_LAYER_SKIPS_ui devices)
+set(STOREWINE_LAYER_SKIPS_storedwine ui)
+
+set(below "")
+foreach(rank IN LISTS STOREWINE_LAYERS)
+  string(REPLACE " " ";" peers "${rank}")
+  foreach(layer IN LISTS peers)
+    set(allowed ${below} ${layer})
+    if(DEFINED STOREWINE_LAYER_SKIPS_${layer})
+      list(REMOVE_ITEM allowed ${STOREWINE_LAYER_SKIPS_${layer}})
+    endif()
+    set(STOREWINE_LAYER_${layer} ${allowed})
+  endforeach()
+  list(APPEND below ${peers})
 endforeach()
-set(STOREWINE_LAYER_desk ${STOREWINE_SUBSYSTEM_LAYERS} desk)
+unset(below)
 
 # Sets ${out} to the list of violations found under the folder src
 # ("file: includes x" lines); empty when the layers hold.

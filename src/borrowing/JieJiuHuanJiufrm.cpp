@@ -5,7 +5,7 @@
 #include "borrowing/BorrowLedger.h"
 #include "borrowing/JieJiuItemBoxfrm.h"
 #include "borrowing/SelectJieJiuItemfrm.h"
-#include "deposit/DepositService.h"
+#include "storedwine/VenueLookups.h"
 #include "reports/ReportPrinter.h"
 #include "ui/ModalRunner.h"
 
@@ -47,7 +47,7 @@ TfrmJieJiuHuanJiu::TfrmJieJiuHuanJiu(TSysset &sys, ModalRunner &runner, QWidget 
     edtQuantity->setButtonSymbols(QAbstractSpinBox::NoButtons);
     cbRoomNo = new QComboBox(this);
     cbRoomNo->setObjectName(QStringLiteral("cbRoomNo"));
-    cbRoomNo->addItems(DepositService(sys.acZuVor(), sys.clock()).rooms());
+    cbRoomNo->addItems(VenueLookups(sys.acZuVor()).rooms());
     cbRoomNo->setCurrentIndex(-1);
     edtPrice = new QLineEdit(this);
     edtPrice->setObjectName(QStringLiteral("edtPrice"));

@@ -44,7 +44,7 @@ DepositService::LineCheck DepositService::checkLine(const QString &wineNo, const
 
 bool DepositService::wineNoInUse(const QString &wineNo, const QStringList &otherListed)
 {
-    return otherListed.contains(wineNo.trimmed()) || wineNoTaken(wineNo);
+    return otherListed.contains(wineNo.trimmed()) || VenueLookups(m_db).wineNoTaken(wineNo);
 }
 
 bool DepositService::connected() const
@@ -52,55 +52,10 @@ bool DepositService::connected() const
     return m_db.isOpen();
 }
 
-bool DepositService::wineNoTaken(const QString &wineNo)
-{
-    QSqlQuery q;
-    return m_db.openQuery(q, QStringLiteral("Select SW_ID from StoredWine Where SW_No=:no"),
-                          {{QStringLiteral("no"), wineNo.trimmed()}})
-        && q.next();
-}
-
 QString DepositService::nextWineNo(QString *error)
 {
     const qint64 serial = NextSerial(m_db, QStringLiteral("STOREWINE_NO"), error);
     return serial > 0 ? SerialText(serial) : QString();
-}
-
-QList<StorableDrink> DepositService::storableDrinks()
-{
-    QList<StorableDrink> drinks;
-    QSqlQuery q;
-    if (m_db.openQuery(q,
-                       QStringLiteral("select FD_InputCode,FD_Name,FD_No,FD_StoreLimitDays,FD_StoreLimitDaysOfOpened "
-                                      "from Food where FD_CanStore=1 Order By FD_InputCode")))
-        while (q.next())
-            drinks << StorableDrink{q.value(2).toString(), q.value(1).toString(), q.value(0).toString(),
-                                    q.value(3).toInt(), q.value(4).toInt()};
-    return drinks;
-}
-
-QStringList DepositService::rooms()
-{
-    QStringList rooms;
-    QSqlQuery q;
-    if (m_db.openQuery(q, QStringLiteral("Select R_No from Ok_Room Where R_LimitToVod=0 Order By R_No")))
-        while (q.next())
-            rooms << q.value(0).toString().trimmed();
-    return rooms;
-}
-
-bool DepositService::staffByCard(const QString &cardNo, QString *staffNo, QString *staffName)
-{
-    const QString card = cardNo.trimmed();
-    QSqlQuery q;
-    if (card.isEmpty() || !fitsColumn(card, column::C_CardNo)
-        || !m_db.openQuery(q, QStringLiteral("Select C_No,C_Name from Clerk Where C_CardNo=:card"),
-                           {{QStringLiteral("card"), card}})
-        || !q.next())
-        return false;
-    *staffNo = q.value(0).toString().trimmed();
-    *staffName = q.value(1).toString();
-    return true;
 }
 
 bool DepositService::readLine(qint64 lineId, QString *cardNo, DepositLine *line, DepositCommon *common)
@@ -138,8 +93,7 @@ bool DepositService::saveEdit(const Session &session, qint64 lineId, const QStri
                               const DepositCommon &common, const SmsSettings &sms, const QString &spareMonad,
                               QString *error)
 {
-    QString guest, phone;
-    cardGuest(cardNo, &guest, &phone);
+    const CardGuest g = VenueLookups(m_db).cardGuest(cardNo);
     Db::Transaction tx(m_db);
     if (!tx.isActive()) {
         *error = tx.beginError().text();
@@ -180,24 +134,13 @@ bool DepositService::saveEdit(const Session &session, qint64 lineId, const QStri
     if (!history.record(QStringLiteral("修改"), error)
         || WeChatNotices(m_db, spareMonad).deposit(WeChatNotices::Line::byId(lineId), true, error)
             == WeChatNotices::Outcome::Failed
-        || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, phone, guest, line.smsText, error))
+        || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, g.phone, g.name, line.smsText, error))
         return false;
     if (!tx.commit(&e)) {
         *error = e.text();
         return false;
     }
     return true;
-}
-
-void DepositService::cardGuest(const QString &cardNo, QString *guest, QString *phone)
-{
-    QSqlQuery q;
-    if (m_db.openQuery(q, QStringLiteral("Select SWM_GuestName,SWM_TelNo From StoredWineMain Where SWM_No=:no"),
-                       {{QStringLiteral("no"), cardNo}})
-        && q.next()) {
-        *guest = q.value(0).toString();
-        *phone = q.value(1).toString().trimmed();
-    }
 }
 
 bool DepositService::saveNew(const Session &session, const QString &cardNo, const QList<DepositLine> &lines,
@@ -218,8 +161,7 @@ bool DepositService::saveNew(const Session &session, const QString &cardNo, cons
             return false;
     }
     const QDateTime now = m_db.serverNow();
-    QString guest, phone;
-    cardGuest(cardNo, &guest, &phone);
+    const CardGuest g = VenueLookups(m_db).cardGuest(cardNo);
     Db::Transaction tx(m_db);
     if (!tx.isActive()) {
         *error = tx.beginError().text();
@@ -263,7 +205,7 @@ bool DepositService::saveNew(const Session &session, const QString &cardNo, cons
         if (firstLine == 0)
             firstLine = id.toLongLong();
         if (notices.deposit(WeChatNotices::Line::byNo(l.wineNo), true, error) == WeChatNotices::Outcome::Failed
-            || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, phone, guest, l.smsText, error))
+            || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, g.phone, g.name, l.smsText, error))
             return false;
     }
     QStringList added;

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/Session.h"
 #include "storedwine/StoredWineRules.h"
+#include "storedwine/VenueLookups.h"
 
 #include <QDate>
 #include <QList>
@@ -10,16 +11,6 @@ namespace sw {
 
 class Clock;
 class Db;
-
-// A drink that may be stored, with its two storage limits in days.
-struct StorableDrink
-{
-    QString no; // FD_No
-    QString name;
-    QString inputCode;
-    int limitDays = 0;
-    int openedLimitDays = 0;
-};
 
 // One bottle line collected by the deposit entry before the final save.
 struct DepositLine
@@ -56,12 +47,6 @@ public:
     {
     }
 
-    struct SmsSettings
-    {
-        bool enabled = false;
-        QString templ; // with [G], [T], [CJ]
-    };
-
     // A line as the entry screen builds it from its boxes.
     static DepositLine makeLine(const QString &wineNo, const StorableDrink &drink, bool opened, int bottles,
                                 double remainder, const QString &note, const QDate &businessDate,
@@ -82,15 +67,8 @@ public:
     bool wineNoInUse(const QString &wineNo, const QStringList &otherListed);
 
     bool connected() const;
-    // A wine number a line of StoredWine already has.
-    bool wineNoTaken(const QString &wineNo);
     // The next automatic wine number ("STOREWINE_NO"); empty after a failure.
     QString nextWineNo(QString *error = nullptr);
-    // Every storable drink, by input code; the rooms a deposit may come from.
-    QList<StorableDrink> storableDrinks();
-    QStringList rooms();
-    // The staff member whose card this is; false when none is.
-    bool staffByCard(const QString &cardNo, QString *staffNo, QString *staffName);
 
     // A stored line for the edit mode: its line, the card and the common
     // values written on it.
@@ -109,9 +87,6 @@ public:
                  QString *error);
 
 private:
-    // The card's guest and phone, for the SMS; empty when there is none.
-    void cardGuest(const QString &cardNo, QString *guest, QString *phone);
-
     Db &m_db;
     const Clock &m_clock;
 };

@@ -2,9 +2,10 @@
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"
+#include "storedwine/VenueLookups.h"
 #include "db/RecordModel.h"
 #include "deposit/DepositService.h"
-#include "deposit/SelectStoreWineItemfrm.h"
+#include "session/SelectStoreWineItemfrm.h"
 #include "reports/ReportPrinter.h"
 #include "session/MemberLookup.h"
 #include "ui/DataGrid.h"
@@ -359,7 +360,7 @@ bool TfrmSaveStoreWineTmp::acceptCard(const QString &cardNo)
         return false;
     m_swipedNo.clear();
     QString no, name;
-    if (staff.staffByCard(cardNo, &no, &name)) {
+    if (VenueLookups(m_sys.acZuVor()).clerkByCard(cardNo, &no, &name)) {
         m_swipedNo = no;
         edtConfirmStoreClerk->setText(name);
     } else {

@@ -2,9 +2,10 @@
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"
+#include "storedwine/VenueLookups.h"
 #include "db/ColumnSizes.h"
 #include "db/RecordModel.h"
-#include "deposit/SelectStoreWineItemfrm.h"
+#include "session/SelectStoreWineItemfrm.h"
 #include "reports/ReportPrinter.h"
 #include "session/MemberLookup.h"
 #include "session/SelectClerkfrm.h"
@@ -149,8 +150,8 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, ModalRunner &runner, HttpGett
         edtStoreWineNo->setEnabled(false);
     }
     cbRoomNo->addItem(QString());
-    cbRoomNo->addItems(m_service->rooms());
-    m_drinks = m_service->storableDrinks();
+    cbRoomNo->addItems(VenueLookups(m_sys.acZuVor()).rooms());
+    m_drinks = VenueLookups(m_sys.acZuVor()).storableDrinks();
     for (const StorableDrink &d : std::as_const(m_drinks))
         lcbFoodName->addItem(d.inputCode + QLatin1Char(' ') + d.name, d.no);
     lcbFoodName->setCurrentIndex(-1);
@@ -247,7 +248,7 @@ bool TfrmSaveStoreWine::acceptCard(const QString &cardNo)
         return false;
     m_lastCard = cardNo;
     QString no, name;
-    if (m_service->staffByCard(cardNo, &no, &name)) {
+    if (VenueLookups(m_sys.acZuVor()).clerkByCard(cardNo, &no, &name)) {
         m_staffNo = no;
         edtStoreClerk->setText(name);
     } else {
@@ -396,7 +397,7 @@ bool TfrmSaveStoreWine::setLine(qint64 lineId)
 
 void TfrmSaveStoreWine::finalSave()
 {
-    const DepositService::SmsSettings sms{m_sys.depositSmsEnabled, m_sys.depositSmsTemplate};
+    const SmsSettings sms{m_sys.depositSmsEnabled, m_sys.depositSmsTemplate};
     QString error;
     if (m_mode == Mode::Edit) {
         if (!validate())

@@ -2,9 +2,10 @@
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"
+#include "storedwine/VenueLookups.h"
 #include "db/RecordModel.h"
-#include "deposit/CardHandOut.h"
-#include "deposit/SelectStoreWineItemfrm.h"
+#include "storedwine/CardHandOut.h"
+#include "session/SelectStoreWineItemfrm.h"
 #include "deposit/StoreWineTypefrm.h"
 #include "deposit/StoreWineTypes.h"
 #include "session/FindVipfrm.h"
@@ -74,7 +75,7 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QW
     cbRoomNo->setEditable(true);
     cbRoomNo->setInsertPolicy(QComboBox::NoInsert);
     cbRoomNo->addItem(QString());
-    cbRoomNo->addItems(m_service->rooms());
+    cbRoomNo->addItems(VenueLookups(m_sys.acZuVor()).rooms());
     cbOpenedFlag = new QComboBox(this);
     cbOpenedFlag->setObjectName(QStringLiteral("cbOpenedFlag"));
     cbOpenedFlag->addItems({QStringLiteral("整瓶"), QStringLiteral("开封")});

@@ -2,8 +2,9 @@
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"
+#include "storedwine/VenueLookups.h"
 #include "db/RecordModel.h"
-#include "deposit/SelectStoreWineItemfrm.h"
+#include "session/SelectStoreWineItemfrm.h"
 #include "queries/StoredWineDetailQuery.h"
 #include "queries/StoredWineTotals.h"
 #include "ui/DataGrid.h"
@@ -54,12 +55,12 @@ TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, ModalRunner &runn
     cbFoodType->setObjectName(QStringLiteral("cbFoodType"));
     cbFoodType->addItem(QStringLiteral("(全部类别)"), QString());
     for (const auto &t : lists.foodTypes())
-        cbFoodType->addItem(t.name, t.key);
+        cbFoodType->addItem(t.name, t.no);
     cbPrintSet = new QComboBox(this);
     cbPrintSet->setObjectName(QStringLiteral("cbPrintSet"));
     cbPrintSet->addItem(QStringLiteral("(全部吧台)"), QString());
-    for (const auto &b : lists.bars())
-        cbPrintSet->addItem(b.name, b.key);
+    for (const auto &b : VenueLookups(sys.acZuVor()).bars())
+        cbPrintSet->addItem(b.name, b.no);
     cbPrintSet->setCurrentIndex(-1);
     auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);

@@ -33,18 +33,6 @@ RecordModel *StoredWineDetailQuery::newModel(QObject *parent)
                            parent);
 }
 
-QList<StoredWineDetailQuery::Choice> StoredWineDetailQuery::bars()
-{
-    QList<Choice> list;
-    QSqlQuery q;
-    if (m_db.openQuery(q,
-                       QStringLiteral("Select PFS_No,PFS_Name From PrintFoodSet Where PFS_CanStoreWine=1 "
-                                      "Order By PFS_No")))
-        while (q.next())
-            list << Choice{q.value(0).toString().trimmed(), q.value(1).toString()};
-    return list;
-}
-
 QList<StoredWineDetailQuery::Choice> StoredWineDetailQuery::foodTypes()
 {
     QList<Choice> list;

@@ -1,5 +1,6 @@
 #pragma once
 #include "db/RecordModel.h"
+#include "storedwine/VenueLookups.h"
 
 #include <QDate>
 #include <QList>
@@ -21,12 +22,7 @@ public:
 
     static RecordModel *newModel(QObject *parent);
 
-    struct Choice
-    {
-        QString key;
-        QString name;
-    };
-    QList<Choice> bars(); // bars that keep wine
+    using Choice = sw::Choice;
     QList<Choice> foodTypes(); // menu categories with storable drinks
     QList<Choice> cardTypes(); // registration card categories
 

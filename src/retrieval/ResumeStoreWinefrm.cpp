@@ -2,6 +2,7 @@
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"
+#include "storedwine/VenueLookups.h"
 #include "db/RecordModel.h"
 #include "reports/ReportPrinter.h"
 #include "session/MemberLookup.h"
@@ -55,7 +56,7 @@ TfrmResumeStoreWine::TfrmResumeStoreWine(TSysset &sys, ModalRunner &runner, Http
     };
     cbResumeRoomNo = new QComboBox(this);
     cbResumeRoomNo->setObjectName(QStringLiteral("cbResumeRoomNo"));
-    cbResumeRoomNo->addItems(m_service->rooms());
+    cbResumeRoomNo->addItems(VenueLookups(m_sys.acZuVor()).rooms());
     cbResumeRoomNo->setCurrentIndex(-1);
     edtResumeNote = line("edtResumeNote", 100);
     edtResumeClerk = line("edtResumeClerk", 30);
@@ -132,7 +133,7 @@ TfrmResumeStoreWine::~TfrmResumeStoreWine() = default;
 
 bool TfrmResumeStoreWine::Load(const QList<qint64> &lineIds)
 {
-    const RetrievalGuest guest = m_service->guest(m_cardNo);
+    const CardGuest guest = VenueLookups(m_sys.acZuVor()).cardGuest(m_cardNo);
     if (guest.found) {
         edtGuestName->setText(guest.name);
         edtPhone->setText(guest.phone);
@@ -225,7 +226,7 @@ bool TfrmResumeStoreWine::acceptCard(const QString &cardNo)
         return false;
     m_lastCard = cardNo;
     QString no, name;
-    if (DepositService(m_sys.acZuVor(), m_sys.clock()).staffByCard(cardNo, &no, &name)) {
+    if (VenueLookups(m_sys.acZuVor()).clerkByCard(cardNo, &no, &name)) {
         m_clerkNo = no;
         edtResumeClerk->setText(name);
     } else {

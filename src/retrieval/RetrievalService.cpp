@@ -11,20 +11,6 @@
 
 namespace sw {
 
-RetrievalGuest RetrievalService::guest(const QString &cardNo)
-{
-    RetrievalGuest g;
-    QSqlQuery q;
-    if (m_db.openQuery(q, QStringLiteral("Select SWM_GuestName,SWM_TelNo From StoredWineMain Where SWM_No=:no"),
-                       {{QStringLiteral("no"), cardNo}})
-        && q.next()) {
-        g.found = true;
-        g.name = q.value(0).toString();
-        g.phone = q.value(1).toString().trimmed();
-    }
-    return g;
-}
-
 QString RetrievalService::cardOfLine(qint64 lineId)
 {
     QSqlError e;
@@ -70,11 +56,6 @@ bool RetrievalService::loadLines(const QString &cardNo, const QList<qint64> &ids
     return true;
 }
 
-QStringList RetrievalService::rooms()
-{
-    return DepositService(m_db, m_clock).rooms();
-}
-
 QString RetrievalService::continueProblem(int count, const QString &newNo, bool autoNumbers,
                                           const QStringList &otherNewNos)
 {
@@ -84,7 +65,7 @@ QString RetrievalService::continueProblem(int count, const QString &newNo, bool 
     if (no.isEmpty())
         return QStringLiteral("请输入新酒卡号!");
     // Two kept parts under one number would fail the save at the end.
-    if (!fitsColumn(no, column::SW_No) || otherNewNos.contains(no) || DepositService(m_db, m_clock).wineNoTaken(no))
+    if (!fitsColumn(no, column::SW_No) || otherNewNos.contains(no) || VenueLookups(m_db).wineNoTaken(no))
         return QStringLiteral("新酒卡号已经使用了,请重新输入酒卡号!");
     return {};
 }
@@ -167,7 +148,7 @@ RetrievalService::Outcome RetrievalService::retrieve(const Request &r)
         }
         limitDays << days.toInt();
     }
-    const RetrievalGuest g = guest(r.cardNo);
+    const CardGuest g = VenueLookups(m_db).cardGuest(r.cardNo);
     QSqlError e;
     const QDateTime now = m_db.serverNow(&e);
     if (!now.isValid()) {

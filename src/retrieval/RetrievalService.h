@@ -1,6 +1,6 @@
 #pragma once
 #include "app/Session.h"
-#include "deposit/DepositService.h"
+#include "storedwine/VenueLookups.h"
 #include "storedwine/StoredWineRules.h"
 
 #include <QList>
@@ -30,13 +30,6 @@ struct RetrievalLine
     bool canContinue() const { return !opened && bottles > 1; }
 };
 
-struct RetrievalGuest
-{
-    bool found = false;
-    QString name;
-    QString phone;
-};
-
 // Register-mode retrieval: the chosen lines of a card are marked taken;
 // bottles kept back become a new line on the same card.
 class RetrievalService
@@ -48,13 +41,11 @@ public:
     {
     }
 
-    RetrievalGuest guest(const QString &cardNo);
     // The card a line is on (a room request names the line); empty when the
     // line or its card is gone.
     QString cardOfLine(qint64 lineId);
     // The lines of the card among ids, in id order; false when the read fails.
     bool loadLines(const QString &cardNo, const QList<qint64> &ids, QList<RetrievalLine> *lines);
-    QStringList rooms();
 
     // What "&B保存修改" refuses for a line keeping count bottles under newNo;
     // other rows' numbers count as taken too. Empty when it may be kept.
@@ -76,8 +67,8 @@ public:
         QString note;
         bool autoNumbers = false; // wine numbers drawn, not typed
         StorageExtension extension; // the card's member extension (months only are used)
-        DepositService::SmsSettings depositSms;
-        DepositService::SmsSettings retrievalSms;
+        SmsSettings depositSms;
+        SmsSettings retrievalSms;
         QString spareMonad;
     };
     struct Outcome

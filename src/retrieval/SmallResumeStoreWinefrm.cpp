@@ -4,7 +4,7 @@
 #include "base/Prompter.h"
 #include "db/RecordModel.h"
 #include "storedwine/CardFace.h"
-#include "deposit/CardHandOut.h"
+#include "storedwine/CardHandOut.h"
 #include "reports/ReportPrinter.h"
 #include "retrieval/SmallStoreWineXuCunfrm.h"
 #include "session/MemberLookup.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "deposit/VisibleCardDeposit.h"
+#include "storedwine/VisibleCardDeposit.h"
 
 #include <QDialog>
 

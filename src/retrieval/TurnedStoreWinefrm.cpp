@@ -4,7 +4,7 @@
 #include "base/Prompter.h"
 #include "base/Pubs.h"
 #include "db/RecordModel.h"
-#include "queries/StoredWineDetailQuery.h"
+#include "storedwine/VenueLookups.h"
 #include "retrieval/Confiscation.h"
 #include "ui/DataGrid.h"
 
@@ -110,8 +110,8 @@ TfrmTurnedStoreWine::TfrmTurnedStoreWine(TSysset &sys, QWidget *parent)
     cbPrintSet = new QComboBox(this);
     cbPrintSet->setObjectName(QStringLiteral("cbPrintSet"));
     cbPrintSet->addItem(QStringLiteral("(全部出品点)"), QString());
-    for (const StoredWineDetailQuery::Choice &b : StoredWineDetailQuery(sys.acZuVor()).bars())
-        cbPrintSet->addItem(b.name, b.key);
+    for (const Choice &b : VenueLookups(sys.acZuVor()).bars())
+        cbPrintSet->addItem(b.name, b.no);
     cbPrintSet->setCurrentIndex(cbPrintSet->findData(sys.barNo) > 0 ? cbPrintSet->findData(sys.barNo) : -1);
     auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);

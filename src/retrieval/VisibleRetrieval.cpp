@@ -221,7 +221,7 @@ QString VisibleRetrieval::smsDetail(const QList<CardRetrievalLine> &lines)
 
 bool VisibleRetrieval::write(const Session &session, const QString &cardNo, const RetrievalCard &card,
                              const QList<CardRetrievalLine> &lines, const QList<ExchangeDrink> &chosen,
-                             const RetrievalContext &c, const DepositService::SmsSettings &sms, QString *error,
+                             const RetrievalContext &c, const SmsSettings &sms, QString *error,
                              ContinuedStorage *continued)
 {
     // Drawn before the transaction opens, like every serial.

@@ -1,7 +1,7 @@
 #pragma once
 #include "app/Session.h"
 #include "storedwine/StoredWineRules.h"
-#include "deposit/VisibleCardDeposit.h"
+#include "storedwine/VisibleCardDeposit.h"
 
 #include <QDate>
 #include <QList>
@@ -57,7 +57,7 @@ struct ContinuedStorage
 {
     VisibleCard card; // card.no: typed, or drawn by the write
     QList<VisibleLine> lines;
-    DepositService::SmsSettings sms;
+    SmsSettings sms;
 };
 
 // What the retrieval writes: who, where, and the bar it happens at.
@@ -108,7 +108,7 @@ public:
     // in the guest's hand: that is changed only after this has committed.
     bool write(const Session &session, const QString &cardNo, const RetrievalCard &card,
                const QList<CardRetrievalLine> &lines, const QList<ExchangeDrink> &chosen,
-               const RetrievalContext &context, const DepositService::SmsSettings &sms, QString *error,
+               const RetrievalContext &context, const SmsSettings &sms, QString *error,
                ContinuedStorage *continued = nullptr);
     static QString smsDetail(const QList<CardRetrievalLine> &lines);
 

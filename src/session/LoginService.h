@@ -1,16 +1,12 @@
 #pragma once
+#include "storedwine/VenueLookups.h"
+
 #include <QList>
 #include <QString>
 
 namespace sw {
 
 class TSysset;
-
-struct Choice
-{
-    QString no;
-    QString name;
-};
 
 // What the login and the password change read and write; the dialogs only
 // show it.

@@ -1,6 +1,7 @@
 # The layer check of the configuration, on a copy of src/ with one screen
 # that includes <QSqlQuery> and files that reach up (the database into app/,
-# a subsystem into the desk, the report engine into the widgets): each must
+# a subsystem into the desk, the report engine into the widgets) or sideways
+# (one subsystem into another): each must
 # be named; the real tree must pass.
 include(${SOURCE_DIR}/cmake/CheckLayers.cmake)
 
@@ -14,6 +15,7 @@ file(COPY ${SOURCE_DIR}/src DESTINATION ${WORK_DIR})
 file(WRITE ${WORK_DIR}/src/session/Peekfrm.cpp "#include <QSqlQuery>\nint peek() { return 0; }\n")
 file(WRITE ${WORK_DIR}/src/db/Upward.cpp "#include \"app/Sysset.h\"\n")
 file(WRITE ${WORK_DIR}/src/deposit/Desk.cpp "#include \"desk/Mainfrm.h\"\n")
+file(WRITE ${WORK_DIR}/src/deposit/Sideways.cpp "#include \"retrieval/RetrievalService.h\"\n")
 file(WRITE ${WORK_DIR}/src/reports/Widgets.cpp "#include \"ui/DataGrid.h\"\n")
 storewine_check_layers(${WORK_DIR}/src found)
 list(JOIN found "\n" text)
@@ -25,6 +27,9 @@ if(NOT text MATCHES "db/Upward.cpp: includes app/")
 endif()
 if(NOT text MATCHES "deposit/Desk.cpp: includes desk/")
   message(FATAL_ERROR "a subsystem reaching up into the desk was not refused:\n${text}")
+endif()
+if(NOT text MATCHES "deposit/Sideways.cpp: includes retrieval/")
+  message(FATAL_ERROR "a subsystem reaching sideways into another was not refused:\n${text}")
 endif()
 if(NOT text MATCHES "reports/Widgets.cpp: includes ui/")
   message(FATAL_ERROR "the report engine reaching up into the widgets was not refused:\n${text}")

@@ -76,7 +76,7 @@ void TestDeposit::saveWritesLinesNoticesAndSms()
     QVERIFY(venue(t));
     DepositService deposits(t.sys.acZuVor(), t.sys.clock());
     const Session s = t.sys.session();
-    const DepositService::SmsSettings sms{true, QStringLiteral("[G]您好,[T]存酒:[CJ]")};
+    const SmsSettings sms{true, QStringLiteral("[G]您好,[T]存酒:[CJ]")};
     qint64 first = 0;
     QString error;
     // Two lines: one shared positive group, a notice and an SMS each.
@@ -124,8 +124,8 @@ void TestDeposit::saveWritesLinesNoticesAndSms()
                              QStringLiteral("CM"), &first, &error));
     QCOMPARE(t.db.count(QStringLiteral("WX_Msg"), QStringLiteral("WM_WXUserID='o-wx-3'")), 1);
     QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 2);
-    QVERIFY(deposits.wineNoTaken(QStringLiteral("0000103")));
-    QVERIFY(!deposits.wineNoTaken(QStringLiteral("0000105")));
+    QVERIFY(VenueLookups(t.sys.acZuVor()).wineNoTaken(QStringLiteral("0000103")));
+    QVERIFY(!VenueLookups(t.sys.acZuVor()).wineNoTaken(QStringLiteral("0000105")));
 }
 
 // The second line's number is taken: the first line, its notice and its SMS
@@ -136,7 +136,7 @@ void TestDeposit::failedSaveWritesNothing()
     QVERIFY(venue(t));
     DepositService deposits(t.sys.acZuVor(), t.sys.clock());
     const Session s = t.sys.session();
-    const DepositService::SmsSettings sms{true, QStringLiteral("[G] [CJ]")};
+    const SmsSettings sms{true, QStringLiteral("[G] [CJ]")};
     qint64 first = 0;
     QString error;
     QVERIFY(!deposits.saveNew(s, QStringLiteral("0000001"), {line("0000201", kChivas), line("0000050", kLafite)}, {},

@@ -1,5 +1,5 @@
 #include "deposit/SmallStoreWineInfrm.h"
-#include "deposit/VisibleCardDeposit.h"
+#include "storedwine/VisibleCardDeposit.h"
 #include "devices/SimulatedCardPrinter.h"
 #include "retrieval/SmallStoreWineXuCunfrm.h"
 

@@ -1,4 +1,4 @@
-#include "deposit/CardRegister.h"
+#include "desk/CardRegister.h"
 #include "deposit/DepositService.h"
 #include "queries/StockDashboard.h"
 #include "queries/StockDashboardfrm.h"

@@ -1,4 +1,4 @@
-#include "queries/QueryStoreWineDetailfrm.h"
+#include "desk/QueryStoreWineDetailfrm.h"
 #include "queries/StoredWineDetailQuery.h"
 
 #include "support/Screenshot.h"

@@ -1,4 +1,4 @@
-#include "deposit/CardRegister.h"
+#include "desk/CardRegister.h"
 #include "retrieval/CardViews.h"
 #include "retrieval/RetrievalService.h"
 

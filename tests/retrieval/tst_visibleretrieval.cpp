@@ -1,7 +1,7 @@
 #include "retrieval/SmallResumeStoreWinefrm.h"
 #include "retrieval/SmallStoreWineXuCunfrm.h"
 #include "retrieval/VisibleRetrieval.h"
-#include "deposit/CardHandOut.h"
+#include "storedwine/CardHandOut.h"
 #include "session/MemberLookup.h"
 
 #include "support/CountingCardPrinter.h"

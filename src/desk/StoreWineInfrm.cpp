@@ -1,9 +1,9 @@
-#include "deposit/StoreWineInfrm.h"
+#include "desk/StoreWineInfrm.h"
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"
 #include "base/Pubs.h"
-#include "deposit/CardRegister.h"
+#include "desk/CardRegister.h"
 #include "deposit/LineHistoryfrm.h"
 #include "deposit/SaveStoreWinefrm.h"
 #include "deposit/StoreWineMainfrm.h"

@@ -1,6 +1,6 @@
 #include "storedwine/LineHistory.h"
-#include "retrieval/SmallStoreWineListfrm.h"
-#include "retrieval/VisibleCardList.h"
+#include "desk/SmallStoreWineListfrm.h"
+#include "desk/VisibleCardList.h"
 
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"

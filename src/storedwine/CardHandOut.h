@@ -1,6 +1,6 @@
 #pragma once
 #include "storedwine/CardFace.h"
-#include "deposit/VisibleCardDeposit.h"
+#include "storedwine/VisibleCardDeposit.h"
 
 #include <QString>
 

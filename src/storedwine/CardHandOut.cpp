@@ -1,4 +1,4 @@
-#include "deposit/CardHandOut.h"
+#include "storedwine/CardHandOut.h"
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"

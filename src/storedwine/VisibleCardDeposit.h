@@ -1,6 +1,7 @@
 #pragma once
 #include "app/Session.h"
-#include "deposit/DepositService.h"
+#include "storedwine/StoredWineRules.h"
+#include "storedwine/VenueLookups.h"
 
 #include <QDate>
 #include <QList>
@@ -61,7 +62,6 @@ public:
     // The contact number of the staff member who booked the room now in
     // use, or empty.
     QString salesPhone(const QString &room);
-    QStringList rooms();
 
     // The expiry the screen proposes: opened bottles the drink's opened
     // limit; whole bottles its limit and, withMembership, the member's
@@ -89,7 +89,7 @@ public:
     // The card a continued storage starts from; false when there is none.
     bool readCard(const QString &cardNo, VisibleCard *out, QString *categoryName);
     // The deposit SMS listing every line; false only on a database error.
-    bool queueSms(const VisibleCard &card, const QList<VisibleLine> &lines, const DepositService::SmsSettings &sms,
+    bool queueSms(const VisibleCard &card, const QList<VisibleLine> &lines, const SmsSettings &sms,
                   QString *error);
     static QString smsDetail(const QList<VisibleLine> &lines);
 

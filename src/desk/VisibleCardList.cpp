@@ -1,4 +1,4 @@
-#include "retrieval/VisibleCardList.h"
+#include "desk/VisibleCardList.h"
 
 #include "base/Pubs.h"
 #include "db/Db.h"

@@ -1,4 +1,4 @@
-#include "deposit/VisibleCardDeposit.h"
+#include "storedwine/VisibleCardDeposit.h"
 
 #include "app/Serials.h"
 #include "base/Clock.h"
@@ -36,16 +36,6 @@ QString VisibleCardDeposit::salesPhone(const QString &room)
         || !q.next())
         return {};
     return q.value(0).toString().trimmed();
-}
-
-QStringList VisibleCardDeposit::rooms()
-{
-    QStringList out;
-    QSqlQuery q;
-    if (m_db.openQuery(q, QStringLiteral("Select R_No from Ok_Room Where R_LimitToVod=0 Order By R_No")))
-        while (q.next())
-            out << q.value(0).toString().trimmed();
-    return out;
 }
 
 QDate VisibleCardDeposit::proposedEnd(bool opened, const StorableDrink &drink, int months, const QDate &today,
@@ -301,7 +291,7 @@ QString VisibleCardDeposit::smsDetail(const QList<VisibleLine> &lines)
 }
 
 bool VisibleCardDeposit::queueSms(const VisibleCard &card, const QList<VisibleLine> &lines,
-                                  const DepositService::SmsSettings &sms, QString *error)
+                                  const SmsSettings &sms, QString *error)
 {
     return QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, card.phone.trimmed(), card.guest, smsDetail(lines),
                             error);

@@ -1,4 +1,4 @@
-#include "deposit/SelectStoreWineItemfrm.h"
+#include "session/SelectStoreWineItemfrm.h"
 
 #include "app/Sysset.h"
 #include "storedwine/StorableItems.h"

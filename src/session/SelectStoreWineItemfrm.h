@@ -1,5 +1,5 @@
 #pragma once
-#include "deposit/DepositService.h"
+#include "storedwine/VenueLookups.h"
 
 #include <QDialog>
 

@@ -1,10 +1,10 @@
-#include "retrieval/SmallStoreWineListfrm.h"
+#include "desk/SmallStoreWineListfrm.h"
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"
 #include "base/Pubs.h"
 #include "storedwine/CardFace.h"
-#include "deposit/CardHandOut.h"
+#include "storedwine/CardHandOut.h"
 #include "deposit/SmallStoreWineInfrm.h"
 #include "retrieval/ModifyStoreWineEndDatefrm.h"
 #include "retrieval/ResumePassWordfrm.h"

@@ -1,4 +1,4 @@
-#include "deposit/CardRegister.h"
+#include "desk/CardRegister.h"
 
 #include "app/Serials.h"
 #include "base/Pubs.h"
@@ -101,7 +101,7 @@ QString CardRegister::cardOfStoreCard(const QString &storeCardId)
         .toString();
 }
 
-bool CardRegister::cancelLine(const Session &session, qint64 lineId, const DepositService::SmsSettings &sms,
+bool CardRegister::cancelLine(const Session &session, qint64 lineId, const SmsSettings &sms,
                               const QString &spareMonad, QString *error)
 {
     QSqlQuery q;
@@ -113,7 +113,7 @@ bool CardRegister::cancelLine(const Session &session, qint64 lineId, const Depos
         *error = m_db.lastError(q).isValid() ? m_db.lastError(q).text() : QStringLiteral("存酒记录不存在!");
         return false;
     }
-    const RetrievalGuest g = RetrievalService(m_db, m_clock).guest(q.value(0).toString());
+    const CardGuest g = VenueLookups(m_db).cardGuest(q.value(0).toString());
     const QString detail
         = QStringLiteral("%1/数量:%2<已取消>")
               .arg(q.value(1).toString(), RetrievalService::quantityText(q.value(2).toInt(), q.value(3).toDouble()));
@@ -153,7 +153,7 @@ bool CardRegister::cancelLine(const Session &session, qint64 lineId, const Depos
     return true;
 }
 
-bool CardRegister::writeOff(const Session &session, const QString &cardNo, const DepositService::SmsSettings &sms,
+bool CardRegister::writeOff(const Session &session, const QString &cardNo, const SmsSettings &sms,
                             const QString &spareMonad, WriteOff *result, QString *error)
 {
     *result = {};
@@ -166,7 +166,7 @@ bool CardRegister::writeOff(const Session &session, const QString &cardNo, const
     const qint64 group = NextSerial(m_db, QStringLiteral("SW_OutputGroupID"), error);
     if (group <= 0)
         return false;
-    const RetrievalGuest g = RetrievalService(m_db, m_clock).guest(cardNo);
+    const CardGuest g = VenueLookups(m_db).cardGuest(cardNo);
     struct Line
     {
         qint64 id;

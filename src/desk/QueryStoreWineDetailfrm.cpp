@@ -1,10 +1,10 @@
-#include "queries/QueryStoreWineDetailfrm.h"
+#include "desk/QueryStoreWineDetailfrm.h"
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"
 #include "base/Pubs.h"
 #include "db/RecordModel.h"
-#include "deposit/SelectStoreWineItemfrm.h"
+#include "session/SelectStoreWineItemfrm.h"
 #include "queries/StoredWineDetailQuery.h"
 #include "retrieval/ModifyStoreWineEndDatefrm.h"
 #include "retrieval/SmallStoreWineViewfrm.h"
@@ -104,10 +104,10 @@ TfrmQueryStoreWineDetail::TfrmQueryStoreWineDetail(TSysset &sys, ModalRunner &ru
         c->setObjectName(QLatin1String(name));
         c->addItem(all, QString());
         for (const StoredWineDetailQuery::Choice &k : list)
-            c->addItem(k.name, k.key);
+            c->addItem(k.name, k.no);
         return c;
     };
-    const auto bars = m_service->bars();
+    const auto bars = VenueLookups(sys.acZuVor()).bars();
     cbStorePrintSet = choices("cbStorePrintSet", QStringLiteral("(全部吧台)"), bars);
     cbResumePrintSet = choices("cbResumePrintSet", QStringLiteral("(全部吧台)"), bars);
     cbFoodType = choices("cbFoodType", QStringLiteral("(全部类别)"), m_service->foodTypes());

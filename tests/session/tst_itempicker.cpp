@@ -1,4 +1,4 @@
-#include "deposit/SelectStoreWineItemfrm.h"
+#include "session/SelectStoreWineItemfrm.h"
 
 #include "support/Screenshot.h"
 #include "support/TestSysset.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "retrieval/VisibleCardList.h"
+#include "desk/VisibleCardList.h"
 
 #include <QDialog>
 

@@ -1,0 +1,67 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace sw {
+
+class Db;
+
+// A drink that may be stored, with its two storage limits in days.
+struct StorableDrink
+{
+    QString no; // FD_No
+    QString name;
+    QString inputCode;
+    int limitDays = 0;
+    int openedLimitDays = 0;
+};
+
+// Whether a deposit or a retrieval queues an SMS, and its template.
+struct SmsSettings
+{
+    bool enabled = false;
+    QString templ; // with [G], [T], [CJ]
+};
+
+struct Choice
+{
+    QString no;
+    QString name;
+};
+
+// The guest a registration card names.
+struct CardGuest
+{
+    bool found = false;
+    QString name;
+    QString phone;
+};
+
+// The venue's own lists every subsystem picks from: one statement each, so
+// a room or a bar means the same on every screen.
+class VenueLookups
+{
+public:
+    explicit VenueLookups(Db &db)
+        : m_db(db)
+    {
+    }
+
+    // Rooms a bottle may come from or go to.
+    QStringList rooms();
+    // Bars that keep wine (PrintFoodSet.PFS_CanStoreWine=1).
+    QList<Choice> bars();
+    // Every storable drink, by input code.
+    QList<StorableDrink> storableDrinks();
+    // The staff member whose card this is; false when none is.
+    bool clerkByCard(const QString &cardNo, QString *clerkNo, QString *clerkName);
+    // A wine number a line of StoredWine already has.
+    bool wineNoTaken(const QString &wineNo);
+    CardGuest cardGuest(const QString &cardNo);
+
+private:
+    Db &m_db;
+};
+
+} // namespace sw
