@@ -59,9 +59,12 @@ TSysset::TSysset(Prompter &prompter, const Clock &clock, ClockSetter &clockSette
     , m_center(std::make_unique<Db>(DbSettings{}))
     , m_udp(std::make_unique<ServerLink>())
 {
-    m_zuvor->setPrompter(&prompter);
-    m_center->setPrompter(&prompter);
     connect(m_udp.get(), &ServerLink::datagram, this, &TSysset::udpMainUDPRead);
+}
+
+DbFailure TSysset::dbFailure() const
+{
+    return m_zuvor->lastFailure();
 }
 
 TSysset::~TSysset() = default;

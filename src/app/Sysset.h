@@ -4,6 +4,7 @@
 #include "app/SysConf.h"
 #include "base/Clock.h"
 #include "base/ReportVariables.h"
+#include "db/DbFailure.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -36,6 +37,8 @@ public:
     Db &acCenterDB() { return *m_center; }
     ServerLink &udpMain() { return *m_udp; }
     Prompter &prompter() { return m_prompter; }
+    // Why the last statement on the venue database failed.
+    DbFailure dbFailure() const;
     const Clock &clock() const { return m_clock; }
     SysConf &conf() { return m_conf; }
     void setConf(const SysConf &conf);

@@ -10,6 +10,7 @@
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "session/SelectClerkfrm.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 #include "ui/ModalRunner.h"
 
 #include <QHBoxLayout>
@@ -128,7 +129,7 @@ void TfrmJieJiuDetail::refresh()
         return;
     const QString day = m_sys.GetSystemDate();
     if (!m_ledger->loadUsage(m_staffId, day, m_usage) || !m_ledger->loadLedger(m_staffId, BorrowPeriod(day), m_rows))
-        ShowMsg(m_sys.prompter(), QStringLiteral("借还明细读取失败,请检查网络连接是否正常!"));
+        SayReadFailure(m_sys, QStringLiteral("借还明细"));
     lblTotals->setText(JieJiuTotals(m_rows));
 }
 

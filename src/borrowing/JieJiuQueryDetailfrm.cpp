@@ -6,6 +6,7 @@
 #include "borrowing/JieJiuGridsfrm.h"
 #include "db/RecordModel.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -125,7 +126,7 @@ void TfrmJieJiuQueryDetail::Query()
         : rbCancel->isChecked()                                  ? BorrowLedger::Direction::Cancelled
                                                                  : BorrowLedger::Direction::All;
     if (!m_ledger->loadQuery(m_staffId, cbYear->currentText() + cbMonth->currentText(), direction, m_rows) || !usage)
-        ShowMsg(m_sys.prompter(), QStringLiteral("借酒明细读取失败,请检查网络连接是否正常!"));
+        SayReadFailure(m_sys, QStringLiteral("借酒明细"));
     lblTotals->setText(JieJiuTotals(m_rows));
 }
 

@@ -1,6 +1,5 @@
 #include "db/Db.h"
 
-#include "base/Prompter.h"
 #include "db/RecordModel.h"
 #include "db/StatementCatalogue.h"
 
@@ -17,8 +16,6 @@ namespace sw {
 namespace {
 
 QAtomicInt g_connectionSerial;
-
-const QString kSaveFailed = QStringLiteral("数据保存失败,请检查网络连接是否正常");
 
 std::unique_ptr<Dialect> dialectFor(Engine engine)
 {
@@ -214,16 +211,49 @@ Params typedDays(const Params &values)
 bool Db::run(QSqlQuery &query, const QString &sql, const Params &params)
 {
     observe(sql, params);
+    m_lastFailure = {};
     query = newQuery();
     const QString text = m_dialect->statementText(sql);
+    bool ok = false;
     // PostgreSQL cannot prepare DDL; a statement without values needs no plan.
-    if (params.isEmpty())
-        return query.exec(text);
-    if (!query.prepare(text))
-        return false;
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.bindValue(QLatin1Char(':') + it.key(), it.value());
-    return query.exec();
+    if (params.isEmpty()) {
+        ok = query.exec(text);
+    } else if (query.prepare(text)) {
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            query.bindValue(QLatin1Char(':') + it.key(), it.value());
+        ok = query.exec();
+    }
+    if (!ok)
+        noteQueryFailure(query, sql);
+    return ok;
+}
+
+void Db::noteQueryFailure(const QSqlQuery &query, const QString &sql)
+{
+    const QSqlError error = lastError(query);
+    m_lastFailure.cause = error.text().trimmed();
+    m_lastFailure.linkLost = isConnectionLost(error);
+    m_lastFailure.ownText = error.type() == QSqlError::UnknownError;
+    writeFailureHistory(sql);
+}
+
+void Db::writeFailureHistory(const QString &sql) const
+{
+    const QString dir = m_errorLogDir.isEmpty() ? QDir::currentPath() : m_errorLogDir;
+    const QString path = QDir(dir).filePath(QStringLiteral("SQLErrorHistory.log"));
+    if (QFileInfo(path).size() > kFailureHistoryBytes) {
+        QFile::remove(path + QStringLiteral(".1"));
+        QFile::rename(path, path + QStringLiteral(".1"));
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    f.write(QStringLiteral("%1 %2 %3\n    %4\n")
+                .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
+                     m_lastFailure.linkLost ? QStringLiteral("[link lost]") : QStringLiteral("[refused]"),
+                     QString(m_lastFailure.cause).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                     QString(sql).replace(QLatin1Char('\n'), QLatin1Char(' ')))
+                .toUtf8());
 }
 
 bool Db::isConnectionLost(const QSqlError &error)
@@ -267,18 +297,12 @@ void Db::writeErrorLog(const QString &sql) const
         f.write(sql.toUtf8());
 }
 
-void Db::show(const QString &text)
-{
-    if (m_prompter)
-        ShowMsg(*m_prompter, text);
-    else
-        qWarning().noquote() << text;
-}
-
 bool Db::openQuery(QSqlQuery &query, const QString &sql, const Params &params)
 {
-    if (!isOpen())
+    if (!isOpen()) {
+        noteClosed();
         return false;
+    }
     if (run(query, sql, params))
         return true;
     return failed(query, sql);
@@ -297,13 +321,17 @@ bool Db::load(RecordModel *into, const QString &sql, const Params &params)
 
 QSqlQuery *Db::openPrepared(const QString &sql, const Params &params)
 {
-    if (!isOpen())
+    if (!isOpen()) {
+        noteClosed();
         return nullptr;
+    }
     observe(sql, params);
+    m_lastFailure = {};
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
         QSqlQuery q = newQuery();
         if (!q.prepare(m_dialect->statementText(sql))) {
+            noteQueryFailure(q, sql);
             failed(q, sql);
             return nullptr;
         }
@@ -316,21 +344,19 @@ QSqlQuery *Db::openPrepared(const QString &sql, const Params &params)
         return &q;
     QSqlQuery broken = q;
     m_prepared.remove(sql);
+    noteQueryFailure(broken, sql);
     failed(broken, sql);
     return nullptr;
 }
 
 bool Db::failed(QSqlQuery &query, const QString &sql)
 {
-    const QSqlError error = query.lastError();
-    if (isConnectionLost(error)) {
+    if (m_lastFailure.linkLost) {
         writeErrorLog(sql);
         query = QSqlQuery();
         close();
-    } else if (error.type() == QSqlError::UnknownError) {
-        show(error.text());
     } else {
-        qWarning().noquote() << "query failed:" << error.text();
+        qWarning().noquote() << "query failed:" << m_lastFailure.cause;
     }
     return false;
 }
@@ -351,14 +377,8 @@ bool Db::postRecord(const QString &sql, const Params &params)
     QSqlQuery q;
     if (run(q, sql, params))
         return true;
-    showSaveFailure(lastError(q));
+    qWarning().noquote() << "save failed:" << m_lastFailure.cause;
     return false;
-}
-
-void Db::showSaveFailure(const QSqlError &error)
-{
-    qWarning().noquote() << "save failed:" << error.text();
-    show(error.type() == QSqlError::UnknownError ? error.text() : kSaveFailed);
 }
 
 bool Db::exec(const QString &sql, const Params &params, QSqlError *error)
@@ -462,6 +482,7 @@ Db::Transaction::Transaction(Db &db)
     }
     if (!db.isOpen()) {
         m_beginError = QSqlError(QStringLiteral("数据库未连接"), {}, QSqlError::ConnectionError);
+        db.noteClosed();
         return;
     }
     if (db.m_settings.engine == Engine::Sqlite) {
@@ -482,8 +503,11 @@ Db::Transaction::Transaction(Db &db)
     if (m_active) {
         db.m_txDepth = 1;
         db.m_txDoomed = false;
-    } else if (db.isConnectionLost(m_beginError)) {
-        db.close();
+    } else {
+        const bool lost = db.isConnectionLost(m_beginError);
+        if (lost)
+            db.close();
+        db.m_lastFailure = {m_beginError.text().trimmed(), lost, m_beginError.type() == QSqlError::UnknownError};
     }
 }
 

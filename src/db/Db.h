@@ -1,4 +1,5 @@
 #pragma once
+#include "db/DbFailure.h"
 #include "db/DbSettings.h"
 #include "db/Dialect.h"
 
@@ -15,7 +16,6 @@
 
 namespace sw {
 
-class Prompter;
 class RecordModel;
 
 // Values bound by name; keys are written without the colon.
@@ -64,9 +64,18 @@ public:
     QSqlDatabase handle() const;
     QString connectionName() const { return m_name; }
 
-    // Messages for the operator; without one they go to the log.
-    void setPrompter(Prompter *prompter) { m_prompter = prompter; }
-    // Folder of SQLError.log; empty means the current directory.
+    // Why the last statement run through this object failed; empty after one
+    // that succeeded. The connection never tells the operator itself: the
+    // screen that asked words it (ui/Failures.h).
+    const DbFailure &lastFailure() const { return m_lastFailure; }
+    static constexpr qint64 kFailureHistoryBytes = 256 * 1024;
+    // A failure found outside a statement (a counter that could not be
+    // drawn) that the caller's screen should word as one.
+    void noteFailure(const DbFailure &failure) { m_lastFailure = failure; }
+    // Folder of SQLError.log (the last statement lost with the link, as the
+    // suite's other programs read it) and SQLErrorHistory.log (every recent
+    // failure, rolled to .1 past kFailureHistoryBytes); empty means the
+    // current directory.
     void setErrorLogDir(const QString &dir) { m_errorLogDir = dir; }
 
     // A query on this connection, forward-only.
@@ -74,8 +83,7 @@ public:
 
     // Opens a read. A closed connection gives false at once. A lost
     // connection writes the statement to SQLError.log and closes the
-    // connection; a statement the database rejects gives false silently;
-    // anything else is shown to the operator.
+    // connection. Either way lastFailure() says why.
     bool openQuery(QSqlQuery &query, const QString &sql, const Params &params = {});
 
     // Fills a grid's model from a read, as openQuery runs it; a failed read
@@ -93,11 +101,8 @@ public:
     using StatementObserver = std::function<void(const QString &sql, const Params &params)>;
     void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
 
-    // Runs an insert, update or delete. A database error shows
-    // "数据保存失败,请检查网络连接是否正常"; other errors show their own text.
+    // Runs an insert, update or delete; lastFailure() says why it failed.
     bool postRecord(const QString &sql, const Params &params = {});
-    // What postRecord says when a save fails, for saves made otherwise.
-    void showSaveFailure(const QSqlError &error);
 
     // Why a statement of this connection failed: the query's error, or the
     // lost connection when the driver gave none (a closed connection fails
@@ -183,12 +188,14 @@ private:
     // Hands a statement about to run to the observer and the catalogue.
     void observe(const QString &sql, const Params &params);
     void writeErrorLog(const QString &sql) const;
-    void show(const QString &text);
+    void noteQueryFailure(const QSqlQuery &query, const QString &sql);
+    void writeFailureHistory(const QString &sql) const;
+    void noteClosed() { m_lastFailure = {QStringLiteral("与数据库的连接已断开"), true, false}; }
 
     DbSettings m_settings;
     QString m_name;
     std::unique_ptr<Dialect> m_dialect;
-    Prompter *m_prompter = nullptr;
+    DbFailure m_lastFailure;
     QString m_errorLogDir;
     int m_txDepth = 0;
     QHash<QString, QSqlQuery> m_prepared; // this connection's, dropped when it closes

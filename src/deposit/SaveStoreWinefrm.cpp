@@ -9,6 +9,7 @@
 #include "reports/ReportPrinter.h"
 #include "session/MemberLookup.h"
 #include "session/SelectClerkfrm.h"
+#include "ui/Failures.h"
 #include "ui/DataGrid.h"
 #include "ui/SmsReminderBoxes.h"
 #include "ui/ModalRunner.h"
@@ -336,7 +337,7 @@ void TfrmSaveStoreWine::saveLine()
         QString error;
         wineNo = m_service->nextWineNo(&error);
         if (wineNo.isEmpty()) {
-            ShowMsg(m_sys.prompter(), QStringLiteral("数据保存失败,请检查网络连接是否正常\n") + error);
+            ShowMsg(m_sys.prompter(), kSaveFailedText + QLatin1Char('\n') + error);
             return;
         }
     } else {

@@ -11,6 +11,7 @@
 #include "session/FindVipfrm.h"
 #include "session/SelectClerkfrm.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 #include "ui/SmsReminderBoxes.h"
 #include "ui/ModalRunner.h"
 
@@ -216,7 +217,7 @@ void TfrmSmallStoreWineIn::loadCategories()
 {
     std::unique_ptr<RecordModel> list(StoreWineTypes::newModel(nullptr));
     if (!StoreWineTypes(m_sys.acZuVor()).load(list.get()))
-        ShowMsg(m_sys.prompter(), QStringLiteral("存酒单分类读取失败,请检查网络连接是否正常!"));
+        SayReadFailure(m_sys, QStringLiteral("存酒单分类"));
     cbStoreType->clear();
     for (int r = 0; r < list->rowCount(); ++r)
         cbStoreType->addItem(list->text(r, QStringLiteral("SWT_Name")), list->value(r, QStringLiteral("SWT_ID")));

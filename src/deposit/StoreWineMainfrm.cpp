@@ -8,6 +8,7 @@
 #include "session/FindVipfrm.h"
 #include "session/MemberLookup.h"
 #include "session/SelectClerkfrm.h"
+#include "ui/Failures.h"
 #include "ui/ModalRunner.h"
 
 #include <QComboBox>
@@ -144,7 +145,7 @@ void TfrmStoreWineMain::loadCategories(bool selectFirst)
 {
     std::unique_ptr<RecordModel> list(StoreWineTypes::newModel(nullptr));
     if (!StoreWineTypes(m_sys.acZuVor()).load(list.get()))
-        ShowMsg(m_sys.prompter(), QStringLiteral("存酒单分类读取失败,请检查网络连接是否正常!"));
+        SayReadFailure(m_sys, QStringLiteral("存酒单分类"));
     cbStoreType->clear();
     m_categoryIds.clear();
     for (int r = 0; r < list->rowCount(); ++r) {
@@ -237,10 +238,13 @@ void TfrmStoreWineMain::save()
     const Session session = m_sys.session();
     if (m_mode == Mode::NewCard) {
         const QString no = m_cards->create(session, card);
-        if (no.isEmpty())
+        if (no.isEmpty()) {
+            SaySaveFailure(m_sys);
             return;
+        }
         m_cardNo = no;
     } else if (!m_cards->update(session, card)) {
+        SaySaveFailure(m_sys);
         return;
     }
     accept();

@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "deposit/StoreWineTypes.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -73,7 +74,7 @@ void TfrmStoreWineType::reload(qint64 current)
     {
         const QSignalBlocker blocker(dbgrdAppellationList->selectionModel());
         if (!m_types->load(m_list))
-            ShowMsg(m_sys.prompter(), QStringLiteral("存酒单分类读取失败,请检查网络连接是否正常!"));
+            SayReadFailure(m_sys, QStringLiteral("存酒单分类"));
         int row = -1;
         for (int r = 0; r < m_list->rowCount(); ++r)
             if (m_list->value(r, QStringLiteral("SWT_ID")).toLongLong() == current)
@@ -114,14 +115,18 @@ void TfrmStoreWineType::save()
         return;
     }
     if (m_adding) {
-        if (m_types->add(name) == 0)
+        if (m_types->add(name) == 0) {
+            SaySaveFailure(m_sys);
             return;
+        }
         reload(0);
         add();
         return;
     }
     if (m_types->rename(m_editedId, name))
         reload(m_editedId);
+    else
+        SaySaveFailure(m_sys);
 }
 
 void TfrmStoreWineType::remove()
@@ -142,6 +147,7 @@ void TfrmStoreWineType::remove()
             add();
         return;
     case StoreWineTypes::Removal::Failed:
+        SaySaveFailure(m_sys);
         return;
     }
 }

@@ -19,10 +19,8 @@ qint64 StoreWineTypes::add(const QString &name)
     QSqlError e;
     const QVariant id = m_db.insert(QStringLiteral("StoreWineType"), {{QStringLiteral("SWT_Name"), name.trimmed()}},
                                     QStringLiteral("SWT_ID"), &e);
-    if (!id.isValid()) {
-        m_db.showSaveFailure(e);
+    if (!id.isValid())
         return 0;
-    }
     return id.toLongLong();
 }
 
@@ -37,10 +35,8 @@ StoreWineTypes::Removal StoreWineTypes::remove(qint64 id)
     QSqlError e;
     const QVariant used = m_db.scalar(QStringLiteral("Select COUNT(*) from StoredWineMain Where SWM_StoreType=:id"),
                                       {{QStringLiteral("id"), id}}, &e);
-    if (!used.isValid()) {
-        m_db.showSaveFailure(e);
+    if (!used.isValid())
         return Removal::Failed;
-    }
     if (used.toLongLong() > 0)
         return Removal::InUse;
     return m_db.postRecord(QStringLiteral("Delete from StoreWineType Where SWT_ID=:id"), {{QStringLiteral("id"), id}})

@@ -132,12 +132,11 @@ QString StoredWineCards::create(const Session &session, RegistrationCard card)
         QString error;
         const qint64 serial = NextSerial(m_db, QStringLiteral("SWM_NO"), &error);
         if (serial <= 0) {
-            m_db.showSaveFailure(QSqlError(error, {}, QSqlError::UnknownError));
+            m_db.noteFailure({error, false, true});
             return {};
         }
         card.no = SerialText(serial);
     }
-    QSqlError e;
     if (!m_db.insertRow(QStringLiteral("StoredWineMain"),
                         {{QStringLiteral("SWM_No"), card.no},
                          {QStringLiteral("SWM_GuestName"), card.guestName},
@@ -149,11 +148,8 @@ QString StoredWineCards::create(const Session &session, RegistrationCard card)
                          {QStringLiteral("SWM_InputClerk"), session.operatorName},
                          {QStringLiteral("SWM_VIPID"), orNull(card.vipId)},
                          {QStringLiteral("SWM_VIPCardNo"), card.vipCardNo},
-                         {QStringLiteral("SWM_StoreNote"), card.note}},
-                        &e)) {
-        m_db.showSaveFailure(e);
+                         {QStringLiteral("SWM_StoreNote"), card.note}}))
         return {};
-    }
     return card.no;
 }
 

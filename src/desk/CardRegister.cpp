@@ -80,10 +80,8 @@ CardRegister::Deletion CardRegister::deleteCard(const QString &cardNo)
     QSqlError e;
     const QVariant lines = m_db.scalar(QStringLiteral("Select COUNT(*) from StoredWine Where SWM_No=:no"),
                                        {{QStringLiteral("no"), cardNo}}, &e);
-    if (!lines.isValid()) {
-        m_db.showSaveFailure(e);
+    if (!lines.isValid())
         return Deletion::Failed;
-    }
     if (lines.toLongLong() > 0)
         return Deletion::HasLines;
     return m_db.postRecord(QStringLiteral("Delete From StoredWineMain Where SWM_No=:no"),

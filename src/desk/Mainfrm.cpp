@@ -31,6 +31,7 @@
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "ui/CardSink.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 #include "ui/ModalRunner.h"
 #include "ui/RibbonIcons.h"
 
@@ -134,7 +135,7 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
             screen.setRoom(room);
             screen.setClerkName(caller);
             if (!screen.Load({line})) {
-                ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
+                SayReadFailure(m_sys, QStringLiteral("存酒明细"));
                 return false;
             }
             return runScreen(screen) == QDialog::Accepted;
@@ -517,7 +518,7 @@ void TfrmMain::reportListFailure(bool failed, bool *failing, const QString &list
     const bool started = failed && !*failing;
     *failing = failed;
     if (started)
-        ShowMsg(m_sys.prompter(), QStringLiteral("%1列表读取失败,请检查网络连接是否正常!").arg(list));
+        SayReadFailure(m_sys, list + QStringLiteral("列表"));
 }
 
 void TfrmMain::poll()
@@ -686,7 +687,8 @@ void TfrmMain::cancelRetrieval()
         return;
     if (ShowMsg(m_sys.prompter(), QStringLiteral("是否确认取消取酒?"), MsgYesNo) == AnswerNo)
         return;
-    m_queues.cancelRetrieval(m_calls->value(row, QStringLiteral("SWCFR_ID")).toInt());
+    if (!m_queues.cancelRetrieval(m_calls->value(row, QStringLiteral("SWCFR_ID")).toInt()))
+        SaySaveFailure(m_sys);
     refreshRetrievals();
 }
 
@@ -698,7 +700,9 @@ void TfrmMain::executeRetrieval()
     const int id = m_calls->value(row, QStringLiteral("SWCFR_ID")).toInt();
     if (m_retrieve(id, m_calls->text(row, QStringLiteral("SWM_No")), m_calls->text(row, QStringLiteral("SWCFR_RoomNo")),
                    m_calls->text(row, QStringLiteral("SWCFR_CallClerk")))) {
-        m_queues.markRetrievalExecuted(m_sys.session(), id);
+        // The bottles are handed over; only the queue row stays behind.
+        if (!m_queues.markRetrievalExecuted(m_sys.session(), id))
+            SaySaveFailure(m_sys);
         refreshRetrievals();
     }
 }
@@ -717,6 +721,8 @@ void TfrmMain::cancelDeposit()
         ShowMsg(m_sys.prompter(), QStringLiteral("已执行过的存酒不能再做取消申请操作!"));
         return;
     }
+    if (outcome == RequestQueues::CancelDeposit::Failed)
+        SaySaveFailure(m_sys);
     refreshDeposits();
 }
 

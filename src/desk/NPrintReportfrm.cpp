@@ -5,6 +5,7 @@
 #include "reports/ModuleReports.h"
 #include "reports/ReportPrinter.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 #include "ui/ReportPreview.h"
 
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ TfrmNPrintReport::TfrmNPrintReport(TSysset &sys, ModalRunner &runner, const QStr
     grdReports->setModel(m_reports);
     grdReports->setEmptyText(m_listRead ? QStringLiteral("无数据") : QStringLiteral("报表列表读取失败"));
     if (!m_listRead)
-        ShowMsg(m_sys.prompter(), QStringLiteral("报表列表读取失败,请检查网络连接是否正常!"));
+        SayReadFailure(m_sys, QStringLiteral("报表列表"));
     grdReports->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     if (m_reports->rowCount() > 0)
         grdReports->setCurrentIndex(m_reports->index(0, 0));

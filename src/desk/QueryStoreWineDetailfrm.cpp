@@ -9,6 +9,7 @@
 #include "retrieval/ModifyStoreWineEndDatefrm.h"
 #include "retrieval/SmallStoreWineViewfrm.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 #include "ui/GridExport.h"
 #include "ui/ModalRunner.h"
 
@@ -257,7 +258,7 @@ void TfrmQueryStoreWineDetail::reload(qint64 current)
     f.storeClerk = edtStoreClerk->text().trimmed();
     f.businessDate = m_sys.GetSystemDate();
     if (!m_service->load(m_filtered ? &f : nullptr, m_rows))
-        ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
+        SayReadFailure(m_sys, QStringLiteral("存酒明细"));
     int row = m_rows->rowCount() > 0 ? 0 : -1;
     // The line may lie beyond the first page.
     for (int r = 0; current > 0; ++r) {

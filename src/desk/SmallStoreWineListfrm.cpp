@@ -13,6 +13,7 @@
 #include "session/MemberLookup.h"
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 #include "ui/ModalRunner.h"
 
 #include <QBrush>
@@ -262,7 +263,7 @@ void TfrmSmallStoreWineList::applySearch(bool byPhone)
 void TfrmSmallStoreWineList::reloadCards(const QString &moveTo)
 {
     if (!m_service->loadCards(cbIfShowAll->isChecked(), m_sys.GetSystemDate(), m_cards))
-        ShowMsg(m_sys.prompter(), QStringLiteral("存酒信息读取失败,请检查网络连接是否正常!"));
+        SayReadFailure(m_sys, QStringLiteral("存酒信息"));
     if (moveTo.isEmpty() || !moveToCard(moveTo))
         grddbvStoreWineMainList->setCurrentIndex(m_filtered->index(0, 0));
     cardChanged();
@@ -306,7 +307,7 @@ void TfrmSmallStoreWineList::reloadLines(qint64 currentLine)
     if (card.isEmpty())
         m_lines->clear();
     else if (!m_service->loadLines(card, cbResumed->isChecked(), m_lines))
-        ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
+        SayReadFailure(m_sys, QStringLiteral("存酒明细"));
     int row = m_lines->rowCount() > 0 ? 0 : -1;
     for (int r = 0; r < m_lines->rowCount() && currentLine > 0; ++r)
         if (m_lines->value(r, QStringLiteral("SW_ID")).toLongLong() == currentLine)
@@ -338,7 +339,7 @@ bool TfrmSmallStoreWineList::openRetrieval(const QString &cardNo)
         NetworkHttpGetter http;
         TfrmSmallResumeStoreWine screen(m_sys, m_runner, http, this);
         if (!screen.Load(cardNo))
-            ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
+            SayReadFailure(m_sys, QStringLiteral("存酒明细"));
         else
             done = m_runner.run(screen) == QDialog::Accepted;
     }

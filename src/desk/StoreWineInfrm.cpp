@@ -14,6 +14,7 @@
 #include "retrieval/ViewStoreWineTotalfrm.h"
 #include "session/MemberLookup.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 #include "ui/ModalRunner.h"
 
 #include <QBrush>
@@ -260,7 +261,7 @@ void TfrmStoreWineIn::loadCards(const QString &current)
     {
         const QSignalBlocker blocker(grdStoreWineMain->selectionModel());
         if (!m_register->loadCards(m_cards))
-            ShowMsg(m_sys.prompter(), QStringLiteral("存酒登记卡列表读取失败,请检查网络连接是否正常!"));
+            SayReadFailure(m_sys, QStringLiteral("存酒登记卡列表"));
         int row = m_search->rowCount() > 0 ? 0 : -1;
         for (int r = 0; r < m_search->rowCount() && !current.isEmpty(); ++r)
             if (m_search->index(r, 1).data().toString() == current)
@@ -295,7 +296,7 @@ void TfrmStoreWineIn::loadLines()
         f.showExpired = cbGuoQi->isChecked();
         f.businessDate = m_sys.GetSystemDate();
         if (!m_register->loadLines(card, f, m_lines))
-            ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
+            SayReadFailure(m_sys, QStringLiteral("存酒明细"));
     }
     grdStoreWineList->setCurrentQuietly(m_lines->rowCount() > 0 ? m_lineView->index(0, 1) : QModelIndex());
     updateButtons();
@@ -358,9 +359,15 @@ void TfrmStoreWineIn::deleteCard()
     const QString card = currentCard();
     if (card.isEmpty())
         return;
-    if (m_register->deleteCard(card) == CardRegister::Deletion::HasLines) {
+    switch (m_register->deleteCard(card)) {
+    case CardRegister::Deletion::HasLines:
         ShowMsg(m_sys.prompter(), QStringLiteral("该存酒登记卡下已有存酒记录,不能删除!"));
         return;
+    case CardRegister::Deletion::Failed:
+        SaySaveFailure(m_sys);
+        return;
+    case CardRegister::Deletion::Deleted:
+        break;
     }
     loadCards({});
 }
@@ -527,7 +534,7 @@ void TfrmStoreWineIn::retrieve()
     TfrmResumeStoreWine screen(m_sys, m_runner, *m_http, this);
     screen.setCard(card);
     if (!screen.Load(ids)) {
-        ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
+        SayReadFailure(m_sys, QStringLiteral("存酒明细"));
         return;
     }
     if (m_runner.run(screen) == QDialog::Accepted) {

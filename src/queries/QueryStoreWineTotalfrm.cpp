@@ -8,6 +8,7 @@
 #include "queries/StoredWineDetailQuery.h"
 #include "queries/StoredWineTotals.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 #include "ui/GridExport.h"
 #include "ui/GridPrint.h"
 #include "ui/ModalRunner.h"
@@ -155,7 +156,7 @@ void TfrmQueryStoreWineTotal::Query()
     f.foodNo = m_foodNo;
     f.openedAsRemainder = m_sys.openedWineTotalsMode != 0;
     if (!m_service->load(f, m_rows))
-        ShowMsg(m_sys.prompter(), QStringLiteral("存酒汇总读取失败,请检查网络连接是否正常!"));
+        SayReadFailure(m_sys, QStringLiteral("存酒汇总"));
 }
 
 bool TfrmQueryStoreWineTotal::exportTo(const QString &path, QString *error)

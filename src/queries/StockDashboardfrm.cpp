@@ -1,6 +1,7 @@
 #include "queries/StockDashboardfrm.h"
 
 #include "app/Sysset.h"
+#include "ui/Failures.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -142,7 +143,11 @@ bool TfrmStockDashboard::reload(const QDate &businessDate)
 
 void TfrmStockDashboard::showFailure(const QString &error)
 {
-    lblStatus->setText((QStringLiteral("存酒统计读取失败,请检查网络连接是否正常! ") + error).trimmed());
+    // One line: the status bar of a window left open beside the queues.
+    DbFailure failure = m_sys.dbFailure();
+    if (failure.cause.isEmpty())
+        failure.cause = error;
+    lblStatus->setText(ReadFailureText(QStringLiteral("存酒统计"), failure).replace(QLatin1Char('\n'), QLatin1Char(' ')));
 }
 
 void TfrmStockDashboard::showFigures(const DashboardFigures &f)

@@ -5,6 +5,7 @@
 #include "db/RecordModel.h"
 #include "retrieval/Confiscation.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 #include "ui/GridExport.h"
 
 #include <QFileDialog>
@@ -82,7 +83,7 @@ void TfrmQueryTurnedStoreWine::dateChanged()
         return;
     }
     if (!m_service->loadHistory(m_dates->item(row)->text(), m_rows))
-        ShowMsg(m_sys.prompter(), QStringLiteral("充公明细读取失败,请检查网络连接是否正常!"));
+        SayReadFailure(m_sys, QStringLiteral("充公明细"));
 }
 
 bool TfrmQueryTurnedStoreWine::exportTo(const QString &path, QString *error)

@@ -3,6 +3,7 @@
 #include "app/Sysset.h"
 #include "base/Prompter.h"
 #include "retrieval/RetrievalPassword.h"
+#include "ui/Failures.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -109,7 +110,7 @@ void TfrmResumePassWord::confirm()
         ShowMsg(m_sys.prompter(), QStringLiteral("密码错误!"));
         return;
     case RetrievalPassword::Check::Failed:
-        ShowMsg(m_sys.prompter(), QStringLiteral("取酒密码读取失败,请检查网络连接是否正常!"));
+        SayReadFailure(m_sys, QStringLiteral("取酒密码"));
         return;
     }
 }

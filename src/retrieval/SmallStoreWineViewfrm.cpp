@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "retrieval/CardViews.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -150,7 +151,7 @@ bool TfrmSmallStoreWineView::Load(const QString &cardNo)
         set("edtResumeOperater", h.resumeOperator);
     }
     if (!views.loadLines(cardNo, m_lines))
-        ShowMsg(m_sys.prompter(), QStringLiteral("存酒明细读取失败,请检查网络连接是否正常!"));
+        SayReadFailure(m_sys, QStringLiteral("存酒明细"));
     return found;
 }
 

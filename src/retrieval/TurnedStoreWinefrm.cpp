@@ -7,6 +7,7 @@
 #include "storedwine/VenueLookups.h"
 #include "retrieval/Confiscation.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -191,7 +192,7 @@ void TfrmTurnedStoreWine::Query()
     f.maxSpare = nedtSpareQuantity_Max->value();
     f.barNo = cbPrintSet->currentIndex() > 0 ? cbPrintSet->currentData().toString() : QString();
     if (!m_service->loadCandidates(f, m_candidates))
-        ShowMsg(m_sys.prompter(), QStringLiteral("过期存酒读取失败,请检查网络连接是否正常!"));
+        SayReadFailure(m_sys, QStringLiteral("过期存酒"));
 }
 
 void TfrmTurnedStoreWine::confiscate()

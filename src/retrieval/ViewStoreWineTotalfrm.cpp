@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "retrieval/CardViews.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -72,7 +73,7 @@ void TfrmViewStoreWineTotal::reload()
         : rbDaoQi2->isChecked()                      ? CardViews::Due::All
                                                      : CardViews::Due::NotYet;
     if (!CardViews(m_sys.acZuVor()).loadTotals(m_cardNo, due, m_sys.GetSystemDate(), m_totals))
-        ShowMsg(m_sys.prompter(), QStringLiteral("存酒汇总读取失败,请检查网络连接是否正常!"));
+        SayReadFailure(m_sys, QStringLiteral("存酒汇总"));
 }
 
 } // namespace sw

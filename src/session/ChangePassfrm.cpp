@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "base/Pubs.h"
 #include "session/LoginService.h"
+#include "ui/Failures.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -72,7 +73,7 @@ void TfrmChangePass::change()
         edtOldPassWord->setFocus();
         break;
     case LoginService::PasswordChange::Failed:
-        ShowMsg(m_sys.prompter(), error.isEmpty() ? QStringLiteral("数据保存失败,请检查网络连接是否正常") : error);
+        ShowMsg(m_sys.prompter(), error.isEmpty() ? kSaveFailedText : error);
         break;
     case LoginService::PasswordChange::Changed:
         ShowMsg(m_sys.prompter(), QStringLiteral("更改秘密成功!"));

@@ -5,6 +5,7 @@
 #include "db/ColumnSizes.h"
 #include "session/StaffDirectory.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -120,7 +121,7 @@ void TfrmSelectClerk::LoadStaffList(const QList<int> &categories)
     if (!read || m_loadFailed) {
         m_loadFailed = false; // said once for this opening
         grdReserveClerkList->setEmptyText(QStringLiteral("员工列表读取失败"));
-        ShowMsg(m_sys.prompter(), QStringLiteral("员工列表读取失败,请检查网络连接是否正常!"));
+        SayReadFailure(m_sys, QStringLiteral("员工列表"));
     }
     grdReserveClerkList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     if (m_filter->rowCount() > 0)

@@ -145,7 +145,7 @@ QString VisibleCardDeposit::save(const Session &session, VisibleCard card, const
         if (m_db.execCount(QStringLiteral("Update StoredWineMain Set %1 Where SWM_No=:card_no").arg(sets.join(u',')),
                            columns, &e)
             != 1) {
-            *error = e.text().isEmpty() ? QStringLiteral("数据保存失败,请检查网络连接是否正常") : e.text();
+            *error = e.text().isEmpty() ? kSaveFailedText : e.text();
             return {};
         }
         return card.no;
@@ -187,7 +187,7 @@ bool VisibleCardDeposit::writeNew(const Session &session, const VisibleCard &car
     }
     if (!m_db.insertRow(QStringLiteral("StoredWineMain"), columns, &e)) {
         qWarning().noquote() << "card not written:" << e.text();
-        *error = QStringLiteral("数据保存失败,请检查网络连接是否正常");
+        *error = kSaveFailedText;
         return false;
     }
     QList<DetailLine> details;
@@ -247,7 +247,7 @@ bool VisibleCardDeposit::setCardId(const QString &cardNo, const QString &serial,
                        {{QStringLiteral("serial"), serial}, {QStringLiteral("no"), cardNo}}, &e)
         == 1)
         return true;
-    *error = e.text().isEmpty() ? QStringLiteral("数据保存失败,请检查网络连接是否正常") : e.text();
+    *error = e.text().isEmpty() ? kSaveFailedText : e.text();
     return false;
 }
 

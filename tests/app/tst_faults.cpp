@@ -383,7 +383,6 @@ void TestFaults::lostBeforeEveryStatement()
         QVERIFY(op.setup(t));
         QVERIFY(op.prepare(t));
         Db &db = t.sys.acZuVor();
-        db.setPrompter(&t.prompter);
         int seen = 0;
         db.setStatementObserver([&](const QString &, const Params &) {
             if (++seen == cut)
@@ -395,7 +394,7 @@ void TestFaults::lostBeforeEveryStatement()
         const QString where
             = QStringLiteral("%1, cut before statement %2 of %3").arg(operation).arg(cut).arg(statements);
         QVERIFY2(!ok, qPrintable(where + QStringLiteral(": reported as saved")));
-        QVERIFY2(!error.isEmpty() || !t.prompter.texts().isEmpty(),
+        QVERIFY2(!error.isEmpty() || db.lastFailure().isFailure(),
                  qPrintable(where + QStringLiteral(": the operator is not told")));
         QVERIFY2(db.open(), qPrintable(where));
         const QStringList state = snapshot(db, op.tables);

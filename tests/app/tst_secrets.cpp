@@ -60,7 +60,6 @@ void TestSecrets::noPasswordInWhatTheDeskWrites()
                              {"SWO_IfUsed", 1}}})
             && t.db.insert(QStringLiteral("StoredWineMain"),
                            {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}, {"SWM_TelNo", "13900000001"}}}));
-    t.sys.acZuVor().setPrompter(&t.prompter);
     g_messages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(capture);
 
@@ -124,7 +123,6 @@ void TestSecrets::noPasswordInWhatTheDeskWrites()
         s.user = QStringLiteral("sa");
         s.password = kDatabasePassword;
         Db server(s);
-        server.setPrompter(&t.prompter);
         server.setErrorLogDir(t.db.dir());
         QString why;
         QVERIFY(!server.open(&why));
@@ -133,7 +131,8 @@ void TestSecrets::noPasswordInWhatTheDeskWrites()
     qInstallMessageHandler(previous);
 
     // Everything the desk said or wrote.
-    QStringList said = g_messages + t.prompter.texts() + QStringList{shownAtStart};
+    // A failure a screen would word goes in too.
+    QStringList said = g_messages + t.prompter.texts() + QStringList{shownAtStart, t.sys.dbFailure().cause};
     QStringList files;
     for (const QString &dir : {t.db.dir(), qEnvironmentVariable("STOREWINE_SQL_CATALOGUE")}) {
         if (dir.isEmpty())

@@ -54,14 +54,15 @@ private slots:
         addEngineRows();
     }
     void rejectedStatementIsSilent();
+    void failureHistoryIsBounded();
     void lostConnectionIsLoggedAndClosed_data();
     void lostConnectionIsLoggedAndClosed();
-    void failedSaveShowsTheMessage_data()
+    void failedSaveSaysWhy_data()
     {
         addEngineColumn();
         addEngineRows();
     }
-    void failedSaveShowsTheMessage();
+    void failedSaveSaysWhy();
     void insertReturnsTheNewKey_data()
     {
         addEngineColumn();
@@ -112,26 +113,50 @@ private slots:
 void TestDbLayer::closedConnectionFailsAtOnce()
 {
     SW_ENGINE_DB(t);
-    ScriptedPrompter prompter;
-    t.db().setPrompter(&prompter);
     t.db().close();
     QSqlQuery q;
     QVERIFY(!t.db().openQuery(q, QStringLiteral("SELECT * FROM Food")));
-    QVERIFY(prompter.shown().isEmpty());
+    QVERIFY(t.db().lastFailure().linkLost);
     QVERIFY(!QFile::exists(QDir(t.dir()).filePath(QStringLiteral("SQLError.log"))));
+}
+
+// A night of failures keeps the recent ones and never fills the disk.
+void TestDbLayer::failureHistoryIsBounded()
+{
+    TestDb t(Engine::Sqlite);
+    QVERIFY2(t.isValid(), qPrintable(t.error()));
+    t.db().setErrorLogDir(t.dir());
+    const QString padding(4000, QLatin1Char('x'));
+    QSqlQuery q;
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(!t.db().openQuery(q, QStringLiteral("SELECT %1 FROM NoSuchTable /* %2 */").arg(i).arg(padding)));
+    const QString path = QDir(t.dir()).filePath(QStringLiteral("SQLErrorHistory.log"));
+    QVERIFY(QFileInfo(path).size() <= Db::kFailureHistoryBytes + 8192);
+    QVERIFY(QFileInfo(path + QStringLiteral(".1")).size() > Db::kFailureHistoryBytes);
+    QFile last(path);
+    QVERIFY(last.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(last.readAll()).contains(QStringLiteral("SELECT 199 FROM NoSuchTable")));
+    QVERIFY(!QFile::exists(path + QStringLiteral(".2")));
 }
 
 void TestDbLayer::rejectedStatementIsSilent()
 {
     SW_ENGINE_DB(t);
-    ScriptedPrompter prompter;
-    t.db().setPrompter(&prompter);
+    t.db().setErrorLogDir(t.dir());
     QSqlQuery q;
     QVERIFY(!t.db().openQuery(q, QStringLiteral("SELECT NoSuchColumn FROM Food")));
-    QVERIFY(prompter.shown().isEmpty());
+    QFile history(QDir(t.dir()).filePath(QStringLiteral("SQLErrorHistory.log")));
+    QVERIFY(history.open(QIODevice::ReadOnly));
+    const QString kept = QString::fromUtf8(history.readAll());
+    QVERIFY2(kept.contains(QStringLiteral("[refused]")) && kept.contains(QStringLiteral("SELECT NoSuchColumn FROM Food")),
+             qPrintable(kept));
+    // Refused, not lost: the screen words it with the database's reason.
+    QVERIFY(!t.db().lastFailure().linkLost);
+    QVERIFY(t.db().lastFailure().cause.contains(QStringLiteral("nosuchcolumn"), Qt::CaseInsensitive));
     QVERIFY(t.db().isOpen());
     QVERIFY(!QFile::exists(QDir(t.dir()).filePath(QStringLiteral("SQLError.log"))));
     QVERIFY(t.db().openQuery(q, QStringLiteral("SELECT FD_No FROM Food")));
+    QVERIFY(!t.db().lastFailure().isFailure());
 }
 
 // Only a server can go away under us.
@@ -159,11 +184,9 @@ void TestDbLayer::lostConnectionIsLoggedAndClosed()
     QVERIFY(killer.open());
     QVERIFY(terminateBackend(t.db(), killer));
 
-    ScriptedPrompter prompter;
-    t.db().setPrompter(&prompter);
     QSqlQuery q;
     QVERIFY(!t.db().openQuery(q, sql, params));
-    QVERIFY(prompter.shown().isEmpty());
+    QVERIFY(t.db().lastFailure().linkLost);
     QVERIFY(!t.db().isOpen());
     QFile log(QDir(t.dir()).filePath(QStringLiteral("SQLError.log")));
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -174,18 +197,20 @@ void TestDbLayer::lostConnectionIsLoggedAndClosed()
     QVERIFY(t.db().openQuery(q, QStringLiteral("SELECT 1")));
 }
 
-void TestDbLayer::failedSaveShowsTheMessage()
+void TestDbLayer::failedSaveSaysWhy()
 {
     SW_ENGINE_DB(t);
-    ScriptedPrompter prompter;
-    t.db().setPrompter(&prompter);
     QVERIFY(t.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000001"}, {"SWM_StoreType", 1}}}));
     QVERIFY(
         !t.db().postRecord(QStringLiteral("INSERT INTO StoredWineMain (SWM_No) VALUES (:no)"), {{"no", "0000001"}}));
-    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("数据保存失败,请检查网络连接是否正常")});
+    // The database refused it: the operator gets the suite's save sentence,
+    // not the driver's text.
+    QVERIFY(t.db().lastFailure().isFailure());
+    QVERIFY(!t.db().lastFailure().ownText);
+    QVERIFY(!t.db().lastFailure().linkLost);
     QVERIFY(t.db().postRecord(QStringLiteral("UPDATE StoredWineMain SET SWM_GuestName = :g WHERE SWM_No = :no"),
                               {{"g", "张三"}, {"no", "0000001"}}));
-    QCOMPARE(prompter.shown().size(), 1);
+    QVERIFY(!t.db().lastFailure().isFailure());
 }
 
 void TestDbLayer::insertReturnsTheNewKey()
@@ -296,8 +321,6 @@ void TestDbLayer::innerRollbackUndoesTheWhole()
 void TestDbLayer::refusedPatternKeepsTheConnection()
 {
     SW_ENGINE_DB(t);
-    ScriptedPrompter prompter;
-    t.db().setPrompter(&prompter);
     t.db().setErrorLogDir(t.dir());
     QVERIFY(t.insert(QStringLiteral("VIPCardMaster"), {{{"VCM_ID", "1"}, {"VCM_GuestName", "张三"}}}));
     QSqlQuery q;

@@ -537,7 +537,11 @@ void TestMainWindow::unreadableQueueIsSaidOnce()
     QVERIFY(t.db.db().exec(QStringLiteral("ALTER TABLE StoredWineCallFromRoom RENAME TO Gone")));
     for (int tick = 0; tick < 3; ++tick)
         main.tickRetrievals();
-    QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("取酒申请列表读取失败,请检查网络连接是否正常!")});
+    // Refused, not lost: said once, with the database's reason.
+    QCOMPARE(t.prompter.texts().size(), 1);
+    QVERIFY2(t.prompter.texts()[0].startsWith(QStringLiteral("取酒申请列表读取失败!\n"))
+                 && t.prompter.texts()[0].contains(QStringLiteral("StoredWineCallFromRoom")),
+             qPrintable(t.prompter.texts()[0]));
     QVERIFY(t.db.db().exec(QStringLiteral("ALTER TABLE Gone RENAME TO StoredWineCallFromRoom")));
     main.tickRetrievals();
     QCOMPARE(main.findChild<QAbstractItemView *>(QStringLiteral("grddbvCallFromRoom"))->model()->rowCount(), 3);

@@ -1,0 +1,22 @@
+#pragma once
+#include "db/DbFailure.h"
+
+#include <QString>
+
+namespace sw {
+
+class TSysset;
+
+// The one way a failed database operation reaches the operator. A read
+// names what could not be read: a lost link gives the network sentence, a
+// refused statement "…读取失败!" with the database's reason below it.
+QString ReadFailureText(const QString &what, const DbFailure &failure);
+// A failed save as the suite words it: the database refusing it gives the
+// network sentence, an error of our own its own text.
+QString SaveFailureText(const DbFailure &failure);
+
+// The same, said through the desk's prompter about its database's last failure.
+void SayReadFailure(TSysset &sys, const QString &what);
+void SaySaveFailure(TSysset &sys);
+
+} // namespace sw
