@@ -85,6 +85,7 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
     , m_reader(reader)
     , m_hostName(hostName)
     , m_queues(sys.acZuVor())
+    , m_watch([this](const QString &day, RequestQueues::Signature *out) { return m_queues.signature(day, out); })
     , m_calls(RequestQueues::newRetrievalModel(this))
     , m_tmps(RequestQueues::newDepositModel(this))
 {
@@ -407,11 +408,11 @@ void TfrmMain::checkDashboard()
         --m_stockPause;
         return;
     }
-    if (!m_pollOk)
+    if (!m_watch.ok())
         poll();
-    const QDate day = QDate::fromString(m_latest.businessDate, Qt::ISODate);
+    const QDate day = QDate::fromString(m_watch.latest().businessDate, Qt::ISODate);
     StockDashboard::Signature now;
-    if (!m_pollOk || !StockDashboard(m_sys.acZuVor()).signature(day, m_sys.lineHistory, &now)) {
+    if (!m_watch.ok() || !StockDashboard(m_sys.acZuVor()).signature(day, m_sys.lineHistory, &now)) {
         m_stockShown = {};
         m_stockPause = kStockPauseTicks;
         m_dashboard->showFailure();
@@ -521,10 +522,12 @@ void TfrmMain::reportListFailure(bool failed, bool *failing, const QString &list
         SayReadFailure(m_sys, list + QStringLiteral("列表"));
 }
 
-void TfrmMain::poll()
+void TfrmMain::poll(bool force)
 {
-    m_pollOk = m_queues.signature(m_sys.GetSystemDate(), &m_latest);
-    if (m_pollOk && m_latest.businessDate != m_remindedDate)
+    if (!m_since.isValid())
+        m_since.start();
+    if (m_watch.poll(m_sys.GetSystemDate(), m_since.elapsed(), force)
+        && m_watch.latest().businessDate != m_remindedDate)
         queueReminders();
 }
 
@@ -532,22 +535,14 @@ void TfrmMain::poll()
 // they are queued, so either may run first and none goes out twice.
 void TfrmMain::queueReminders()
 {
-    m_remindedDate = m_latest.businessDate;
-    const ExpiryReminders::Outcome o
-        = ExpiryReminders(m_sys.acZuVor(), m_sys.clock()).run(QDate::fromString(m_latest.businessDate, Qt::ISODate));
+    m_remindedDate = m_watch.latest().businessDate;
+    const ExpiryReminders::Outcome o = ExpiryReminders(m_sys.acZuVor(), m_sys.clock())
+                                           .run(QDate::fromString(m_remindedDate, Qt::ISODate));
     if (!o.ok) {
         qWarning().noquote() << "expiry reminders:" << o.error;
         // Said once a day: tomorrow's run still sends what is due today.
         ShowMsg(m_sys.prompter(), QStringLiteral("今天的存酒到期提醒短信未能排队: %1").arg(o.error));
     }
-}
-
-QString TfrmMain::shownKey(const QList<qint64> &part, int status) const
-{
-    QStringList key{m_latest.businessDate, QString::number(status)};
-    for (qint64 v : part)
-        key << QString::number(v);
-    return key.join(QLatin1Char('|'));
 }
 
 int TfrmMain::checkedStatus(QRadioButton *const *radios)
@@ -560,18 +555,19 @@ int TfrmMain::checkedStatus(QRadioButton *const *radios)
 
 void TfrmMain::refreshRetrievals()
 {
-    poll();
+    poll(true);
     loadRetrievals();
 }
 
 void TfrmMain::loadRetrievals()
 {
     const int status = checkedStatus(rbExecuteFlag);
-    const bool ok = m_pollOk
-        && m_queues.loadRetrievals(m_sys.session(m_latest.businessDate), RequestQueues::Status(status), m_calls);
+    const bool ok = m_watch.ok()
+        && m_queues.loadRetrievals(m_sys.session(m_watch.latest().businessDate), RequestQueues::Status(status),
+                                   m_calls);
     if (!ok)
         m_calls->clear();
-    m_callsShown = ok ? shownKey(m_latest.calls, status) : QString();
+    m_watch.callsShown(status, ok);
     restoreSelection(grddbvCallFromRoom, m_calls, "SWCFR_ID", m_selectedCallId);
     updateRetrievalButtons();
     reportListFailure(!ok, &m_callsFailing, QStringLiteral("取酒申请"));
@@ -581,7 +577,7 @@ void TfrmMain::refreshDeposits()
 {
     if (m_tmpRefreshBusy)
         return;
-    poll();
+    poll(true);
     loadDeposits();
     printSlips();
 }
@@ -589,11 +585,12 @@ void TfrmMain::refreshDeposits()
 void TfrmMain::loadDeposits()
 {
     const int status = checkedStatus(rbExecuteStoredTmpFlag);
-    const bool ok = m_pollOk
-        && m_queues.loadDeposits(m_sys.session(m_latest.businessDate), RequestQueues::Status(status), m_tmps);
+    const bool ok = m_watch.ok()
+        && m_queues.loadDeposits(m_sys.session(m_watch.latest().businessDate), RequestQueues::Status(status),
+                                 m_tmps);
     if (!ok)
         m_tmps->clear();
-    m_tmpsShown = ok ? shownKey(m_latest.deposits, status) : QString();
+    m_watch.depositsShown(status, ok);
     restoreSelection(grddbvStoredWineTmp, m_tmps, "SW_ID", m_selectedTmpId);
     updateDepositButtons();
     reportListFailure(!ok, &m_tmpsFailing, QStringLiteral("存酒确认"));
@@ -601,15 +598,15 @@ void TfrmMain::loadDeposits()
 
 void TfrmMain::printSlips()
 {
-    if (!m_pollOk || m_latest.unprinted == 0 || !m_callSlipDesignExists)
+    if (!m_watch.ok() || m_watch.latest().unprinted == 0 || !m_callSlipDesignExists)
         return;
+    const QString day = m_watch.latest().businessDate;
     m_tmpRefreshBusy = true;
     const QString notice
         = m_queues
-              .printRequestSlips(m_latest.businessDate,
-                                 [this](int id, QString *error) {
-                                     return PrintRequestSlip(m_sys, m_queues, m_sys.session(m_latest.businessDate), id,
-                                                             error);
+              .printRequestSlips(day,
+                                 [this, day](int id, QString *error) {
+                                     return PrintRequestSlip(m_sys, m_queues, m_sys.session(day), id, error);
                                  })
               .notice;
     m_tmpRefreshBusy = false;
@@ -624,7 +621,7 @@ void TfrmMain::tickRetrievals()
 {
     poll();
     m_pollShared = true;
-    if (!m_pollOk || shownKey(m_latest.calls, checkedStatus(rbExecuteFlag)) != m_callsShown)
+    if (m_watch.callsMoved(checkedStatus(rbExecuteFlag)))
         loadRetrievals();
     checkDashboard();
     if (!m_readerOpen || !m_reader || m_sys.readerKind != 1)
@@ -641,7 +638,7 @@ void TfrmMain::tickDeposits()
     if (!m_pollShared)
         poll();
     m_pollShared = false;
-    if (!m_pollOk || shownKey(m_latest.deposits, checkedStatus(rbExecuteStoredTmpFlag)) != m_tmpsShown)
+    if (m_watch.depositsMoved(checkedStatus(rbExecuteStoredTmpFlag)))
         loadDeposits();
     printSlips();
 }

@@ -1,6 +1,9 @@
 #pragma once
 #include "queries/StockDashboard.h"
+#include "session/QueueWatch.h"
 #include "session/RequestQueues.h"
+
+#include <QElapsedTimer>
 
 #include <QHash>
 #include <QMainWindow>
@@ -80,9 +83,9 @@ private:
     void confirmDeposit();
     void restoreSelection(DataGrid *grid, RecordModel *model, const char *idField, const QString &selected);
     void reportListFailure(bool failed, bool *failing, const QString &list);
-    void poll();
+    // force: an operator's refresh, which asks even while the watch pauses.
+    void poll(bool force = false);
     void queueReminders();
-    QString shownKey(const QList<qint64> &part, int status) const;
     static int checkedStatus(QRadioButton *const *radios);
     void loadRetrievals();
     void loadDeposits();
@@ -106,14 +109,11 @@ private:
     // A list that cannot be read is reported once, not on every tick.
     bool m_callsFailing = false;
     bool m_tmpsFailing = false;
-    // The last answer to "what do the queues hold", and what each list
-    // shows (business date, status and signature; empty: reload).
-    RequestQueues::Signature m_latest;
+    // The last answer to "what do the queues hold", and what each list shows.
+    QueueWatch m_watch;
+    QElapsedTimer m_since;
     QString m_remindedDate;
-    bool m_pollOk = false;
     bool m_pollShared = false; // the retrieval tick's answer serves the deposit tick
-    QString m_callsShown;
-    QString m_tmpsShown;
     // What the dashboard's figures were read at; empty: read them again
     // (after this desk's own screens, which may have moved any line).
     StockDashboard::Signature m_stockShown;

@@ -1,3 +1,4 @@
+#include "session/QueueWatch.h"
 #include "session/RequestQueues.h"
 
 #include "support/TestSysset.h"
@@ -61,6 +62,9 @@ class TestQueues : public QObject
     Q_OBJECT
 
 private slots:
+    void watchBacksOffWhileTheLinkIsDown_data();
+    void watchBacksOffWhileTheLinkIsDown();
+    void watchReloadsOnlyWhatMoved();
     void requestsReachTheirLineByKey_data()
     {
         addEngineColumn();
@@ -162,6 +166,82 @@ void TestQueues::signatureMovesWithTheQueues()
     QVERIFY(db.exec(QStringLiteral("UPDATE StoredWine_Tmp SET SW_ConfirmFlag=2")));
     QVERIFY(q.signature(QStringLiteral("2026-12-13"), &before));
     QVERIFY(after.deposits != before.deposits);
+}
+
+// Ticks as "time:answer" (answer + ok, - failed; a leading ! forces the ask,
+// as an operator's refresh does) and, for each, whether the watch asked.
+void TestQueues::watchBacksOffWhileTheLinkIsDown_data()
+{
+    QTest::addColumn<QStringList>("ticks");
+    QTest::addColumn<QString>("asked");
+
+    QTest::newRow("a glitch is asked again at once") << QStringList{"0:-", "1000:-", "2000:+", "3000:+"} << "yyyy";
+    QTest::newRow("a link that stays down is asked less often")
+        << QStringList{"0:-", "1000:-", "2000:-", "3000:-", "4000:-", "5000:-", "6000:-", "8000:-", "9000:-",
+                       "13000:-"}
+        << "yyyynynnyn";
+    QTest::newRow("a refresh asks while pausing, and a success ends the pause")
+        << QStringList{"0:-", "1000:-", "2000:-", "3000:-", "3500:!+", "4000:+"} << "yyyyyy";
+    QTest::newRow("never pauses longer than half a minute")
+        << QStringList{"0:-",      "1:-",      "2:-",      "3:-",      "2003:-",   "6003:-",  "14003:-",
+                       "30003:-",  "60003:-",  "89000:-",  "90003:-",  "120003:-"}
+        << "yyyyyyyyynyy";
+}
+
+void TestQueues::watchBacksOffWhileTheLinkIsDown()
+{
+    QFETCH(QStringList, ticks);
+    QFETCH(QString, asked);
+    bool answer = false;
+    int asks = 0;
+    QueueWatch watch([&](const QString &day, RequestQueues::Signature *out) {
+        ++asks;
+        out->businessDate = day;
+        return answer;
+    });
+    QString seen;
+    for (const QString &tick : ticks) {
+        const QString time = tick.section(u':', 0, 0);
+        QString what = tick.section(u':', 1);
+        const bool force = what.startsWith(u'!');
+        answer = what.endsWith(u'+');
+        const int before = asks;
+        watch.poll(QStringLiteral("2026-12-13"), time.toLongLong(), force);
+        seen += asks > before ? u'y' : u'n';
+    }
+    QCOMPARE(seen, asked);
+}
+
+void TestQueues::watchReloadsOnlyWhatMoved()
+{
+    RequestQueues::Signature next{QStringLiteral("2026-12-13"), {3, 9, 0, 0}, {1, 4, 0, 0}, 0};
+    bool answer = true;
+    QueueWatch watch([&](const QString &, RequestQueues::Signature *out) {
+        *out = next;
+        return answer;
+    });
+    QVERIFY(watch.poll(next.businessDate, 0));
+    QVERIFY(watch.callsMoved(RequestQueues::Waiting));
+    watch.callsShown(RequestQueues::Waiting, true);
+    watch.depositsShown(RequestQueues::Waiting, true);
+    QVERIFY(!watch.callsMoved(RequestQueues::Waiting));
+    QVERIFY(watch.callsMoved(RequestQueues::Executed)); // another filter shows other rows
+
+    next.calls = {4, 10, 0, 0}; // a room asked again
+    QVERIFY(watch.poll(next.businessDate, 1000));
+    QVERIFY(watch.callsMoved(RequestQueues::Waiting));
+    QVERIFY(!watch.depositsMoved(RequestQueues::Waiting));
+
+    watch.callsShown(RequestQueues::Waiting, false); // the list could not be read: read it again
+    QVERIFY(watch.callsMoved(RequestQueues::Waiting));
+    watch.callsShown(RequestQueues::Waiting, true);
+    next.businessDate = QStringLiteral("2026-12-14"); // a new business day shows its own queue
+    QVERIFY(watch.poll(next.businessDate, 2000));
+    QVERIFY(watch.callsMoved(RequestQueues::Waiting));
+
+    answer = false;
+    QVERIFY(!watch.poll(next.businessDate, 3000));
+    QVERIFY(watch.depositsMoved(RequestQueues::Waiting));
 }
 
 QTEST_MAIN(TestQueues)
