@@ -11,17 +11,16 @@
 #   app        start-up, settings, server link
 #   devices    card reader and card printer
 #   reports    report engine and printing
-#   ui         shared widgets (not devices/: they reach the reader through app/)
 #   storedwine the stored-wine rules, records and lookups the subsystems share
+#   ui         shared widgets (not devices/: they reach the reader through app/)
 #   session    login, pickers, authorization, member lookup, request queues
 #   deposit retrieval borrowing queries    the subsystems, one rank
 #   desk       the main window and the screens that open several subsystems'
 cmake_policy(SET CMP0057 NEW) # IN_LIST, also when run as a script
-set(STOREWINE_LAYERS base db app devices reports ui storedwine session "deposit retrieval borrowing queries" desk)
+set(STOREWINE_LAYERS base db app devices reports storedwine ui session "deposit retrieval borrowing queries" desk)
 # Folders a layer may skip although they are below it.
 set(STOREWINE_LAYER_SKIPS_reports devices)
 set(STOREWINE_LAYER_SKIPS_ui devices)
-set(STOREWINE_LAYER_SKIPS_storedwine ui)
 
 set(below "")
 foreach(rank IN LISTS STOREWINE_LAYERS)

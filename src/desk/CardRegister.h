@@ -67,7 +67,7 @@ public:
                   const QString &spareMonad, WriteOff *result, QString *error);
 
     // The colour a line is painted in; later rules win over earlier ones.
-    enum class Tone { Plain, Cancelled, Expired, Retrieved };
+    using Tone = LineTone;
     static Tone lineTone(bool cancelled, const QString &endDate, const QString &today, bool retrieved);
 
 private:

@@ -11,6 +11,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
 #include "ui/GridExport.h"
+#include "ui/LineTones.h"
 #include "ui/ModalRunner.h"
 
 #include <QBrush>
@@ -52,20 +53,10 @@ public:
     {
         if (role == Qt::DisplayRole && index.column() == m_rows->columnOf(QStringLiteral("SW_Quantity")))
             return QString::number(m_rows->value(index.row(), QStringLiteral("SW_Quantity")).toDouble(), 'f', 1);
-        if (role == Qt::BackgroundRole) {
-            switch (StoredWineDetailQuery::toneOf(m_rows->text(index.row(), QStringLiteral("SW_State")),
-                                                  DateTextOf(m_rows->value(index.row(), QStringLiteral("SW_EndDate"))),
-                                                  today)) {
-            case StoredWineDetailQuery::Tone::Expired:
-                return QBrush(QColor(179, 255, 222));
-            case StoredWineDetailQuery::Tone::Retrieved:
-                return QBrush(QColor(121, 211, 255));
-            case StoredWineDetailQuery::Tone::Cancelled:
-                return QBrush(QColor(253, 208, 189));
-            case StoredWineDetailQuery::Tone::Plain:
-                break;
-            }
-        }
+        if (role == Qt::BackgroundRole)
+            return LineToneBrush(StoredWineDetailQuery::toneOf(
+                m_rows->text(index.row(), QStringLiteral("SW_State")),
+                DateTextOf(m_rows->value(index.row(), QStringLiteral("SW_EndDate"))), today));
         return QIdentityProxyModel::data(index, role);
     }
 
@@ -197,15 +188,7 @@ TfrmQueryStoreWineDetail::TfrmQueryStoreWineDetail(TSysset &sys, ModalRunner &ru
     f->addLayout(radios, 3, 2, 1, 6);
     auto *list = new QGroupBox(QStringLiteral("今日存酒"), this);
     (new QVBoxLayout(list))->addWidget(grdDetail);
-    auto *bottom = new QHBoxLayout;
-    auto legend = [this](const QString &caption, const char *colour) {
-        auto *l = new QLabel(caption, this);
-        l->setStyleSheet(QStringLiteral("background-color:%1;padding:2px").arg(QLatin1String(colour)));
-        return l;
-    };
-    bottom->addWidget(legend(QStringLiteral("取消的存酒"), "#FDD0BD"));
-    bottom->addWidget(legend(QStringLiteral("已取存酒"), "#79D3FF"));
-    bottom->addWidget(legend(QStringLiteral("到期未取"), "#B3FFDE"));
+    auto *bottom = NewLineToneLegend(this);
     bottom->addStretch();
     for (QPushButton *b : {btnView, btnModifyEndDate, btnReturn})
         bottom->addWidget(b);

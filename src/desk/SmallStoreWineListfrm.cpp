@@ -14,6 +14,7 @@
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
+#include "ui/LineTones.h"
 #include "ui/ModalRunner.h"
 
 #include <QBrush>
@@ -73,18 +74,10 @@ public:
     {
         if (role == Qt::BackgroundRole) {
             const int r = index.row();
-            switch (VisibleCardList::toneOf(m_lines->value(r, QStringLiteral("SW_CanceledFlag")).toInt() != 0,
-                                            m_lines->value(r, QStringLiteral("SW_Resumed")).toInt() != 0,
-                                            DateTextOf(m_lines->value(r, QStringLiteral("SW_EndDate"))), m_today)) {
-            case VisibleCardList::Tone::Cancelled:
-                return QBrush(QColor(253, 208, 189));
-            case VisibleCardList::Tone::Retrieved:
-                return QBrush(QColor(121, 211, 255));
-            case VisibleCardList::Tone::Expired:
-                return QBrush(QColor(179, 255, 222));
-            case VisibleCardList::Tone::Plain:
-                break;
-            }
+            return LineToneBrush(VisibleCardList::toneOf(m_lines->value(r, QStringLiteral("SW_CanceledFlag")).toInt() != 0,
+                                                         m_lines->value(r, QStringLiteral("SW_Resumed")).toInt() != 0,
+                                                         DateTextOf(m_lines->value(r, QStringLiteral("SW_EndDate"))),
+                                                         m_today));
         }
         return QIdentityProxyModel::data(index, role);
     }
@@ -166,18 +159,7 @@ TfrmSmallStoreWineList::TfrmSmallStoreWineList(TSysset &sys, ModalRunner &runner
     auto *linesGroup = new QGroupBox(QStringLiteral("&W.存酒明细"), this);
     auto *linesBox = new QVBoxLayout(linesGroup);
     linesBox->addWidget(grddbvStoreWine);
-    auto *legend = new QHBoxLayout;
-    for (const auto &[text, color] : {std::pair{QStringLiteral("取消的存酒"), QColor(253, 208, 189)},
-                                      std::pair{QStringLiteral("已取存酒"), QColor(121, 211, 255)},
-                                      std::pair{QStringLiteral("到期未取"), QColor(179, 255, 222)}}) {
-        auto *l = new QLabel(text, this);
-        l->setAutoFillBackground(true);
-        QPalette p = l->palette();
-        p.setColor(QPalette::Window, color);
-        l->setPalette(p);
-        l->setContentsMargins(6, 2, 6, 2);
-        legend->addWidget(l);
-    }
+    auto *legend = NewLineToneLegend(this);
     legend->addStretch();
     legend->addWidget(btnModifyEndDate);
     linesBox->addLayout(legend);

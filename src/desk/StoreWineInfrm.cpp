@@ -15,6 +15,7 @@
 #include "session/MemberLookup.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
+#include "ui/LineTones.h"
 #include "ui/ModalRunner.h"
 
 #include <QBrush>
@@ -65,20 +66,11 @@ public:
             return {};
         if (role == Qt::DisplayRole && column == m_lines->columnOf(QStringLiteral("SW_Quantity")))
             return QString::number(m_lines->value(row, QStringLiteral("SW_Quantity")).toDouble(), 'f', 1);
-        if (role == Qt::BackgroundRole) {
-            switch (CardRegister::lineTone(m_lines->value(row, QStringLiteral("SW_CanceledFlag")).toInt() != 0,
-                                           DateTextOf(m_lines->value(row, QStringLiteral("SW_EndDate"))), today,
-                                           m_lines->value(row, QStringLiteral("SW_Resumed")).toInt() != 0)) {
-            case CardRegister::Tone::Cancelled:
-                return QBrush(QColor(0xFD, 0xD0, 0xBD));
-            case CardRegister::Tone::Expired:
-                return QBrush(QColor(0xB3, 0xFF, 0xDE));
-            case CardRegister::Tone::Retrieved:
-                return QBrush(QColor(0x79, 0xD3, 0xFF));
-            case CardRegister::Tone::Plain:
-                break;
-            }
-        }
+        if (role == Qt::BackgroundRole)
+            return LineToneBrush(CardRegister::lineTone(
+                m_lines->value(row, QStringLiteral("SW_CanceledFlag")).toInt() != 0,
+                DateTextOf(m_lines->value(row, QStringLiteral("SW_EndDate"))), today,
+                m_lines->value(row, QStringLiteral("SW_Resumed")).toInt() != 0));
         return QIdentityProxyModel::data(index, role);
     }
 

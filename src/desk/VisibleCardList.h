@@ -1,4 +1,5 @@
 #pragma once
+#include "storedwine/StoredWineRules.h"
 #include "app/Session.h"
 #include "db/RecordModel.h"
 
@@ -49,7 +50,7 @@ public:
     bool cancelCard(const Session &session, const Clock &clock, const QString &cardNo, QString *error);
 
     // Row colours of the lines: later rules win.
-    enum class Tone { Plain, Cancelled, Retrieved, Expired };
+    using Tone = LineTone;
     static Tone toneOf(bool cancelled, bool retrieved, const QString &endDate, const QString &today);
 
 private:

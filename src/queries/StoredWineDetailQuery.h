@@ -1,4 +1,5 @@
 #pragma once
+#include "storedwine/StoredWineRules.h"
 #include "db/RecordModel.h"
 #include "storedwine/VenueLookups.h"
 
@@ -47,7 +48,7 @@ public:
     void setPageSize(int rows) { m_pageSize = rows; }
 
     // How a row is painted.
-    enum class Tone { Plain, Expired, Retrieved, Cancelled };
+    using Tone = LineTone;
     static Tone toneOf(const QString &state, const QString &endDate, const QString &today);
 
 private:

@@ -5,6 +5,9 @@
 
 namespace sw {
 
+// The state a bottle line is shown in, by colour, on every list of lines.
+enum class LineTone { Plain, Cancelled, Retrieved, Expired };
+
 // The rules of a bottle line that need no database: expiry, quantities,
 // the card's bar code and summary, the SMS description. Screens and
 // services of every deposit path use them, so the numbers agree everywhere.
