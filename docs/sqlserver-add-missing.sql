@@ -1450,6 +1450,9 @@ GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SWM_No' AND object_id = OBJECT_ID(N'StoredWine'))
 CREATE INDEX ix_StoredWine_SWM_No ON StoredWine (SWM_No, SW_Resumed);
 GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SWM_No_SW_ID' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SWM_No_SW_ID ON StoredWine (SWM_No, SW_ID);
+GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_StoreDate' AND object_id = OBJECT_ID(N'StoredWine'))
 CREATE INDEX ix_StoredWine_SW_StoreDate ON StoredWine (SW_StoreDate);
 GO

@@ -120,8 +120,11 @@ bool StoredWineDetailQuery::load(const Filter *f, RecordModel *into)
             add(QStringLiteral("SW_StoreClerk=:clerk"), "clerk", f->storeClerk);
     }
     // Read a page at a time, each after the last row held, so that a large
-    // history opens at once and no cursor stays open between pages.
-    const QString order = QStringLiteral(" Order By SWM.SWM_No,SW_ID");
+    // history opens at once and no cursor stays open between pages. The
+    // order is the line's own card number (the join makes it the card's),
+    // so ix_StoredWine_SWM_No_SW_ID serves it and a page reads no more
+    // than it shows when no narrower index applies.
+    const QString order = QStringLiteral(" Order By SW.SWM_No,SW.SW_ID");
     const int page = m_pageSize;
     into->setMoreRows(nullptr);
     if (!m_db.load(into, m_db.dialect().firstRows(sql + order, page), p))
@@ -135,11 +138,13 @@ bool StoredWineDetailQuery::load(const Filter *f, RecordModel *into)
         after.insert(QStringLiteral("kno1"), rows.value(last, QStringLiteral("SWM_No")));
         after.insert(QStringLiteral("kno2"), rows.value(last, QStringLiteral("SWM_No")));
         after.insert(QStringLiteral("kid"), rows.value(last, QStringLiteral("SW_ID")));
+        // The first condition alone is a range of the index; the second only
+        // sorts out the rest of the last card.
         QSqlQuery q;
         if (!db.openQuery(q,
                           db.dialect().firstRows(sql
-                                                     + QStringLiteral(" And (SWM.SWM_No>:kno1 Or (SWM.SWM_No=:kno2 "
-                                                                      "And SW_ID>:kid))")
+                                                     + QStringLiteral(" And SW.SWM_No>=:kno1 And (SW.SWM_No>:kno2 "
+                                                                      "Or SW.SW_ID>:kid)")
                                                      + order,
                                                  page),
                           after))

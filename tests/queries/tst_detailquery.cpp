@@ -73,6 +73,7 @@ private slots:
     void filters();
     void paging_data();
     void paging();
+    void pagesReadInAnIndexOrder();
     void tone_data();
     void tone();
     void screen_data()
@@ -163,6 +164,39 @@ void TestDetailQuery::paging()
     QCOMPARE(paged->rowCount(), 6);
     for (int r = 0; r < 6; ++r)
         QCOMPARE(paged->text(r, QStringLiteral("SW_No")), whole->text(r, QStringLiteral("SW_No")));
+}
+
+// On SQLite (which has no statistics at a venue) neither the first page nor
+// the next may sort the whole join: each reads the index in the list's order.
+void TestDetailQuery::pagesReadInAnIndexOrder()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY2(t.isValid(), qPrintable(t.db.error()));
+    QVERIFY(venue(t));
+    Db &db = t.sys.acZuVor();
+    QList<QPair<QString, Params>> sent;
+    db.setStatementObserver([&](const QString &sql, const Params &params) { sent << qMakePair(sql, params); });
+    StoredWineDetailQuery query(db);
+    query.setPageSize(2);
+    std::unique_ptr<RecordModel> rows(StoredWineDetailQuery::newModel(nullptr));
+    QVERIFY(query.load(nullptr, rows.get()));
+    QVERIFY(rows->canFetchMore());
+    rows->fetchMore({});
+    db.setStatementObserver({});
+    QCOMPARE(sent.size(), 2);
+    for (const auto &[sql, params] : sent) {
+        QSqlQuery plan = db.newQuery();
+        QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            plan.bindValue(QLatin1Char(':') + it.key(), it.value());
+        QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
+        QStringList lines;
+        while (plan.next())
+            lines << plan.value(3).toString();
+        const QString text = lines.join(u'\n');
+        QVERIFY2(text.contains(QStringLiteral("ix_StoredWine_SWM_No_SW_ID")) && !text.contains(QStringLiteral("TEMP B-TREE")),
+                 qPrintable(text));
+    }
 }
 
 void TestDetailQuery::tone_data()

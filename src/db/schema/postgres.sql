@@ -411,6 +411,8 @@ CREATE TABLE StoredWine (
 );
 CREATE UNIQUE INDEX ux_StoredWine_SW_No ON StoredWine (SW_No);
 CREATE INDEX ix_StoredWine_SWM_No ON StoredWine (SWM_No, SW_Resumed);
+-- The detail list reads its pages in this order.
+CREATE INDEX ix_StoredWine_SWM_No_SW_ID ON StoredWine (SWM_No, SW_ID);
 CREATE INDEX ix_StoredWine_SW_StoreDate ON StoredWine (SW_StoreDate);
 CREATE INDEX ix_StoredWine_SW_EndDate ON StoredWine (SW_EndDate);
 CREATE INDEX ix_StoredWine_SW_ResumeDate ON StoredWine (SW_ResumeDate);
