@@ -38,15 +38,67 @@ RecordModel *CardRegister::newLineModel(QObject *parent)
                            parent);
 }
 
-bool CardRegister::loadCards(RecordModel *into)
+QString CardRegister::cardsWhere(const CardFilter &filter, Params *params) const
 {
-    return m_db.load(into,
-                     // Only what the list shows and searches: a venue keeps years of cards open.
-                     QStringLiteral("Select SWM.SWM_No,SWM.SWM_GuestName,SWM.SWM_TelNo,SWM.SWM_VIPCardNo,"
-                                    "SWT.SWT_Name,Case When COALESCE(SWM_WXUserID,'')='' then 0 else 1 end IsWxUser "
-                                    "from StoredWineMain SWM INNER JOIN StoreWineType SWT "
-                                    "ON SWM.SWM_StoreType=SWT.SWT_ID Where SWM.SWM_IfWriteOff=0 "
-                                    "Order By SWM.SWM_No"));
+    QString sql = QStringLiteral(" from StoredWineMain SWM INNER JOIN StoreWineType SWT "
+                                 "ON SWM.SWM_StoreType=SWT.SWT_ID Where SWM.SWM_IfWriteOff=0");
+    // Found anywhere in the column, whatever the case, as the boxes always
+    // searched (SQLite lowers only ASCII letters; names here have no others).
+    auto contains = [&](const QString &text, const char *column, const char *name) {
+        const QString t = text.trimmed().toLower();
+        if (t.isEmpty())
+            return;
+        sql += QStringLiteral(" And ")
+            + m_db.dialect().startsWith(QStringLiteral("LOWER(%1)").arg(QLatin1String(column)),
+                                        QLatin1Char(':') + QLatin1String(name));
+        params->insert(QLatin1String(name), Dialect::likeFragment(t));
+    };
+    contains(filter.cardNo, "SWM.SWM_No", "no");
+    contains(filter.guest, "SWM.SWM_GuestName", "guest");
+    contains(filter.vipCardNo, "SWM.SWM_VIPCardNo", "vip");
+    contains(filter.phone, "SWM.SWM_TelNo", "phone");
+    return sql;
+}
+
+bool CardRegister::loadCards(RecordModel *into, const CardFilter &filter, const QString &from)
+{
+    Params params;
+    // Only what the list shows and searches.
+    const QString sql = QStringLiteral("Select SWM.SWM_No,SWM.SWM_GuestName,SWM.SWM_TelNo,SWM.SWM_VIPCardNo,"
+                                       "SWT.SWT_Name,Case When COALESCE(SWM_WXUserID,'')='' then 0 else 1 end IsWxUser")
+        + cardsWhere(filter, &params);
+    const QString order = QStringLiteral(" Order By SWM.SWM_No");
+    into->setMoreRows(nullptr);
+    Params first = params;
+    QString start;
+    if (!from.isEmpty()) {
+        start = QStringLiteral(" And SWM.SWM_No>=:from");
+        first.insert(QStringLiteral("from"), from);
+    }
+    const int page = m_pageSize;
+    if (!m_db.load(into, m_db.dialect().firstRows(sql + start + order, page), first))
+        return false;
+    if (into->rowCount() < page)
+        return true;
+    Db &db = m_db;
+    into->setMoreRows([&db, sql, params, order, page](RecordModel &rows) {
+        Params after = params;
+        after.insert(QStringLiteral("after"), rows.value(rows.rowCount() - 1, QStringLiteral("SWM_No")));
+        QSqlQuery q;
+        if (!db.openQuery(q, db.dialect().firstRows(sql + QStringLiteral(" And SWM.SWM_No>:after") + order, page),
+                          after))
+            return false;
+        return rows.append(q) == page;
+    });
+    return true;
+}
+
+qint64 CardRegister::countCards(const CardFilter &filter)
+{
+    Params params;
+    QSqlError e;
+    const QVariant n = m_db.scalar(QStringLiteral("Select COUNT(*)") + cardsWhere(filter, &params), params, &e);
+    return n.isValid() ? n.toLongLong() : -1;
 }
 
 bool CardRegister::loadLines(const QString &cardNo, const LineFilter &filter, RecordModel *into)
@@ -255,46 +307,6 @@ CardRegister::Tone CardRegister::lineTone(bool cancelled, const QString &endDate
     if (retrieved)
         tone = Tone::Retrieved;
     return tone;
-}
-
-void CardSearch::setTexts(const QString &cardNo, const QString &guest, const QString &vipCardNo, const QString &phone)
-{
-    m_cardNo = cardNo.trimmed();
-    m_guest = guest.trimmed();
-    m_vipCardNo = vipCardNo.trimmed();
-    m_phone = phone.trimmed();
-    invalidateFilter();
-}
-
-void CardSearch::setSourceModel(QAbstractItemModel *model)
-{
-    QSortFilterProxyModel::setSourceModel(model);
-    // The searched texts are read once per load, not once per key and row.
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { m_texts.clear(); });
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { m_texts.clear(); });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { m_texts.clear(); });
-}
-
-bool CardSearch::filterAcceptsRow(int row, const QModelIndex &) const
-{
-    if (m_cardNo.isEmpty() && m_guest.isEmpty() && m_vipCardNo.isEmpty() && m_phone.isEmpty())
-        return true;
-    const auto *cards = qobject_cast<const RecordModel *>(sourceModel());
-    if (!cards)
-        return true;
-    if (m_texts.size() != cards->rowCount()) {
-        m_texts.clear();
-        m_texts.reserve(cards->rowCount());
-        for (int r = 0; r < cards->rowCount(); ++r)
-            m_texts.append({cards->text(r, QStringLiteral("SWM_No")), cards->text(r, QStringLiteral("SWM_GuestName")),
-                            cards->text(r, QStringLiteral("SWM_VIPCardNo")),
-                            cards->text(r, QStringLiteral("SWM_TelNo"))});
-    }
-    const std::array<QString, 4> &t = m_texts.at(row);
-    auto has = [](const QString &value, const QString &text) {
-        return text.isEmpty() || value.contains(text, Qt::CaseInsensitive);
-    };
-    return has(t[0], m_cardNo) && has(t[1], m_guest) && has(t[2], m_vipCardNo) && has(t[3], m_phone);
 }
 
 } // namespace sw

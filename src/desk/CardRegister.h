@@ -5,10 +5,6 @@
 
 #include <QDate>
 
-#include <QSortFilterProxyModel>
-
-#include <array>
-
 namespace sw {
 
 class Clock;
@@ -28,8 +24,20 @@ public:
     static RecordModel *newCardModel(QObject *parent);
     static RecordModel *newLineModel(QObject *parent);
 
-    // Cards not written off whose category exists.
-    bool loadCards(RecordModel *into);
+    // The search boxes: each filled box must appear in its column.
+    struct CardFilter
+    {
+        QString cardNo, guest, vipCardNo, phone;
+    };
+    // Cards not written off whose category exists and that match the
+    // filter, in card-number order, a page at a time: the grid asks for the
+    // next page as it scrolls, so the list costs what it shows, not the
+    // venue's years of cards. from: the list starts at this card (a swiped
+    // card beyond the first page); empty: at the first.
+    bool loadCards(RecordModel *into, const CardFilter &filter = {}, const QString &from = {});
+    // How many cards the filter finds; -1 when they cannot be counted.
+    qint64 countCards(const CardFilter &filter = {});
+    void setPageSize(int rows) { m_pageSize = rows; }
 
     struct LineFilter
     {
@@ -71,26 +79,12 @@ public:
     static Tone lineTone(bool cancelled, const QString &endDate, const QString &today, bool retrieved);
 
 private:
+    // The cards' select without its order, and its values.
+    QString cardsWhere(const CardFilter &filter, QVariantMap *params) const;
+
     Db &m_db;
     const Clock &m_clock;
-};
-
-// The search boxes: each filled box must appear in its column.
-class CardSearch : public QSortFilterProxyModel
-{
-    Q_OBJECT
-
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-    void setTexts(const QString &cardNo, const QString &guest, const QString &vipCardNo, const QString &phone);
-    void setSourceModel(QAbstractItemModel *model) override;
-
-protected:
-    bool filterAcceptsRow(int row, const QModelIndex &parent) const override;
-
-private:
-    QString m_cardNo, m_guest, m_vipCardNo, m_phone;
-    mutable QList<std::array<QString, 4>> m_texts; // card, guest, member card, phone of each row
+    int m_pageSize = 200;
 };
 
 } // namespace sw

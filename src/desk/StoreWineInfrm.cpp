@@ -87,7 +87,6 @@ TfrmStoreWineIn::TfrmStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *par
     , m_http(std::make_unique<NetworkHttpGetter>())
     , m_register(std::make_unique<CardRegister>(sys.acZuVor(), sys.clock()))
     , m_cards(CardRegister::newCardModel(this))
-    , m_search(new CardSearch(this))
     , m_lines(CardRegister::newLineModel(this))
     , m_lineView(new LineView(m_lines, this))
 {
@@ -138,10 +137,11 @@ TfrmStoreWineIn::TfrmStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *par
     btnReturn->setObjectName(QStringLiteral("btnReturn"));
     connect(btnReturn, &QPushButton::clicked, this, &QDialog::accept);
 
-    m_search->setSourceModel(m_cards);
     grdStoreWineMain = new DataGrid(this);
     grdStoreWineMain->setObjectName(QStringLiteral("grdStoreWineMain"));
-    grdStoreWineMain->setModel(m_search);
+    grdStoreWineMain->setModel(m_cards);
+    lblCardCount = new QLabel(this);
+    lblCardCount->setObjectName(QStringLiteral("lblCardCount"));
     grdStoreWineMain->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdStoreWineList = new DataGrid(this);
     grdStoreWineList->setObjectName(QStringLiteral("grdStoreWineList"));
@@ -162,6 +162,7 @@ TfrmStoreWineIn::TfrmStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *par
     for (QPushButton *b : {btnKaiKa, btnModifyMain, btnDeleteMain, btnReprint, btnWriteOff})
         cardButtons->addWidget(b);
     cardButtons->addStretch();
+    cardButtons->addWidget(lblCardCount);
     auto *cardLayout = new QVBoxLayout(cardBox);
     cardLayout->addLayout(find);
     cardLayout->addLayout(cardButtons);
@@ -252,25 +253,35 @@ void TfrmStoreWineIn::loadCards(const QString &current)
 {
     {
         const QSignalBlocker blocker(grdStoreWineMain->selectionModel());
-        if (!m_register->loadCards(m_cards))
+        const CardRegister::CardFilter filter{edtNo->text(), edtGuestName->text(), edtVipCardNo->text(),
+                                              edtPhone->text()};
+        auto rowOf = [this](const QString &card) {
+            for (int r = 0; r < m_cards->rowCount() && !card.isEmpty(); ++r)
+                if (m_cards->text(r, QStringLiteral("SWM_No")) == card)
+                    return r;
+            return -1;
+        };
+        bool read = m_register->loadCards(m_cards, filter);
+        int row = rowOf(current);
+        // Beyond the first page: the database finds it, and the list starts there.
+        if (read && row < 0 && !current.isEmpty()) {
+            read = m_register->loadCards(m_cards, filter, current);
+            row = rowOf(current);
+        }
+        if (!read)
             SayReadFailure(m_sys, QStringLiteral("存酒登记卡列表"));
-        int row = m_search->rowCount() > 0 ? 0 : -1;
-        for (int r = 0; r < m_search->rowCount() && !current.isEmpty(); ++r)
-            if (m_search->index(r, 1).data().toString() == current)
-                row = r;
-        grdStoreWineMain->setCurrentQuietly(row >= 0 ? m_search->index(row, 0) : QModelIndex());
+        if (row < 0 && m_cards->rowCount() > 0)
+            row = 0;
+        grdStoreWineMain->setCurrentQuietly(row >= 0 ? m_cards->index(row, 0) : QModelIndex());
+        const qint64 count = read ? m_register->countCards(filter) : -1;
+        lblCardCount->setText(count < 0 ? QString() : QStringLiteral("共%1张").arg(count));
     }
     loadLines();
 }
 
 void TfrmStoreWineIn::search()
 {
-    {
-        const QSignalBlocker blocker(grdStoreWineMain->selectionModel());
-        m_search->setTexts(edtNo->text(), edtGuestName->text(), edtVipCardNo->text(), edtPhone->text());
-        grdStoreWineMain->setCurrentQuietly(m_search->rowCount() > 0 ? m_search->index(0, 0) : QModelIndex());
-    }
-    loadLines();
+    loadCards({});
 }
 
 void TfrmStoreWineIn::loadLines()
@@ -323,7 +334,6 @@ bool TfrmStoreWineIn::acceptCard(const QString &cardNo)
         edtGuestName->clear();
         edtVipCardNo->clear();
         edtPhone->clear();
-        m_search->setTexts({}, {}, {}, {});
         loadCards(card);
     }
     return true;

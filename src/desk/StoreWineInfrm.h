@@ -6,6 +6,7 @@
 #include <memory>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -13,7 +14,6 @@ class QSpinBox;
 namespace sw {
 
 class CardRegister;
-class CardSearch;
 class DataGrid;
 class LineView;
 class ModalRunner;
@@ -68,7 +68,6 @@ private:
     std::unique_ptr<NetworkHttpGetter> m_http;
     std::unique_ptr<CardRegister> m_register;
     RecordModel *m_cards;
-    CardSearch *m_search;
     RecordModel *m_lines;
     LineView *m_lineView;
 
@@ -76,6 +75,7 @@ private:
     QLineEdit *edtNo;
     QLineEdit *edtVipCardNo;
     QLineEdit *edtPhone;
+    QLabel *lblCardCount;
     DataGrid *grdStoreWineMain;
     DataGrid *grdStoreWineList;
     QPushButton *btnKaiKa, *btnModifyMain, *btnDeleteMain, *btnReprint, *btnWriteOff;

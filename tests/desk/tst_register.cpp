@@ -21,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -76,6 +77,28 @@ bool cardsWithLines(TestSysset &t)
                          {"SW_EndDate", "2027-01-31"}}})
         && t.db.insert(QStringLiteral("WX_MsgTemplate"), {{{"WMT_ID", "T2"}, {"WMT_TemplateType", "qujiu"}}})
         && t.db.insert(QStringLiteral("Sys_SysInfo"), {{{"SI_CS_ID", "CS9"}, {"SI_CS_Name", "星河"}}});
+}
+
+// A venue with more open cards than one page of the register: 0000001 …
+// 0000250, a member card with letters on every tenth, the last one bound to
+// the physical card C-250, and one card written off.
+bool manyCards(TestSysset &t)
+{
+    QList<Params> cards;
+    for (int i = 1; i <= 250; ++i) {
+        Params c{{"SWM_No", QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0'))},
+                 {"SWM_GuestName", i % 2 ? QStringLiteral("孙先生%1").arg(i) : QStringLiteral("周女士%1").arg(i)},
+                 {"SWM_TelNo", QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0'))},
+                 {"SWM_StoreType", 1}};
+        if (i % 10 == 0)
+            c.insert(QStringLiteral("SWM_VIPCardNo"), QStringLiteral("VIP-%1").arg(i));
+        if (i == 250)
+            c.insert(QStringLiteral("SWM_StoreCardID"), QStringLiteral("C-250"));
+        if (i == 3)
+            c.insert(QStringLiteral("SWM_IfWriteOff"), 1);
+        cards << c;
+    }
+    return venue(t) && t.db.insert(QStringLiteral("StoredWineMain"), cards);
 }
 
 template <typename T> T *child(QWidget &w, const char *name)
@@ -152,6 +175,14 @@ private slots:
         addEngineRows();
     }
     void searchAndSwipe();
+    void cardPages_data();
+    void cardPages();
+    void swipedCardBeyondTheFirstPage_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void swipedCardBeyondTheFirstPage();
     void expiryChange_data();
     void expiryChange();
     void cardViews_data()
@@ -407,6 +438,91 @@ void TestRegister::searchAndSwipe()
     QCOMPARE(cards->model()->rowCount(), 2);
     QCOMPARE(cards->currentIndex().siblingAtColumn(1).data().toString(), QStringLiteral("0000001"));
     QCOMPARE(child<QAbstractItemView>(desk, "grdStoreWineList")->model()->rowCount(), 1);
+}
+
+// The register reads a page at a time and searches in the database: every
+// page follows the last without gap or repeat, and a search finds what the
+// boxes always found (anywhere in the column, whatever the case).
+void TestRegister::cardPages_data()
+{
+    addEngineColumn();
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<QStringList>("boxes"); // card, guest, member card, phone
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s %s", n.constData(), name) << e; };
+        row("whole list, pages of 7") << 7 << QStringList{{}, {}, {}, {}} << QString() << 249 << QStringLiteral("0000001")
+                                      << QStringLiteral("0000250");
+        row("whole list, one page") << 500 << QStringList{{}, {}, {}, {}} << QString() << 249 << QStringLiteral("0000001")
+                                    << QStringLiteral("0000250");
+        row("guest fragment") << 7 << QStringList{{}, QStringLiteral("女士2"), {}, {}} << QString() << 32
+                              << QStringLiteral("0000002") << QStringLiteral("0000250");
+        row("member card, other case") << 3 << QStringList{{}, {}, QStringLiteral("vip-2"), {}} << QString() << 7
+                                       << QStringLiteral("0000020") << QStringLiteral("0000250");
+        row("card and phone") << 7 << QStringList{QStringLiteral("024"), {}, {}, QStringLiteral("00000249")}
+                              << QString() << 1 << QStringLiteral("0000249") << QStringLiteral("0000249");
+        row("a wildcard is a character") << 7 << QStringList{{}, QStringLiteral("%"), {}, {}} << QString() << 0
+                                         << QString() << QString();
+        row("starting at a card") << 7 << QStringList{{}, {}, {}, {}} << QStringLiteral("0000240") << 249
+                                  << QStringLiteral("0000240") << QStringLiteral("0000250");
+    }
+}
+
+void TestRegister::cardPages()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(int, pageSize);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, from);
+    QFETCH(int, count);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QVERIFY(manyCards(t));
+    CardRegister reg(t.sys.acZuVor(), t.clock);
+    reg.setPageSize(pageSize);
+    const CardRegister::CardFilter filter{boxes[0], boxes[1], boxes[2], boxes[3]};
+    std::unique_ptr<RecordModel> cards(CardRegister::newCardModel(nullptr));
+    QVERIFY(reg.loadCards(cards.get(), filter, from));
+    QVERIFY(cards->rowCount() <= pageSize);
+    cards->fetchAll();
+    QCOMPARE(reg.countCards(filter), qint64(count));
+    QStringList seen;
+    for (int r = 0; r < cards->rowCount(); ++r)
+        seen << cards->text(r, QStringLiteral("SWM_No"));
+    QVERIFY(!seen.contains(QStringLiteral("0000003")));
+    QStringList sorted = seen;
+    sorted.sort();
+    sorted.removeDuplicates();
+    QCOMPARE(seen, sorted);
+    QCOMPARE(seen.value(0), first);
+    QCOMPARE(seen.isEmpty() ? QString() : seen.last(), last);
+    if (from.isEmpty())
+        QCOMPARE(seen.size(), count);
+}
+
+// A physical card swiped for a card far down the list: the database finds
+// it and the list shows it, current, with its count.
+void TestRegister::swipedCardBeyondTheFirstPage()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(manyCards(t));
+    TestModalRunner runner;
+    TfrmStoreWineIn desk(t.sys, runner);
+    auto *cards = child<QAbstractItemView>(desk, "grdStoreWineMain");
+    QCOMPARE(child<QLabel>(desk, "lblCardCount")->text(), QStringLiteral("共249张"));
+    QVERIFY(cards->model()->rowCount() < 249);
+    auto *guest = child<QLineEdit>(desk, "edtGuestName");
+    guest->setText(QStringLiteral("孙先生1")); // typed through an input method
+    emit guest->textEdited(guest->text());
+    QCOMPARE(child<QLabel>(desk, "lblCardCount")->text(), QStringLiteral("共56张"));
+    QVERIFY(desk.acceptCard(QStringLiteral("C-250")));
+    QVERIFY(child<QLineEdit>(desk, "edtGuestName")->text().isEmpty());
+    QCOMPARE(cards->currentIndex().siblingAtColumn(1).data().toString(), QStringLiteral("0000250"));
+    QCOMPARE(child<QLabel>(desk, "lblCardCount")->text(), QStringLiteral("共249张"));
 }
 
 void TestRegister::expiryChange_data()
