@@ -27,37 +27,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QSysInfo>
 #include <QVBoxLayout>
 
 namespace sw {
 
 namespace {
-
-// The cards the typed search keeps.
-class CardFilter : public QSortFilterProxyModel
-{
-public:
-    CardFilter(RecordModel *cards, const VisibleCardSearch *search, QObject *parent)
-        : QSortFilterProxyModel(parent)
-        , m_cards(cards)
-        , m_search(search)
-    {
-        setSourceModel(cards);
-    }
-    void refresh() { invalidateFilter(); }
-
-protected:
-    bool filterAcceptsRow(int row, const QModelIndex &) const override
-    {
-        return VisibleCardList::matches(*m_search, *m_cards, row);
-    }
-
-private:
-    RecordModel *m_cards;
-    const VisibleCardSearch *m_search;
-};
 
 // Each line in the colour of its state.
 class LineTones : public QIdentityProxyModel
@@ -99,7 +74,6 @@ TfrmSmallStoreWineList::TfrmSmallStoreWineList(TSysset &sys, ModalRunner &runner
 {
     setObjectName(QStringLiteral("frmSmallStoreWineList"));
     setWindowTitle(QStringLiteral("存取酒管理"));
-    m_filtered = new CardFilter(m_cards, &m_search, this);
     m_lineTones = new LineTones(m_lines, sys.GetSystemDate(), this);
     auto line = [this](const char *name) {
         auto *e = new QLineEdit(this);
@@ -135,7 +109,9 @@ TfrmSmallStoreWineList::TfrmSmallStoreWineList(TSysset &sys, ModalRunner &runner
     grddbvStoreWineMainList = new DataGrid(this);
     grddbvStoreWineMainList->setObjectName(QStringLiteral("grddbvStoreWineMainList"));
     grddbvStoreWineMainList->setEmptyText(QStringLiteral("无存酒信息"));
-    grddbvStoreWineMainList->setModel(m_filtered);
+    grddbvStoreWineMainList->setModel(m_cards);
+    lblCardCount = new QLabel(this);
+    lblCardCount->setObjectName(QStringLiteral("lblCardCount"));
     grddbvStoreWine = new DataGrid(this);
     grddbvStoreWine->setObjectName(QStringLiteral("grddbvStoreWine"));
     grddbvStoreWine->setEmptyText(QStringLiteral("存酒记录"));
@@ -153,6 +129,7 @@ TfrmSmallStoreWineList::TfrmSmallStoreWineList(TSysset &sys, ModalRunner &runner
     }
     fields->addWidget(cbIfShowAll, 0, 6);
     fields->addWidget(cbResumed, 1, 6);
+    fields->addWidget(lblCardCount, 1, 7);
     auto *cardsBox = new QVBoxLayout;
     cardsBox->addWidget(search);
     cardsBox->addWidget(grddbvStoreWineMainList, 3);
@@ -237,25 +214,34 @@ void TfrmSmallStoreWineList::applySearch(bool byPhone)
     m_search.vipCardNo = edtVipCardNo->text().trimmed();
     m_search.phone = edtMobileNo->text().trimmed();
     m_search.byPhone = byPhone;
-    static_cast<CardFilter *>(m_filtered)->refresh();
-    grddbvStoreWineMainList->setCurrentIndex(m_filtered->index(0, 0));
-    cardChanged();
+    reloadCards();
 }
 
 void TfrmSmallStoreWineList::reloadCards(const QString &moveTo)
 {
-    if (!m_service->loadCards(cbIfShowAll->isChecked(), m_sys.GetSystemDate(), m_cards))
+    const bool all = cbIfShowAll->isChecked();
+    const QString day = m_sys.GetSystemDate();
+    bool read = m_service->loadCards(all, day, m_cards, m_search);
+    // Beyond the first page: the database finds it, and the list starts there.
+    if (read && !moveTo.isEmpty() && !moveToCard(moveTo)) {
+        read = m_service->loadCards(all, day, m_cards, m_search, moveTo);
+        if (read && !moveToCard(moveTo)) // not in this list at all: its start, as before
+            read = m_service->loadCards(all, day, m_cards, m_search);
+    }
+    if (!read)
         SayReadFailure(m_sys, QStringLiteral("存酒信息"));
     if (moveTo.isEmpty() || !moveToCard(moveTo))
-        grddbvStoreWineMainList->setCurrentIndex(m_filtered->index(0, 0));
+        grddbvStoreWineMainList->setCurrentIndex(m_cards->index(0, 0));
+    const qint64 count = read ? m_service->countCards(all, day, m_search) : -1;
+    lblCardCount->setText(count < 0 ? QString() : QStringLiteral("共%1张").arg(count));
     cardChanged();
 }
 
 bool TfrmSmallStoreWineList::moveToCard(const QString &cardNo)
 {
-    for (int r = 0; r < m_filtered->rowCount(); ++r)
-        if (m_filtered->index(r, 1).data().toString().trimmed() == cardNo) {
-            grddbvStoreWineMainList->setCurrentIndex(m_filtered->index(r, 0));
+    for (int r = 0; r < m_cards->rowCount(); ++r)
+        if (m_cards->text(r, QStringLiteral("SWM_No")).trimmed() == cardNo) {
+            grddbvStoreWineMainList->setCurrentIndex(m_cards->index(r, 0));
             return true;
         }
     return false;
@@ -396,7 +382,6 @@ void TfrmSmallStoreWineList::deposit()
         for (QLineEdit *e : {edtGuestName, edtNo, edtVipCardNo, edtOldNo, edtMobileNo})
             e->clear();
         m_search = {};
-        static_cast<CardFilter *>(m_filtered)->refresh();
         reloadCards(entry.cardNo());
     }
     backToBarcode();

@@ -7,9 +7,9 @@
 #include <memory>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSortFilterProxyModel;
 
 namespace sw {
 
@@ -64,10 +64,10 @@ private:
     VisibleCardSearch m_search;
 
     RecordModel *m_cards, *m_lines;
-    QSortFilterProxyModel *m_filtered;
     QAbstractItemModel *m_lineTones;
     QLineEdit *edtGuestName, *edtNo, *edtVipCardNo, *edtTiaoXingMa, *edtOldNo, *edtMobileNo;
     QCheckBox *cbIfShowAll, *cbResumed;
+    QLabel *lblCardCount;
     DataGrid *grddbvStoreWineMainList, *grddbvStoreWine;
     QPushButton *btnStoreWine, *btnCancelStoreWine, *btnResume, *btnViewStore, *btnModifyEndDate, *btnReadCard,
         *btnOutCard, *btnReprintCard;

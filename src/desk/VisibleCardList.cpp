@@ -33,21 +33,90 @@ RecordModel *VisibleCardList::newLineModel(QObject *parent)
                            parent);
 }
 
-bool VisibleCardList::loadCards(bool all, const QString &businessDate, RecordModel *into)
+QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const VisibleCardSearch &s,
+                                   QVariantMap *params) const
 {
-    QString sql
+    const Dialect &d = m_db.dialect();
+    QString sql = QStringLiteral(" From StoredWineMain SWM Inner Join StoreWineType SWT On SWM.SWM_StoreType=SWT.SWT_ID "
+                                 "Where 1=1");
+    if (!all) {
+        // One probe of the card's lines through ix_StoredWine_SWM_No, not a
+        // count of the whole history.
+        sql += QStringLiteral(" And SWM.SWM_IfWriteOff=0 And SWM.SWM_Resumed=0 And Exists (Select 1 From StoredWine "
+                              "SW Where SW.SWM_No=SWM.SWM_No And SW_TurnedStore=0 And SW_Resumed=0 And SW_EndDate>=%1)")
+                   .arg(d.dateParam(QStringLiteral(":d2")));
+        params->insert(QStringLiteral("d2"), businessDate);
+    }
+    // Found anywhere in the column, whatever the case (SQLite lowers only
+    // ASCII letters; names here have no others).
+    auto contains = [&](const QString &text, const char *column, const char *name) {
+        const QString t = text.trimmed().toLower();
+        if (t.isEmpty())
+            return;
+        sql += QStringLiteral(" And ")
+            + d.startsWith(QStringLiteral("LOWER(%1)").arg(QLatin1String(column)), QLatin1Char(':') + QLatin1String(name));
+        params->insert(QLatin1String(name), Dialect::likeFragment(t));
+    };
+    // A phone number typed last is the whole search; an old number stands
+    // for the number.
+    if (s.byPhone && !s.phone.trimmed().isEmpty()) {
+        contains(s.phone, "SWM.SWM_TelNo", "phone");
+        return sql;
+    }
+    if (!s.oldNo.trimmed().isEmpty())
+        contains(s.oldNo, "SWM.SWM_OldNo", "old");
+    else
+        contains(s.no, "SWM.SWM_No", "no");
+    contains(s.guest, "SWM.SWM_GuestName", "guest");
+    contains(s.vipCardNo, "SWM.SWM_VIPCardNo", "vip");
+    return sql;
+}
+
+bool VisibleCardList::loadCards(bool all, const QString &businessDate, RecordModel *into,
+                                const VisibleCardSearch &search, const QString &from)
+{
+    Params params{{QStringLiteral("d"), businessDate}};
+    const QString sql
         = QStringLiteral("Select SWM.SWM_No,SWM.SWM_GuestName,SWM.SWM_TelNo,SWM.SWM_VIPCardNo,SWM.SWM_OldNo,SWM.SWM_StoreRoomNo,"
                          "SWM.SWM_StorePrintSetName,SWM.SWM_StoreWineDetails,SWM.SWM_IfWriteOff,SWM.SWM_Resumed,"
                          "SWT.SWT_Name,Case When SWM_IfWriteOff=1 then '取消' else Case When SWM_Resumed=1 then '已取' "
-                         "else '未取' end end SWM_State,Coalesce(SW.SW_Count,0) SW_Count From StoredWineMain SWM "
-                         "Inner Join StoreWineType SWT On SWM.SWM_StoreType=SWT.SWT_ID Left Join (Select "
-                         "Count(SW_No) SW_Count,SWM_No From StoredWine Where SW_TurnedStore=0 And SW_Resumed=0 And "
-                         "SW_EndDate>=%1 Group By SWM_No) SW On SWM.SWM_No=SW.SWM_No")
-              .arg(m_db.dialect().dateParam(QStringLiteral(":d")));
-    if (!all)
-        sql += QStringLiteral(" Where SWM.SWM_IfWriteOff=0 And SWM.SWM_Resumed=0 And Coalesce(SW.SW_Count,0)>0");
-    sql += QStringLiteral(" Order By SWM.SWM_No");
-    return m_db.load(into, sql, {{QStringLiteral("d"), businessDate}});
+                         "else '未取' end end SWM_State,(Select Count(SW_No) From StoredWine SW Where "
+                         "SW.SWM_No=SWM.SWM_No And SW_TurnedStore=0 And SW_Resumed=0 And SW_EndDate>=%1) SW_Count")
+              .arg(m_db.dialect().dateParam(QStringLiteral(":d")))
+        + cardsFrom(all, businessDate, search, &params);
+    const QString order = QStringLiteral(" Order By SWM.SWM_No");
+    into->setMoreRows(nullptr);
+    Params first = params;
+    QString start;
+    if (!from.isEmpty()) {
+        start = QStringLiteral(" And SWM.SWM_No>=:from");
+        first.insert(QStringLiteral("from"), from);
+    }
+    const int page = m_pageSize;
+    if (!m_db.load(into, m_db.dialect().firstRows(sql + start + order, page), first))
+        return false;
+    if (into->rowCount() < page)
+        return true;
+    Db &db = m_db;
+    into->setMoreRows([&db, sql, params, order, page](RecordModel &rows) {
+        Params after = params;
+        after.insert(QStringLiteral("after"), rows.value(rows.rowCount() - 1, QStringLiteral("SWM_No")));
+        QSqlQuery q;
+        if (!db.openQuery(q, db.dialect().firstRows(sql + QStringLiteral(" And SWM.SWM_No>:after") + order, page),
+                          after))
+            return false;
+        return rows.append(q) == page;
+    });
+    return true;
+}
+
+qint64 VisibleCardList::countCards(bool all, const QString &businessDate, const VisibleCardSearch &search)
+{
+    Params params;
+    QSqlError e;
+    const QVariant n = m_db.scalar(QStringLiteral("Select COUNT(*)") + cardsFrom(all, businessDate, search, &params),
+                                   params, &e);
+    return n.isValid() ? n.toLongLong() : -1;
 }
 
 bool VisibleCardList::loadLines(const QString &cardNo, bool withRetrieved, RecordModel *into)
@@ -62,24 +131,6 @@ bool VisibleCardList::loadLines(const QString &cardNo, bool withRetrieved, Recor
                                     "SW.FD_No=FD.FD_No Where SWM_No=:no%1 Order By SW_StoreDate,SW_ID")
                          .arg(withRetrieved ? QString() : QStringLiteral(" And SW_Resumed=0")),
                      {{QStringLiteral("no"), cardNo}});
-}
-
-bool VisibleCardList::matches(const VisibleCardSearch &s, const RecordModel &cards, int row)
-{
-    auto has = [&](const char *field, const QString &text) {
-        return cards.text(row, QLatin1String(field)).contains(text, Qt::CaseInsensitive);
-    };
-    if (s.byPhone && !s.phone.isEmpty())
-        return has("SWM_TelNo", s.phone);
-    // A typed old number replaces the number.
-    if (!s.oldNo.isEmpty()) {
-        if (!has("SWM_OldNo", s.oldNo))
-            return false;
-    } else if (!s.no.isEmpty() && !has("SWM_No", s.no)) {
-        return false;
-    }
-    return (s.guest.isEmpty() || has("SWM_GuestName", s.guest))
-        && (s.vipCardNo.isEmpty() || has("SWM_VIPCardNo", s.vipCardNo));
 }
 
 QString VisibleCardList::cardByBarcode(const QString &barcode)

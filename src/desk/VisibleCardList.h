@@ -33,11 +33,15 @@ public:
     static RecordModel *newLineModel(QObject *parent);
 
     // Open cards with at least one line neither confiscated, retrieved nor
-    // expired on the business date; all: every card, with its count.
-    bool loadCards(bool all, const QString &businessDate, RecordModel *into);
+    // expired on the business date; all: every card, with its count. Only
+    // those the search finds, in card-number order, a page at a time (the
+    // grid asks for more as it scrolls); from: the list starts at this card.
+    bool loadCards(bool all, const QString &businessDate, RecordModel *into, const VisibleCardSearch &search = {},
+                   const QString &from = {});
+    // How many cards the same list holds; -1 when they cannot be counted.
+    qint64 countCards(bool all, const QString &businessDate, const VisibleCardSearch &search = {});
+    void setPageSize(int rows) { m_pageSize = rows; }
     bool loadLines(const QString &cardNo, bool withRetrieved, RecordModel *into);
-
-    static bool matches(const VisibleCardSearch &search, const RecordModel &cards, int row);
 
     // The card with this bar code, or empty.
     QString cardByBarcode(const QString &barcode);
@@ -54,7 +58,12 @@ public:
     static Tone toneOf(bool cancelled, bool retrieved, const QString &endDate, const QString &today);
 
 private:
+    // The list's tables and conditions, from "From" on, and their values.
+    QString cardsFrom(bool all, const QString &businessDate, const VisibleCardSearch &search,
+                      QVariantMap *params) const;
+
     Db &m_db;
+    int m_pageSize = 200;
 };
 
 } // namespace sw

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -101,6 +102,12 @@ private slots:
         addEngineRows();
     }
     void screen();
+    void aCardBeyondTheFirstPage_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void aCardBeyondTheFirstPage();
 };
 
 // A card whose only line expired yesterday shows only with "显示全部存酒",
@@ -166,13 +173,16 @@ void TestVisibleList::search()
     TestDb db(Engine::Sqlite);
     QVERIFY(venue(db));
     std::unique_ptr<RecordModel> m(VisibleCardList::newCardModel(nullptr));
-    QVERIFY(VisibleCardList(db.db()).loadCards(true, QStringLiteral("2026-12-13"), m.get()));
+    VisibleCardList list(db.db());
+    list.setPageSize(2); // the search holds across pages
     const VisibleCardSearch s{no, oldNo, guest, QString(), phone, byPhone};
+    QVERIFY(list.loadCards(true, QStringLiteral("2026-12-13"), m.get(), s));
+    m->fetchAll();
     QStringList kept;
     for (int r = 0; r < m->rowCount(); ++r)
-        if (VisibleCardList::matches(s, *m, r))
-            kept << m->text(r, QStringLiteral("SWM_No"));
+        kept << m->text(r, QStringLiteral("SWM_No"));
     QCOMPARE(kept, cards);
+    QCOMPARE(list.countCards(true, QStringLiteral("2026-12-13"), s), qint64(cards.size()));
 }
 
 void TestVisibleList::barRules_data()
@@ -247,6 +257,41 @@ void TestVisibleList::cancelAll()
 }
 
 // Rights decide the buttons; a bar code opens the retrieval of its card.
+// More cards than a page: the count stands apart, and a card read by its
+// bar code far down the list is found and shown once its retrieval is done.
+void TestVisibleList::aCardBeyondTheFirstPage()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t.db));
+    QList<Params> cards, lines;
+    for (int i = 1; i <= 250; ++i) {
+        const QString no = QStringLiteral("000%1").arg(1000 + i);
+        cards << Params{{"SWM_No", no},
+                        {"SWM_GuestName", QStringLiteral("客人%1").arg(i)},
+                        {"SWM_StoreType", 1},
+                        {"SWM_TiaoxingMa", QStringLiteral("2612") + no.right(4)}};
+        lines << Params{{"SW_No", QStringLiteral("W%1").arg(i)},
+                        {"SWM_No", no},
+                        {"FD_No", "10001"},
+                        {"SW_StorePrintSetNo", "01"},
+                        {"SW_Quantity", 1},
+                        {"SW_StoreDate", "2026-12-01"},
+                        {"SW_EndDate", "2027-06-01"}};
+    }
+    QVERIFY(t.db.insert(QStringLiteral("StoredWineMain"), cards) && t.db.insert(QStringLiteral("StoredWine"), lines));
+    t.sys.storeWineMode = 1;
+    t.sys.rights.canRetrieve = true;
+    TestModalRunner runner;
+    TfrmSmallStoreWineList screen(t.sys, runner);
+    screen.setRetrieval([](const QString &) { return true; });
+    auto *list = screen.findChild<QAbstractItemView *>(QStringLiteral("grddbvStoreWineMainList"));
+    QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("lblCardCount"))->text(), QStringLiteral("共253张"));
+    QVERIFY(list->model()->rowCount() < 253);
+    screen.findChild<QLineEdit *>(QStringLiteral("edtTiaoXingMa"))->setText(QStringLiteral("26121250"));
+    screen.barcodeEntered();
+    QCOMPARE(screen.currentCard(), QStringLiteral("0001250"));
+}
+
 void TestVisibleList::screen()
 {
     SW_ENGINE_SYS(t);
