@@ -385,17 +385,27 @@ void TestStorewinectl::historyIsReproducible()
                                "SUM(SW_Quantity), MIN(SW_StoreDate), MAX(SW_EndDate), "
                                "(SELECT COUNT(*) FROM StoredWineCallFromRoom), (SELECT COUNT(*) FROM StoredWine_Tmp), "
                                "(SELECT COUNT(*) FROM StoreWineJieJiuDetail), (SELECT GROUP_CONCAT(SWM_GuestName) "
-                               "FROM (SELECT SWM_GuestName FROM StoredWineMain ORDER BY SWM_No LIMIT 20)) "
+                               "FROM (SELECT SWM_GuestName FROM StoredWineMain ORDER BY SWM_No LIMIT 20)), "
+                               "(SELECT COUNT(DISTINCT SWM_GuestName) FROM StoredWineMain), "
+                               "(SELECT COUNT(DISTINCT SWM_TelNo) FROM StoredWineMain), "
+                               "(SELECT COUNT(DISTINCT SWM_GuestName || SWM_TelNo) FROM StoredWineMain), "
+                               "(SELECT COUNT(*) FROM StoredWineMain WHERE SWM_VIPCardNo <> ''), "
+                               "(SELECT COUNT(*) FROM StoredWineMain) "
                                "FROM StoredWine"));
             q.next();
-            for (int i = 0; i < 13; ++i)
+            for (int i = 0; i < 18; ++i)
                 rows << q.value(i).toString();
         }
         QSqlDatabase::removeDatabase(file);
         return rows;
     };
     const QStringList a = digest(QStringLiteral("hist-a"), 5);
-    QCOMPARE(a.size(), 13);
+    QCOMPARE(a.size(), 18);
+    // Guests who come back: each name with one phone of its own, some of
+    // them members, fewer guests than cards.
+    QVERIFY2(a[13].toInt() > 150 && a[13] == a[14] && a[14] == a[15], qPrintable(a.join(u' ')));
+    QVERIFY2(a[16].toInt() > 0 && a[16].toInt() < a[17].toInt() && a[13].toInt() < a[17].toInt(),
+             qPrintable(a.join(u' ')));
     QCOMPARE(a[0], QStringLiteral("3000"));
     for (int i = 1; i <= 5; ++i)
         QVERIFY2(a[i].toInt() > 0, qPrintable(a.join(u' '))); // retrieved, cancelled, confiscated, continued, exchanged

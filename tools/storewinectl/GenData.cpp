@@ -76,7 +76,29 @@ const QStringList kFoods[] = {{"10001", "芝华士12年"}, {"10002", "拉菲传�
                               {"30001", "百威啤酒"},   {"30002", "科罗娜"},   {"30003", "青岛纯生"}};
 const char *const kClerks[] = {"张伟", "刘洋", "陈静", "杨帆", "赵敏"};
 const char *const kRooms[] = {"A01", "A02", "A03", "V01", "V02", "V03", "V05", "VIP8", "B01"};
-const char *const kGuests[] = {"孙先生", "周女士", "吴先生", "郑女士", "王先生", "冯女士", "陈先生"};
+// Guests are built from these, each once: surname, then two given-name
+// characters (36 × 40 × 40 = 57,600 names), then a number for a larger venue.
+const QString kSurnames = QStringLiteral("孙周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张孔曹严华金魏陶姜戚谢邹喻柏水窦");
+const QString kGiven = QStringLiteral("伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰萍红建文辉力鹏飞宇浩然欣怡婷");
+
+QString guestName(qint64 i)
+{
+    const qint64 names = qint64(kSurnames.size()) * kGiven.size() * kGiven.size();
+    const qint64 k = i % names;
+    QString name = kSurnames.at(k % kSurnames.size());
+    name += kGiven.at((k / kSurnames.size()) % kGiven.size());
+    name += kGiven.at((k / (kSurnames.size() * kGiven.size())) % kGiven.size());
+    if (i >= names)
+        name += QString::number(i / names);
+    return name;
+}
+
+// A mobile number of its own for each guest: 7919 is prime to 10^8, so the
+// numbers never repeat.
+QString guestPhone(qint64 i)
+{
+    return QStringLiteral("139%1").arg((i * 7919 + 12345) % 100000000, 8, 10, QLatin1Char('0'));
+}
 
 QString number(qint64 n)
 {
@@ -94,10 +116,23 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
     // Generated numbers are nine digits from 100000000 on: the desk's own are
     // seven, so the two never meet.
     const qint64 base = 100000000;
+    // Guests come back: a pool about a twenty-fifth of the lines, three in
+    // ten of them members.
+    const qint64 guests = qMax<qint64>(200, plan.lines / 25);
+    QStringList bars;
+    {
+        QSqlQuery q;
+        if (db.openQuery(q, QStringLiteral("Select PFS_No From PrintFoodSet Where PFS_CanStoreWine=1 Order By PFS_No")))
+            while (q.next())
+                bars << q.value(0).toString().trimmed();
+        if (bars.isEmpty())
+            bars << QStringLiteral("01");
+    }
+    auto bar = [&] { return bars.at(pick(int(bars.size()))); };
 
     BatchInserter cards(db, QStringLiteral("StoredWineMain"),
                         {"SWM_No", "SWM_GuestName", "SWM_TelNo", "SWM_StoreType", "SWM_StoreDate", "SWM_InputDate",
-                         "SWM_StoreClerk", "SWM_StoreRoomNo", "SWM_TiaoxingMa"});
+                         "SWM_StoreClerk", "SWM_StoreRoomNo", "SWM_TiaoxingMa", "SWM_VIPCardNo"});
     BatchInserter lines(db, QStringLiteral("StoredWine"),
                         {"SW_No",
                          "SWM_No",
@@ -117,6 +152,7 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
                          "SW_ResumeDate",
                          "SW_ResumeTime",
                          "SW_ResumeClerk",
+                         "SW_ResumePrintSetNo",
                          "SW_ResumeQuantity",
                          "SW_ResumeContinueQuantity",
                          "SW_ResumeExchangeQuantity",
@@ -136,9 +172,12 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
         const QString card = number(base + ++cardNo);
         const QString clerk = QString::fromUtf8(kClerks[pick(5)]);
         const QString room = QString::fromUtf8(kRooms[pick(9)]);
-        if (!cards.add({card, QString::fromUtf8(kGuests[pick(7)]),
-                        QStringLiteral("139%1").arg(random.bounded(100000000), 8, 10, QLatin1Char('0')), 1 + pick(2),
-                        stored.toString(Qt::ISODate), storedAt, clerk, room, card.right(8)},
+        const qint64 guest = qint64(random.bounded(quint64(guests)));
+        const QVariant member = guest % 10 < 3 ? QVariant(QStringLiteral("V%1").arg(guest, 8, 10, QLatin1Char('0')))
+                                               : QVariant(QString());
+        const QString cardBar = bar();
+        if (!cards.add({card, guestName(guest), guestPhone(guest), 1 + pick(2), stored.toString(Qt::ISODate), storedAt,
+                        clerk, room, card.right(8), member},
                        error))
             return false;
         const int onCard = 1 + pick(4);
@@ -152,7 +191,7 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
             int state = pick(100);
             if (end >= plan.today && state >= 70)
                 state = 0; // not expired yet: most still stored
-            QVariant resumeDate, resumeTime, resumeClerk, cancelTime, turnedDate;
+            QVariant resumeDate, resumeTime, resumeClerk, resumeBar, cancelTime, turnedDate;
             int resumed = 0, canceled = 0, turned = 0;
             double taken = 0, continued = 0, exchanged = 0;
             const QDate later = stored.addDays(pick(qMax(1, int(stored.daysTo(qMin(end, plan.today))) + 1)));
@@ -177,6 +216,7 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
                 resumeDate = later.toString(Qt::ISODate);
                 resumeTime = QDateTime(later, QTime(20 + pick(4), pick(60)));
                 resumeClerk = QString::fromUtf8(kClerks[pick(5)]);
+                resumeBar = pick(5) == 0 ? bar() : cardBar; // mostly given back where it was kept
             }
             if (!lines.add({number(base + ++lineNo),
                             card,
@@ -190,12 +230,13 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
                             end.toString(Qt::ISODate),
                             clerk,
                             room,
-                            QStringLiteral("01"),
+                            cardBar,
                             k > 0 && pick(10) == 0 ? 1 : 0,
                             resumed,
                             resumeDate,
                             resumeTime,
                             resumeClerk,
+                            resumeBar,
                             taken,
                             continued,
                             exchanged,
