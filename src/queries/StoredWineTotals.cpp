@@ -131,8 +131,26 @@ QString StoredWineTotals::statement(const Filter &f, QVariantMap *params) const
             + QStringLiteral(" KQM")
          << opened.arg(QStringLiteral("%1 And %2%3").arg(expired, open, atBar)) + QStringLiteral(" KGQ");
 
+    // Only the lines that can move a figure, each set through its own index:
+    // the period's deposits, what was given back or confiscated since the
+    // period began, the wine still stored, the exchanges (counted in stock
+    // after their retrieval) and, for one bar, what was given back at another
+    // bar than it was kept at. A month costs the month and the stock, not
+    // the venue's years of history.
+    QStringList moved{
+        QStringLiteral("Select SW_ID From StoredWine Where SW_StoreDate%1").arg(inRange),
+        QStringLiteral("Select SW_ID From StoredWine Where SW_ResumeDate>=%1").arg(B),
+        QStringLiteral("Select SW_ID From StoredWine Where SW_TurnedDate>=%1").arg(B),
+        // A range typed the wrong way round still counts its closing stock.
+        QStringLiteral("Select SW_ID From StoredWine Where SW_ResumeDate>%1").arg(E),
+        QStringLiteral("Select SW_ID From StoredWine Where SW_TurnedDate>%1").arg(E),
+        QStringLiteral("Select SW_ID From StoredWine Where (SW_Resumed+SW_CanceledFlag+SW_TurnedStore)=0 And "
+                       "SW_Resumed=0 And SW_CanceledFlag=0 And SW_TurnedStore=0"),
+        QStringLiteral("Select SW_ID From StoredWine Where SW_ResumeExchangeQuantity>0")};
+    if (bar)
+        moved << QStringLiteral("Select SW_ID From StoredWine Where SW_ResumePrintSetNo<>SW_StorePrintSetNo");
     QString scan = QStringLiteral("Select FD_No,") + cols.join(u',')
-        + QStringLiteral(" From StoredWine Where SW_CanceledFlag=0");
+        + QStringLiteral(" From StoredWine Where SW_CanceledFlag=0 And SW_ID In (%1)").arg(moved.join(QStringLiteral(" Union ")));
     if (bar)
         scan += QStringLiteral(" And (SW_StorePrintSetNo=%1 Or SW_ResumePrintSetNo=%1)").arg(P);
     scan += QStringLiteral(" Group By FD_No");

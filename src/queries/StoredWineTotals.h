@@ -34,7 +34,8 @@ public:
         QString foodNo; // empty: all
         bool openedAsRemainder = false; // opened bottles: remainders summed, not lines counted
     };
-    // One scan of StoredWine; items whose figures are all 0 are left out.
+    // One pass over the lines that can move a figure; items whose figures
+    // are all 0 are left out.
     bool load(const Filter &filter, RecordModel *into);
     // The statement and its values, for comparing with other statements.
     QString statement(const Filter &filter, QVariantMap *params) const;

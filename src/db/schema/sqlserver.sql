@@ -428,6 +428,12 @@ CREATE INDEX ix_StoredWine_SW_Resumed_SW_CanceledFlag_SW_TurnedStore ON StoredWi
 -- and bottles per bar and drink straight from the index.
 CREATE INDEX ix_StoredWine_Stored_SW_EndDate ON StoredWine (SW_EndDate) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
 CREATE INDEX ix_StoredWine_Stored_Stock ON StoredWine (SW_StorePrintSetNo, FD_No, SW_OpenedFlag, SW_Quantity) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
+-- The few lines the period totals read beside the period and the stock:
+-- exchanges, and wine given back at another bar than it was kept at. A
+-- filtered index cannot compare two columns: the second reads a narrow
+-- index whole instead of the table.
+CREATE INDEX ix_StoredWine_Exchanged ON StoredWine (SW_ID) WHERE SW_ResumeExchangeQuantity > 0;
+CREATE INDEX ix_StoredWine_OtherBar ON StoredWine (SW_ResumePrintSetNo, SW_StorePrintSetNo);
 CREATE TABLE StoredWine_Tmp (
     SW_ID INT IDENTITY(1,1) PRIMARY KEY,
     SW_No NVARCHAR(12),
