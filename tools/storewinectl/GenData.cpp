@@ -173,8 +173,9 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
         const QString clerk = QString::fromUtf8(kClerks[pick(5)]);
         const QString room = QString::fromUtf8(kRooms[pick(9)]);
         const qint64 guest = qint64(random.bounded(quint64(guests)));
-        const QVariant member = guest % 10 < 3 ? QVariant(QStringLiteral("V%1").arg(guest, 8, 10, QLatin1Char('0')))
-                                               : QVariant(QString());
+        // Not a member: empty text, as the card editor writes it.
+        const QVariant member = EmptyText(guest % 10 < 3 ? QStringLiteral("V%1").arg(guest, 8, 10, QLatin1Char('0'))
+                                                         : QString());
         const QString cardBar = bar();
         if (!cards.add({card, guestName(guest), guestPhone(guest), 1 + pick(2), stored.toString(Qt::ISODate), storedAt,
                         clerk, room, card.right(8), member},
