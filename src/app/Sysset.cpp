@@ -59,6 +59,8 @@ TSysset::TSysset(Prompter &prompter, const Clock &clock, ClockSetter &clockSette
     , m_center(std::make_unique<Db>(DbSettings{}))
     , m_udp(std::make_unique<ServerLink>())
 {
+    m_zuvor->keepFailureHistory(true);
+    m_center->keepFailureHistory(true);
     connect(m_udp.get(), &ServerLink::datagram, this, &TSysset::udpMainUDPRead);
 }
 

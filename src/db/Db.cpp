@@ -91,6 +91,7 @@ Db &Db::side()
     if (!m_side) {
         m_side = std::make_unique<Db>(m_settings);
         m_side->setErrorLogDir(m_errorLogDir);
+        m_side->keepFailureHistory(m_keepHistory);
     }
     return *m_side;
 }
@@ -234,7 +235,8 @@ void Db::noteQueryFailure(const QSqlQuery &query, const QString &sql)
     m_lastFailure.cause = error.text().trimmed();
     m_lastFailure.linkLost = isConnectionLost(error);
     m_lastFailure.ownText = error.type() == QSqlError::UnknownError;
-    writeFailureHistory(sql);
+    if (m_keepHistory)
+        writeFailureHistory(sql);
 }
 
 void Db::writeFailureHistory(const QString &sql) const

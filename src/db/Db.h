@@ -77,6 +77,8 @@ public:
     // failure, rolled to .1 past kFailureHistoryBytes); empty means the
     // current directory.
     void setErrorLogDir(const QString &dir) { m_errorLogDir = dir; }
+    // The history is the desk's: a tool run from any folder leaves no file.
+    void keepFailureHistory(bool on) { m_keepHistory = on; }
 
     // A query on this connection, forward-only.
     QSqlQuery newQuery() const;
@@ -197,6 +199,7 @@ private:
     std::unique_ptr<Dialect> m_dialect;
     DbFailure m_lastFailure;
     QString m_errorLogDir;
+    bool m_keepHistory = false;
     int m_txDepth = 0;
     QHash<QString, QSqlQuery> m_prepared; // this connection's, dropped when it closes
     StatementObserver m_observer;

@@ -126,6 +126,7 @@ void TestDbLayer::failureHistoryIsBounded()
     TestDb t(Engine::Sqlite);
     QVERIFY2(t.isValid(), qPrintable(t.error()));
     t.db().setErrorLogDir(t.dir());
+    t.db().keepFailureHistory(true);
     const QString padding(4000, QLatin1Char('x'));
     QSqlQuery q;
     for (int i = 0; i < 200; ++i)
@@ -143,6 +144,7 @@ void TestDbLayer::rejectedStatementIsSilent()
 {
     SW_ENGINE_DB(t);
     t.db().setErrorLogDir(t.dir());
+    t.db().keepFailureHistory(true);
     QSqlQuery q;
     QVERIFY(!t.db().openQuery(q, QStringLiteral("SELECT NoSuchColumn FROM Food")));
     QFile history(QDir(t.dir()).filePath(QStringLiteral("SQLErrorHistory.log")));
