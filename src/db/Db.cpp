@@ -321,6 +321,31 @@ bool Db::load(RecordModel *into, const QString &sql, const Params &params)
     return true;
 }
 
+bool Db::loadPages(RecordModel *into, const QString &select, const Params &params, const QString &keyColumn,
+                   const QString &keyField, int page, const QVariant &from)
+{
+    const QString order = QStringLiteral(" Order By ") + keyColumn;
+    into->setMoreRows(nullptr);
+    Params first = params;
+    QString start;
+    if (from.isValid()) {
+        start = QStringLiteral(" And %1>=:from").arg(keyColumn);
+        first.insert(QStringLiteral("from"), from);
+    }
+    if (!load(into, m_dialect->firstRows(select + start + order, page), first))
+        return false;
+    if (into->rowCount() < page)
+        return true;
+    const QString next = m_dialect->firstRows(select + QStringLiteral(" And %1>:after").arg(keyColumn) + order, page);
+    into->setMoreRows([this, next, params, keyField, page](RecordModel &rows) {
+        Params after = params;
+        after.insert(QStringLiteral("after"), rows.value(rows.rowCount() - 1, keyField));
+        QSqlQuery q;
+        return openQuery(q, next, after) && rows.append(q) == page;
+    });
+    return true;
+}
+
 QSqlQuery *Db::openPrepared(const QString &sql, const Params &params)
 {
     if (!isOpen()) {

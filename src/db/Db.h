@@ -92,6 +92,14 @@ public:
     // leaves the model empty and gives false.
     bool load(RecordModel *into, const QString &sql, const Params &params = {});
 
+    // Fills a grid's model a page at a time in the order of a unique key:
+    // the first page now (from the key from, when given), each next one after
+    // the last key held, as the grid scrolls. select ends in its Where
+    // clause; keyColumn is the key as the select names it, keyField as the
+    // model does. A list then costs what it shows, not the table.
+    bool loadPages(RecordModel *into, const QString &select, const Params &params, const QString &keyColumn,
+                   const QString &keyField, int page, const QVariant &from = {});
+
     // The same for a statement run again and again (a queue polled every
     // tick): prepared once per connection and only re-bound afterwards. The
     // query stays the connection's; read it, then let go of it with

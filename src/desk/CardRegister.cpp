@@ -67,30 +67,8 @@ bool CardRegister::loadCards(RecordModel *into, const CardFilter &filter, const 
     const QString sql = QStringLiteral("Select SWM.SWM_No,SWM.SWM_GuestName,SWM.SWM_TelNo,SWM.SWM_VIPCardNo,"
                                        "SWT.SWT_Name,Case When COALESCE(SWM_WXUserID,'')='' then 0 else 1 end IsWxUser")
         + cardsWhere(filter, &params);
-    const QString order = QStringLiteral(" Order By SWM.SWM_No");
-    into->setMoreRows(nullptr);
-    Params first = params;
-    QString start;
-    if (!from.isEmpty()) {
-        start = QStringLiteral(" And SWM.SWM_No>=:from");
-        first.insert(QStringLiteral("from"), from);
-    }
-    const int page = m_pageSize;
-    if (!m_db.load(into, m_db.dialect().firstRows(sql + start + order, page), first))
-        return false;
-    if (into->rowCount() < page)
-        return true;
-    Db &db = m_db;
-    into->setMoreRows([&db, sql, params, order, page](RecordModel &rows) {
-        Params after = params;
-        after.insert(QStringLiteral("after"), rows.value(rows.rowCount() - 1, QStringLiteral("SWM_No")));
-        QSqlQuery q;
-        if (!db.openQuery(q, db.dialect().firstRows(sql + QStringLiteral(" And SWM.SWM_No>:after") + order, page),
-                          after))
-            return false;
-        return rows.append(q) == page;
-    });
-    return true;
+    return m_db.loadPages(into, sql, params, QStringLiteral("SWM.SWM_No"), QStringLiteral("SWM_No"), m_pageSize,
+                          from.isEmpty() ? QVariant() : QVariant(from));
 }
 
 qint64 CardRegister::countCards(const CardFilter &filter)
