@@ -1,5 +1,7 @@
 #include "db/Db.h"
 
+#include "db/TextSearch.h"
+
 #include "db/RecordModel.h"
 #include "db/StatementCatalogue.h"
 
@@ -142,6 +144,7 @@ bool Db::open(QString *error)
     }
     if (const QString setup = m_dialect->sessionSetup(); !setup.isEmpty())
         QSqlQuery(db).exec(setup);
+    refreshTextIndexes();
     return true;
 }
 
@@ -297,6 +300,21 @@ void Db::writeErrorLog(const QString &sql) const
     QFile f(QDir(dir).filePath(QStringLiteral("SQLError.log")));
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(sql.toUtf8());
+}
+
+void Db::refreshTextIndexes()
+{
+    m_textIndexed = textIndexesPresent(handle(), m_settings.engine);
+    if (m_textIndexed || m_settings.engine != Engine::Postgres)
+        return;
+    // Said once a process, not on every reconnect, and not before the
+    // venue's tables exist.
+    static bool told = false;
+    QSqlQuery q(handle());
+    if (!told && q.exec(QStringLiteral("SELECT to_regclass('storedwine') IS NOT NULL")) && q.next() && q.value(0).toBool()) {
+        told = true;
+        qInfo().noquote() << "the database has no pg_trgm extension: the search boxes read with LIKE";
+    }
 }
 
 bool Db::openQuery(QSqlQuery &query, const QString &sql, const Params &params)

@@ -61,6 +61,10 @@ public:
 
     const DbSettings &settings() const { return m_settings; }
     const Dialect &dialect() const { return *m_dialect; }
+    // Whether the database has the engine's text indexes for the search
+    // boxes (asked when the connection opens).
+    bool textIndexed() const { return m_textIndexed; }
+    void refreshTextIndexes();
     QSqlDatabase handle() const;
     QString connectionName() const { return m_name; }
 
@@ -208,6 +212,7 @@ private:
     DbFailure m_lastFailure;
     QString m_errorLogDir;
     bool m_keepHistory = false;
+    bool m_textIndexed = false;
     int m_txDepth = 0;
     QHash<QString, QSqlQuery> m_prepared; // this connection's, dropped when it closes
     StatementObserver m_observer;

@@ -73,6 +73,12 @@ public:
     {
         return QStringLiteral("substr(%1, 1, %2)").arg(expr).arg(n);
     }
+    QString unindexed(const QString &column) const override { return QLatin1Char('+') + column; }
+    QString textIndexRows(const QString &keyExpr, const QString &indexTable, const QString &indexKey,
+                          const QString &param) const override
+    {
+        return QStringLiteral("%1 In (Select %3 From %2 Where %2 MATCH %4)").arg(keyExpr, indexTable, indexKey, param);
+    }
 };
 
 class PostgresDialect final : public Dialect
@@ -122,6 +128,13 @@ public:
     QString digitsAsKey(const QString &textExpr) const override
     {
         return QStringLiteral("CASE WHEN %1 ~ '^[0-9]{1,18}$' THEN CAST(%1 AS BIGINT) END").arg(textExpr);
+    }
+    // ILIKE lowers both sides as LOWER() does, and the trigram indexes on
+    // the plain columns serve it; LOWER(column) would pass them by.
+    QString containsText(const QString &column, const QString &param, bool foldCase) const override
+    {
+        return foldCase ? QStringLiteral("%1 ILIKE %2 ESCAPE '!'").arg(column, param)
+                        : Dialect::containsText(column, param, false);
     }
     QString leftChars(const QString &expr, int n) const override
     {
@@ -254,6 +267,16 @@ QString Dialect::versionProblem(const QVariant &) const
 QString Dialect::startsWith(const QString &column, const QString &param) const
 {
     return QStringLiteral("%1 LIKE %2 ESCAPE '!'").arg(column, param);
+}
+
+QString Dialect::containsText(const QString &column, const QString &param, bool foldCase) const
+{
+    return startsWith(foldCase ? QStringLiteral("LOWER(%1)").arg(column) : column, param);
+}
+
+QString Dialect::textIndexRows(const QString &, const QString &, const QString &, const QString &) const
+{
+    return QStringLiteral("1=1");
 }
 
 QString Dialect::likePrefix(const QString &value)

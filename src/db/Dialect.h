@@ -44,6 +44,20 @@ public:
     static QString likePrefix(const QString &value);
     // The same for a fragment found anywhere in the column.
     static QString likeFragment(const QString &value);
+    // The fragment bound to param (built by likeFragment) found anywhere in
+    // the column; with foldCase whatever the case (the fragment lowered),
+    // otherwise as the engine's LIKE compares.
+    virtual QString containsText(const QString &column, const QString &param, bool foldCase) const;
+    // Rows whose key is among those an engine's separate text index finds
+    // for the match expression bound to param (SQLite's FTS5 tables). Where
+    // the engine's index serves containsText() itself there is no such step.
+    // A column written so that the planner reads no index for a condition on
+    // it: SQLite, which keeps no statistics here, would otherwise take an
+    // index on a flag that nearly every row shares over the list's order or
+    // a text index. The other engines weigh such a condition themselves.
+    virtual QString unindexed(const QString &column) const { return column; }
+    virtual QString textIndexRows(const QString &keyExpr, const QString &indexTable, const QString &indexKey,
+                                  const QString &param) const;
 
     virtual QString addDays(const QString &dateExpr, const QString &daysExpr) const = 0;
     // The same for a date-time, kept in the form the engine's Qt driver

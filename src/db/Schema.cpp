@@ -1,6 +1,7 @@
 #include "db/Schema.h"
 
 #include "db/Db.h"
+#include "db/TextSearch.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -51,6 +52,8 @@ bool applySchema(Db &db, QString *error)
             return false;
         }
     }
+    if (!createTextIndexes(db, error))
+        return false;
     QSqlError e;
     if (!tx.commit(&e)) {
         *error = e.text();

@@ -94,6 +94,24 @@ public:
     {
         return mark(QStringLiteral("storedLine"), m_engine->storedLine(alias), m_server->storedLine(alias), {alias});
     }
+    QString containsText(const QString &column, const QString &param, bool foldCase) const override
+    {
+        return mark(QStringLiteral("containsText"), m_engine->containsText(column, param, foldCase),
+                    m_server->containsText(server(column), server(param), foldCase),
+                    {column, param, foldCase ? QStringLiteral("1") : QStringLiteral("0")});
+    }
+    QString unindexed(const QString &column) const override
+    {
+        return mark(QStringLiteral("unindexed"), m_engine->unindexed(column), m_server->unindexed(server(column)),
+                    {column});
+    }
+    QString textIndexRows(const QString &keyExpr, const QString &indexTable, const QString &indexKey,
+                          const QString &param) const override
+    {
+        return mark(QStringLiteral("textIndexRows"), m_engine->textIndexRows(keyExpr, indexTable, indexKey, param),
+                    m_server->textIndexRows(server(keyExpr), indexTable, indexKey, server(param)),
+                    {keyExpr, indexTable, indexKey, param});
+    }
     QString beginReadOnly() const override
     {
         return mark(QStringLiteral("beginReadOnly"), m_engine->beginReadOnly(), m_server->beginReadOnly());

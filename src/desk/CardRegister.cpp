@@ -3,6 +3,7 @@
 #include "app/Serials.h"
 #include "base/Pubs.h"
 #include "db/Db.h"
+#include "db/TextSearch.h"
 #include "storedwine/LineHistory.h"
 #include "storedwine/WeChatNotice.h"
 #include "retrieval/RetrievalService.h"
@@ -40,23 +41,23 @@ RecordModel *CardRegister::newLineModel(QObject *parent)
 
 QString CardRegister::cardsWhere(const CardFilter &filter, Params *params) const
 {
+    // Read in the order of the card number (the list's order, a page at a
+    // time) or through a text index, never through the flag.
     QString sql = QStringLiteral(" from StoredWineMain SWM INNER JOIN StoreWineType SWT "
-                                 "ON SWM.SWM_StoreType=SWT.SWT_ID Where SWM.SWM_IfWriteOff=0");
+                                 "ON SWM.SWM_StoreType=SWT.SWT_ID Where %1=0")
+                      .arg(m_db.dialect().unindexed(QStringLiteral("SWM.SWM_IfWriteOff")));
     // Found anywhere in the column, whatever the case, as the boxes always
-    // searched (SQLite lowers only ASCII letters; names here have no others).
-    auto contains = [&](const QString &text, const char *column, const char *name) {
-        const QString t = text.trimmed().toLower();
-        if (t.isEmpty())
-            return;
-        sql += QStringLiteral(" And ")
-            + m_db.dialect().startsWith(QStringLiteral("LOWER(%1)").arg(QLatin1String(column)),
-                                        QLatin1Char(':') + QLatin1String(name));
-        params->insert(QLatin1String(name), Dialect::likeFragment(t));
+    // searched.
+    auto contains = [&](const QString &text, TextColumn column, const char *name) {
+        const QString t = text.trimmed();
+        if (!t.isEmpty())
+            sql += QStringLiteral(" And ")
+                + textContains(m_db, column, QStringLiteral("SWM"), QLatin1String(name), t, true, params);
     };
-    contains(filter.cardNo, "SWM.SWM_No", "no");
-    contains(filter.guest, "SWM.SWM_GuestName", "guest");
-    contains(filter.vipCardNo, "SWM.SWM_VIPCardNo", "vip");
-    contains(filter.phone, "SWM.SWM_TelNo", "phone");
+    contains(filter.cardNo, TextColumn::CardNo, "no");
+    contains(filter.guest, TextColumn::Guest, "guest");
+    contains(filter.vipCardNo, TextColumn::VipCardNo, "vip");
+    contains(filter.phone, TextColumn::Phone, "phone");
     return sql;
 }
 
@@ -75,8 +76,18 @@ qint64 CardRegister::countCards(const CardFilter &filter)
 {
     Params params;
     QSqlError e;
-    const QVariant n = m_db.scalar(QStringLiteral("Select COUNT(*)") + cardsWhere(filter, &params), params, &e);
+    const QVariant n = m_db.scalar(
+        QStringLiteral("Select COUNT(*) From (%1) T")
+            .arg(m_db.dialect().firstRows(QStringLiteral("Select 1 x") + cardsWhere(filter, &params), m_countCap + 1)),
+        params, &e);
     return n.isValid() ? n.toLongLong() : -1;
+}
+
+QString CardCountText(qint64 count, int cap)
+{
+    if (count < 0)
+        return {};
+    return count > cap ? QStringLiteral("超过%1张").arg(cap) : QStringLiteral("共%1张").arg(count);
 }
 
 bool CardRegister::loadLines(const QString &cardNo, const LineFilter &filter, RecordModel *into)

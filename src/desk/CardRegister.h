@@ -35,9 +35,13 @@ public:
     // venue's years of cards. from: the list starts at this card (a swiped
     // card beyond the first page); empty: at the first.
     bool loadCards(RecordModel *into, const CardFilter &filter = {}, const QString &from = {});
-    // How many cards the filter finds; -1 when they cannot be counted.
+    // How many cards the filter finds, counted up to one past the cap (a
+    // count of every card would cost what the venue's history costs); -1
+    // when they cannot be counted.
     qint64 countCards(const CardFilter &filter = {});
     void setPageSize(int rows) { m_pageSize = rows; }
+    void setCountCap(int cards) { m_countCap = cards; }
+    int countCap() const { return m_countCap; }
 
     struct LineFilter
     {
@@ -85,6 +89,10 @@ private:
     Db &m_db;
     const Clock &m_clock;
     int m_pageSize = 200;
+    int m_countCap = 1000;
 };
+
+// The count under a card list: "共N张", or "超过cap张" past the cap.
+QString CardCountText(qint64 count, int cap);
 
 } // namespace sw

@@ -6,6 +6,7 @@
 #include "storedwine/CardFace.h"
 #include "storedwine/CardHandOut.h"
 #include "deposit/SmallStoreWineInfrm.h"
+#include "desk/CardRegister.h"
 #include "retrieval/ModifyStoreWineEndDatefrm.h"
 #include "retrieval/ResumePassWordfrm.h"
 #include "retrieval/SmallResumeStoreWinefrm.h"
@@ -233,7 +234,7 @@ void TfrmSmallStoreWineList::reloadCards(const QString &moveTo)
     if (moveTo.isEmpty() || !moveToCard(moveTo))
         grddbvStoreWineMainList->setCurrentIndex(m_cards->index(0, 0));
     const qint64 count = read ? m_service->countCards(all, day, m_search) : -1;
-    lblCardCount->setText(count < 0 ? QString() : QStringLiteral("共%1张").arg(count));
+    lblCardCount->setText(CardCountText(count, m_service->countCap()));
     cardChanged();
 }
 

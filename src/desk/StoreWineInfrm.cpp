@@ -274,7 +274,7 @@ void TfrmStoreWineIn::loadCards(const QString &current)
             row = 0;
         grdStoreWineMain->setCurrentQuietly(row >= 0 ? m_cards->index(row, 0) : QModelIndex());
         const qint64 count = read ? m_register->countCards(filter) : -1;
-        lblCardCount->setText(count < 0 ? QString() : QStringLiteral("共%1张").arg(count));
+        lblCardCount->setText(CardCountText(count, m_register->countCap()));
     }
     loadLines();
 }

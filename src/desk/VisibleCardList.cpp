@@ -2,6 +2,7 @@
 
 #include "base/Pubs.h"
 #include "db/Db.h"
+#include "db/TextSearch.h"
 #include "storedwine/LineHistory.h"
 
 namespace sw {
@@ -42,33 +43,32 @@ QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const 
     if (!all) {
         // One probe of the card's lines through ix_StoredWine_SWM_No, not a
         // count of the whole history.
-        sql += QStringLiteral(" And SWM.SWM_IfWriteOff=0 And SWM.SWM_Resumed=0 And Exists (Select 1 From StoredWine "
+        // Read in the card number's order (or through a text index), never
+        // through the flags.
+        sql += QStringLiteral(" And %2=0 And SWM.SWM_Resumed=0 And Exists (Select 1 From StoredWine "
                               "SW Where SW.SWM_No=SWM.SWM_No And SW_TurnedStore=0 And SW_Resumed=0 And SW_EndDate>=%1)")
-                   .arg(d.dateParam(QStringLiteral(":d2")));
+                   .arg(d.dateParam(QStringLiteral(":d2")), d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")));
         params->insert(QStringLiteral("d2"), businessDate);
     }
-    // Found anywhere in the column, whatever the case (SQLite lowers only
-    // ASCII letters; names here have no others).
-    auto contains = [&](const QString &text, const char *column, const char *name) {
-        const QString t = text.trimmed().toLower();
-        if (t.isEmpty())
-            return;
-        sql += QStringLiteral(" And ")
-            + d.startsWith(QStringLiteral("LOWER(%1)").arg(QLatin1String(column)), QLatin1Char(':') + QLatin1String(name));
-        params->insert(QLatin1String(name), Dialect::likeFragment(t));
+    // Found anywhere in the column, whatever the case.
+    auto contains = [&](const QString &text, TextColumn column, const char *name) {
+        const QString t = text.trimmed();
+        if (!t.isEmpty())
+            sql += QStringLiteral(" And ")
+                + textContains(m_db, column, QStringLiteral("SWM"), QLatin1String(name), t, true, params);
     };
     // A phone number typed last is the whole search; an old number stands
     // for the number.
     if (s.byPhone && !s.phone.trimmed().isEmpty()) {
-        contains(s.phone, "SWM.SWM_TelNo", "phone");
+        contains(s.phone, TextColumn::Phone, "phone");
         return sql;
     }
     if (!s.oldNo.trimmed().isEmpty())
-        contains(s.oldNo, "SWM.SWM_OldNo", "old");
+        contains(s.oldNo, TextColumn::OldCardNo, "old");
     else
-        contains(s.no, "SWM.SWM_No", "no");
-    contains(s.guest, "SWM.SWM_GuestName", "guest");
-    contains(s.vipCardNo, "SWM.SWM_VIPCardNo", "vip");
+        contains(s.no, TextColumn::CardNo, "no");
+    contains(s.guest, TextColumn::Guest, "guest");
+    contains(s.vipCardNo, TextColumn::VipCardNo, "vip");
     return sql;
 }
 
@@ -92,8 +92,11 @@ qint64 VisibleCardList::countCards(bool all, const QString &businessDate, const 
 {
     Params params;
     QSqlError e;
-    const QVariant n = m_db.scalar(QStringLiteral("Select COUNT(*)") + cardsFrom(all, businessDate, search, &params),
-                                   params, &e);
+    const QVariant n = m_db.scalar(
+        QStringLiteral("Select COUNT(*) From (%1) T")
+            .arg(m_db.dialect().firstRows(QStringLiteral("Select 1 x") + cardsFrom(all, businessDate, search, &params),
+                                          m_countCap + 1)),
+        params, &e);
     return n.isValid() ? n.toLongLong() : -1;
 }
 

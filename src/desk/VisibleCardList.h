@@ -38,9 +38,12 @@ public:
     // grid asks for more as it scrolls); from: the list starts at this card.
     bool loadCards(bool all, const QString &businessDate, RecordModel *into, const VisibleCardSearch &search = {},
                    const QString &from = {});
-    // How many cards the same list holds; -1 when they cannot be counted.
+    // How many cards the same list holds, counted up to one past the cap;
+    // -1 when they cannot be counted.
     qint64 countCards(bool all, const QString &businessDate, const VisibleCardSearch &search = {});
     void setPageSize(int rows) { m_pageSize = rows; }
+    void setCountCap(int cards) { m_countCap = cards; }
+    int countCap() const { return m_countCap; }
     bool loadLines(const QString &cardNo, bool withRetrieved, RecordModel *into);
 
     // The card with this bar code, or empty.
@@ -64,6 +67,7 @@ private:
 
     Db &m_db;
     int m_pageSize = 200;
+    int m_countCap = 1000;
 };
 
 } // namespace sw

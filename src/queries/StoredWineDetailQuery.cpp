@@ -1,6 +1,7 @@
 #include "queries/StoredWineDetailQuery.h"
 
 #include "db/Db.h"
+#include "db/TextSearch.h"
 
 namespace sw {
 
@@ -96,19 +97,21 @@ bool StoredWineDetailQuery::load(const Filter *f, RecordModel *into)
         // The card holds the category; the line has none of its own.
         if (f->cardType >= 0)
             add(QStringLiteral("SWM.SWM_StoreType=:ct"), "ct", f->cardType);
-        if (!f->guest.isEmpty())
-            add(d.startsWith(QStringLiteral("SWM.SWM_GuestName"), QStringLiteral(":guest")), "guest",
-                Dialect::likeFragment(f->guest));
+        // Compared as each engine's LIKE always compared them.
+        auto contains = [&](TextColumn column, const char *alias, const char *name, const QString &text) {
+            if (!text.isEmpty())
+                sql += QStringLiteral(" And ")
+                    + textContains(m_db, column, QLatin1String(alias), QLatin1String(name), text, false, &p);
+        };
+        contains(TextColumn::Guest, "SWM", "guest", f->guest);
         if (f->bottles == Filter::Whole)
             sql += QStringLiteral(" And SW_OpenedFlag=0");
         else if (f->bottles == Filter::Opened)
             sql += QStringLiteral(" And SW_OpenedFlag=1");
-        if (!f->cardNo.isEmpty())
-            add(d.startsWith(QStringLiteral("SW.SWM_No"), QStringLiteral(":card")), "card",
-                Dialect::likeFragment(f->cardNo));
-        if (!f->wineNo.isEmpty())
-            add(d.startsWith(QStringLiteral("SW.SW_No"), QStringLiteral(":wine")), "wine",
-                Dialect::likeFragment(f->wineNo));
+        // The card's number, which the join makes the line's: the card
+        // table's text index holds it.
+        contains(TextColumn::CardNo, "SWM", "card", f->cardNo);
+        contains(TextColumn::WineNo, "SW", "wine", f->wineNo);
         const QString today = d.dateParam(QStringLiteral(":today"));
         if (f->state == Filter::DueNotRetrieved)
             add(QStringLiteral("SW_EndDate>=%1 And SW_Resumed=0").arg(today), "today", f->businessDate);

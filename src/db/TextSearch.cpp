@@ -1,0 +1,203 @@
+#include "db/TextSearch.h"
+
+#include "db/Db.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtDebug>
+
+namespace sw {
+namespace {
+
+struct Indexed
+{
+    const char *table; // the row's table
+    const char *column;
+    const char *key; // the row's key in the table
+    const char *textTable; // SQLite: the FTS5 table that holds the column
+    const char *textKey; // its column that holds the key
+};
+
+Indexed indexed(TextColumn column)
+{
+    switch (column) {
+    case TextColumn::CardNo:
+        return {"StoredWineMain", "SWM_No", "SWM_No", "StoredWineMainText", "SWM_No"};
+    case TextColumn::Guest:
+        return {"StoredWineMain", "SWM_GuestName", "SWM_No", "StoredWineMainText", "SWM_No"};
+    case TextColumn::Phone:
+        return {"StoredWineMain", "SWM_TelNo", "SWM_No", "StoredWineMainText", "SWM_No"};
+    case TextColumn::VipCardNo:
+        return {"StoredWineMain", "SWM_VIPCardNo", "SWM_No", "StoredWineMainText", "SWM_No"};
+    case TextColumn::OldCardNo:
+        return {"StoredWineMain", "SWM_OldNo", "SWM_No", "StoredWineMainText", "SWM_No"};
+    case TextColumn::WineNo:
+        return {"StoredWine", "SW_No", "SW_ID", "StoredWineText", "rowid"};
+    }
+    return {};
+}
+
+const char *const kCardColumns = "SWM_No,SWM_GuestName,SWM_TelNo,SWM_VIPCardNo,SWM_OldNo";
+
+// A trigram index finds nothing for fewer than three characters.
+constexpr int kShortestIndexed = 3;
+
+QStringList sqliteStatements()
+{
+    const QString cols = QLatin1String(kCardColumns);
+    QString newValues = cols;
+    newValues.replace(QLatin1String("SWM_"), QLatin1String("new.SWM_"));
+    // The card table's rowid is not stable (its key is text), so the card
+    // text keeps its own copy, found again by the card number.
+    const QString dropOld = QStringLiteral(
+        "DELETE FROM StoredWineMainText WHERE LENGTH(old.SWM_No)>=3 AND StoredWineMainText MATCH "
+        "'SWM_No : \"' || REPLACE(old.SWM_No,'\"','\"\"') || '\"' AND SWM_No=old.SWM_No;"
+        "DELETE FROM StoredWineMainText WHERE LENGTH(old.SWM_No)<3 AND SWM_No=old.SWM_No;");
+    const QString addNew = QStringLiteral("INSERT INTO StoredWineMainText(%1) VALUES (%2);").arg(cols, newValues);
+    return {
+        QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS StoredWineMainText USING fts5(%1, tokenize='trigram')")
+            .arg(cols),
+        QStringLiteral("INSERT INTO StoredWineMainText(%1) SELECT %1 FROM StoredWineMain WHERE NOT EXISTS "
+                       "(SELECT 1 FROM StoredWineMainText)")
+            .arg(cols),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWineMain_TextInsert AFTER INSERT ON StoredWineMain "
+                       "BEGIN %1 END")
+            .arg(addNew),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWineMain_TextDelete AFTER DELETE ON StoredWineMain "
+                       "BEGIN %1 END")
+            .arg(dropOld),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWineMain_TextUpdate AFTER UPDATE OF %1 ON "
+                       "StoredWineMain BEGIN %2%3 END")
+            .arg(cols, dropOld, addNew),
+        // The lines have an integer key: the index reads their text in place.
+        QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS StoredWineText USING fts5(SW_No, content='StoredWine', "
+                       "content_rowid='SW_ID', tokenize='trigram')"),
+        QStringLiteral("INSERT INTO StoredWineText(StoredWineText) VALUES('rebuild')"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWine_TextInsert AFTER INSERT ON StoredWine BEGIN "
+                       "INSERT INTO StoredWineText(rowid,SW_No) VALUES (new.SW_ID,new.SW_No); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWine_TextDelete AFTER DELETE ON StoredWine BEGIN "
+                       "INSERT INTO StoredWineText(StoredWineText,rowid,SW_No) VALUES ('delete',old.SW_ID,old.SW_No); "
+                       "END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWine_TextUpdate AFTER UPDATE OF SW_ID,SW_No ON "
+                       "StoredWine BEGIN INSERT INTO StoredWineText(StoredWineText,rowid,SW_No) VALUES "
+                       "('delete',old.SW_ID,old.SW_No); INSERT INTO StoredWineText(rowid,SW_No) VALUES "
+                       "(new.SW_ID,new.SW_No); END"),
+    };
+}
+
+QStringList postgresStatements(const QString &trgmSchema)
+{
+    QStringList out;
+    const QString opclass = QStringLiteral("\"%1\".gin_trgm_ops").arg(trgmSchema);
+    for (const TextColumn c : {TextColumn::CardNo, TextColumn::Guest, TextColumn::Phone, TextColumn::VipCardNo,
+                               TextColumn::OldCardNo, TextColumn::WineNo}) {
+        const Indexed i = indexed(c);
+        out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_%2_Trgm ON %1 USING gin (%2 %3)")
+                   .arg(QLatin1String(i.table), QLatin1String(i.column), opclass);
+    }
+    return out;
+}
+
+// An FTS5 phrase: the fragment as it stands, quotes doubled.
+QString matchPhrase(const char *column, const QString &fragment)
+{
+    return QStringLiteral("%1 : \"%2\"").arg(QLatin1String(column), QString(fragment).replace(u'"', QStringLiteral("\"\"")));
+}
+
+} // namespace
+
+QStringList textIndexStatements(Engine engine, const QString &trgmSchema)
+{
+    switch (engine) {
+    case Engine::Sqlite:
+        return sqliteStatements();
+    case Engine::Postgres:
+        return postgresStatements(trgmSchema);
+    case Engine::SqlServer:
+        break;
+    }
+    return {};
+}
+
+bool textIndexesPresent(const QSqlDatabase &handle, Engine engine)
+{
+    QString probe;
+    int expected = 1;
+    if (engine == Engine::Sqlite) {
+        probe = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN "
+                               "('StoredWineMainText','StoredWineText')");
+        expected = 2;
+    } else if (engine == Engine::Postgres) {
+        probe = QStringLiteral("SELECT COUNT(*) FROM pg_extension WHERE extname='pg_trgm'");
+    } else {
+        return false;
+    }
+    QSqlQuery q(handle);
+    return q.exec(probe) && q.next() && q.value(0).toInt() == expected;
+}
+
+bool createTextIndexes(Db &db, QString *error)
+{
+    const Engine engine = db.settings().engine;
+    if (engine == Engine::Postgres) {
+        // pg_trgm is a trusted extension: a database owner may create it.
+        // In a savepoint, so that a server without it leaves the
+        // surrounding transaction usable.
+        QSqlError e;
+        const bool nested = db.inTransaction();
+        if (nested)
+            db.exec(QStringLiteral("SAVEPOINT text_indexes"), {}, &e);
+        // In public, where every connection's search path finds it (not in
+        // a schema of its own that someone may drop with its tables).
+        if (!db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public"), {}, &e)) {
+            if (nested)
+                db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT text_indexes"), {}, &e);
+            qWarning().noquote() << "pg_trgm is not available on this server; searches read with LIKE:"
+                                 << db.lastFailure().cause;
+            db.refreshTextIndexes();
+            return true;
+        }
+        if (nested)
+            db.exec(QStringLiteral("RELEASE SAVEPOINT text_indexes"), {}, &e);
+    }
+    // The index names the operator class by its schema: a connection's
+    // search path may leave the extension's schema out.
+    QString trgmSchema;
+    if (engine == Engine::Postgres) {
+        QSqlError e;
+        trgmSchema = db.scalar(QStringLiteral("SELECT n.nspname FROM pg_extension x INNER JOIN pg_namespace n ON "
+                                              "n.oid=x.extnamespace WHERE x.extname='pg_trgm'"),
+                               {}, &e)
+                         .toString();
+    }
+    for (const QString &sql : textIndexStatements(engine, trgmSchema)) {
+        QSqlError e;
+        if (!db.exec(sql, {}, &e)) {
+            *error = e.text() + QStringLiteral("\nwhile running:\n") + sql;
+            return false;
+        }
+    }
+    db.refreshTextIndexes();
+    return true;
+}
+
+QString textContains(Db &db, TextColumn column, const QString &alias, const QString &name, const QString &fragment,
+                     bool foldCase, QVariantMap *params)
+{
+    const Indexed i = indexed(column);
+    const Dialect &d = db.dialect();
+    const QString param = QLatin1Char(':') + name;
+    const QString value = foldCase ? fragment.toLower() : fragment;
+    params->insert(name, Dialect::likeFragment(value));
+    QString condition = d.containsText(alias + QLatin1Char('.') + QLatin1String(i.column), param, foldCase);
+    if (db.settings().engine == Engine::Sqlite && db.textIndexed() && fragment.toUcs4().size() >= kShortestIndexed) {
+        const QString match = name + QStringLiteral("_text");
+        params->insert(match, matchPhrase(i.column, fragment));
+        condition = d.textIndexRows(alias + QLatin1Char('.') + QLatin1String(i.key), QLatin1String(i.textTable),
+                                    QLatin1String(i.textKey), QLatin1Char(':') + match)
+            + QStringLiteral(" And ") + condition;
+    }
+    return condition;
+}
+
+} // namespace sw
