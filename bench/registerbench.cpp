@@ -16,6 +16,7 @@
 #include "desk/StoreWineInfrm.h"
 #include "desk/QueryStoreWineDetailfrm.h"
 #include "queries/StoredWineDetailQuery.h"
+#include "queries/StoredWineTotals.h"
 #include "desk/SmallStoreWineListfrm.h"
 #include "desk/VisibleCardList.h"
 #include "ui/ModalRunner.h"
@@ -23,6 +24,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -76,6 +78,27 @@ double bare(sw::Db &db, const QList<Statement> &statements)
     return t.nsecsElapsed() / 1e6;
 }
 
+// Resident memory of this process, MB.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+template<typename F>
+double timed(F &&f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -117,6 +140,8 @@ int main(int argc, char *argv[])
 
     QList<double> open, key, openBare, keyBare;
     int cards = 0;
+    const double rssBefore = residentMb();
+    double rssRegister = 0;
     for (int round = 0; round < rounds; ++round) {
         opening.clear();
         typing.clear();
@@ -125,6 +150,8 @@ int main(int argc, char *argv[])
         t.start();
         auto desk = std::make_unique<sw::TfrmStoreWineIn>(sys, runner);
         open << t.nsecsElapsed() / 1e6;
+        if (round == 0)
+            rssRegister = residentMb();
         auto *grid = desk->findChild<QAbstractItemView *>(QStringLiteral("grdStoreWineMain"));
         cards = grid->model()->rowCount();
         // The phone box, a key at a time: each key filters the open list and
@@ -154,13 +181,46 @@ int main(int argc, char *argv[])
         detailOpen << t.nsecsElapsed() / 1e6;
         recording = nullptr;
         detailBare << bare(sys.acZuVor(), detail);
+        // Read whole once, and only a history that fits in memory as rows.
+        lines = sys.acZuVor().scalar(QStringLiteral("Select COUNT(*) From StoredWine")).toInt();
+        if (round > 0 || lines > 500000)
+            continue;
         sw::StoredWineDetailQuery query(sys.acZuVor());
         query.setPageSize(std::numeric_limits<int>::max());
         std::unique_ptr<sw::RecordModel> all(sw::StoredWineDetailQuery::newModel(nullptr));
         t.restart();
         query.load(nullptr, all.get());
         detailWhole << t.nsecsElapsed() / 1e6;
-        lines = all->rowCount();
+    }
+    // The next page of the detail list, and searches by a guest's name: a
+    // fragment of two characters (no text index takes it) and a whole
+    // name of three.
+    const QString someName = sys.acZuVor()
+                                 .scalar(QStringLiteral("Select Max(SWM_GuestName) From StoredWineMain Where "
+                                                        "LENGTH(SWM_GuestName)=3"))
+                                 .toString();
+    const QString businessDay = sys.GetSystemDate();
+    QList<double> detailNext, shortFragment, wholeName, totalsMonth, scan;
+    for (int round = 0; round < rounds; ++round) {
+        sw::StoredWineDetailQuery query(sys.acZuVor());
+        std::unique_ptr<sw::RecordModel> rows(sw::StoredWineDetailQuery::newModel(nullptr));
+        query.load(nullptr, rows.get());
+        detailNext << timed([&] { rows->fetchMore(); });
+        sw::StoredWineDetailQuery::Filter f;
+        f.guest = QStringLiteral("先生");
+        shortFragment << timed([&] { query.load(&f, rows.get()); });
+        f.guest = someName;
+        wholeName << timed([&] { query.load(&f, rows.get()); });
+        // The totals of the last whole month before the business day.
+        sw::StoredWineTotals totals(sys.acZuVor());
+        sw::StoredWineTotals::Filter month;
+        const QDate day = QDate::fromString(businessDay, Qt::ISODate);
+        month.begin = QDate(day.year(), day.month(), 1).addMonths(-1);
+        month.end = month.begin.addMonths(1).addDays(-1);
+        month.businessDate = businessDay;
+        std::unique_ptr<sw::RecordModel> sums(sw::StoredWineTotals::newModel(nullptr));
+        totalsMonth << timed([&] { totals.load(month, sums.get()); });
+        scan << bare(sys.acZuVor(), {{QStringLiteral("SELECT count(*), sum(SW_Quantity) FROM StoredWine"), {}}});
     }
     // The visible-card list: open, a card number typed a key at a time, and
     // the card found by the serial a reader gives (one card gets one).
@@ -230,5 +290,22 @@ int main(int argc, char *argv[])
                .arg(median(listKey), 0, 'f', 1)
                .arg(median(readCard), 0, 'f', 1)
                .arg(median(readBare), 0, 'f', 1);
+    // One figure a line, for bench/scale-run.
+    const QList<std::pair<const char *, double>> figures{
+        {"register_open", median(open)},
+        {"register_key", median(key)},
+        {"register_rss", rssRegister},
+        {"register_rss_growth", rssRegister - rssBefore},
+        {"list_open", median(listOpen)},
+        {"list_key", median(listKey)},
+        {"detail_first", median(detailOpen)},
+        {"detail_next", median(detailNext)},
+        {"detail_short_fragment", median(shortFragment)},
+        {"detail_whole_name", median(wholeName)},
+        {"totals_month", median(totalsMonth)},
+        {"scan", median(scan)},
+    };
+    for (const auto &[name, value] : figures)
+        out << "figure " << name << ' ' << QString::number(value, 'f', 1) << '\n';
     return 0;
 }

@@ -41,6 +41,24 @@ const char *const kCardColumns = "SWM_No,SWM_GuestName,SWM_TelNo,SWM_VIPCardNo,S
 
 // A trigram index finds nothing for fewer than three characters.
 constexpr int kShortestIndexed = 3;
+// A fragment found in more rows than this is found sooner by reading the
+// list in its own order until a page is full; the index is worth it for the
+// rarer ones, whose rows it hands over whole.
+constexpr int kRareRows = 10000;
+
+// Whether the index holds the fragment in fewer than kRareRows rows; asked
+// of the index, which stops counting there.
+bool rareInIndex(Db &db, const char *textTable, const QString &match)
+{
+    QSqlQuery q(db.handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH :m LIMIT %2)")
+                       .arg(QLatin1String(textTable))
+                       .arg(kRareRows)))
+        return false;
+    q.bindValue(QStringLiteral(":m"), match);
+    return q.exec() && q.next() && q.value(0).toInt() < kRareRows;
+}
 
 QStringList sqliteStatements()
 {
@@ -139,36 +157,34 @@ bool textIndexesPresent(const QSqlDatabase &handle, Engine engine)
 bool createTextIndexes(Db &db, QString *error)
 {
     const Engine engine = db.settings().engine;
+    QString trgmSchema;
     if (engine == Engine::Postgres) {
         // pg_trgm is a trusted extension: a database owner may create it.
         // In a savepoint, so that a server without it leaves the
-        // surrounding transaction usable.
-        QSqlError e;
+        // surrounding transaction usable; in public, where every
+        // connection's search path finds it, not in a schema of its own
+        // that someone may drop with its tables. Administration of this one
+        // engine, so run beside Db's statements.
+        QSqlQuery q(db.handle());
         const bool nested = db.inTransaction();
         if (nested)
-            db.exec(QStringLiteral("SAVEPOINT text_indexes"), {}, &e);
-        // In public, where every connection's search path finds it (not in
-        // a schema of its own that someone may drop with its tables).
-        if (!db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public"), {}, &e)) {
+            q.exec(QStringLiteral("SAVEPOINT text_indexes"));
+        if (!q.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public"))) {
+            const QString why = q.lastError().text();
             if (nested)
-                db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT text_indexes"), {}, &e);
-            qWarning().noquote() << "pg_trgm is not available on this server; searches read with LIKE:"
-                                 << db.lastFailure().cause;
+                q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT text_indexes"));
+            qWarning().noquote() << "pg_trgm is not available on this server; searches read with LIKE:" << why;
             db.refreshTextIndexes();
             return true;
         }
         if (nested)
-            db.exec(QStringLiteral("RELEASE SAVEPOINT text_indexes"), {}, &e);
-    }
-    // The index names the operator class by its schema: a connection's
-    // search path may leave the extension's schema out.
-    QString trgmSchema;
-    if (engine == Engine::Postgres) {
-        QSqlError e;
-        trgmSchema = db.scalar(QStringLiteral("SELECT n.nspname FROM pg_extension x INNER JOIN pg_namespace n ON "
-                                              "n.oid=x.extnamespace WHERE x.extname='pg_trgm'"),
-                               {}, &e)
-                         .toString();
+            q.exec(QStringLiteral("RELEASE SAVEPOINT text_indexes"));
+        // The index names the operator class by its schema: a connection's
+        // search path may leave the extension's schema out.
+        if (q.exec(QStringLiteral("SELECT n.nspname FROM pg_extension x INNER JOIN pg_namespace n ON "
+                                  "n.oid=x.extnamespace WHERE x.extname='pg_trgm'"))
+            && q.next())
+            trgmSchema = q.value(0).toString();
     }
     for (const QString &sql : textIndexStatements(engine, trgmSchema)) {
         QSqlError e;
@@ -190,7 +206,8 @@ QString textContains(Db &db, TextColumn column, const QString &alias, const QStr
     const QString value = foldCase ? fragment.toLower() : fragment;
     params->insert(name, Dialect::likeFragment(value));
     QString condition = d.containsText(alias + QLatin1Char('.') + QLatin1String(i.column), param, foldCase);
-    if (db.settings().engine == Engine::Sqlite && db.textIndexed() && fragment.toUcs4().size() >= kShortestIndexed) {
+    if (db.settings().engine == Engine::Sqlite && db.textIndexed() && fragment.toUcs4().size() >= kShortestIndexed
+        && rareInIndex(db, i.textTable, matchPhrase(i.column, fragment))) {
         const QString match = name + QStringLiteral("_text");
         params->insert(match, matchPhrase(i.column, fragment));
         condition = d.textIndexRows(alias + QLatin1Char('.') + QLatin1String(i.key), QLatin1String(i.textTable),

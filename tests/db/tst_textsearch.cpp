@@ -138,10 +138,10 @@ void TestTextSearch::sameRowsAsLike()
     for (int i = 0; i < 30; ++i)
         QVERIFY(db.exec(QStringLiteral("Delete From StoredWineMain Where SWM_No=:no"),
                         {{QStringLiteral("no"), cards.takeAt(rng.bounded(int(cards.size())))}}));
-    QVERIFY(db.exec(QStringLiteral("Delete From StoredWine Where SW_ID In (Select SW_ID From StoredWine Where "
-                                   "SW_ID % 7 = 0)")));
-    QVERIFY(db.exec(QStringLiteral("Update StoredWine Set SW_No='X'||SW_No Where SW_ID % 5 = 0")));
-    QVERIFY(db.exec(QStringLiteral("Update StoredWineMain Set SWM_No='R'||SWM_No Where SWM_No Like '%3'")));
+    // The test's own statements, in the engines' own concatenation.
+    QVERIFY(execOwn(db, QStringLiteral("Delete From StoredWine Where SW_ID % 7 = 0")));
+    QVERIFY(execOwn(db, QStringLiteral("Update StoredWine Set SW_No='X'||SW_No Where SW_ID % 5 = 0")));
+    QVERIFY(execOwn(db, QStringLiteral("Update StoredWineMain Set SWM_No='R'||SWM_No Where SWM_No Like '%3'")));
 
     // Fragments: pieces of what is stored, their case turned, and random text.
     QStringList stored;

@@ -1,5 +1,6 @@
 #include "db/Dialect.h"
 #include "db/Schema.h"
+#include "db/TextSearch.h"
 #include "db/SqlServerUpgrade.h"
 
 #include <QDir>
@@ -251,7 +252,7 @@ void TestTsql::everyStatementOfTheSuiteParses()
     QMap<QString, QStringList> dateTextsOf; // T-SQL → values bound as date text
     QSet<QString> schema;
     for (Engine e : {Engine::Sqlite, Engine::Postgres})
-        for (const QString &s : schemaStatements(e))
+        for (const QString &s : schemaStatements(e) + textIndexStatements(e))
             schema.insert(s);
     int statements = 0;
     for (const QString &name : files) {

@@ -192,6 +192,11 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
             int state = pick(100);
             if (end >= plan.today && state >= 70)
                 state = 0; // not expired yet: most still stored
+            // Wine left a month past its date has been confiscated, as a
+            // venue does each month: the stock is the last year's, not every
+            // year's.
+            if (state < 30 && end.daysTo(plan.today) > 30)
+                state = 80;
             QVariant resumeDate, resumeTime, resumeClerk, resumeBar, cancelTime, turnedDate;
             int resumed = 0, canceled = 0, turned = 0;
             double taken = 0, continued = 0, exchanged = 0;
