@@ -207,6 +207,15 @@ RetrievalService::Outcome RetrievalService::retrieve(const Request &r)
             continue;
 
         const QString no = newNos.at(i);
+        // The kept bottles stay where they were kept: the bar's stock and
+        // its totals follow the line, whichever bar gave the rest back.
+        QSqlError readError;
+        const QVariant keptAt = m_db.scalar(QStringLiteral("Select SW_StorePrintSetNo From StoredWine Where SW_ID=:id"),
+                                            {{QStringLiteral("id"), l.id}}, &readError);
+        if (readError.isValid()) {
+            out.error = readError.text();
+            return out;
+        }
         const QDate end = ExpiryDate(false, today, limitDays.at(i), 0, {r.extension.months, 0});
         if (!m_db.insertRow(QStringLiteral("StoredWine"),
                             {{QStringLiteral("SW_No"), no},
@@ -219,6 +228,7 @@ RetrievalService::Outcome RetrievalService::retrieve(const Request &r)
                              {QStringLiteral("SW_StoreClerkNo"), r.clerkNo},
                              {QStringLiteral("SW_StoreClerk"), r.clerkName},
                              {QStringLiteral("SW_StoreRoomNo"), r.roomNo.isEmpty() ? noRoom : QVariant(r.roomNo)},
+                             {QStringLiteral("SW_StorePrintSetNo"), keptAt},
                              {QStringLiteral("SW_ReceiveHintMsgBeforeDays3"), 0},
                              {QStringLiteral("SW_ReceiveHintMsgBeforeDays7"), 0},
                              {QStringLiteral("SW_ReceiveHintBeginTime"), 15},

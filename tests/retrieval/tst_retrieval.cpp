@@ -1,6 +1,7 @@
 #include "desk/CardRegister.h"
 #include "retrieval/CardViews.h"
 #include "retrieval/RetrievalService.h"
+#include "queries/StoredWineTotals.h"
 
 #include "base/Pubs.h"
 
@@ -88,6 +89,8 @@ private slots:
     void outputGroup();
     void keptBottlesBecomeANewLine_data();
     void keptBottlesBecomeANewLine();
+    void keptBottlesStayAtTheirBar_data();
+    void keptBottlesStayAtTheirBar();
     void check_data();
     void check();
     void lineTakenMeanwhileWritesNothing_data()
@@ -222,6 +225,52 @@ void TestRetrieval::keptBottlesBecomeANewLine()
              1);
     QCOMPARE(t.db.count(QStringLiteral("MobileMsgs"), QStringLiteral("MM_Msg LIKE '%取:芝华士12年/数量:3'")), 1);
     QCOMPARE(t.db.count(QStringLiteral("MobileMsgs"), QStringLiteral("MM_Msg LIKE '%取:芝华士12年/数量:0.5'")), 1);
+}
+
+void TestRetrieval::keptBottlesStayAtTheirBar_data()
+{
+    addEngineColumn();
+    QTest::addColumn<QString>("givenBackAt");
+    for (Engine e : testEngines()) {
+        QTest::addRow("%s same bar", qPrintable(engineName(e))) << e << "01";
+        QTest::addRow("%s another bar", qPrintable(engineName(e))) << e << "02";
+    }
+}
+
+// Three bottles kept at bar 01, one taken and two kept: the kept line is
+// still bar 01's, so the bar's closing stock goes from 3 to 2.
+void TestRetrieval::keptBottlesStayAtTheirBar()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(QString, givenBackAt);
+    QVERIFY(venue(t));
+    QVERIFY(execOwn(t.db.db(), QStringLiteral("UPDATE StoredWine SET SW_StorePrintSetNo='01' WHERE SW_ID=1")));
+    StoredWineTotals totals(t.sys.acZuVor());
+    StoredWineTotals::Filter month;
+    month.begin = QDate(2026, 12, 1);
+    month.end = QDate(2026, 12, 31);
+    month.businessDate = QStringLiteral("2026-12-13");
+    month.barNo = QStringLiteral("01");
+    std::unique_ptr<RecordModel> m(StoredWineTotals::newModel(nullptr));
+    auto closing = [&] {
+        return totals.load(month, m.get()) && m->rowCount() == 1 ? m->value(0, QStringLiteral("ZQM_JieCun")).toDouble()
+                                                                 : -1.0;
+    };
+    QCOMPARE(closing(), 3.0);
+
+    RetrievalService service(t.sys.acZuVor(), t.sys.clock());
+    QList<RetrievalLine> lines;
+    QVERIFY(service.loadLines(QStringLiteral("0000001"), {1}, &lines));
+    RetrievalService::setContinue(lines[0], 2, QStringLiteral("0000777"));
+    auto r = request(t, lines);
+    r.session.barNo = givenBackAt;
+    const auto out = service.retrieve(r);
+    QVERIFY2(out.ok, qPrintable(out.error));
+    QCOMPARE(one(t, QStringLiteral("SELECT SW_StorePrintSetNo FROM StoredWine WHERE SW_No='0000777'")).toString(),
+             QStringLiteral("01"));
+    QCOMPARE(one(t, QStringLiteral("SELECT SW_ResumePrintSetNo FROM StoredWine WHERE SW_ID=1")).toString(), givenBackAt);
+    if (givenBackAt == QLatin1String("01"))
+        QCOMPARE(closing(), 2.0);
 }
 
 void TestRetrieval::check_data()
