@@ -92,7 +92,7 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("存酒管理"));
     move(0, 0);
-    resize(1028, 738);
+    resize(1024, 738);
     buildRibbon();
     buildQueues();
     buildStatusBar();

@@ -74,7 +74,7 @@ TfrmQueryStoreWineDetail::TfrmQueryStoreWineDetail(TSysset &sys, ModalRunner &ru
 {
     setObjectName(QStringLiteral("frmQueryStoreWineDetail"));
     setWindowTitle(QStringLiteral("存酒明细查询"));
-    resize(1100, 680);
+    resize(1024, 680);
     const QDate today = QDate::fromString(sys.GetSystemDate(), Qt::ISODate);
     m_tones->today = today.toString(Qt::ISODate);
     auto date = [this](const char *name, const QDate &value) {

@@ -38,7 +38,7 @@ TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, ModalRunner &runn
 {
     setObjectName(QStringLiteral("frmQueryStoreWineTotal"));
     setWindowTitle(QStringLiteral("存酒汇总查询"));
-    resize(1100, 620);
+    resize(1024, 620);
     auto date = [this](const char *name) {
         auto *e = new QDateEdit(this);
         e->setObjectName(QLatin1String(name));

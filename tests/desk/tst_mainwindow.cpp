@@ -11,6 +11,7 @@
 #include "ui/Translations.h"
 
 #include "support/PdfText.h"
+#include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
 
@@ -249,6 +250,7 @@ void TestMainWindow::statusBar()
     runner.setHandler(loginAs(0, QStringLiteral("1")));
     TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
     QVERIFY(main.StartSession());
+    QVERIFY(fitsTheBarScreen(main));
     auto panel = [&](int i) { return main.findChild<QLabel *>(QStringLiteral("statPanel%1").arg(i))->text(); };
     QCOMPARE(panel(2), QStringLiteral("读卡器:异常")); // no reader here
     QCOMPARE(panel(3), QStringLiteral("操作员:管理员"));

@@ -1,5 +1,7 @@
 #pragma once
+#include <QCoreApplication>
 #include <QDir>
+#include <QtDebug>
 #include <QTest>
 #include <QWidget>
 
@@ -18,6 +20,19 @@ inline void saveScreenshot(QWidget &screen, const QString &name)
     QTest::qWait(200);
     QDir().mkpath(dir);
     screen.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+// The bar's screen: every window fits it as it opens, its layout's least
+// size included.
+inline bool fitsTheBarScreen(QWidget &screen)
+{
+    screen.show();
+    QCoreApplication::processEvents();
+    const QSize size = screen.size().expandedTo(screen.minimumSizeHint());
+    if (size.width() <= 1024 && size.height() <= 768)
+        return true;
+    qWarning().noquote() << screen.objectName() << "opens at" << size.width() << "x" << size.height();
+    return false;
 }
 
 } // namespace sw::test
