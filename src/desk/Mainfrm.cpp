@@ -98,50 +98,7 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
     buildStatusBar();
     buildDashboard();
 
-    // Register mode has its desk, visible-card mode its list of cards.
-    if (m_sys.storeWineMode != 0) {
-        setScreen(QStringLiteral("btnCunQuJiu"), [this] {
-            TfrmSmallStoreWineList screen(m_sys, m_runner, this);
-            runScreen(screen);
-        });
-        // A room's request names the card.
-        setRetrieveHandler([this](int, const QString &target, const QString &room, const QString &) {
-            NetworkHttpGetter http;
-            TfrmSmallResumeStoreWine screen(m_sys, m_runner, http, this);
-            if (!screen.Load(target.trimmed())) {
-                ShowMsg(m_sys.prompter(), QStringLiteral("申请的存酒记录不存在!"));
-                return false;
-            }
-            screen.chooseRoom(room.trimmed());
-            return runScreen(screen) == QDialog::Accepted;
-        });
-    }
-    if (m_sys.storeWineMode == 0) {
-        setScreen(QStringLiteral("btnCunQuJiu"), [this] {
-            TfrmStoreWineIn screen(m_sys, m_runner, this);
-            runScreen(screen);
-        });
-        // A room's request names one bottle line.
-        setRetrieveHandler([this](int, const QString &target, const QString &room, const QString &caller) {
-            bool isLine = false;
-            const qint64 line = target.trimmed().toLongLong(&isLine);
-            const QString card = isLine ? RetrievalService(m_sys.acZuVor(), m_sys.clock()).cardOfLine(line) : QString();
-            if (card.isEmpty()) {
-                ShowMsg(m_sys.prompter(), QStringLiteral("申请的存酒记录不存在!"));
-                return false;
-            }
-            NetworkHttpGetter http;
-            TfrmResumeStoreWine screen(m_sys, m_runner, http, this);
-            screen.setCard(card);
-            screen.setRoom(room);
-            screen.setClerkName(caller);
-            if (!screen.Load({line})) {
-                SayReadFailure(m_sys, QStringLiteral("存酒明细"));
-                return false;
-            }
-            return runScreen(screen) == QDialog::Accepted;
-        });
-    }
+    applyMode();
     // Deposits sent from rooms and by WeChat, whatever the mode.
     setConfirmHandler([this](int group, int rowId) {
         NetworkHttpGetter http;
@@ -441,6 +398,55 @@ void TfrmMain::openReader()
     m_panels[1]->setText(m_readerOpen ? QStringLiteral("读卡器:正常") : QStringLiteral("读卡器:异常"));
 }
 
+// Register mode has its desk, visible-card mode its list of cards; chosen
+// again at every login, as the parameter may have changed since.
+void TfrmMain::applyMode()
+{
+    if (m_sys.storeWineMode != 0) {
+        setScreen(QStringLiteral("btnCunQuJiu"), [this] {
+            TfrmSmallStoreWineList screen(m_sys, m_runner, this);
+            runScreen(screen);
+        });
+        // A room's request names the card.
+        setRetrieveHandler([this](int, const QString &target, const QString &room, const QString &) {
+            NetworkHttpGetter http;
+            TfrmSmallResumeStoreWine screen(m_sys, m_runner, http, this);
+            if (!screen.Load(target.trimmed())) {
+                ShowMsg(m_sys.prompter(), QStringLiteral("申请的存酒记录不存在!"));
+                return false;
+            }
+            screen.chooseRoom(room.trimmed());
+            return runScreen(screen) == QDialog::Accepted;
+        });
+    }
+    if (m_sys.storeWineMode == 0) {
+        setScreen(QStringLiteral("btnCunQuJiu"), [this] {
+            TfrmStoreWineIn screen(m_sys, m_runner, this);
+            runScreen(screen);
+        });
+        // A room's request names one bottle line.
+        setRetrieveHandler([this](int, const QString &target, const QString &room, const QString &caller) {
+            bool isLine = false;
+            const qint64 line = target.trimmed().toLongLong(&isLine);
+            const QString card = isLine ? RetrievalService(m_sys.acZuVor(), m_sys.clock()).cardOfLine(line) : QString();
+            if (card.isEmpty()) {
+                ShowMsg(m_sys.prompter(), QStringLiteral("申请的存酒记录不存在!"));
+                return false;
+            }
+            NetworkHttpGetter http;
+            TfrmResumeStoreWine screen(m_sys, m_runner, http, this);
+            screen.setCard(card);
+            screen.setRoom(room);
+            screen.setClerkName(caller);
+            if (!screen.Load({line})) {
+                SayReadFailure(m_sys, QStringLiteral("存酒明细"));
+                return false;
+            }
+            return runScreen(screen) == QDialog::Accepted;
+        });
+    }
+}
+
 bool TfrmMain::StartSession()
 {
     QPixmap logo;
@@ -463,6 +469,13 @@ bool TfrmMain::ReLogin()
         QCoreApplication::quit();
         return false;
     }
+    // Settings changed since the desk started take effect now ("重新登录后
+    // 生效"); a failed read keeps those in force and says so.
+    QString error;
+    if (m_sys.LoadSystemParameters(&error))
+        applyMode();
+    else
+        SayReadFailure(m_sys, QStringLiteral("系统参数"));
     ApplyLogin();
     show();
     return true;

@@ -75,6 +75,7 @@ private:
     int runScreen(QDialog &screen);
     void openReader();
     void openButton(const QString &name);
+    void applyMode();
     void updateRetrievalButtons();
     void updateDepositButtons();
     void cancelRetrieval();

@@ -158,6 +158,7 @@ class TestMainWindow : public QObject
 private slots:
     void cancellingTheFirstLoginEnds();
     void reloginChangesTheButtons();
+    void reloginReadsTheParameters();
     void statusBar();
     void retrievalQueue_data()
     {
@@ -239,6 +240,38 @@ void TestMainWindow::reloginChangesTheButtons()
     runner.setHandler(loginAs(0, QStringLiteral("1")));
     QVERIFY(main.ReLogin());
     QVERIFY(storeRetrieve->isEnabled());
+}
+
+// A parameter changed while the desk runs ("重新登录后生效") holds after
+// the next login: the mode picks the screen behind "存取酒", and the
+// retrieval password is asked from then on.
+void TestMainWindow::reloginReadsTheParameters()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    runner.setHandler(loginAs(0, QStringLiteral("1")));
+    QVERIFY(main.StartSession());
+    QVERIFY(!t.sys.retrieveNeedsDynamicPassword);
+    auto *storeRetrieve = main.findChild<QToolButton *>(QStringLiteral("btnCunQuJiu"));
+    auto openedBehind = [&] {
+        const TestModalRunner::Handler login = loginAs(0, QStringLiteral("1"));
+        runner.setHandler([](QDialog &) { return int(QDialog::Rejected); });
+        storeRetrieve->click();
+        runner.setHandler(login);
+        return runner.opened().value(runner.opened().size() - 1);
+    };
+    QCOMPARE(openedBehind(), QStringLiteral("sw::TfrmStoreWineIn"));
+    QVERIFY(t.db.insert(QStringLiteral("OK_SYSPARA"), {{{"SP_Name", "存酒管理模式"}, {"SP_Value", "1"}},
+                                                      {{"SP_Name", "取酒时需要动态密码"}, {"SP_Value", "1"}}}));
+    QCOMPARE(openedBehind(), QStringLiteral("sw::TfrmStoreWineIn")); // until the next login
+    QVERIFY(main.ReLogin());
+    QCOMPARE(openedBehind(), QStringLiteral("sw::TfrmSmallStoreWineList"));
+    QVERIFY(t.sys.retrieveNeedsDynamicPassword);
+    QVERIFY(execOwn(t.db.db(), QStringLiteral("DELETE FROM OK_SYSPARA WHERE SP_Name='存酒管理模式'")));
+    QVERIFY(main.ReLogin());
+    QCOMPARE(openedBehind(), QStringLiteral("sw::TfrmStoreWineIn"));
 }
 
 void TestMainWindow::statusBar()
