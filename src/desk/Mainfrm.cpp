@@ -31,6 +31,8 @@
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "ui/CardSink.h"
 #include "ui/DataGrid.h"
+#include "retrieval/ResumePassWordfrm.h"
+#include "storedwine/VenueLookups.h"
 #include "ui/Failures.h"
 #include "ui/ModalRunner.h"
 #include "ui/RibbonIcons.h"
@@ -409,6 +411,8 @@ void TfrmMain::applyMode()
         });
         // A room's request names the card.
         setRetrieveHandler([this](int, const QString &target, const QString &room, const QString &) {
+            if (!passwordGiven(target.trimmed(), false))
+                return false;
             NetworkHttpGetter http;
             TfrmSmallResumeStoreWine screen(m_sys, m_runner, http, this);
             if (!screen.Load(target.trimmed())) {
@@ -433,6 +437,8 @@ void TfrmMain::applyMode()
                 ShowMsg(m_sys.prompter(), QStringLiteral("申请的存酒记录不存在!"));
                 return false;
             }
+            if (!passwordGiven(card, true))
+                return false;
             NetworkHttpGetter http;
             TfrmResumeStoreWine screen(m_sys, m_runner, http, this);
             screen.setCard(card);
@@ -445,6 +451,23 @@ void TfrmMain::applyMode()
             return runScreen(screen) == QDialog::Accepted;
         });
     }
+}
+
+// A room's request hands wine over as the bar's own screens do: where the
+// venue asks the guest's retrieval password there, it is asked here too, with
+// the same manager's waiver. sendFirst: send today's password if none went
+// out (as the register does).
+bool TfrmMain::passwordGiven(const QString &card, bool sendFirst)
+{
+    if (!m_sys.retrieveNeedsDynamicPassword)
+        return true;
+    const QString phone = VenueLookups(m_sys.acZuVor()).cardGuest(card).phone.trimmed();
+    if (phone.isEmpty())
+        return true;
+    TfrmResumePassWord password(m_sys, card, phone, this);
+    if (sendFirst && !password.Prepare())
+        return false;
+    return m_runner.run(password) == QDialog::Accepted;
 }
 
 bool TfrmMain::StartSession()

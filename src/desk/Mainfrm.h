@@ -76,6 +76,7 @@ private:
     void openReader();
     void openButton(const QString &name);
     void applyMode();
+    bool passwordGiven(const QString &card, bool sendFirst);
     void updateRetrievalButtons();
     void updateDepositButtons();
     void cancelRetrieval();

@@ -10,6 +10,7 @@
 #include "ui/CardSink.h"
 #include "ui/Translations.h"
 
+#include "retrieval/ResumePassWordfrm.h"
 #include "support/PdfText.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
@@ -172,6 +173,12 @@ private slots:
         addEngineRows();
     }
     void roomRequestRetrievesItsLine();
+    void roomRequestAsksTheRetrievalPassword_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void roomRequestAsksTheRetrievalPassword();
     void confirmingADepositEmptiesItsRow_data()
     {
         addEngineColumn();
@@ -374,6 +381,37 @@ void TestMainWindow::roomRequestRetrievesItsLine()
                                        "AND SW_ResumeClerk='陈静'")),
              1);
     QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_Resumed=1")), 1);
+}
+
+// With the retrieval password on, a room's request asks it before the
+// retrieval opens, as the register does: refused, nothing is handed over.
+void TestMainWindow::roomRequestAsksTheRetrievalPassword()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t));
+    QVERIFY(t.db.insert(QStringLiteral("Ok_Room"), {{{"R_No", "V01"}}}));
+    QVERIFY(execOwn(t.db.db(), QStringLiteral("UPDATE StoredWineMain SET SWM_TelNo='13900000001'")));
+    t.sys.retrieveNeedsDynamicPassword = true;
+    int passwordAnswer = QDialog::Rejected;
+    TestModalRunner runner;
+    runner.setHandler([&](QDialog &d) {
+        if (qobject_cast<TfrmResumePassWord *>(&d))
+            return passwordAnswer;
+        if (qobject_cast<TfrmResumeStoreWine *>(&d))
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        return d.result();
+    });
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    auto *execute = main.findChild<QPushButton *>(QStringLiteral("btnResumeStoreWine"));
+    QTest::mouseClick(execute, Qt::LeftButton);
+    QCOMPARE(runner.opened(), QStringList{QStringLiteral("sw::TfrmResumePassWord")});
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_Resumed=1")), 0);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineCallFromRoom"), QStringLiteral("SWCFR_ExecutFlag=0")), 4);
+    passwordAnswer = QDialog::Accepted;
+    QTest::mouseClick(execute, Qt::LeftButton);
+    QCOMPARE(runner.opened().mid(1),
+             (QStringList{QStringLiteral("sw::TfrmResumePassWord"), QStringLiteral("sw::TfrmResumeStoreWine")}));
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_No='0000011' AND SW_Resumed=1")), 1);
 }
 
 // "&O.确定存酒" opens the confirmation on the group of the row; once
