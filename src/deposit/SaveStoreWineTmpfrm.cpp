@@ -394,7 +394,7 @@ void TfrmSaveStoreWineTmp::confirm()
     m_deleted.clear();
     m_sys.reportVariables.clear();
     QString error;
-    if (PrintDepositItemSlip(m_sys, out.cardNo, out.lastWineNo, &error) == ReportPrinter::Outcome::Failed)
+    if (PrintDepositSaveSlip(m_sys, out.cardNo, out.lastWineNo, &error) == ReportPrinter::Outcome::Failed)
         ShowMsg(m_sys.prompter(), error);
     accept();
 }

@@ -422,7 +422,7 @@ void TfrmSaveStoreWine::finalSave()
     }
     m_lineId = first;
     // The wine is stored: a slip that does not print is said, not undone.
-    if (PrintDepositItemSlip(m_sys, m_cardNo, m_lines.last().wineNo, &error) == ReportPrinter::Outcome::Failed)
+    if (PrintDepositSaveSlip(m_sys, m_cardNo, m_lines.last().wineNo, &error) == ReportPrinter::Outcome::Failed)
         ShowMsg(m_sys.prompter(), QStringLiteral("存酒单打印失败: ") + error);
     accept();
 }

@@ -87,14 +87,30 @@ QString GuestPageLink(const SysConf &conf, const QString &cardNo)
     return url.toString();
 }
 
-ReportPrinter::Outcome PrintDepositItemSlip(TSysset &sys, const QString &cardNo, const QString &wineNo, QString *error)
+namespace {
+
+ReportPrinter::Outcome printDepositSlip(TSysset &sys, const QString &cardNo, const QString &wineNo,
+                                        const QString &saveOf, QString *error)
 {
     ReportPrinter printer(sys);
     return printer.print(QStringLiteral("00001"), sys.cardPrintCount, error, [&](int) {
         sys.reportVariables.set(QStringLiteral("rmSWM_No"), cardNo);
         sys.reportVariables.set(QStringLiteral("rmSW_No"), wineNo);
+        sys.reportVariables.set(QStringLiteral("rmSaveOf"), saveOf);
         sys.reportVariables.set(QStringLiteral("rmGuestUrl"), GuestPageLink(sys.conf(), cardNo));
     });
+}
+
+} // namespace
+
+ReportPrinter::Outcome PrintDepositItemSlip(TSysset &sys, const QString &cardNo, const QString &wineNo, QString *error)
+{
+    return printDepositSlip(sys, cardNo, wineNo, QString(), error);
+}
+
+ReportPrinter::Outcome PrintDepositSaveSlip(TSysset &sys, const QString &cardNo, const QString &wineNo, QString *error)
+{
+    return printDepositSlip(sys, cardNo, wineNo, wineNo, error);
 }
 
 ReportPrinter::Outcome PrintRetrievalSlip(TSysset &sys, const QString &cardNo, qint64 lineId, const QString &wineNo,

@@ -58,9 +58,14 @@ private:
 // when the venue has not set the page up.
 QString GuestPageLink(const SysConf &conf, const QString &cardNo);
 
-// Deposit slip of one bottle line: design "00001", rmSWM_No, rmSW_No and
-// rmGuestUrl, cardPrintCount copies. Other variables are kept.
+// Deposit slip of one bottle line (a reprint): design "00001", rmSWM_No,
+// rmSW_No and rmGuestUrl, rmSaveOf empty, cardPrintCount copies. Other
+// variables are kept.
 ReportPrinter::Outcome PrintDepositItemSlip(TSysset &sys, const QString &cardNo, const QString &wineNo,
+                                            QString *error = nullptr);
+// The slip of a save: the same, rmSaveOf the wine number of one of its
+// lines, so that the slip names every line saved with it (its input group).
+ReportPrinter::Outcome PrintDepositSaveSlip(TSysset &sys, const QString &cardNo, const QString &wineNo,
                                             QString *error = nullptr);
 // Retrieval slip: design "00020", variables cleared, rmStoredWineMainNo and
 // rmSWM_No the card, rmStoredWineID the line, rmSW_No a wine number,

@@ -280,7 +280,7 @@ void TfrmResumeStoreWine::confirm()
     if (PrintRetrievalSlip(m_sys, m_cardNo, out.lastLineId, out.lastNewNo, &error) == ReportPrinter::Outcome::Failed)
         ShowMsg(m_sys.prompter(), error);
     if (!out.lastNewNo.isEmpty()
-        && PrintDepositItemSlip(m_sys, m_cardNo, out.lastNewNo, &error) == ReportPrinter::Outcome::Failed)
+        && PrintDepositSaveSlip(m_sys, m_cardNo, out.lastNewNo, &error) == ReportPrinter::Outcome::Failed)
         ShowMsg(m_sys.prompter(), error);
     accept();
 }

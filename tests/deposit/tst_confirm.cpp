@@ -347,8 +347,10 @@ void TestConfirm::screenShowsThePhotoAndWantsTheDepositor()
     QTest::mouseClick(ok, Qt::LeftButton);
     QCOMPARE(screen.result(), int(QDialog::Accepted));
     QCOMPARE(t.db.count(QStringLiteral("StoredWine_Tmp"), QStringLiteral("SW_ConfirmStoreClerk='杨帆'")), 2);
+    // One slip names both bottles of the group.
     QCOMPARE(t.slips->written().size(), 1);
-    QVERIFY(pdfText(t.slips->written().first()).contains(QStringLiteral("0000102")));
+    const QString slip = pdfText(t.slips->written().first());
+    QVERIFY2(slip.contains(QStringLiteral("0000101")) && slip.contains(QStringLiteral("0000102")), qPrintable(slip));
 }
 
 // A photo server that never answers: the screen is ready at once and works
