@@ -242,7 +242,8 @@ void TestStorewinectl::designCommands()
     const QString pdf = m_dir.filePath(QStringLiteral("slip.pdf"));
     const Run render = ctl({QStringLiteral("design"), QStringLiteral("render"), QStringLiteral("00001"),
                             QStringLiteral("--var"), QStringLiteral("rmSWM_No=0000001"), QStringLiteral("--var"),
-                            QStringLiteral("rmSW_No=0000001"), QStringLiteral("--out"), pdf});
+                            QStringLiteral("rmSW_No=0000001"), QStringLiteral("--var"), QStringLiteral("rmSaveOf="),
+                            QStringLiteral("--out"), pdf});
     QVERIFY2(render.code == 0, qPrintable(render.err));
     QProcess text2;
     text2.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -320,7 +321,8 @@ void TestStorewinectl::renderRefusals_data()
                                          << "--out 文件.pdf 或 --out 文件.xls";
     QTest::newRow("unwritable output") << QStringList{"design",    "render",     "00001",
                                                       "--var",     "rmSWM_No=1", "--var",
-                                                      "rmSW_No=1", "--out",      "/no-such-folder/slip.pdf"}
+                                                      "rmSW_No=1", "--var",      "rmSaveOf=",
+                                                      "--out",     "/no-such-folder/slip.pdf"}
                                        << "无法写入/no-such-folder/slip.pdf";
 }
 
