@@ -145,7 +145,19 @@ bool TSysset::LoadSystemParameters(QString *error)
         {QStringLiteral("存酒短信提醒结束时间"), &smsHintEndHour},
         {QStringLiteral("存酒履历"), &lineHistory},
     };
-    // Defaults first, so a parameter whose row is missing keeps its default.
+    Db &db = *m_zuvor;
+    QSqlError e;
+    auto fail = [&](const QSqlQuery &q) {
+        if (error)
+            *error = db.lastError(q).text();
+        return false;
+    };
+    QSqlQuery q;
+    // A read that fails leaves the parameters in force as they were (a
+    // re-login on a flaky link must not switch the retrieval password off).
+    if (!db.read(q, QStringLiteral("Select * from OK_SYSPARA")))
+        return fail(q);
+    // Then defaults, so a parameter whose row is missing keeps its default.
     trainingDbEnabled = usingTrainingDb = retrieveNeedsDynamicPassword = expirySmsDefaultOn = lineHistory = false;
     trainingDbHost.clear();
     trainingDbName.clear();
@@ -156,16 +168,6 @@ bool TSysset::LoadSystemParameters(QString *error)
     smsHintBeginHour = 15;
     smsHintEndHour = 16;
 
-    Db &db = *m_zuvor;
-    QSqlError e;
-    auto fail = [&](const QSqlQuery &q) {
-        if (error)
-            *error = db.lastError(q).text();
-        return false;
-    };
-    QSqlQuery q;
-    if (!db.read(q, QStringLiteral("Select * from OK_SYSPARA")))
-        return fail(q);
     while (q.next()) {
         const QString name = field(q, "SP_Name").trimmed();
         const QString value = field(q, "SP_Value");

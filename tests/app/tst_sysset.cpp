@@ -36,6 +36,7 @@ private slots:
     }
     void parameters();
     void missingParametersKeepDefaults();
+    void failedReadKeepsTheParameters();
     void systemDate_data()
     {
         addEngineColumn();
@@ -144,6 +145,22 @@ void TestSettingsModule::missingParametersKeepDefaults()
     QCOMPARE(m.sys.smsHintBeginHour, 15);
     QCOMPARE(m.sys.spareMonad, QStringLiteral("CM"));
     QVERIFY(!m.sys.depositSmsEnabled);
+}
+
+// A re-login whose read fails leaves the venue's parameters as they were:
+// the retrieval password stays asked.
+void TestSettingsModule::failedReadKeepsTheParameters()
+{
+    Module m(Engine::Sqlite);
+    QVERIFY(m.db.insert(QStringLiteral("OK_SysPara"), {{{"SP_Name", "存酒管理模式"}, {"SP_Value", "1"}},
+                                                     {{"SP_Name", "取酒时需要动态密码"}, {"SP_Value", "1"}}}));
+    QVERIFY(m.sys.LoadSystemParameters());
+    QVERIFY(execOwn(m.db.db(), QStringLiteral("ALTER TABLE OK_SYSPARA RENAME TO OK_SYSPARA_Gone")));
+    QString error;
+    QVERIFY(!m.sys.LoadSystemParameters(&error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(m.sys.storeWineMode, 1);
+    QVERIFY(m.sys.retrieveNeedsDynamicPassword);
 }
 
 void TestSettingsModule::systemDate()
