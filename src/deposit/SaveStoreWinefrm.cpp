@@ -9,6 +9,7 @@
 #include "reports/ReportPrinter.h"
 #include "session/MemberLookup.h"
 #include "session/SelectClerkfrm.h"
+#include "ui/EnterWalk.h"
 #include "ui/Failures.h"
 #include "ui/DataGrid.h"
 #include "ui/SmsReminderBoxes.h"
@@ -157,8 +158,9 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, ModalRunner &runner, HttpGett
         lcbFoodName->addItem(d.inputCode + QLatin1Char(' ') + d.name, d.no);
     lcbFoodName->setCurrentIndex(-1);
 
-    // Enter walks the boxes in the bar's order.
-    connect(edtStoreWineNo, &QLineEdit::returnPressed, lcbFoodName, qOverload<>(&QWidget::setFocus));
+    // Enter walks the boxes in the bar's order; the count or the remainder,
+    // whichever the flag leaves open.
+    new EnterWalk(this, {edtStoreWineNo, lcbFoodName, cbOpenedFlag, nedtQuantity, nedtSpareQuantity, cbRoomNo, btnOk});
     connect(cbOpenedFlag, &QComboBox::currentIndexChanged, this, &TfrmSaveStoreWine::flagChanged);
     connect(lcbFoodName, &QComboBox::activated, this, &TfrmSaveStoreWine::drinkChosen);
     connect(lcbFoodName->lineEdit(), &QLineEdit::editingFinished, this, &TfrmSaveStoreWine::drinkChosen);

@@ -3,6 +3,7 @@
 #include "reports/DefaultDesigns.h"
 #include "session/MemberLookup.h"
 
+#include "support/PdfText.h"
 #include "support/Fakes.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QApplication>
 #include <QTest>
 
 using namespace sw;
@@ -88,6 +90,8 @@ private slots:
     }
     void twoLinesOneSave();
     void cancelWritesNothing();
+    void enterWalksTheEntry_data();
+    void enterWalksTheEntry();
 };
 
 void TestDepositEntry::twoLinesOneSave()
@@ -138,8 +142,56 @@ void TestDepositEntry::twoLinesOneSave()
         QStringLiteral("2026-12-16"));
     QCOMPARE(t.db.count(QStringLiteral("WX_Msg")), 2);
     QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 2);
-    QCOMPARE(t.slips->written().size(), 1); // the slip of the last line
+    QCOMPARE(t.slips->written().size(), 1); // one slip naming both lines
+    const QString slip = pdfText(t.slips->written().first());
+    QVERIFY2(slip.contains(QStringLiteral("0000101")) && slip.contains(QStringLiteral("0000102")), qPrintable(slip));
     QVERIFY(screen.lineId() > 0);
+}
+
+void TestDepositEntry::enterWalksTheEntry_data()
+{
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QStringList>("walk");
+    QTest::newRow("whole bottles") << false
+                                   << QStringList{"lcbFoodName", "cbOpenedFlag", "nedtQuantity", "cbRoomNo", "btnOk"};
+    QTest::newRow("opened bottle") << true
+                                   << QStringList{"lcbFoodName", "cbOpenedFlag", "nedtSpareQuantity", "cbRoomNo",
+                                                  "btnOk"};
+}
+
+// Enter alone walks the entry in the bar's order, past the box the flag
+// closes, and never opens the item picker ("..."); on "&S保存" it saves.
+void TestDepositEntry::enterWalksTheEntry()
+{
+    QFETCH(bool, opened);
+    QFETCH(QStringList, walk);
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    t.sys.wineNoAutoMode = 0;
+    TestModalRunner runner;
+    NoWeChatService http;
+    TfrmSaveStoreWine screen(t.sys, runner, http, TfrmSaveStoreWine::Mode::NewLines);
+    screen.setCard(QStringLiteral("0000001"));
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    child<QLineEdit>(screen, "edtStoreWineNo")->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0000201"));
+    QStringList seen;
+    for (int step = 0; step < walk.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        seen << QApplication::focusWidget()->objectName();
+        if (seen.last() == QLatin1String("lcbFoodName"))
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10001"));
+        if (seen.last() == QLatin1String("cbOpenedFlag") && opened)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        if (seen.last().startsWith(QLatin1String("nedt")))
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+    }
+    QCOMPARE(seen, walk);
+    QVERIFY(runner.opened().isEmpty()); // no picker
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!t.prompter.texts().isEmpty() || screen.result() == QDialog::Accepted);
 }
 
 void TestDepositEntry::cancelWritesNothing()
