@@ -8,6 +8,7 @@
 #include "session/FindVipfrm.h"
 #include "session/MemberLookup.h"
 #include "session/SelectClerkfrm.h"
+#include "ui/EnterWalk.h"
 #include "ui/Failures.h"
 #include "ui/ModalRunner.h"
 
@@ -95,12 +96,10 @@ TfrmStoreWineMain::TfrmStoreWineMain(TSysset &sys, ModalRunner &runner, Mode mod
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    // Enter walks the boxes in the bar's order.
-    const QList<QPair<QLineEdit *, QWidget *>> next
-        = {{edtNo, edtVipCardNo},          {edtGuestName, edtTelNo},  {edtTelNo, cbStoreType},
-           {edtVipCardNo, edtStoreCardNo}, {edtStoreCardNo, edtNote}, {edtNote, btnOk}};
-    for (const auto &[from, to] : next)
-        connect(from, &QLineEdit::returnPressed, to, qOverload<>(&QWidget::setFocus));
+    // Enter walks the boxes in the bar's order: the card number leads to the
+    // member card, the name through the rest to "&O.确定".
+    new EnterWalk(this, {edtNo, edtVipCardNo});
+    new EnterWalk(this, {edtGuestName, edtTelNo, cbStoreType, edtVipCardNo, edtStoreCardNo, edtNote, btnOk});
     connect(edtVipCardNo, &QLineEdit::editingFinished, this, &TfrmStoreWineMain::memberByNumber);
     connect(btnFindVip, &QToolButton::clicked, this, &TfrmStoreWineMain::findMember);
     connect(btnAddStoreWineType, &QToolButton::clicked, this, &TfrmStoreWineMain::editCategories);

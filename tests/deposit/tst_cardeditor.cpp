@@ -3,6 +3,7 @@
 #include "base/CodecKeys.h"
 #include "base/Codecs.h"
 
+#include "support/EnterKeys.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
@@ -61,6 +62,7 @@ private slots:
     void refusals();
     void memberByNumberAndBySwipe();
     void editKeepsItsOwnPhysicalCard();
+    void enterWalksTheCard();
 };
 
 void TestCardEditor::newCardNumberedAutomatically()
@@ -173,6 +175,30 @@ void TestCardEditor::editKeepsItsOwnPhysicalCard()
     QVERIFY(t.prompter.shown().isEmpty());
     QCOMPARE(stored(t, QStringLiteral("0000900"), "SWM_StoreNote").toString(), QStringLiteral("常客"));
     QCOMPARE(stored(t, QStringLiteral("0000900"), "SWM_ModifyClerk").toString(), QStringLiteral("管理员"));
+}
+
+// Enter alone: the card number leads to the member card; the name walks on
+// through phone, category, member card, card number on card and note to
+// "&O.确定", where it saves.
+void TestCardEditor::enterWalksTheCard()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    t.sys.cardNoAutoMode = 0;
+    TestModalRunner runner;
+    TfrmStoreWineMain editor(t.sys, runner, TfrmStoreWineMain::Mode::NewCard);
+    QCOMPARE(walkWithEnter(editor, child<QLineEdit>(editor, "edtNo"), 1), QStringList{QStringLiteral("edtVipCardNo")});
+    const QStringList walk{"edtTelNo", "cbStoreType", "edtVipCardNo", "edtStoreCardNo", "edtNote", "btnOk"};
+    QCOMPARE(walkWithEnter(editor, child<QLineEdit>(editor, "edtGuestName"), int(walk.size()),
+                           [](QWidget *w) {
+                               if (w->objectName() == QLatin1String("edtGuestName"))
+                                   QTest::keyClicks(w, QStringLiteral("Wu"));
+                           }),
+             walk);
+    child<QLineEdit>(editor, "edtNo")->setText(QStringLiteral("0000088"));
+    QTest::keyClick(child<QPushButton>(editor, "btnOk"), Qt::Key_Return);
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+    QCOMPARE(stored(t, QStringLiteral("0000088"), "SWM_GuestName").toString(), QStringLiteral("Wu"));
 }
 
 QTEST_MAIN(TestCardEditor)

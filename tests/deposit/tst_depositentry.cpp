@@ -3,6 +3,7 @@
 #include "reports/DefaultDesigns.h"
 #include "session/MemberLookup.h"
 
+#include "support/EnterKeys.h"
 #include "support/PdfText.h"
 #include "support/Fakes.h"
 #include "support/Screenshot.h"
@@ -172,22 +173,18 @@ void TestDepositEntry::enterWalksTheEntry()
     NoWeChatService http;
     TfrmSaveStoreWine screen(t.sys, runner, http, TfrmSaveStoreWine::Mode::NewLines);
     screen.setCard(QStringLiteral("0000001"));
-    screen.show();
-    QVERIFY(QTest::qWaitForWindowActive(&screen));
-    child<QLineEdit>(screen, "edtStoreWineNo")->setFocus();
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0000201"));
-    QStringList seen;
-    for (int step = 0; step < walk.size(); ++step) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-        seen << QApplication::focusWidget()->objectName();
-        if (seen.last() == QLatin1String("lcbFoodName"))
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10001"));
-        if (seen.last() == QLatin1String("cbOpenedFlag") && opened)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        if (seen.last().startsWith(QLatin1String("nedt")))
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
-    }
+    const QStringList seen
+        = walkWithEnter(screen, child<QLineEdit>(screen, "edtStoreWineNo"), int(walk.size()), [&](QWidget *w) {
+              const QString name = w->objectName();
+              if (name == QLatin1String("edtStoreWineNo"))
+                  QTest::keyClicks(w, QStringLiteral("0000201"));
+              else if (name == QLatin1String("lcbFoodName"))
+                  QTest::keyClicks(w, QStringLiteral("10001"));
+              else if (name == QLatin1String("cbOpenedFlag") && opened)
+                  QTest::keyClick(w, Qt::Key_Down);
+              else if (name.startsWith(QLatin1String("nedt")))
+                  QTest::keyClicks(w, QStringLiteral("2"));
+          });
     QCOMPARE(seen, walk);
     QVERIFY(runner.opened().isEmpty()); // no picker
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
