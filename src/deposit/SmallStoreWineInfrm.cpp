@@ -12,6 +12,7 @@
 #include "session/SelectClerkfrm.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
+#include "ui/EnterWalk.h"
 #include "ui/SmsReminderBoxes.h"
 #include "ui/ModalRunner.h"
 
@@ -51,7 +52,6 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QW
             e->setMaxLength(length);
         if (masked)
             e->setEchoMode(QLineEdit::Password); // shown as "*"
-        e->installEventFilter(this);
         return e;
     };
     auto button = [this](const char *name, const QString &caption) {
@@ -192,26 +192,17 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QW
     edtStoreWineMainNo->setEnabled(sys.cardNoAutoMode == 0);
     cbReceiveHintMsgBeforeDays7->setChecked(sys.expirySmsDefaultOn);
     cbReceiveHintMsgBeforeDays3->setChecked(sys.expirySmsDefaultOn);
+    // Enter walks the boxes in the order the bar types them; the member card
+    // leads back to the name.
+    new EnterWalk(this, {edtStoreWineMainNo, edtGuestName, edtTelNo, cbStoreType, edtStoreClerk, cbRoomNo, edtYWTelNo,
+                         cbReceiveHintMsgBeforeDays7, cbReceiveHintMsgBeforeDays3, nedtReceiveHintBeginTime,
+                         nedtReceiveHintEndTime, edtNote, edtFoodName, cbOpenedFlag, nedtQuantity, nedtSpareQuantity,
+                         btnBaoCunMingxi});
+    new EnterWalk(this, {edtVipCardNo, edtGuestName});
     resetEditor();
 }
 
 TfrmSmallStoreWineIn::~TfrmSmallStoreWineIn() = default;
-
-bool TfrmSmallStoreWineIn::eventFilter(QObject *watched, QEvent *event)
-{
-    // Enter walks the boxes in the order the bar types them.
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == edtVipCardNo)
-                edtGuestName->setFocus();
-            else
-                focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 void TfrmSmallStoreWineIn::loadCategories()
 {

@@ -38,9 +38,6 @@ public:
     void saveLine();
     void saveCard();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void memberByNumber();
     void findMember();

@@ -4,7 +4,6 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -15,10 +14,10 @@ bool takesInput(const QWidget *w)
 {
     if (!w || !w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
         return false;
+    // A count the flag made read only is passed over; a box filled by a
+    // picker still takes the focus on the way.
     if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
         return !spin->isReadOnly();
-    if (const auto *line = qobject_cast<const QLineEdit *>(w))
-        return !line->isReadOnly();
     return true;
 }
 

@@ -8,8 +8,9 @@ class QWidget;
 namespace sw {
 
 // Enter moves the focus through an entry screen's boxes in the bar's order,
-// as the staff type without a mouse. A box that is hidden, disabled or read
-// only is passed over; Enter on a button of the order clicks it. The key is
+// as the staff type without a mouse. A box that is hidden or disabled, and a
+// spin box that is read only, is passed over; Enter on a button of the order
+// clicks it. The key is
 // left to the box first, so that a combo box takes its choice and a spin box
 // its value before the focus moves on. Buttons of the screen lose their
 // "press on Enter" role, which would otherwise take the key from the boxes.

@@ -3,6 +3,7 @@
 #include "devices/SimulatedCardPrinter.h"
 #include "retrieval/SmallStoreWineXuCunfrm.h"
 
+#include "support/EnterKeys.h"
 #include "support/CountingCardPrinter.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
@@ -78,6 +79,7 @@ private slots:
         addEngineRows();
     }
     void blankSerial();
+    void enterWalksTheEntry();
     void continuedStorage_data()
     {
         addEngineColumn();
@@ -308,6 +310,27 @@ void TestVisibleDeposit::cancelledContinuation()
     QCOMPARE(screen.result(), int(QDialog::Accepted));
     QCOMPARE(screen.card().no, QStringLiteral("A-88"));
     QCOMPARE(t.db.count(QStringLiteral("StoredWineMain")), 1);
+}
+
+// Enter alone walks the card and its line in the bar's order, past the
+// remainder a whole bottle has not; the member card leads back to the name.
+void TestVisibleDeposit::enterWalksTheEntry()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t.db));
+    t.sys.cardNoAutoMode = 0;
+    TestModalRunner runner;
+    TfrmSmallStoreWineIn screen(t.sys, runner);
+    const QStringList walk{"edtGuestName", "edtTelNo", "cbStoreType", "edtStoreClerk", "cbRoomNo", "edtYWTelNo",
+                           "cbReceiveHintMsgBeforeDays7", "cbReceiveHintMsgBeforeDays3", "nedtReceiveHintBeginTime",
+                           "nedtReceiveHintEndTime", "edtNote", "edtFoodName", "cbOpenedFlag", "nedtQuantity",
+                           "btnBaoCunMingxi"};
+    QCOMPARE(walkWithEnter(screen, screen.findChild<QLineEdit *>(QStringLiteral("edtStoreWineMainNo")),
+                           int(walk.size())),
+             walk);
+    QVERIFY(runner.opened().isEmpty()); // no picker
+    QCOMPARE(walkWithEnter(screen, screen.findChild<QLineEdit *>(QStringLiteral("edtVipCardNo")), 1),
+             QStringList{QStringLiteral("edtGuestName")});
 }
 
 QTEST_MAIN(TestVisibleDeposit)
