@@ -27,6 +27,11 @@
 #include "ui/ModalRunner.h"
 
 #include <QApplication>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTextStream>
@@ -94,32 +99,41 @@ int main(int argc, char *argv[])
         farm.push_back(std::move(d));
     }
 
-    // A room raising a retrieval request now and then, as a busy night does.
-    sw::Db rooms(conf.database);
-    int raised = 0;
-    QTimer raise;
+    // A room raising a retrieval request now and then, as a busy night does:
+    // a terminal of its own, on a thread of its own, so that the desks'
+    // event loop cannot hold it back.
+    std::atomic<bool> stop{false};
+    std::atomic<int> raised{0};
+    std::thread room;
     if (requestEvery > 0) {
-        if (!rooms.open(&error)) {
-            err << error << Qt::endl;
-            return 1;
-        }
-        QObject::connect(&raise, &QTimer::timeout, [&] {
-            const QString day = farm.front()->sys->GetSystemDate();
-            rooms.exec(QStringLiteral("INSERT INTO StoredWineCallFromRoom (SWM_No, SWCFR_RoomNo, SWCFR_CallClerk, "
-                                      "SWCFR_CallTime, SWCFR_SysDate, SWCFR_IfPrinted) VALUES (:no, :room, :clerk, "
-                                      ":at, :day, 1)"),
-                       {{QStringLiteral("no"), QStringLiteral("1")},
-                        {QStringLiteral("room"), QStringLiteral("V01")},
-                        {QStringLiteral("clerk"), QStringLiteral("测量")},
-                        {QStringLiteral("at"), QDateTime::currentDateTime()},
-                        {QStringLiteral("day"), day}});
-            ++raised;
+        const QString day = farm.front()->sys->GetSystemDate();
+        room = std::thread([&, day] {
+            sw::Db rooms(conf.database);
+            QString why;
+            if (!rooms.open(&why))
+                return;
+            while (!stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(requestEvery));
+                if (stop)
+                    break;
+                rooms.exec(QStringLiteral("INSERT INTO StoredWineCallFromRoom (SWM_No, SWCFR_RoomNo, SWCFR_CallClerk, "
+                                          "SWCFR_CallTime, SWCFR_SysDate, SWCFR_IfPrinted) VALUES (:no, :room, :clerk, "
+                                          ":at, :day, 1)"),
+                           {{QStringLiteral("no"), QStringLiteral("1")},
+                            {QStringLiteral("room"), QStringLiteral("V01")},
+                            {QStringLiteral("clerk"), QStringLiteral("测量")},
+                            {QStringLiteral("at"), QDateTime::currentDateTime()},
+                            {QStringLiteral("day"), day}});
+                ++raised;
+            }
         });
-        raise.start(requestEvery);
     }
     out << "ready " << desks << Qt::endl; // the bench starts measuring here
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     app.exec();
+    stop = true;
+    if (room.joinable())
+        room.join();
     out << "done " << desks << " desks, " << seconds << " s, " << raised << " requests" << Qt::endl;
     return 0;
 }
