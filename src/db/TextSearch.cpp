@@ -157,7 +157,7 @@ bool textIndexesPresent(const QSqlDatabase &handle, Engine engine)
 bool createTextIndexes(Db &db, QString *error)
 {
     const Engine engine = db.settings().engine;
-    QString trgmSchema;
+    QString trgmSchema = QStringLiteral("public");
     if (engine == Engine::Postgres) {
         // pg_trgm is a trusted extension: a database owner may create it.
         // In a savepoint, so that a server without it leaves the
@@ -183,7 +183,7 @@ bool createTextIndexes(Db &db, QString *error)
         // search path may leave the extension's schema out.
         if (q.exec(QStringLiteral("SELECT n.nspname FROM pg_extension x INNER JOIN pg_namespace n ON "
                                   "n.oid=x.extnamespace WHERE x.extname='pg_trgm'"))
-            && q.next())
+            && q.next() && !q.value(0).toString().isEmpty())
             trgmSchema = q.value(0).toString();
     }
     for (const QString &sql : textIndexStatements(engine, trgmSchema)) {
