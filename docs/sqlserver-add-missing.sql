@@ -1486,11 +1486,14 @@ GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Stored_Stock' AND object_id = OBJECT_ID(N'StoredWine'))
 CREATE INDEX ix_StoredWine_Stored_Stock ON StoredWine (SW_StorePrintSetNo, FD_No, SW_OpenedFlag, SW_Quantity) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Exchanged' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_Exchanged ON StoredWine (SW_ID) WHERE SW_ResumeExchangeQuantity > 0;
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Stored_Totals' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_Stored_Totals ON StoredWine (FD_No) INCLUDE (SW_StorePrintSetNo, SW_OpenedFlag, SW_Quantity, SW_SpareQuantity, SW_StoreDate, SW_EndDate, SW_StoreContinueFlag, SW_ResumePrintSetNo, SW_ResumeDate, SW_Resumed, SW_TurnedStore, SW_TurnedDate, SW_CanceledFlag, SW_ResumeExchangeQuantity) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_OtherBar' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_OtherBar ON StoredWine (SW_ResumePrintSetNo, SW_StorePrintSetNo);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Exchanged_Totals' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_Exchanged_Totals ON StoredWine (FD_No) INCLUDE (SW_StorePrintSetNo, SW_OpenedFlag, SW_Quantity, SW_SpareQuantity, SW_StoreDate, SW_EndDate, SW_StoreContinueFlag, SW_ResumePrintSetNo, SW_ResumeDate, SW_Resumed, SW_TurnedStore, SW_TurnedDate, SW_CanceledFlag, SW_ResumeExchangeQuantity) WHERE SW_ResumeExchangeQuantity <> 0;
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_OtherBar_Totals' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_OtherBar_Totals ON StoredWine (SW_ResumePrintSetNo, SW_StorePrintSetNo);
 GO
 IF OBJECT_ID(N'StoredWine_Tmp', N'U') IS NULL
 CREATE TABLE StoredWine_Tmp (

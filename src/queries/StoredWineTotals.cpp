@@ -131,29 +131,49 @@ QString StoredWineTotals::statement(const Filter &f, QVariantMap *params) const
             + QStringLiteral(" KQM")
          << opened.arg(QStringLiteral("%1 And %2%3").arg(expired, open, atBar)) + QStringLiteral(" KGQ");
 
-    // Only the lines that can move a figure, each set through its own index:
-    // the period's deposits, what was given back or confiscated since the
-    // period began, the wine still stored, the exchanges (counted in stock
-    // after their retrieval) and, for one bar, what was given back at another
-    // bar than it was kept at. A month costs the month and the stock, not
-    // the venue's years of history.
-    QStringList moved{
+    // The figures are summed over three kinds of line, so that a month costs
+    // the month and the stock, not the venue's years of history:
+    // - the lines still stored, from an index that holds every column used;
+    // - the other lines that moved since the period began (deposited in it,
+    //   given back or confiscated since), each set through its date index;
+    // - lines given back before the period and untouched since ("settled"),
+    //   of which only the exchanges and, for one bar, the wine given back at
+    //   another bar move a figure: the stock counts them forever. They too
+    //   are summed from indexes of their own.
+    // Every other line adds nothing to any figure.
+    const QString figuresOf = QStringLiteral("Select FD_No,") + cols.join(u',') + QStringLiteral(" From StoredWine SW Where ");
+    const QString ofBar = bar ? QStringLiteral(" And (SW_StorePrintSetNo=%1 Or SW_ResumePrintSetNo=%1)").arg(P) : QString();
+    const QString stored = d.storedLine(QStringLiteral("SW"));
+    // Written so that SQLite, without statistics, reads the settled lines
+    // from their own indexes rather than every line given back by date.
+    const QString resumed = d.unindexed(QStringLiteral("SW_ResumeDate"));
+    const QString storedOn = d.unindexed(QStringLiteral("SW_StoreDate"));
+    const QString settled = QStringLiteral("%3=1 And SW_TurnedStore=0 And SW_CanceledFlag=0 And "
+                                           "(%4 Is Null Or (%4<%1 And %4<=%2)) And (%5 Is Null Or %5<%1 Or %5>%2)")
+                                .arg(B, E, d.unindexed(QStringLiteral("SW_Resumed")), resumed, storedOn);
+    const QStringList moved{
         QStringLiteral("Select SW_ID From StoredWine Where SW_StoreDate%1").arg(inRange),
         QStringLiteral("Select SW_ID From StoredWine Where SW_ResumeDate>=%1").arg(B),
         QStringLiteral("Select SW_ID From StoredWine Where SW_TurnedDate>=%1").arg(B),
         // A range typed the wrong way round still counts its closing stock.
         QStringLiteral("Select SW_ID From StoredWine Where SW_ResumeDate>%1").arg(E),
-        QStringLiteral("Select SW_ID From StoredWine Where SW_TurnedDate>%1").arg(E),
-        QStringLiteral("Select SW_ID From StoredWine Where (SW_Resumed+SW_CanceledFlag+SW_TurnedStore)=0 And "
-                       "SW_Resumed=0 And SW_CanceledFlag=0 And SW_TurnedStore=0"),
-        QStringLiteral("Select SW_ID From StoredWine Where SW_ResumeExchangeQuantity>0")};
+        QStringLiteral("Select SW_ID From StoredWine Where SW_TurnedDate>%1").arg(E)};
+    QStringList parts{
+        figuresOf + stored + ofBar + QStringLiteral(" Group By FD_No"),
+        figuresOf
+            + QStringLiteral("SW_CanceledFlag=0 And SW_ID In (%1) And Not (%2) And Not (%3)")
+                  .arg(moved.join(QStringLiteral(" Union ")), stored, settled)
+            + ofBar + QStringLiteral(" Group By FD_No"),
+        figuresOf + QStringLiteral("SW_ResumeExchangeQuantity<>0 And ") + settled + ofBar
+            + QStringLiteral(" Group By FD_No")};
     if (bar)
-        moved << QStringLiteral("Select SW_ID From StoredWine Where SW_ResumePrintSetNo<>SW_StorePrintSetNo");
-    QString scan = QStringLiteral("Select FD_No,") + cols.join(u',')
-        + QStringLiteral(" From StoredWine Where SW_CanceledFlag=0 And SW_ID In (%1)").arg(moved.join(QStringLiteral(" Union ")));
-    if (bar)
-        scan += QStringLiteral(" And (SW_StorePrintSetNo=%1 Or SW_ResumePrintSetNo=%1)").arg(P);
-    scan += QStringLiteral(" Group By FD_No");
+        parts << figuresOf + QStringLiteral("SW_ResumePrintSetNo<>SW_StorePrintSetNo And SW_ResumeExchangeQuantity=0 And ")
+                + settled + ofBar + QStringLiteral(" Group By FD_No");
+    QStringList sums;
+    for (const char *figure : {"ZQC", "ZC", "ZXC", "ZQ", "ZEX", "ZCG", "ZQM", "ZGQ", "KQC", "KC", "KQ", "KCG", "KQM", "KGQ"})
+        sums << QStringLiteral("Sum(%1) %1").arg(QLatin1String(figure));
+    const QString scan = QStringLiteral("Select FD_No,") + sums.join(u',') + QStringLiteral(" From (")
+        + parts.join(QStringLiteral(" Union All ")) + QStringLiteral(") U Group By FD_No");
     QString sql = QStringLiteral(
                       "Select FD.FD_No,FD.FD_Name,COALESCE(S.ZQC,0) ZQC_JieCun,COALESCE(S.ZC,0) ZC_Cun,"
                       "COALESCE(S.ZXC,0) ZC_XuCun,COALESCE(S.ZEX,0) ZQ_Ex,COALESCE(S.ZQ,0) ZQ_Qu,COALESCE(S.ZCG,0) "
