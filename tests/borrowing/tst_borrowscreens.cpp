@@ -166,6 +166,7 @@ void TestBorrowScreens::borrowOverTheDayLimit()
             child<QSpinBox>(d, "edtQuantity")->setValue(3);
             child<JieJiuItemBox>(d, "lkcbFoodList")->choose(QStringLiteral("10001"), QStringLiteral("芝华士12年"));
             dayOver = child<QLineEdit>(d, "edtDayOver")->text();
+            SW_CHECK_FITS(d);
             saveScreenshot(d, QStringLiteral("TfrmJieJiuAdd"));
             click(d, "btnOk");
         } else if (auto *auth = qobject_cast<TfrmSelectAuthorizeClerk *>(&d)) {
@@ -198,6 +199,7 @@ void TestBorrowScreens::borrowOverTheDayLimit()
     QCOMPARE(t.slips->written().size(), 1);
     const QString slip = pdfText(t.slips->written().first());
     QVERIFY2(slip.contains(QStringLiteral("芝华士12年")), qPrintable(slip));
+    QVERIFY(fitsTheBarScreen(ledger));
     saveScreenshot(ledger, QStringLiteral("TfrmJieJiuDetail"));
 }
 
@@ -224,6 +226,7 @@ void TestBorrowScreens::returnAndCancel()
                 entry->acceptCard(QStringLiteral("C-3001"));
             child<JieJiuItemBox>(d, "lkcbFoodList")->choose(QStringLiteral("10001"), QStringLiteral("芝华士12年"));
             child<QSpinBox>(d, "edtQuantity")->setValue(2);
+            SW_CHECK_FITS(d);
             saveScreenshot(d, QStringLiteral("TfrmJieJiuHuanJiu"));
             click(d, "btnOk");
         } else if (auto *auth = qobject_cast<TfrmSelectAuthorizeClerk *>(&d)) {
@@ -264,6 +267,7 @@ void TestBorrowScreens::returnAndCancel()
     auto *found = child<QAbstractItemView>(query, "grdDetail");
     QCOMPARE(found->model()->rowCount(), 1);
     QCOMPARE(found->model()->index(0, 11).data().toString(), QStringLiteral("王经理"));
+    QVERIFY(fitsTheBarScreen(query));
     saveScreenshot(query, QStringLiteral("TfrmJieJiuQueryDetail"));
 }
 
@@ -306,6 +310,7 @@ void TestBorrowScreens::cardWithoutRights()
     TfrmSelectJieJiuItem picker(t.sys);
     QCOMPARE(picker.foodNo(), QStringLiteral("10001"));
     QCOMPARE(child<QAbstractItemView>(picker, "grdItems")->model()->rowCount(), 1);
+    QVERIFY(fitsTheBarScreen(picker));
     saveScreenshot(picker, QStringLiteral("TfrmSelectJieJiuItem"));
 }
 
@@ -340,6 +345,7 @@ void TestBorrowScreens::rightsByTypedName()
     emit byWho->lineEdit()->editingFinished();
     click(screen, "btnQuery");
     QCOMPARE(grid->model()->rowCount(), 1);
+    QVERIFY(fitsTheBarScreen(screen));
     saveScreenshot(screen, QStringLiteral("TfrmJieJiuRights"));
     click(screen, "btnDelete");
     QCOMPARE(t.prompter.texts().last(), QStringLiteral("是否确认删除员工:杨帆,酒水类别:洋酒类的借酒权限设置!"));
@@ -356,6 +362,7 @@ void TestBorrowScreens::categoryScreen()
     runner.setHandler([&](QDialog &d) {
         if (qobject_cast<TfrmBatSelectFood *>(&d)) {
             click(d, "btnAll");
+            SW_CHECK_FITS(d);
             saveScreenshot(d, QStringLiteral("TfrmBatSelectFood"));
             click(d, "btnOk");
         }
@@ -378,6 +385,7 @@ void TestBorrowScreens::categoryScreen()
     click(screen, "btnSave");
     QCOMPARE(categories->model()->rowCount(), 2);
     QCOMPARE(t.db.count(QStringLiteral("StoreWineJieJiuLeiBie"), QStringLiteral("SWJJLB_Name='啤酒类'")), 1);
+    QVERIFY(fitsTheBarScreen(screen));
     saveScreenshot(screen, QStringLiteral("TfrmJieJiuDetailSet"));
 }
 

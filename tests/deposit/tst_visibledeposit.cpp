@@ -194,6 +194,7 @@ void TestVisibleDeposit::depositOnACard()
     screen.findChild<QDoubleSpinBox *>(QStringLiteral("nedtSpareQuantity"))->setValue(0.5);
     screen.saveLine();
     QVERIFY2(t.prompter.texts().isEmpty(), qPrintable(t.prompter.texts().join(u'|')));
+    QVERIFY(fitsTheBarScreen(screen));
     saveScreenshot(screen, QStringLiteral("TfrmSmallStoreWineIn"));
     t.prompter.answer(AnswerNo);
     t.prompter.answer(AnswerNo);
@@ -278,6 +279,7 @@ void TestVisibleDeposit::continuedStorage()
     TfrmSmallStoreWineXuCun screen(t.sys);
     QVERIFY(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QStringLiteral("V01"), QStringLiteral("77"),
                         continued()));
+    QVERIFY(fitsTheBarScreen(screen));
     saveScreenshot(screen, QStringLiteral("TfrmSmallStoreWineXuCun"));
     screen.findChild<QCheckBox *>(QStringLiteral("cbReceiveHintMsgBeforeDays3"))->setChecked(true);
     screen.save();

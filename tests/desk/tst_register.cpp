@@ -124,6 +124,7 @@ void keepOneBack(QDialog &d, bool screenshot)
     child<QLineEdit>(d, "edtStoreWineNo")->setText(QStringLiteral("0000099"));
     QTest::mouseClick(child<QPushButton>(d, "btnBaoCunMingxi"), Qt::LeftButton);
     if (screenshot)
+        SW_CHECK_FITS(d);
         saveScreenshot(d, QStringLiteral("TfrmResumeStoreWine"));
     QTest::mouseClick(child<QPushButton>(d, "btnOk"), Qt::LeftButton);
 }
@@ -225,6 +226,7 @@ void TestRegister::openACardAndDepositTwoLines()
     QCOMPARE(t.slips->written().size(), 1);
     const QString slip = pdfText(t.slips->written().first());
     QVERIFY2(slip.contains(QStringLiteral("拉菲传奇")) && slip.contains(QStringLiteral("吴先生")), qPrintable(slip));
+    QVERIFY(fitsTheBarScreen(desk));
     saveScreenshot(desk, QStringLiteral("TfrmStoreWineIn"));
 
     // A card with lines cannot be deleted.
@@ -289,6 +291,7 @@ void TestRegister::historyOfARetrievedLine()
             for (int r = 0; r < grid->rowCount(); ++r)
                 shown << grid->item(r, 1)->text() + QLatin1Char(' ') + grid->item(r, 2)->text() + QLatin1Char(' ')
                         + grid->item(r, 5)->text();
+            SW_CHECK_FITS(d);
             saveScreenshot(d, QStringLiteral("TfrmLineHistory"));
         }
         return d.result();
@@ -561,6 +564,7 @@ void TestRegister::expiryChange()
         if (qobject_cast<TfrmModifyStoreWineEndDate *>(&d)) {
             oldDate = child<QLineEdit>(d, "edtOldEndDate")->text();
             child<QDateEdit>(d, "edtNewEndDate")->setDate(QDate(2026, 12, 12));
+            SW_CHECK_FITS(d);
             saveScreenshot(d, QStringLiteral("TfrmModifyStoreWineEndDate"));
             QTest::mouseClick(child<QPushButton>(d, "btnOk"), Qt::LeftButton);
         } else if (auto *a = qobject_cast<TfrmSelectAuthorizeClerk *>(&d)) {
@@ -621,6 +625,7 @@ void TestRegister::cardViews()
             totals << shown();
             child<QRadioButton>(d, "rbDaoQi2")->setChecked(true);
             totals << shown();
+            SW_CHECK_FITS(d);
             saveScreenshot(d, QStringLiteral("TfrmViewStoreWineTotal"));
             child<QRadioButton>(d, "rbDaoQi1")->setChecked(true);
             totals << shown();
@@ -640,6 +645,7 @@ void TestRegister::cardViews()
     QCOMPARE(child<QLineEdit>(view, "edtState")->text(), QStringLiteral("取消"));
     QCOMPARE(child<QLineEdit>(view, "edtCancelTime")->text(), QStringLiteral("2026-12-13 21:05"));
     QCOMPARE(child<QAbstractItemView>(view, "grdDanJuMingXi")->model()->rowCount(), 3);
+    QVERIFY(fitsTheBarScreen(view));
     saveScreenshot(view, QStringLiteral("TfrmSmallStoreWineView"));
 }
 

@@ -314,6 +314,7 @@ void TestVisibleList::screen()
     auto *expiry = screen.findChild<QPushButton *>(QStringLiteral("btnModifyEndDate"));
     QVERIFY(resume->isEnabled());
     QVERIFY(!expiry->isEnabled()); // no right to change it
+    QVERIFY(fitsTheBarScreen(screen));
     saveScreenshot(screen, QStringLiteral("TfrmSmallStoreWineList"));
     screen.findChild<QCheckBox *>(QStringLiteral("cbIfShowAll"))->setChecked(true);
     QVERIFY(screen.moveToCard(QStringLiteral("0000002")));

@@ -186,7 +186,7 @@ void TestDashboard::screen()
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t.db));
     TfrmStockDashboard panel(t.sys);
-    panel.resize(1100, 720);
+    panel.resize(1024, 700);
     QVERIFY(panel.reload(kToday));
     QCOMPARE(panel.grdExpiring->rowCount(), 2);
     QCOMPARE(panel.grdExpiring->item(0, 1)->text(), QStringLiteral("A1"));
@@ -195,6 +195,7 @@ void TestDashboard::screen()
     QCOMPARE(panel.chtDays->chart()->series().size(), 2);
     QVERIFY(panel.reload(kToday)); // a refresh replaces, never adds
     QCOMPARE(panel.chtDays->chart()->series().size(), 2);
+    QVERIFY(fitsTheBarScreen(panel));
     saveScreenshot(panel, QStringLiteral("TfrmStockDashboard"));
 }
 

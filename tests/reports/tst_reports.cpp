@@ -8,6 +8,7 @@
 
 #include "support/PdfText.h"
 #include "support/TestModalRunner.h"
+#include "support/Screenshot.h"
 #include "support/TestSysset.h"
 #include "support/XlsReadBack.h"
 
@@ -362,6 +363,7 @@ void TestReports::printReportScreen()
     t.sys.operatorName = QStringLiteral("管理员");
     TestModalRunner runner;
     TfrmNPrintReport screen(t.sys, runner, QStringLiteral("17"));
+    QVERIFY(fitsTheBarScreen(screen));
     auto *grid = screen.findChild<QAbstractItemView *>(QStringLiteral("grdReports"));
     QStringList names;
     for (int r = 0; r < grid->model()->rowCount(); ++r)

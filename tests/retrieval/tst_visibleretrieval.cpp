@@ -110,6 +110,7 @@ int retrieveOnScreen(TestSysset &t, int kept, int colas, bool continuedSaves, co
     screen.setCounts(0, kept, 1);
     screen.addDrink(QStringLiteral("30001"), colas);
     if (!screenshot.isEmpty())
+        SW_CHECK_FITS(screen);
         saveScreenshot(screen, screenshot);
     screen.confirm();
     return screen.result();

@@ -4,6 +4,7 @@
 #include "session/StaffDirectory.h"
 
 #include "support/TestModalRunner.h"
+#include "support/Screenshot.h"
 #include "support/TestSysset.h"
 
 #include <QLineEdit>
@@ -185,6 +186,7 @@ void TestAuthorize::dialogTakesASwipedCard()
     TestModalRunner runner;
     TfrmSelectAuthorizeClerk dialog(t.sys, runner, {25, QStringLiteral(" 房台:V01"), {}, QStringLiteral("V01"), 0},
                                     QStringLiteral("BAR-PC1"));
+    QVERIFY(fitsTheBarScreen(dialog));
     auto *card = dialog.findChild<QLineEdit *>(QStringLiteral("edtPassWord"));
     auto *manager = dialog.findChild<QLineEdit *>(QStringLiteral("edtAuthorizeClerk"));
     QVERIFY(dialog.acceptCard(QStringLiteral("0003101001")));
@@ -220,6 +222,7 @@ void TestAuthorize::pickerTreeAndFilters()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     TfrmSelectClerk picker(t.sys);
+    QVERIFY(fitsTheBarScreen(picker));
     picker.LoadStaffList();
     auto *tree = picker.findChild<QTreeView *>(QStringLiteral("tvBuMen"));
     QCOMPARE(depth(tree->model()), 6); // the root and five levels of departments

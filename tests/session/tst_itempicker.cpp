@@ -80,6 +80,7 @@ void TestItemPicker::picksByCategory()
     QCOMPARE(column(items, 1), QStringList{"百威啤酒"});
     categories->setCurrentIndex(categories->model()->index(0, 0));
     QCOMPARE(column(items, 1), (QStringList{"芝华士12年", "拉菲传奇"}));
+    QVERIFY(fitsTheBarScreen(picker));
     saveScreenshot(picker, QStringLiteral("TfrmSelectStoreWineItem"));
 }
 

@@ -2,6 +2,7 @@
 #include "session/ChangePassfrm.h"
 #include "session/Loginfrm.h"
 
+#include "support/Screenshot.h"
 #include "support/TestSysset.h"
 
 #include <QComboBox>
@@ -113,6 +114,7 @@ void TestLogin::passwords()
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
     TfrmLogin login(t.sys, QStringLiteral("BAR-PC1"));
+    QVERIFY(fitsTheBarScreen(login));
     child<QComboBox>(login, "cbOperater")->setCurrentIndex(operatorIndex);
     auto *password = child<QLineEdit>(login, "edtPassWord");
     QTest::keyClicks(password, typed);
@@ -236,6 +238,7 @@ void TestLogin::changePassword()
                           {"SWO_IfUsed", 1},
                           {"SWO_PassWord", EncodePassword(QStringLiteral("1234"))}}}));
     TfrmChangePass dialog(t.sys);
+    QVERIFY(fitsTheBarScreen(dialog));
     QTest::keyClicks(child<QLineEdit>(dialog, "edtOldPassWord"), oldPw);
     QTest::keyClicks(child<QLineEdit>(dialog, "edtNewPassWord"), newPw);
     QTest::keyClicks(child<QLineEdit>(dialog, "edtRetryNewPassWord"), again);

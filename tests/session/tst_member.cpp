@@ -1,6 +1,7 @@
 #include "session/FindVipfrm.h"
 #include "session/MemberLookup.h"
 
+#include "support/Screenshot.h"
 #include "support/TestSysset.h"
 
 #include <QAbstractItemView>
@@ -124,6 +125,7 @@ void TestMember::search()
     SW_ENGINE_SYS(t);
     QVERIFY(members(t));
     TfrmFindVip dialog(t.sys);
+    QVERIFY(fitsTheBarScreen(dialog));
     // Chinese cannot be typed key by key in a test; the boxes take it whole.
     dialog.findChild<QLineEdit *>(QStringLiteral("edtGuestName"))->setText(name);
     dialog.findChild<QLineEdit *>(QStringLiteral("edtCardNo"))->setText(card);

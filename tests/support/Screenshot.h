@@ -23,16 +23,27 @@ inline void saveScreenshot(QWidget &screen, const QString &name)
 }
 
 // The bar's screen: every window fits it as it opens, its layout's least
-// size included.
+// size included, and can be made larger.
 inline bool fitsTheBarScreen(QWidget &screen)
 {
     screen.show();
     QCoreApplication::processEvents();
     const QSize size = screen.size().expandedTo(screen.minimumSizeHint());
-    if (size.width() <= 1024 && size.height() <= 768)
-        return true;
-    qWarning().noquote() << screen.objectName() << "opens at" << size.width() << "x" << size.height();
-    return false;
+    if (size.width() > 1024 || size.height() > 768) {
+        qWarning().noquote() << screen.objectName() << "opens at" << size.width() << "x" << size.height();
+        return false;
+    }
+    const QSize most = screen.maximumSize();
+    if (most.width() <= size.width() && most.height() <= size.height()) {
+        qWarning().noquote() << screen.objectName() << "cannot be resized";
+        return false;
+    }
+    return true;
 }
 
 } // namespace sw::test
+
+// For a dialog checked inside a handler that must still return its result:
+// a window too large fails the test without leaving the handler.
+#define SW_CHECK_FITS(screen)                                                                                          \
+    QTest::qVerify(sw::test::fitsTheBarScreen(screen), "fitsTheBarScreen(" #screen ")", "", __FILE__, __LINE__)
