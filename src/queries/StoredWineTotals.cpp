@@ -151,21 +151,41 @@ QString StoredWineTotals::statement(const Filter &f, QVariantMap *params) const
     const QString settled = QStringLiteral("%3=1 And SW_TurnedStore=0 And SW_CanceledFlag=0 And "
                                            "(%4 Is Null Or (%4<%1 And %4<=%2)) And (%5 Is Null Or %5<%1 Or %5>%2)")
                                 .arg(B, E, d.unindexed(QStringLiteral("SW_Resumed")), resumed, storedOn);
-    const QStringList moved{
-        QStringLiteral("Select SW_ID From StoredWine Where SW_StoreDate%1").arg(inRange),
-        QStringLiteral("Select SW_ID From StoredWine Where SW_ResumeDate>=%1").arg(B),
-        QStringLiteral("Select SW_ID From StoredWine Where SW_TurnedDate>=%1").arg(B),
-        // A range typed the wrong way round still counts its closing stock.
-        QStringLiteral("Select SW_ID From StoredWine Where SW_ResumeDate>%1").arg(E),
-        QStringLiteral("Select SW_ID From StoredWine Where SW_TurnedDate>%1").arg(E)};
+    // The lines that moved since the period began, read through the date
+    // indexes in three sets that cannot overlap, so that no line is counted
+    // twice. A range typed the wrong way round still counts its closing stock.
+    // SQLite reads them fastest as one set of keys in the table's order;
+    // PostgreSQL would hash the whole table for that set, and takes the
+    // three sets one by one.
+    const bool forward = f.begin <= f.end;
+    auto since = [&](const char *column) {
+        return forward ? QStringLiteral("%1>=%2").arg(QLatin1String(column), B)
+                       : QStringLiteral("%1>%2").arg(QLatin1String(column), E);
+    };
+    auto notSince = [&](const char *column) {
+        return QStringLiteral("(%1 Is Null Or %2)")
+            .arg(QLatin1String(column), forward ? QStringLiteral("%1<%2").arg(QLatin1String(column), B)
+                                                : QStringLiteral("%1<=%2").arg(QLatin1String(column), E));
+    };
+    const QString notDeposited = QStringLiteral("(SW_StoreDate Is Null Or SW_StoreDate<%1 Or SW_StoreDate>%2)").arg(B, E);
+    const QString movedOnly = QStringLiteral(" And SW_CanceledFlag=0 And Not (%1) And Not (%2)").arg(stored, settled)
+        + ofBar + QStringLiteral(" Group By FD_No");
+    QStringList moved{QStringLiteral("SW_StoreDate") + inRange, since("SW_ResumeDate") + QStringLiteral(" And ") + notDeposited,
+                      since("SW_TurnedDate") + QStringLiteral(" And ") + notDeposited + QStringLiteral(" And ")
+                          + notSince("SW_ResumeDate")};
+    if (d.engine() == Engine::Sqlite) {
+        QStringList keys;
+        for (const char *column : {"SW_StoreDate", "SW_ResumeDate", "SW_TurnedDate"})
+            keys << QStringLiteral("Select SW_ID From StoredWine Where ")
+                    + (qstrcmp(column, "SW_StoreDate") == 0 ? QStringLiteral("SW_StoreDate") + inRange : since(column));
+        moved = {QStringLiteral("SW_ID In (%1)").arg(keys.join(QStringLiteral(" Union ")))};
+    }
     QStringList parts{
         figuresOf + stored + ofBar + QStringLiteral(" Group By FD_No"),
-        figuresOf
-            + QStringLiteral("SW_CanceledFlag=0 And SW_ID In (%1) And Not (%2) And Not (%3)")
-                  .arg(moved.join(QStringLiteral(" Union ")), stored, settled)
-            + ofBar + QStringLiteral(" Group By FD_No"),
         figuresOf + QStringLiteral("SW_ResumeExchangeQuantity<>0 And ") + settled + ofBar
             + QStringLiteral(" Group By FD_No")};
+    for (const QString &set : moved)
+        parts << figuresOf + set + movedOnly;
     if (bar)
         parts << figuresOf + QStringLiteral("SW_ResumePrintSetNo<>SW_StorePrintSetNo And SW_ResumeExchangeQuantity=0 And ")
                 + settled + ofBar + QStringLiteral(" Group By FD_No");
