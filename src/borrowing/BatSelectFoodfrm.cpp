@@ -27,14 +27,13 @@ TfrmBatSelectFood::TfrmBatSelectFood(TSysset &sys, QWidget *parent)
     grdFoodTypes = new DataGrid(this);
     grdFoodTypes->setObjectName(QStringLiteral("grdFoodTypes"));
     grdFoodTypes->setModel(m_types);
-    grdFoodTypes->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdFoods = new DataGrid(this);
     grdFoods->setObjectName(QStringLiteral("grdFoods"));
     grdFoods->setEmptyText(QStringLiteral("无酒水信息"));
     grdFoods->setModel(m_list);
     // The tick is the one thing to change here.
     grdFoods->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    grdFoods->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    grdFoods->setSpareColumn(2);
     auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));

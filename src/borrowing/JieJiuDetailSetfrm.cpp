@@ -40,7 +40,6 @@ TfrmJieJiuDetailSet::TfrmJieJiuDetailSet(TSysset &sys, ModalRunner &runner, QWid
     grdCategories->setObjectName(QStringLiteral("grdCategories"));
     grdCategories->setEmptyText(QStringLiteral("无数据"));
     grdCategories->setModel(m_categories);
-    grdCategories->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     edtJieJiuName = new QLineEdit(this);
     edtJieJiuName->setObjectName(QStringLiteral("edtJieJiuName"));
     edtJieJiuName->setMaxLength(30);
@@ -51,7 +50,7 @@ TfrmJieJiuDetailSet::TfrmJieJiuDetailSet(TSysset &sys, ModalRunner &runner, QWid
     grdItems->setObjectName(QStringLiteral("grdItems"));
     grdItems->setEmptyText(QStringLiteral("无酒水信息"));
     grdItems->setModel(m_items);
-    grdItems->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    grdItems->setSpareColumn(1);
     auto *btnAddDetail = button("btnAddDetail", QStringLiteral("&添加(&M)"), &TfrmJieJiuDetailSet::addItems);
     auto *btnDeleteDetail = button("btnDeleteDetail", QStringLiteral("&删除(N)"), &TfrmJieJiuDetailSet::removeItem);
     auto *btnReturn = new QPushButton(QStringLiteral("返回(&C)"), this);

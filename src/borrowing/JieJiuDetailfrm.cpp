@@ -48,7 +48,6 @@ TfrmJieJiuDetail::TfrmJieJiuDetail(TSysset &sys, ModalRunner &runner, const QStr
     auto *btnClear = JieJiuButton(this, "btnClear", QStringLiteral("&L.清除"));
     auto *btnSelectReserveClerk = JieJiuButton(this, "btnSelectReserveClerk", QStringLiteral("查找员工"));
     grdUsage = JieJiuGrid(this, "grdUsage", m_usage);
-    grdUsage->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdDetail = JieJiuGrid(this, "grdDetail", new JieJiuTimeOfDay(m_rows, this));
     lblTotals = new QLabel(this);
     lblTotals->setObjectName(QStringLiteral("lblTotals"));

@@ -36,8 +36,6 @@ DataGrid *JieJiuGrid(QWidget *parent, const char *name, QAbstractItemModel *mode
     g->setObjectName(QLatin1String(name));
     g->setEmptyText(QStringLiteral("无数据"));
     g->setModel(model);
-    g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    g->horizontalHeader()->setStretchLastSection(true);
     return g;
 }
 

@@ -56,7 +56,6 @@ TfrmJieJiuQueryDetail::TfrmJieJiuQueryDetail(TSysset &sys, QWidget *parent)
     rbAll->setChecked(true);
     auto *btnQuery = JieJiuButton(this, "btnQuery", QStringLiteral("&Q.查询"));
     grdUsage = JieJiuGrid(this, "grdUsage", m_usage);
-    grdUsage->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdDetail = JieJiuGrid(this, "grdDetail", new JieJiuTimeOfDay(m_rows, this));
     lblTotals = new QLabel(this);
     lblTotals->setObjectName(QStringLiteral("lblTotals"));

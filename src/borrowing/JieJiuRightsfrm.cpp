@@ -70,7 +70,6 @@ TfrmJieJiuRights::TfrmJieJiuRights(TSysset &sys, ModalRunner &runner, QWidget *p
     grdRights->setObjectName(QStringLiteral("grdRights"));
     grdRights->setEmptyText(QStringLiteral("无权限设置"));
     grdRights->setModel(m_filter);
-    grdRights->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     lkcbClerkList = staffBox("lkcbClerkList");
     lkcbClerkListQuery = staffBox("lkcbClerkListQuery");
     auto categoryBox = [this](const char *name) {

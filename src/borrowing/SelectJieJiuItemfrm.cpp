@@ -30,12 +30,10 @@ TfrmSelectJieJiuItem::TfrmSelectJieJiuItem(TSysset &sys, QWidget *parent)
     grdCategories->setObjectName(QStringLiteral("grdCategories"));
     grdCategories->setEmptyText(QStringLiteral("存酒类别"));
     grdCategories->setModel(m_categories);
-    grdCategories->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdItems = new DataGrid(this);
     grdItems->setObjectName(QStringLiteral("grdItems"));
     grdItems->setEmptyText(QStringLiteral("存酒项目"));
     grdItems->setModel(m_filter);
-    grdItems->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     btnSelect = new QPushButton(QStringLiteral("选择(&S)"), this);
     btnSelect->setObjectName(QStringLiteral("btnSelect"));
     auto *btnReturn = new QPushButton(QStringLiteral("返回(&C)"), this);

@@ -213,6 +213,8 @@ QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int r
             return m_columns[section].group;
         if (role == FooterRole)
             return m_footers.isEmpty() ? QVariant() : QVariant(m_footers[section]);
+        if (role == FieldRole)
+            return m_columns[section].field;
     }
     return QAbstractTableModel::headerData(section, orientation, role);
 }

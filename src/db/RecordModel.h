@@ -31,6 +31,7 @@ public:
     // footer text of a column that has one.
     static constexpr int GroupRole = Qt::UserRole + 1;
     static constexpr int FooterRole = Qt::UserRole + 2;
+    static constexpr int FieldRole = Qt::UserRole + 3; // the column's field name
 
     // Reads the rows after the last one held into the model (through
     // append()); true while more may follow. A list read in pages gets it,

@@ -77,7 +77,6 @@ TfrmSaveStoreWineTmp::TfrmSaveStoreWineTmp(TSysset &sys, ModalRunner &runner, Ht
     dbgrdhDanJuMingXi = new DataGrid(this);
     dbgrdhDanJuMingXi->setObjectName(QStringLiteral("dbgrdhDanJuMingXi"));
     dbgrdhDanJuMingXi->setModel(m_list);
-    dbgrdhDanJuMingXi->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     edtStoreClerk = line("edtStoreClerk");
     edtStoreRoomNo = line("edtStoreRoomNo");
     const SmsReminderBoxes sms(this, sys.smsHintBeginHour, sys.smsHintEndHour);

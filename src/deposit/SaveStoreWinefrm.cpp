@@ -50,7 +50,6 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, ModalRunner &runner, HttpGett
     dbgrdhDanJuMingXi = new DataGrid(this);
     dbgrdhDanJuMingXi->setObjectName(QStringLiteral("dbgrdhDanJuMingXi"));
     dbgrdhDanJuMingXi->setModel(m_list);
-    dbgrdhDanJuMingXi->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     edtStoreWineNo = new QLineEdit(this);
     edtStoreWineNo->setObjectName(QStringLiteral("edtStoreWineNo"));
     edtStoreWineNo->setMaxLength(column::SW_No);

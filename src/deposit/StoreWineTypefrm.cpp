@@ -27,7 +27,6 @@ TfrmStoreWineType::TfrmStoreWineType(TSysset &sys, QWidget *parent)
     dbgrdAppellationList = new DataGrid(this);
     dbgrdAppellationList->setObjectName(QStringLiteral("dbgrdAppellationList"));
     dbgrdAppellationList->setModel(m_list);
-    dbgrdAppellationList->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     edtStoreWineType = new QLineEdit(this);
     edtStoreWineType->setObjectName(QStringLiteral("edtStoreWineType"));
     edtStoreWineType->setMaxLength(30); // SWT_Name

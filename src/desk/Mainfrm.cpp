@@ -243,7 +243,6 @@ void TfrmMain::buildQueues()
         grid = new DataGrid(box);
         grid->setObjectName(QLatin1String(gridName));
         grid->setModel(model);
-        grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         grid->viewport()->installEventFilter(this);
         auto *group = new QButtonGroup(box);
         auto *top = new QHBoxLayout;

@@ -30,7 +30,6 @@ TfrmNPrintReport::TfrmNPrintReport(TSysset &sys, ModalRunner &runner, const QStr
     grdReports->setEmptyText(m_listRead ? QStringLiteral("无数据") : QStringLiteral("报表列表读取失败"));
     if (!m_listRead)
         SayReadFailure(m_sys, QStringLiteral("报表列表"));
-    grdReports->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     if (m_reports->rowCount() > 0)
         grdReports->setCurrentIndex(m_reports->index(0, 0));
     btnPrint = new QPushButton(QStringLiteral("&P.打印"), this);

@@ -150,7 +150,6 @@ TfrmQueryStoreWineDetail::TfrmQueryStoreWineDetail(TSysset &sys, ModalRunner &ru
     grdDetail->setObjectName(QStringLiteral("grdDetail"));
     grdDetail->setEmptyText(QStringLiteral("存酒记录"));
     grdDetail->setModel(m_tones);
-    grdDetail->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     auto *filter = new QGroupBox(QStringLiteral("查询条件"), this);
     auto *f = new QGridLayout(filter);

@@ -142,11 +142,9 @@ TfrmStoreWineIn::TfrmStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *par
     grdStoreWineMain->setModel(m_cards);
     lblCardCount = new QLabel(this);
     lblCardCount->setObjectName(QStringLiteral("lblCardCount"));
-    grdStoreWineMain->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdStoreWineList = new DataGrid(this);
     grdStoreWineList->setObjectName(QStringLiteral("grdStoreWineList"));
     grdStoreWineList->setModel(m_lineView);
-    grdStoreWineList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     auto *cardBox = new QGroupBox(QStringLiteral("&Q.存酒登记卡"), this);
     auto *find = new QGridLayout;

@@ -85,7 +85,6 @@ TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, ModalRunner &runn
     grdTotals->setModel(m_sorted);
     grdTotals->setSortingEnabled(true);
     grdTotals->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    grdTotals->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grdTotals->setFrozenColumns(5);
 
     auto *filter = new QGridLayout;

@@ -34,13 +34,10 @@ TfrmQueryTurnedStoreWine::TfrmQueryTurnedStoreWine(TSysset &sys, QWidget *parent
     grdDates->setObjectName(QStringLiteral("grdDates"));
     grdDates->setEmptyText(QStringLiteral("无充公信息"));
     grdDates->setModel(m_dates);
-    grdDates->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdDetail = new DataGrid(this);
     grdDetail->setObjectName(QStringLiteral("grdDetail"));
     grdDetail->setEmptyText(QStringLiteral("无充公记录"));
     grdDetail->setModel(m_rows);
-    grdDetail->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grdDetail->horizontalHeader()->setStretchLastSection(true);
     auto *btnExport = new QPushButton(QStringLiteral("&D.导出"), this);
     btnExport->setObjectName(QStringLiteral("btnExport"));
     btnExport->setAutoDefault(false);

@@ -66,7 +66,6 @@ TfrmResumeStoreWine::TfrmResumeStoreWine(TSysset &sys, ModalRunner &runner, Http
     dbgrdhDanJuMingXi = new DataGrid(this);
     dbgrdhDanJuMingXi->setObjectName(QStringLiteral("dbgrdhDanJuMingXi"));
     dbgrdhDanJuMingXi->setModel(m_rows);
-    dbgrdhDanJuMingXi->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     edtContinueStoreQuantity = new QSpinBox(this);
     edtContinueStoreQuantity->setObjectName(QStringLiteral("edtContinueStoreQuantity"));
     edtContinueStoreQuantity->setReadOnly(true);

@@ -105,7 +105,6 @@ TfrmSmallStoreWineView::TfrmSmallStoreWineView(TSysset &sys, QWidget *parent)
     grdDanJuMingXi = new DataGrid(this);
     grdDanJuMingXi->setObjectName(QStringLiteral("grdDanJuMingXi"));
     grdDanJuMingXi->setModel(m_lines);
-    grdDanJuMingXi->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     auto *btnExit = new QPushButton(QStringLiteral("返回(&C)"), this);
     btnExit->setObjectName(QStringLiteral("btnExit"));
     connect(btnExit, &QPushButton::clicked, this, &QDialog::accept);

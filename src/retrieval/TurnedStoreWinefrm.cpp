@@ -129,8 +129,6 @@ TfrmTurnedStoreWine::TfrmTurnedStoreWine(TSysset &sys, QWidget *parent)
     grdCandidates->setObjectName(QStringLiteral("grdCandidates"));
     grdCandidates->setEmptyText(QStringLiteral("存酒记录"));
     grdCandidates->setModel(m_ticks);
-    grdCandidates->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grdCandidates->horizontalHeader()->setStretchLastSection(true);
 
     auto *filter = new QGroupBox(QStringLiteral("查询条件"), this);
     auto *f = new QGridLayout(filter);

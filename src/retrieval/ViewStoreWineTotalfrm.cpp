@@ -26,7 +26,6 @@ TfrmViewStoreWineTotal::TfrmViewStoreWineTotal(TSysset &sys, QWidget *parent)
     grddbvStoreWineTotalList->setObjectName(QStringLiteral("grddbvStoreWineTotalList"));
     grddbvStoreWineTotalList->setEmptyText(QStringLiteral("无存酒信息"));
     grddbvStoreWineTotalList->setModel(m_totals);
-    grddbvStoreWineTotalList->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     auto radio = [this](const char *name, const QString &caption) {
         auto *r = new QRadioButton(caption, this);
         r->setObjectName(QLatin1String(name));

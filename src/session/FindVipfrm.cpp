@@ -40,7 +40,6 @@ TfrmFindVip::TfrmFindVip(TSysset &sys, QWidget *parent)
     grdFindVip->setObjectName(QStringLiteral("grdFindVip"));
     grdFindVip->setModel(m_result);
     grdFindVip->setEmptyText(QStringLiteral("无转并房记录"));
-    grdFindVip->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     btnSelect = new QPushButton(QStringLiteral("&O.确定"), this);
     btnSelect->setObjectName(QStringLiteral("btnSelect"));
     btnReturn = new QPushButton(QStringLiteral("&C.取消"), this);

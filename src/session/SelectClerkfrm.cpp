@@ -123,7 +123,6 @@ void TfrmSelectClerk::LoadStaffList(const QList<int> &categories)
         grdReserveClerkList->setEmptyText(QStringLiteral("员工列表读取失败"));
         SayReadFailure(m_sys, QStringLiteral("员工列表"));
     }
-    grdReserveClerkList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     if (m_filter->rowCount() > 0)
         grdReserveClerkList->setCurrentIndex(m_filter->index(0, 0));
 }

@@ -4,6 +4,8 @@
 #include "ui/GridHeader.h"
 
 #include <QAbstractProxyModel>
+
+#include <algorithm>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -76,13 +78,16 @@ DataGrid::DataGrid(QWidget *parent)
     setAlternatingRowColors(true);
     verticalHeader()->setDefaultSectionSize(24);
     verticalHeader()->hide();
-    horizontalHeader()->setStretchLastSection(true);
     m_footer->hide();
     connect(this, &QAbstractItemView::doubleClicked, this, &DataGrid::rowActivated);
     auto repaintFooter = [this] { m_footer->update(); };
     connect(m_titles, &QHeaderView::sectionResized, m_footer, repaintFooter);
     connect(m_titles, &QHeaderView::sectionMoved, m_footer, repaintFooter);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, repaintFooter);
+    connect(m_titles, &QHeaderView::sectionResized, this, [this] {
+        if (!m_fitting)
+            m_widthsByHand = true;
+    });
 }
 
 DataGrid::~DataGrid()
@@ -178,7 +183,63 @@ void DataGrid::layoutFrozen()
 void DataGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
+    fitColumns();
     layoutFrozen();
+}
+
+namespace {
+
+// The columns that describe a line rather than count it: the drink, the
+// guest, a name; by field, or by title where the model names no field.
+bool descriptive(const QString &field, const QString &title)
+{
+    static const QStringList fields{QStringLiteral("FD_Name"),       QStringLiteral("SW_FoodName"),
+                                    QStringLiteral("SWM_GuestName"), QStringLiteral("SW_GuestName"),
+                                    QStringLiteral("GuestName"),     QStringLiteral("VCM_GuestName"),
+                                    QStringLiteral("C_Name"),        QStringLiteral("RD_Name")};
+    static const QStringList titles{QStringLiteral("存酒名称"), QStringLiteral("存酒项目"), QStringLiteral("兑换项目"),
+                                    QStringLiteral("酒水项目"), QStringLiteral("项目名称"), QStringLiteral("存酒人"),
+                                    QStringLiteral("客人"),     QStringLiteral("姓名")};
+    return field.isEmpty() ? titles.contains(title) : fields.contains(field, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void DataGrid::fitColumns()
+{
+    QHeaderView *header = horizontalHeader();
+    QAbstractItemModel *m = model();
+    // A screen that sizes its columns itself keeps its way.
+    if (!m || m_fitting || m_widthsByHand || m->columnCount() == 0
+        || header->sectionResizeMode(0) != QHeaderView::Interactive || header->stretchLastSection())
+        return;
+    m_fitting = true;
+    constexpr int most = 280;
+    const int n = m->columnCount();
+    QList<int> widths(n, 0);
+    int used = 0;
+    int spare = m_spare;
+    for (int c = 0; c < n; ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const QString footer = m->headerData(c, Qt::Horizontal, RecordModel::FooterRole).toString();
+        const int footerWidth = footer.isEmpty() ? 0 : fontMetrics().horizontalAdvance(footer) + 12;
+        widths[c] = qMin(most, std::max({sizeHintForColumn(c), header->sectionSizeHint(c), footerWidth}));
+        used += widths[c];
+        if (spare < 0
+            && descriptive(m->headerData(c, Qt::Horizontal, RecordModel::FieldRole).toString(),
+                           m->headerData(c, Qt::Horizontal).toString()))
+            spare = c;
+    }
+    if (spare < 0 || spare >= n || header->isSectionHidden(spare))
+        spare = header->logicalIndex(n - 1);
+    const int room = viewport()->width();
+    if (used < room && spare >= 0)
+        widths[spare] += room - used;
+    for (int c = 0; c < n; ++c)
+        if (!header->isSectionHidden(c))
+            header->resizeSection(c, widths[c]);
+    m_fitting = false;
 }
 
 QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
@@ -229,6 +290,7 @@ void DataGrid::modelShapeChanged()
         updateGeometries();
     }
     m_titles->updateGeometry();
+    fitColumns();
     m_footer->update();
     layoutFrozen();
 }

@@ -30,6 +30,17 @@ public:
     // reload puts the row back); the highlight still follows.
     void setCurrentQuietly(const QModelIndex &index);
 
+    // Columns take the width of their values and titles, up to a bound, and
+    // this column takes the width left over (-1: the drink's or the guest's
+    // column where there is one, else the last). Once staff drag a column
+    // the widths are theirs.
+    void setSpareColumn(int logical)
+    {
+        m_spare = logical;
+        fitColumns();
+    }
+    void fitColumns();
+
     GridHeader *titles() const { return m_titles; }
     // Keeps the first columns in place while the others scroll sideways.
     void setFrozenColumns(int count);
@@ -60,6 +71,9 @@ private:
     QWidget *m_footer;
     QTableView *m_frozen = nullptr;
     int m_frozenCount = 0;
+    int m_spare = -1;
+    bool m_fitting = false;
+    bool m_widthsByHand = false;
 };
 
 } // namespace sw

@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QtDebug>
 #include <QTest>
+#include <QHeaderView>
 #include <QWidget>
+
+#include "ui/DataGrid.h"
 
 namespace sw::test {
 
@@ -32,6 +35,24 @@ inline bool fitsTheBarScreen(QWidget &screen)
     if (size.width() > 1024 || size.height() > 768) {
         qWarning().noquote() << screen.objectName() << "opens at" << size.width() << "x" << size.height();
         return false;
+    }
+    // Every column shows its title and its values whole, up to the bound a
+    // grid puts on a column.
+    for (sw::DataGrid *grid : screen.findChildren<sw::DataGrid *>()) {
+        if (!grid->isVisible() || !grid->model())
+            continue;
+        QHeaderView *titles = grid->horizontalHeader();
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (titles->isSectionHidden(c))
+                continue;
+            const int need = qMin(280, qMax(static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(c), titles->sectionSizeHint(c)));
+            if (titles->sectionSize(c) < need) {
+                qWarning().noquote() << grid->objectName() << "column"
+                                     << grid->model()->headerData(c, Qt::Horizontal).toString() << "is"
+                                     << titles->sectionSize(c) << "wide, its values need" << need;
+                return false;
+            }
+        }
     }
     const QSize most = screen.maximumSize();
     if (most.width() <= size.width() && most.height() <= size.height()) {

@@ -7,6 +7,7 @@
 #include "support/PdfText.h"
 #include "support/XlsReadBack.h"
 
+#include <QHeaderView>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
@@ -51,6 +52,7 @@ private slots:
     void lastRowClearsTheFooter();
     void twoLevelTitles();
     void frozenColumnsStay();
+    void columnsTakeTheirValuesWidth();
     void exportWritesWhatIsShown();
     void exportReadsEveryPage();
     void print();
@@ -170,6 +172,38 @@ void TestGrid::frozenColumnsStay()
 
 // The group row, the captions, the rows in the order shown with numbers as
 // numbers, the footer; LibreOffice opens the file.
+// Each column is as wide as its values and title; the drink's column takes
+// what is left, and a column staff widened keeps its width.
+void TestGrid::columnsTakeTheirValuesWidth()
+{
+    RecordModel model({{QStringLiteral("SW_No"), QStringLiteral("酒号")},
+                       {QStringLiteral("FD_Name"), QStringLiteral("酒水")},
+                       {QStringLiteral("SW_EndDate"), QStringLiteral("到期日")},
+                       {QStringLiteral("SW_Quantity"), QStringLiteral("本次取")}});
+    model.setRows({{{"SW_No", "0000123"}, {"FD_Name", QStringLiteral("芝华士12年苏格兰威士忌")},
+                    {"SW_EndDate", "2027-03-14"}, {"SW_Quantity", 3}}});
+    DataGrid grid;
+    grid.resize(900, 300);
+    grid.setModel(&model);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QHeaderView *titles = grid.horizontalHeader();
+    int total = 0;
+    for (int c = 0; c < 4; ++c) {
+        QVERIFY2(titles->sectionSize(c) >= static_cast<QAbstractItemView &>(grid).sizeHintForColumn(c), qPrintable(QString::number(c)));
+        QVERIFY(titles->sectionSize(c) >= titles->sectionSizeHint(c));
+        total += titles->sectionSize(c);
+    }
+    QCOMPARE(total, grid.viewport()->width());
+    QVERIFY(titles->sectionSize(1) > titles->sectionSize(3) + 200); // the spare width went to the drink
+    QVERIFY(titles->sectionSize(3) < 150);
+
+    titles->resizeSection(3, 200);
+    grid.resize(1000, 300);
+    QCoreApplication::processEvents();
+    QCOMPARE(titles->sectionSize(3), 200);
+}
+
 void TestGrid::exportWritesWhatIsShown()
 {
     DataGrid grid;
