@@ -11,6 +11,7 @@
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "session/SelectClerkfrm.h"
 #include "ui/DataGrid.h"
+#include "ui/EnterWalk.h"
 #include "ui/ModalRunner.h"
 
 #include <QComboBox>
@@ -161,6 +162,8 @@ TfrmSmallResumeStoreWine::TfrmSmallResumeStoreWine(TSysset &sys, ModalRunner &ru
     connect(btnSelectClerk, &QPushButton::clicked, this, &TfrmSmallResumeStoreWine::pickClerk);
     connect(btnOk, &QPushButton::clicked, this, &TfrmSmallResumeStoreWine::confirm);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    new EnterWalk(this, {lkcbRoomNo, edtResumeClerk, edtResumeNote, edtContinueStoreQuantity, edtExchangeQuantity});
+    new EnterWalk(this, {edtExCount, edtExchangeQuantity});
 }
 
 TfrmSmallResumeStoreWine::~TfrmSmallResumeStoreWine() = default;

@@ -3,12 +3,12 @@
 #include "app/Sysset.h"
 #include "base/Prompter.h"
 #include "ui/DataGrid.h"
+#include "ui/EnterWalk.h"
 #include "ui/SmsReminderBoxes.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,9 +48,8 @@ TfrmSmallStoreWineXuCun::TfrmSmallStoreWineXuCun(TSysset &sys, QWidget *parent)
     cbReceiveHintMsgBeforeDays3 = sms.days3;
     nedtReceiveHintBeginTime = sms.beginHour;
     nedtReceiveHintEndTime = sms.endHour;
-    for (QWidget *w : std::initializer_list<QWidget *>{cbReceiveHintMsgBeforeDays7, cbReceiveHintMsgBeforeDays3,
-                                                       nedtReceiveHintBeginTime, nedtReceiveHintEndTime})
-        w->installEventFilter(this);
+    new EnterWalk(this, {cbReceiveHintMsgBeforeDays7, cbReceiveHintMsgBeforeDays3, nedtReceiveHintBeginTime,
+                         nedtReceiveHintEndTime, edtNote});
     grdDanJuMingXi = new DataGrid(this);
     grdDanJuMingXi->setObjectName(QStringLiteral("grdDanJuMingXi"));
     auto *btnSave = new QPushButton(QStringLiteral("&S保存"), this);
@@ -86,21 +85,6 @@ TfrmSmallStoreWineXuCun::TfrmSmallStoreWineXuCun(TSysset &sys, QWidget *parent)
 }
 
 TfrmSmallStoreWineXuCun::~TfrmSmallStoreWineXuCun() = default;
-
-bool TfrmSmallStoreWineXuCun::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == nedtReceiveHintEndTime)
-                edtNote->setFocus();
-            else
-                focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 bool TfrmSmallStoreWineXuCun::Load(const QString &oldCardNo, const QString &clerk, const QString &room,
                                    const QString &masterId, const QList<VisibleLine> &lines)

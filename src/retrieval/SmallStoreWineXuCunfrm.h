@@ -36,9 +36,6 @@ public:
 
     void save();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     TSysset &m_sys;
     std::unique_ptr<VisibleCardDeposit> m_service;

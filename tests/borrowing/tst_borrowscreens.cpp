@@ -10,6 +10,7 @@
 #include "reports/DefaultDesigns.h"
 #include "session/SelectAuthorizeClerkfrm.h"
 
+#include "support/EnterKeys.h"
 #include "support/PdfText.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
@@ -107,6 +108,7 @@ class TestBorrowScreens : public QObject
     Q_OBJECT
 
 private slots:
+    void rightsEnterWalk();
     void borrowOverTheDayLimit_data()
     {
         addEngineColumn();
@@ -199,7 +201,7 @@ void TestBorrowScreens::borrowOverTheDayLimit()
     QCOMPARE(t.slips->written().size(), 1);
     const QString slip = pdfText(t.slips->written().first());
     QVERIFY2(slip.contains(QStringLiteral("芝华士12年")), qPrintable(slip));
-    QVERIFY(fitsTheBarScreen(ledger));
+    QVERIFY(fitsTheBar(ledger));
     saveScreenshot(ledger, QStringLiteral("TfrmJieJiuDetail"));
 }
 
@@ -267,7 +269,7 @@ void TestBorrowScreens::returnAndCancel()
     auto *found = child<QAbstractItemView>(query, "grdDetail");
     QCOMPARE(found->model()->rowCount(), 1);
     QCOMPARE(found->model()->index(0, 11).data().toString(), QStringLiteral("王经理"));
-    QVERIFY(fitsTheBarScreen(query));
+    QVERIFY(fitsTheBar(query));
     saveScreenshot(query, QStringLiteral("TfrmJieJiuQueryDetail"));
 }
 
@@ -310,7 +312,7 @@ void TestBorrowScreens::cardWithoutRights()
     TfrmSelectJieJiuItem picker(t.sys);
     QCOMPARE(picker.foodNo(), QStringLiteral("10001"));
     QCOMPARE(child<QAbstractItemView>(picker, "grdItems")->model()->rowCount(), 1);
-    QVERIFY(fitsTheBarScreen(picker));
+    QVERIFY(fitsTheBar(picker));
     saveScreenshot(picker, QStringLiteral("TfrmSelectJieJiuItem"));
 }
 
@@ -345,7 +347,7 @@ void TestBorrowScreens::rightsByTypedName()
     emit byWho->lineEdit()->editingFinished();
     click(screen, "btnQuery");
     QCOMPARE(grid->model()->rowCount(), 1);
-    QVERIFY(fitsTheBarScreen(screen));
+    QVERIFY(fitsTheBar(screen));
     saveScreenshot(screen, QStringLiteral("TfrmJieJiuRights"));
     click(screen, "btnDelete");
     QCOMPARE(t.prompter.texts().last(), QStringLiteral("是否确认删除员工:杨帆,酒水类别:洋酒类的借酒权限设置!"));
@@ -385,8 +387,22 @@ void TestBorrowScreens::categoryScreen()
     click(screen, "btnSave");
     QCOMPARE(categories->model()->rowCount(), 2);
     QCOMPARE(t.db.count(QStringLiteral("StoreWineJieJiuLeiBie"), QStringLiteral("SWJJLB_Name='啤酒类'")), 1);
-    QVERIFY(fitsTheBarScreen(screen));
+    QVERIFY(fitsTheBar(screen));
     saveScreenshot(screen, QStringLiteral("TfrmJieJiuDetailSet"));
+}
+
+// Staff, category, day limit, month limit, with Enter alone; the query's
+// category leads to the day limit too.
+void TestBorrowScreens::rightsEnterWalk()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    TestModalRunner runner;
+    TfrmJieJiuRights screen(t.sys, runner);
+    click(screen, "btnAdd");
+    QCOMPARE(walkWithEnter(screen, screen.findChild<QWidget *>(QStringLiteral("lkcbClerkList")), 3),
+             (QStringList{"cbJieJiuLeiBie", "edtDayQuantity", "edtMonthQuantity"}));
+    QVERIFY(runner.opened().isEmpty());
 }
 
 QTEST_MAIN(TestBorrowScreens)

@@ -139,7 +139,7 @@ void TestCardEditor::memberByNumberAndBySwipe()
     QCOMPARE(name->text(), QStringLiteral("孙先生"));
     QCOMPARE(chip->text(), QStringLiteral("0003101001"));
     QCOMPARE(member->text(), QStringLiteral("88001"));
-    QVERIFY(fitsTheBarScreen(editor));
+    QVERIFY(fitsTheBar(editor));
     saveScreenshot(editor, QStringLiteral("TfrmStoreWineMain"));
 
     // A typed number that is no member's drops the member, keeps the guest.

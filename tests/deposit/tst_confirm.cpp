@@ -343,7 +343,7 @@ void TestConfirm::screenShowsThePhotoAndWantsTheDepositor()
     QCOMPARE(t.prompter.texts().last(), QStringLiteral("必须存酒人自己来刷卡确认!"));
     QCOMPARE(t.db.count(QStringLiteral("StoredWine")), 0);
     QVERIFY(screen.acceptCard(QStringLiteral("S-2")));
-    QVERIFY(fitsTheBarScreen(screen));
+    QVERIFY(fitsTheBar(screen));
     saveScreenshot(screen, QStringLiteral("TfrmSaveStoreWineTmp"));
     QTest::mouseClick(ok, Qt::LeftButton);
     QCOMPARE(screen.result(), int(QDialog::Accepted));

@@ -128,7 +128,7 @@ void TestDepositEntry::twoLinesOneSave()
     QVERIFY(t.db.db().exec(QStringLiteral("DELETE FROM StoredWine")));
     typeLine(screen, QStringLiteral("0000102"), QStringLiteral("lf"), true, 0, 0.5); // by input code
     QCOMPARE(t.db.count(QStringLiteral("StoredWine")), 0); // nothing before the final save
-    QVERIFY(fitsTheBarScreen(screen));
+    QVERIFY(fitsTheBar(screen));
     saveScreenshot(screen, QStringLiteral("TfrmSaveStoreWine"));
 
     t.prompter.clear();

@@ -67,7 +67,7 @@ void TestTypes::categories()
     box->setText(QStringLiteral("会员卡存酒"));
     click("btnSave");
     QCOMPARE(names(screen), (QStringList{"普通存酒", "会员卡存酒"}));
-    QVERIFY(fitsTheBarScreen(screen));
+    QVERIFY(fitsTheBar(screen));
     saveScreenshot(screen, QStringLiteral("TfrmStoreWineType"));
 
     // A category a card uses stays.

@@ -63,6 +63,7 @@ class TestVisibleDeposit : public QObject
     Q_OBJECT
 
 private slots:
+    void enterWalksTheContinuedCard();
     void lineRules_data();
     void lineRules();
     void saveProblems_data();
@@ -194,7 +195,7 @@ void TestVisibleDeposit::depositOnACard()
     screen.findChild<QDoubleSpinBox *>(QStringLiteral("nedtSpareQuantity"))->setValue(0.5);
     screen.saveLine();
     QVERIFY2(t.prompter.texts().isEmpty(), qPrintable(t.prompter.texts().join(u'|')));
-    QVERIFY(fitsTheBarScreen(screen));
+    QVERIFY(fitsTheBar(screen));
     saveScreenshot(screen, QStringLiteral("TfrmSmallStoreWineIn"));
     t.prompter.answer(AnswerNo);
     t.prompter.answer(AnswerNo);
@@ -279,7 +280,7 @@ void TestVisibleDeposit::continuedStorage()
     TfrmSmallStoreWineXuCun screen(t.sys);
     QVERIFY(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QStringLiteral("V01"), QStringLiteral("77"),
                         continued()));
-    QVERIFY(fitsTheBarScreen(screen));
+    QVERIFY(fitsTheBar(screen));
     saveScreenshot(screen, QStringLiteral("TfrmSmallStoreWineXuCun"));
     screen.findChild<QCheckBox *>(QStringLiteral("cbReceiveHintMsgBeforeDays3"))->setChecked(true);
     screen.save();
@@ -333,6 +334,20 @@ void TestVisibleDeposit::enterWalksTheEntry()
     QVERIFY(runner.opened().isEmpty()); // no picker
     QCOMPARE(walkWithEnter(screen, screen.findChild<QLineEdit *>(QStringLiteral("edtVipCardNo")), 1),
              QStringList{QStringLiteral("edtGuestName")});
+}
+
+// The continued card's reminder boxes and note, with Enter alone.
+void TestVisibleDeposit::enterWalksTheContinuedCard()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t.db));
+    t.sys.cardNoAutoMode = 1;
+    TfrmSmallStoreWineXuCun screen(t.sys);
+    QVERIFY(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QStringLiteral("V01"), QStringLiteral("77"),
+                        continued()));
+    QCOMPARE(walkWithEnter(screen, screen.findChild<QWidget *>(QStringLiteral("cbReceiveHintMsgBeforeDays7")), 4),
+             (QStringList{"cbReceiveHintMsgBeforeDays3", "nedtReceiveHintBeginTime", "nedtReceiveHintEndTime",
+                          "edtNote"}));
 }
 
 QTEST_MAIN(TestVisibleDeposit)

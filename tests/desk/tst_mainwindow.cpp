@@ -290,7 +290,7 @@ void TestMainWindow::statusBar()
     runner.setHandler(loginAs(0, QStringLiteral("1")));
     TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
     QVERIFY(main.StartSession());
-    QVERIFY(fitsTheBarScreen(main));
+    QVERIFY(fitsTheBar(main));
     auto panel = [&](int i) { return main.findChild<QLabel *>(QStringLiteral("statPanel%1").arg(i))->text(); };
     QCOMPARE(panel(2), QStringLiteral("读卡器:异常")); // no reader here
     QCOMPARE(panel(3), QStringLiteral("操作员:管理员"));

@@ -123,9 +123,10 @@ void keepOneBack(QDialog &d, bool screenshot)
     child<QSpinBox>(d, "edtContinueStoreQuantity")->setValue(1);
     child<QLineEdit>(d, "edtStoreWineNo")->setText(QStringLiteral("0000099"));
     QTest::mouseClick(child<QPushButton>(d, "btnBaoCunMingxi"), Qt::LeftButton);
-    if (screenshot)
+    if (screenshot) {
         SW_CHECK_FITS(d);
         saveScreenshot(d, QStringLiteral("TfrmResumeStoreWine"));
+    }
     QTest::mouseClick(child<QPushButton>(d, "btnOk"), Qt::LeftButton);
 }
 
@@ -226,7 +227,7 @@ void TestRegister::openACardAndDepositTwoLines()
     QCOMPARE(t.slips->written().size(), 1);
     const QString slip = pdfText(t.slips->written().first());
     QVERIFY2(slip.contains(QStringLiteral("拉菲传奇")) && slip.contains(QStringLiteral("吴先生")), qPrintable(slip));
-    QVERIFY(fitsTheBarScreen(desk));
+    QVERIFY(fitsTheBar(desk));
     saveScreenshot(desk, QStringLiteral("TfrmStoreWineIn"));
 
     // A card with lines cannot be deleted.
@@ -645,7 +646,7 @@ void TestRegister::cardViews()
     QCOMPARE(child<QLineEdit>(view, "edtState")->text(), QStringLiteral("取消"));
     QCOMPARE(child<QLineEdit>(view, "edtCancelTime")->text(), QStringLiteral("2026-12-13 21:05"));
     QCOMPARE(child<QAbstractItemView>(view, "grdDanJuMingXi")->model()->rowCount(), 3);
-    QVERIFY(fitsTheBarScreen(view));
+    QVERIFY(fitsTheBar(view));
     saveScreenshot(view, QStringLiteral("TfrmSmallStoreWineView"));
 }
 

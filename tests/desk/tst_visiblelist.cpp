@@ -2,6 +2,7 @@
 #include "desk/SmallStoreWineListfrm.h"
 #include "desk/VisibleCardList.h"
 
+#include "support/EnterKeys.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
@@ -80,6 +81,7 @@ class TestVisibleList : public QObject
     Q_OBJECT
 
 private slots:
+    void enterWalksTheSearch();
     void cards_data()
     {
         addEngineColumn();
@@ -314,7 +316,7 @@ void TestVisibleList::screen()
     auto *expiry = screen.findChild<QPushButton *>(QStringLiteral("btnModifyEndDate"));
     QVERIFY(resume->isEnabled());
     QVERIFY(!expiry->isEnabled()); // no right to change it
-    QVERIFY(fitsTheBarScreen(screen));
+    QVERIFY(fitsTheBar(screen));
     saveScreenshot(screen, QStringLiteral("TfrmSmallStoreWineList"));
     screen.findChild<QCheckBox *>(QStringLiteral("cbIfShowAll"))->setChecked(true);
     QVERIFY(screen.moveToCard(QStringLiteral("0000002")));
@@ -330,6 +332,22 @@ void TestVisibleList::screen()
     screen.retrieveWithoutCard(); // an opened bottle of bar 02
     QCOMPARE(opened.size(), 2);
     QCOMPARE(t.prompter.texts().last(), QStringLiteral("存酒项目:芝华士12年为开瓶的存酒,不允许跨吧台取!"));
+}
+
+// Enter alone walks the search boxes in the bar's order and ends in the
+// list; an empty bar code and the phone lead back into the walk.
+void TestVisibleList::enterWalksTheSearch()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t.db));
+    t.sys.storeWineMode = 1;
+    TestModalRunner runner;
+    TfrmSmallStoreWineList screen(t.sys, runner);
+    QCOMPARE(walkWithEnter(screen, screen.findChild<QLineEdit *>(QStringLiteral("edtGuestName")), 4),
+             (QStringList{"edtNo", "edtOldNo", "edtVipCardNo", "grddbvStoreWineMainList"}));
+    QCOMPARE(walkWithEnter(screen, screen.findChild<QLineEdit *>(QStringLiteral("edtTiaoXingMa")), 2),
+             (QStringList{"edtMobileNo", "edtGuestName"}));
+    QVERIFY(runner.opened().isEmpty());
 }
 
 QTEST_MAIN(TestVisibleList)

@@ -195,7 +195,7 @@ void TestDashboard::screen()
     QCOMPARE(panel.chtDays->chart()->series().size(), 2);
     QVERIFY(panel.reload(kToday)); // a refresh replaces, never adds
     QCOMPARE(panel.chtDays->chart()->series().size(), 2);
-    QVERIFY(fitsTheBarScreen(panel));
+    QVERIFY(fitsTheBar(panel));
     saveScreenshot(panel, QStringLiteral("TfrmStockDashboard"));
 }
 

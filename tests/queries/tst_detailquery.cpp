@@ -233,7 +233,7 @@ void TestDetailQuery::screen()
     QVERIFY(venue(t));
     TestModalRunner runner;
     TfrmQueryStoreWineDetail screen(t.sys, runner);
-    QVERIFY(fitsTheBarScreen(screen));
+    QVERIFY(fitsTheBar(screen));
     auto *grid = screen.findChild<QAbstractItemView *>(QStringLiteral("grdDetail"));
     QCOMPARE(grid->model()->rowCount(), 6);
     QCOMPARE(grid->model()->index(0, 6).data().toString(), QStringLiteral("2.0"));

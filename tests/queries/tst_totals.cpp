@@ -371,7 +371,7 @@ void TestTotals::screen()
     QVERIFY(randomHistory(t.db, 300, 7));
     TestModalRunner runner;
     TfrmQueryStoreWineTotal screen(t.sys, runner);
-    QVERIFY(fitsTheBarScreen(screen));
+    QVERIFY(fitsTheBar(screen));
     screen.findChild<QDateEdit *>(QStringLiteral("dtBeginDate"))->setDate(QDate(2026, 11, 1));
     screen.Query();
     auto *grid = screen.findChild<QTableView *>(QStringLiteral("grdTotals"));

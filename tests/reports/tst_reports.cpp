@@ -363,7 +363,7 @@ void TestReports::printReportScreen()
     t.sys.operatorName = QStringLiteral("管理员");
     TestModalRunner runner;
     TfrmNPrintReport screen(t.sys, runner, QStringLiteral("17"));
-    QVERIFY(fitsTheBarScreen(screen));
+    QVERIFY(fitsTheBar(screen));
     auto *grid = screen.findChild<QAbstractItemView *>(QStringLiteral("grdReports"));
     QStringList names;
     for (int r = 0; r < grid->model()->rowCount(); ++r)

@@ -200,7 +200,7 @@ void TestConfiscation::screenConfiscatesTheTicked()
     QCOMPARE(first.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QVERIFY(grid->model()->setData(first, Qt::Unchecked, Qt::CheckStateRole));
     const QString kept = grid->model()->index(0, 1).data().toString();
-    QVERIFY(fitsTheBarScreen(screen));
+    QVERIFY(fitsTheBar(screen));
     saveScreenshot(screen, QStringLiteral("TfrmTurnedStoreWine"));
     QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("btnTurned")), Qt::LeftButton);
     QCOMPARE(t.prompter.texts(), (QStringList{"是否确认将选中的过期存酒充公?", "存酒充公完成!"}));
@@ -220,7 +220,7 @@ void TestConfiscation::historyExports()
     auto *lines = history.findChild<QAbstractItemView *>(QStringLiteral("grdDetail"));
     QCOMPARE(dates->model()->rowCount(), 1);
     QCOMPARE(lines->model()->rowCount(), 1);
-    QVERIFY(fitsTheBarScreen(history));
+    QVERIFY(fitsTheBar(history));
     saveScreenshot(history, QStringLiteral("TfrmQueryTurnedStoreWine"));
     const QString path = t.db.dir() + QStringLiteral("/充公");
     QString error;

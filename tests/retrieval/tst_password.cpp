@@ -148,7 +148,7 @@ void TestPassword::resendReplacesThePassword()
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
     box->setText(second);
-    QVERIFY(fitsTheBarScreen(dialog));
+    QVERIFY(fitsTheBar(dialog));
     saveScreenshot(dialog, QStringLiteral("TfrmResumePassWord"));
     QTest::mouseClick(ok, Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));

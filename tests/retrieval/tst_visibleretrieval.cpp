@@ -4,6 +4,7 @@
 #include "storedwine/CardHandOut.h"
 #include "session/MemberLookup.h"
 
+#include "support/EnterKeys.h"
 #include "support/CountingCardPrinter.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
@@ -109,9 +110,10 @@ int retrieveOnScreen(TestSysset &t, int kept, int colas, bool continuedSaves, co
         return -1;
     screen.setCounts(0, kept, 1);
     screen.addDrink(QStringLiteral("30001"), colas);
-    if (!screenshot.isEmpty())
+    if (!screenshot.isEmpty()) {
         SW_CHECK_FITS(screen);
         saveScreenshot(screen, screenshot);
+    }
     screen.confirm();
     return screen.result();
 }
@@ -131,6 +133,7 @@ class TestVisibleRetrieval : public QObject
     Q_OBJECT
 
 private slots:
+    void enterWalksTheRetrieval();
     void wholePrice_data();
     void wholePrice();
     void schemes_data();
@@ -460,6 +463,24 @@ void TestVisibleRetrieval::cardChangedAfterCommit()
         QCOMPARE(printer.prints, 1);
         QVERIFY(printer.face(printer.serial).trimmed().isEmpty());
     }
+}
+
+// Enter alone walks room, staff, note and the counts; the drink's count
+// leads to the line's exchange count. No picker opens on the way.
+void TestVisibleRetrieval::enterWalksTheRetrieval()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t.db));
+    t.sys.visibleCardPrinter = 2;
+    TestModalRunner runner;
+    NoHttp http;
+    TfrmSmallResumeStoreWine screen(t.sys, runner, http);
+    QVERIFY(screen.Load(QStringLiteral("0000501")));
+    QCOMPARE(walkWithEnter(screen, screen.findChild<QWidget *>(QStringLiteral("lkcbRoomNo")), 4),
+             (QStringList{"edtResumeClerk", "edtResumeNote", "edtContinueStoreQuantity", "edtExchangeQuantity"}));
+    QCOMPARE(walkWithEnter(screen, screen.findChild<QWidget *>(QStringLiteral("edtExCount")), 1),
+             QStringList{QStringLiteral("edtExchangeQuantity")});
+    QVERIFY(runner.opened().isEmpty());
 }
 
 QTEST_MAIN(TestVisibleRetrieval)

@@ -3,6 +3,7 @@
 #include "session/SelectClerkfrm.h"
 #include "session/StaffDirectory.h"
 
+#include "support/EnterKeys.h"
 #include "support/TestModalRunner.h"
 #include "support/Screenshot.h"
 #include "support/TestSysset.h"
@@ -78,6 +79,7 @@ class TestAuthorize : public QObject
     Q_OBJECT
 
 private slots:
+    void pickerEnterWalk();
     void kinds_data();
     void kinds();
     void chosenManagerWinsOverTheCard();
@@ -186,7 +188,7 @@ void TestAuthorize::dialogTakesASwipedCard()
     TestModalRunner runner;
     TfrmSelectAuthorizeClerk dialog(t.sys, runner, {25, QStringLiteral(" 房台:V01"), {}, QStringLiteral("V01"), 0},
                                     QStringLiteral("BAR-PC1"));
-    QVERIFY(fitsTheBarScreen(dialog));
+    QVERIFY(fitsTheBar(dialog));
     auto *card = dialog.findChild<QLineEdit *>(QStringLiteral("edtPassWord"));
     auto *manager = dialog.findChild<QLineEdit *>(QStringLiteral("edtAuthorizeClerk"));
     QVERIFY(dialog.acceptCard(QStringLiteral("0003101001")));
@@ -222,7 +224,7 @@ void TestAuthorize::pickerTreeAndFilters()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     TfrmSelectClerk picker(t.sys);
-    QVERIFY(fitsTheBarScreen(picker));
+    QVERIFY(fitsTheBar(picker));
     picker.LoadStaffList();
     auto *tree = picker.findChild<QTreeView *>(QStringLiteral("tvBuMen"));
     QCOMPARE(depth(tree->model()), 6); // the root and five levels of departments
@@ -269,6 +271,17 @@ void TestAuthorize::pickerLettersKeepTheFocus()
     QTest::mouseClick(picker.findChild<QPushButton *>(QStringLiteral("btnDelete")), Qt::LeftButton);
     QCOMPARE(alias->text(), QStringLiteral("Z"));
     QVERIFY(!picker.findChild<QPushButton *>(QStringLiteral("btnLetterI")));
+}
+
+// The name box, the alias box, then the list, with Enter alone.
+void TestAuthorize::pickerEnterWalk()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    TfrmSelectClerk picker(t.sys);
+    picker.LoadStaffList();
+    QCOMPARE(walkWithEnter(picker, picker.findChild<QWidget *>(QStringLiteral("edtInputCode")), 2),
+             (QStringList{"edtYiMingPinYin", "grdReserveClerkList"}));
 }
 
 QTEST_MAIN(TestAuthorize)

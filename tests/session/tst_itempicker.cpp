@@ -1,5 +1,6 @@
 #include "session/SelectStoreWineItemfrm.h"
 
+#include "support/EnterKeys.h"
 #include "support/Screenshot.h"
 #include "support/TestSysset.h"
 
@@ -50,6 +51,7 @@ class TestItemPicker : public QObject
     Q_OBJECT
 
 private slots:
+    void enterInTheListMovesToChoose();
     void picksByCategory_data()
     {
         addEngineColumn();
@@ -80,8 +82,19 @@ void TestItemPicker::picksByCategory()
     QCOMPARE(column(items, 1), QStringList{"百威啤酒"});
     categories->setCurrentIndex(categories->model()->index(0, 0));
     QCOMPARE(column(items, 1), (QStringList{"芝华士12年", "拉菲传奇"}));
-    QVERIFY(fitsTheBarScreen(picker));
+    QVERIFY(fitsTheBar(picker));
     saveScreenshot(picker, QStringLiteral("TfrmSelectStoreWineItem"));
+}
+
+// Enter in the item list moves to 选择 and chooses nothing yet.
+void TestItemPicker::enterInTheListMovesToChoose()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(menu(t));
+    TfrmSelectStoreWineItem picker(t.sys);
+    QCOMPARE(walkWithEnter(picker, picker.findChild<QWidget *>(QStringLiteral("grdItems")), 1),
+             QStringList{QStringLiteral("btnSelect")});
+    QVERIFY(picker.isVisible());
 }
 
 QTEST_MAIN(TestItemPicker)

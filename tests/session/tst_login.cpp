@@ -2,6 +2,7 @@
 #include "session/ChangePassfrm.h"
 #include "session/Loginfrm.h"
 
+#include "support/EnterKeys.h"
 #include "support/Screenshot.h"
 #include "support/TestSysset.h"
 
@@ -51,6 +52,7 @@ class TestLogin : public QObject
     Q_OBJECT
 
 private slots:
+    void enterWalksThePasswordChange();
     void barOfThisPcIsFixed_data()
     {
         addEngineColumn();
@@ -114,7 +116,7 @@ void TestLogin::passwords()
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
     TfrmLogin login(t.sys, QStringLiteral("BAR-PC1"));
-    QVERIFY(fitsTheBarScreen(login));
+    QVERIFY(fitsTheBar(login));
     child<QComboBox>(login, "cbOperater")->setCurrentIndex(operatorIndex);
     auto *password = child<QLineEdit>(login, "edtPassWord");
     QTest::keyClicks(password, typed);
@@ -238,7 +240,7 @@ void TestLogin::changePassword()
                           {"SWO_IfUsed", 1},
                           {"SWO_PassWord", EncodePassword(QStringLiteral("1234"))}}}));
     TfrmChangePass dialog(t.sys);
-    QVERIFY(fitsTheBarScreen(dialog));
+    QVERIFY(fitsTheBar(dialog));
     QTest::keyClicks(child<QLineEdit>(dialog, "edtOldPassWord"), oldPw);
     QTest::keyClicks(child<QLineEdit>(dialog, "edtNewPassWord"), newPw);
     QTest::keyClicks(child<QLineEdit>(dialog, "edtRetryNewPassWord"), again);
@@ -249,6 +251,15 @@ void TestLogin::changePassword()
         QVERIFY(cipher.isNull());
     else
         QCOMPARE(DecodePassword(cipher.toString()), stored.toString());
+}
+
+// The old password, the new one, the new one again, with Enter alone.
+void TestLogin::enterWalksThePasswordChange()
+{
+    TestSysset t(Engine::Sqlite);
+    TfrmChangePass dialog(t.sys);
+    QCOMPARE(walkWithEnter(dialog, dialog.findChild<QWidget *>(QStringLiteral("edtOldPassWord")), 2),
+             (QStringList{"edtNewPassWord", "edtRetryNewPassWord"}));
 }
 
 QTEST_MAIN(TestLogin)

@@ -1,6 +1,7 @@
 #include "session/FindVipfrm.h"
 #include "session/MemberLookup.h"
 
+#include "support/EnterKeys.h"
 #include "support/Screenshot.h"
 #include "support/TestSysset.h"
 
@@ -72,6 +73,7 @@ class TestMember : public QObject
     Q_OBJECT
 
 private slots:
+    void enterWalksTheSearch();
     void search_data();
     void search();
     void centreUnreachable();
@@ -125,7 +127,7 @@ void TestMember::search()
     SW_ENGINE_SYS(t);
     QVERIFY(members(t));
     TfrmFindVip dialog(t.sys);
-    QVERIFY(fitsTheBarScreen(dialog));
+    QVERIFY(fitsTheBar(dialog));
     // Chinese cannot be typed key by key in a test; the boxes take it whole.
     dialog.findChild<QLineEdit *>(QStringLiteral("edtGuestName"))->setText(name);
     dialog.findChild<QLineEdit *>(QStringLiteral("edtCardNo"))->setText(card);
@@ -255,6 +257,16 @@ void TestMember::extensionThroughARealService()
     // The guest's id reaches the service whole, not split at '&' or '+'.
     QCOMPARE(seenOpenId, QStringLiteral("o-user&x=1 +"));
     QCOMPARE(seenCsId, QStringLiteral("XH 01"));
+}
+
+// Name, card number, mobile, then the query button, with Enter alone.
+void TestMember::enterWalksTheSearch()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(members(t));
+    TfrmFindVip dialog(t.sys);
+    QCOMPARE(walkWithEnter(dialog, dialog.findChild<QWidget *>(QStringLiteral("edtGuestName")), 3),
+             (QStringList{"edtCardNo", "edtMobileNo", "btnQuery"}));
 }
 
 QTEST_MAIN(TestMember)

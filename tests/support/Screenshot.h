@@ -4,6 +4,7 @@
 #include <QtDebug>
 #include <QTest>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QWidget>
 
 #include "ui/DataGrid.h"
@@ -25,9 +26,11 @@ inline void saveScreenshot(QWidget &screen, const QString &name)
     screen.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
-// The bar's screen: every window fits it as it opens, its layout's least
-// size included, and can be made larger.
-inline bool fitsTheBarScreen(QWidget &screen)
+// What the bar needs of every window: it fits the bar's 1024x768 screen as
+// it opens, its layout's least size included, and can be made larger; every
+// grid column shows its title and values whole; and no picker button ("...")
+// takes the Enter that should move to the next box.
+inline bool fitsTheBar(QWidget &screen)
 {
     screen.show();
     QCoreApplication::processEvents();
@@ -54,6 +57,13 @@ inline bool fitsTheBarScreen(QWidget &screen)
             }
         }
     }
+    for (QPushButton *button : screen.findChildren<QPushButton *>()) {
+        const QString text = button->text();
+        if ((text == QStringLiteral("...") || text == QStringLiteral("…")) && (button->isDefault() || button->autoDefault())) {
+            qWarning().noquote() << button->objectName() << "takes Enter";
+            return false;
+        }
+    }
     const QSize most = screen.maximumSize();
     if (most.width() <= size.width() && most.height() <= size.height()) {
         qWarning().noquote() << screen.objectName() << "cannot be resized";
@@ -67,4 +77,4 @@ inline bool fitsTheBarScreen(QWidget &screen)
 // For a dialog checked inside a handler that must still return its result:
 // a window too large fails the test without leaving the handler.
 #define SW_CHECK_FITS(screen)                                                                                          \
-    QTest::qVerify(sw::test::fitsTheBarScreen(screen), "fitsTheBarScreen(" #screen ")", "", __FILE__, __LINE__)
+    QTest::qVerify(sw::test::fitsTheBar(screen), "fitsTheBar(" #screen ")", "", __FILE__, __LINE__)
