@@ -19,9 +19,6 @@ GO
 IF COL_LENGTH(N'OK_SysPara', N'SP_Value') IS NULL
 ALTER TABLE OK_SysPara ADD SP_Value NVARCHAR(500);
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_OK_SysPara_SP_Name' AND object_id = OBJECT_ID(N'OK_SysPara'))
-CREATE INDEX ix_OK_SysPara_SP_Name ON OK_SysPara (SP_Name);
-GO
 IF OBJECT_ID(N'Sys_SysInfo', N'U') IS NULL
 CREATE TABLE Sys_SysInfo (
     SI_BranchNo NVARCHAR(20),
@@ -125,12 +122,6 @@ ALTER TABLE RS_DangAn ADD DA_YuanGongFenLei INT DEFAULT 0;
 GO
 IF COL_LENGTH(N'RS_DangAn', N'DA_LianXiDianHua') IS NULL
 ALTER TABLE RS_DangAn ADD DA_LianXiDianHua NVARCHAR(25);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_RS_DangAn_DA_CardID' AND object_id = OBJECT_ID(N'RS_DangAn'))
-CREATE INDEX ix_RS_DangAn_DA_CardID ON RS_DangAn (DA_CardID);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_RS_DangAn_DA_BuMenBianHao' AND object_id = OBJECT_ID(N'RS_DangAn'))
-CREATE INDEX ix_RS_DangAn_DA_BuMenBianHao ON RS_DangAn (DA_BuMenBianHao);
 GO
 IF OBJECT_ID(N'Clerk', N'U') IS NULL
 CREATE TABLE Clerk (
@@ -272,9 +263,6 @@ GO
 IF COL_LENGTH(N'Clerk', N'C_HasRights_ResumeWineNoPass') IS NULL
 ALTER TABLE Clerk ADD C_HasRights_ResumeWineNoPass INT NOT NULL DEFAULT 0;
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_Clerk_C_CardNo' AND object_id = OBJECT_ID(N'Clerk'))
-CREATE INDEX ix_Clerk_C_CardNo ON Clerk (C_CardNo);
-GO
 IF OBJECT_ID(N'StoreWineOperater', N'U') IS NULL
 CREATE TABLE StoreWineOperater (
     SWO_No NVARCHAR(20) PRIMARY KEY,
@@ -395,9 +383,6 @@ GO
 IF COL_LENGTH(N'AuthorizeLog', N'AL_Description') IS NULL
 ALTER TABLE AuthorizeLog ADD AL_Description NVARCHAR(1000);
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_AuthorizeLog_AL_SysDate' AND object_id = OBJECT_ID(N'AuthorizeLog'))
-CREATE INDEX ix_AuthorizeLog_AL_SysDate ON AuthorizeLog (AL_SysDate);
-GO
 IF OBJECT_ID(N'FoodType', N'U') IS NULL
 CREATE TABLE FoodType (
     FT_No NVARCHAR(10) PRIMARY KEY,
@@ -477,12 +462,6 @@ ALTER TABLE Food ADD FD_CanResumeDefferentPrintNo INT NOT NULL DEFAULT 0;
 GO
 IF COL_LENGTH(N'Food', N'FD_ExchangeForStoreWine') IS NULL
 ALTER TABLE Food ADD FD_ExchangeForStoreWine INT NOT NULL DEFAULT 0;
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_Food_FT_No' AND object_id = OBJECT_ID(N'Food'))
-CREATE INDEX ix_Food_FT_No ON Food (FT_No);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_Food_FD_InputCode' AND object_id = OBJECT_ID(N'Food'))
-CREATE INDEX ix_Food_FD_InputCode ON Food (FD_InputCode);
 GO
 IF OBJECT_ID(N'PrintFoodSet', N'U') IS NULL
 CREATE TABLE PrintFoodSet (
@@ -575,9 +554,6 @@ ALTER TABLE Master ADD MT_CancelCheckOutFlag INT NOT NULL DEFAULT 0;
 GO
 IF COL_LENGTH(N'Master', N'MT_CancelCheckOutTimes') IS NULL
 ALTER TABLE Master ADD MT_CancelCheckOutTimes INT DEFAULT 0;
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_Master_R_No_MT_State' AND object_id = OBJECT_ID(N'Master'))
-CREATE INDEX ix_Master_R_No_MT_State ON Master (R_No, MT_State);
 GO
 IF OBJECT_ID(N'Folio', N'U') IS NULL
 CREATE TABLE Folio (
@@ -731,9 +707,6 @@ GO
 IF COL_LENGTH(N'Folio', N'F_SWM_No') IS NULL
 ALTER TABLE Folio ADD F_SWM_No NVARCHAR(12);
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_Folio_MT_ID' AND object_id = OBJECT_ID(N'Folio'))
-CREATE INDEX ix_Folio_MT_ID ON Folio (MT_ID);
-GO
 IF OBJECT_ID(N'VipCardType', N'U') IS NULL
 CREATE TABLE VipCardType (
     VCT_No NVARCHAR(10) PRIMARY KEY,
@@ -789,15 +762,6 @@ ALTER TABLE VIPCardMaster ADD VCM_IfWriteOff INT NOT NULL DEFAULT 0;
 GO
 IF COL_LENGTH(N'VIPCardMaster', N'VCT_No') IS NULL
 ALTER TABLE VIPCardMaster ADD VCT_No NVARCHAR(10);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_VIPCardMaster_VCM_CardNo' AND object_id = OBJECT_ID(N'VIPCardMaster'))
-CREATE INDEX ix_VIPCardMaster_VCM_CardNo ON VIPCardMaster (VCM_CardNo);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_VIPCardMaster_VCM_CardID' AND object_id = OBJECT_ID(N'VIPCardMaster'))
-CREATE INDEX ix_VIPCardMaster_VCM_CardID ON VIPCardMaster (VCM_CardID);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_VIPCardMaster_VCM_MobileNo' AND object_id = OBJECT_ID(N'VIPCardMaster'))
-CREATE INDEX ix_VIPCardMaster_VCM_MobileNo ON VIPCardMaster (VCM_MobileNo);
 GO
 IF OBJECT_ID(N'MobileMsgSet', N'U') IS NULL
 CREATE TABLE MobileMsgSet (
@@ -859,8 +823,13 @@ GO
 IF COL_LENGTH(N'MobileMsgs', N'MM_DA_ID') IS NULL
 ALTER TABLE MobileMsgs ADD MM_DA_ID NVARCHAR(20);
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_MobileMsgs_MM_IfSended' AND object_id = OBJECT_ID(N'MobileMsgs'))
-CREATE INDEX ix_MobileMsgs_MM_IfSended ON MobileMsgs (MM_IfSended);
+IF OBJECT_ID(N'StoreWineSchemaVersion', N'U') IS NULL
+CREATE TABLE StoreWineSchemaVersion (
+    SV_Version INT NOT NULL
+);
+GO
+IF COL_LENGTH(N'StoreWineSchemaVersion', N'SV_Version') IS NULL
+ALTER TABLE StoreWineSchemaVersion ADD SV_Version INT;
 GO
 IF OBJECT_ID(N'StoredWineReminder', N'U') IS NULL
 CREATE TABLE StoredWineReminder (
@@ -885,14 +854,6 @@ ALTER TABLE StoredWineReminder ADD SWR_DateTime DATETIME;
 GO
 IF COL_LENGTH(N'StoredWineReminder', N'SWR_MobileNo') IS NULL
 ALTER TABLE StoredWineReminder ADD SWR_MobileNo NVARCHAR(25);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ux_StoredWineReminder' AND object_id = OBJECT_ID(N'StoredWineReminder'))
-BEGIN
-    IF EXISTS (SELECT 1 FROM StoredWineReminder GROUP BY SW_ID, SWR_Days HAVING COUNT(*) > 1)
-        PRINT N'ux_StoredWineReminder not created: StoredWineReminder holds rows with the same (SW_ID, SWR_Days); remove the duplicates and run this script again.';
-    ELSE
-        CREATE UNIQUE INDEX ux_StoredWineReminder ON StoredWineReminder (SW_ID, SWR_Days);
-END
 GO
 IF OBJECT_ID(N'StoredWineHistory', N'U') IS NULL
 CREATE TABLE StoredWineHistory (
@@ -945,17 +906,6 @@ ALTER TABLE StoredWineHistory ADD SWH_PrevHash NVARCHAR(64);
 GO
 IF COL_LENGTH(N'StoredWineHistory', N'SWH_Hash') IS NULL
 ALTER TABLE StoredWineHistory ADD SWH_Hash NVARCHAR(64);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ux_StoredWineHistory_SWH_Seq' AND object_id = OBJECT_ID(N'StoredWineHistory'))
-BEGIN
-    IF EXISTS (SELECT 1 FROM StoredWineHistory GROUP BY SWH_Seq HAVING COUNT(*) > 1)
-        PRINT N'ux_StoredWineHistory_SWH_Seq not created: StoredWineHistory holds rows with the same (SWH_Seq); remove the duplicates and run this script again.';
-    ELSE
-        CREATE UNIQUE INDEX ux_StoredWineHistory_SWH_Seq ON StoredWineHistory (SWH_Seq);
-END
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineHistory_SW_ID' AND object_id = OBJECT_ID(N'StoredWineHistory'))
-CREATE INDEX ix_StoredWineHistory_SW_ID ON StoredWineHistory (SW_ID);
 GO
 IF OBJECT_ID(N'StoredWineHistoryHead', N'U') IS NULL
 CREATE TABLE StoredWineHistoryHead (
@@ -1214,27 +1164,6 @@ GO
 IF COL_LENGTH(N'StoredWineMain', N'SWM_WXUserID') IS NULL
 ALTER TABLE StoredWineMain ADD SWM_WXUserID NVARCHAR(64);
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_StoreCardID' AND object_id = OBJECT_ID(N'StoredWineMain'))
-CREATE INDEX ix_StoredWineMain_SWM_StoreCardID ON StoredWineMain (SWM_StoreCardID);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_TelNo' AND object_id = OBJECT_ID(N'StoredWineMain'))
-CREATE INDEX ix_StoredWineMain_SWM_TelNo ON StoredWineMain (SWM_TelNo);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_TiaoxingMa' AND object_id = OBJECT_ID(N'StoredWineMain'))
-CREATE INDEX ix_StoredWineMain_SWM_TiaoxingMa ON StoredWineMain (SWM_TiaoxingMa);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_VIPID' AND object_id = OBJECT_ID(N'StoredWineMain'))
-CREATE INDEX ix_StoredWineMain_SWM_VIPID ON StoredWineMain (SWM_VIPID);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_StoreType' AND object_id = OBJECT_ID(N'StoredWineMain'))
-CREATE INDEX ix_StoredWineMain_SWM_StoreType ON StoredWineMain (SWM_StoreType);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_IfWriteOff_SWM_Resumed' AND object_id = OBJECT_ID(N'StoredWineMain'))
-CREATE INDEX ix_StoredWineMain_SWM_IfWriteOff_SWM_Resumed ON StoredWineMain (SWM_IfWriteOff, SWM_Resumed);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_StoreDate' AND object_id = OBJECT_ID(N'StoredWineMain'))
-CREATE INDEX ix_StoredWineMain_SWM_StoreDate ON StoredWineMain (SWM_StoreDate);
-GO
 IF OBJECT_ID(N'StoredWine', N'U') IS NULL
 CREATE TABLE StoredWine (
     SW_ID INT IDENTITY(1,1) PRIMARY KEY,
@@ -1439,62 +1368,6 @@ GO
 IF COL_LENGTH(N'StoredWine', N'SW_TurnedPrintSetNo') IS NULL
 ALTER TABLE StoredWine ADD SW_TurnedPrintSetNo NVARCHAR(10);
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ux_StoredWine_SW_No' AND object_id = OBJECT_ID(N'StoredWine'))
-BEGIN
-    IF EXISTS (SELECT 1 FROM StoredWine GROUP BY SW_No HAVING COUNT(*) > 1)
-        PRINT N'ux_StoredWine_SW_No not created: StoredWine holds rows with the same (SW_No); remove the duplicates and run this script again.';
-    ELSE
-        CREATE UNIQUE INDEX ux_StoredWine_SW_No ON StoredWine (SW_No);
-END
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SWM_No' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_SWM_No ON StoredWine (SWM_No, SW_Resumed);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SWM_No_SW_ID' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_SWM_No_SW_ID ON StoredWine (SWM_No, SW_ID);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_StoreDate' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_SW_StoreDate ON StoredWine (SW_StoreDate);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_EndDate' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_SW_EndDate ON StoredWine (SW_EndDate);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_ResumeDate' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_SW_ResumeDate ON StoredWine (SW_ResumeDate);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_TurnedDate' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_SW_TurnedDate ON StoredWine (SW_TurnedDate);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_CancelDateTime' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_SW_CancelDateTime ON StoredWine (SW_CancelDateTime);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_InputGroupID' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_SW_InputGroupID ON StoredWine (SW_InputGroupID);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_OutputGroupID' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_SW_OutputGroupID ON StoredWine (SW_OutputGroupID);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_FD_No' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_FD_No ON StoredWine (FD_No);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_Resumed_SW_CanceledFlag_SW_TurnedStore' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_SW_Resumed_SW_CanceledFlag_SW_TurnedStore ON StoredWine (SW_Resumed, SW_CanceledFlag, SW_TurnedStore);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Stored_SW_EndDate' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_Stored_SW_EndDate ON StoredWine (SW_EndDate) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Stored_Stock' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_Stored_Stock ON StoredWine (SW_StorePrintSetNo, FD_No, SW_OpenedFlag, SW_Quantity) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Stored_Totals' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_Stored_Totals ON StoredWine (FD_No) INCLUDE (SW_StorePrintSetNo, SW_OpenedFlag, SW_Quantity, SW_SpareQuantity, SW_StoreDate, SW_EndDate, SW_StoreContinueFlag, SW_ResumePrintSetNo, SW_ResumeDate, SW_Resumed, SW_TurnedStore, SW_TurnedDate, SW_CanceledFlag, SW_ResumeExchangeQuantity) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Exchanged_Totals' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_Exchanged_Totals ON StoredWine (FD_No) INCLUDE (SW_StorePrintSetNo, SW_OpenedFlag, SW_Quantity, SW_SpareQuantity, SW_StoreDate, SW_EndDate, SW_StoreContinueFlag, SW_ResumePrintSetNo, SW_ResumeDate, SW_Resumed, SW_TurnedStore, SW_TurnedDate, SW_CanceledFlag, SW_ResumeExchangeQuantity) WHERE SW_ResumeExchangeQuantity <> 0;
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_OtherBar_Totals' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_OtherBar_Totals ON StoredWine (SW_ResumePrintSetNo, SW_StorePrintSetNo);
-GO
 IF OBJECT_ID(N'StoredWine_Tmp', N'U') IS NULL
 CREATE TABLE StoredWine_Tmp (
     SW_ID INT IDENTITY(1,1) PRIMARY KEY,
@@ -1591,18 +1464,6 @@ GO
 IF COL_LENGTH(N'StoredWine_Tmp', N'SW_ConfirmBillNo') IS NULL
 ALTER TABLE StoredWine_Tmp ADD SW_ConfirmBillNo INT DEFAULT 0;
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Tmp_SW_ConfirmFlag_SW_StoreDate' AND object_id = OBJECT_ID(N'StoredWine_Tmp'))
-CREATE INDEX ix_StoredWine_Tmp_SW_ConfirmFlag_SW_StoreDate ON StoredWine_Tmp (SW_ConfirmFlag, SW_StoreDate);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Tmp_SW_StoreDate_SW_ConfirmFlag' AND object_id = OBJECT_ID(N'StoredWine_Tmp'))
-CREATE INDEX ix_StoredWine_Tmp_SW_StoreDate_SW_ConfirmFlag ON StoredWine_Tmp (SW_StoreDate, SW_ConfirmFlag);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Tmp_SW_InputGroupID' AND object_id = OBJECT_ID(N'StoredWine_Tmp'))
-CREATE INDEX ix_StoredWine_Tmp_SW_InputGroupID ON StoredWine_Tmp (SW_InputGroupID);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Tmp_SW_No' AND object_id = OBJECT_ID(N'StoredWine_Tmp'))
-CREATE INDEX ix_StoredWine_Tmp_SW_No ON StoredWine_Tmp (SW_No);
-GO
 IF OBJECT_ID(N'StoredWineCallFromRoom', N'U') IS NULL
 CREATE TABLE StoredWineCallFromRoom (
     SWCFR_ID INT IDENTITY(1,1) PRIMARY KEY,
@@ -1647,9 +1508,6 @@ GO
 IF COL_LENGTH(N'StoredWineCallFromRoom', N'SWCFR_IfPrinted') IS NULL
 ALTER TABLE StoredWineCallFromRoom ADD SWCFR_IfPrinted INT NOT NULL DEFAULT 0;
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineCallFromRoom_SWCFR_SysDate_SWCFR_ExecutFlag' AND object_id = OBJECT_ID(N'StoredWineCallFromRoom'))
-CREATE INDEX ix_StoredWineCallFromRoom_SWCFR_SysDate_SWCFR_ExecutFlag ON StoredWineCallFromRoom (SWCFR_SysDate, SWCFR_ExecutFlag);
-GO
 IF OBJECT_ID(N'StoredWineChongGong', N'U') IS NULL
 CREATE TABLE StoredWineChongGong (
     SWC_ID INT IDENTITY(1,1) PRIMARY KEY,
@@ -1690,9 +1548,6 @@ GO
 IF COL_LENGTH(N'StoredWineChongGong', N'SWC_ClerkName') IS NULL
 ALTER TABLE StoredWineChongGong ADD SWC_ClerkName NVARCHAR(30);
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineChongGong_SWC_TheDate' AND object_id = OBJECT_ID(N'StoredWineChongGong'))
-CREATE INDEX ix_StoredWineChongGong_SWC_TheDate ON StoredWineChongGong (SWC_TheDate);
-GO
 IF OBJECT_ID(N'StoreWineJieJiuLeiBie', N'U') IS NULL
 CREATE TABLE StoreWineJieJiuLeiBie (
     SWJJLB_ID INT IDENTITY(1,1) PRIMARY KEY,
@@ -1721,12 +1576,6 @@ GO
 IF COL_LENGTH(N'StoreWineJieJiuSetDetail', N'SWJJSD_FoodNo') IS NULL
 ALTER TABLE StoreWineJieJiuSetDetail ADD SWJJSD_FoodNo NVARCHAR(10);
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuSetDetail_SWJJLB_ID' AND object_id = OBJECT_ID(N'StoreWineJieJiuSetDetail'))
-CREATE INDEX ix_StoreWineJieJiuSetDetail_SWJJLB_ID ON StoreWineJieJiuSetDetail (SWJJLB_ID);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuSetDetail_SWJJSD_FoodNo' AND object_id = OBJECT_ID(N'StoreWineJieJiuSetDetail'))
-CREATE INDEX ix_StoreWineJieJiuSetDetail_SWJJSD_FoodNo ON StoreWineJieJiuSetDetail (SWJJSD_FoodNo);
-GO
 IF OBJECT_ID(N'StoreWineJieJiuRights', N'U') IS NULL
 CREATE TABLE StoreWineJieJiuRights (
     SWJJR_ID INT IDENTITY(1,1) PRIMARY KEY,
@@ -1750,12 +1599,6 @@ ALTER TABLE StoreWineJieJiuRights ADD SWJJR_DayQuantity INT DEFAULT 0;
 GO
 IF COL_LENGTH(N'StoreWineJieJiuRights', N'SWJJR_MonthQuantity') IS NULL
 ALTER TABLE StoreWineJieJiuRights ADD SWJJR_MonthQuantity INT DEFAULT 0;
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuRights_SWJJR_DangAnID' AND object_id = OBJECT_ID(N'StoreWineJieJiuRights'))
-CREATE INDEX ix_StoreWineJieJiuRights_SWJJR_DangAnID ON StoreWineJieJiuRights (SWJJR_DangAnID);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuRights_SWJJLB_ID' AND object_id = OBJECT_ID(N'StoreWineJieJiuRights'))
-CREATE INDEX ix_StoreWineJieJiuRights_SWJJLB_ID ON StoreWineJieJiuRights (SWJJLB_ID);
 GO
 IF OBJECT_ID(N'StoreWineJieJiuDetail', N'U') IS NULL
 CREATE TABLE StoreWineJieJiuDetail (
@@ -1861,21 +1704,6 @@ GO
 IF COL_LENGTH(N'StoreWineJieJiuDetail', N'SWJJD_ModifyClerk') IS NULL
 ALTER TABLE StoreWineJieJiuDetail ADD SWJJD_ModifyClerk NVARCHAR(30);
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail_SWJJD_DangAnID_SWJJD_SysDate' AND object_id = OBJECT_ID(N'StoreWineJieJiuDetail'))
-CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_DangAnID_SWJJD_SysDate ON StoreWineJieJiuDetail (SWJJD_DangAnID, SWJJD_SysDate);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail_SWJJD_DangAnID_SWJJD_ZhangQi' AND object_id = OBJECT_ID(N'StoreWineJieJiuDetail'))
-CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_DangAnID_SWJJD_ZhangQi ON StoreWineJieJiuDetail (SWJJD_DangAnID, SWJJD_ZhangQi);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail_SWJJD_FoodNo' AND object_id = OBJECT_ID(N'StoreWineJieJiuDetail'))
-CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_FoodNo ON StoreWineJieJiuDetail (SWJJD_FoodNo);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail_SWJJD_JieJiuBillID' AND object_id = OBJECT_ID(N'StoreWineJieJiuDetail'))
-CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_JieJiuBillID ON StoreWineJieJiuDetail (SWJJD_JieJiuBillID);
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail_SWJJD_HuanJiuBillID' AND object_id = OBJECT_ID(N'StoreWineJieJiuDetail'))
-CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_HuanJiuBillID ON StoreWineJieJiuDetail (SWJJD_HuanJiuBillID);
-GO
 IF OBJECT_ID(N'Sys_ReportDesign', N'U') IS NULL
 CREATE TABLE Sys_ReportDesign (
     RD_No NVARCHAR(5) PRIMARY KEY,
@@ -1904,4 +1732,190 @@ ALTER TABLE Sys_ModuleReports ADD SM_No NVARCHAR(10);
 GO
 IF COL_LENGTH(N'Sys_ModuleReports', N'RD_No') IS NULL
 ALTER TABLE Sys_ModuleReports ADD RD_No NVARCHAR(5);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_OK_SysPara_SP_Name' AND object_id = OBJECT_ID(N'OK_SysPara'))
+CREATE INDEX ix_OK_SysPara_SP_Name ON OK_SysPara (SP_Name);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_RS_DangAn_DA_CardID' AND object_id = OBJECT_ID(N'RS_DangAn'))
+CREATE INDEX ix_RS_DangAn_DA_CardID ON RS_DangAn (DA_CardID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_RS_DangAn_DA_BuMenBianHao' AND object_id = OBJECT_ID(N'RS_DangAn'))
+CREATE INDEX ix_RS_DangAn_DA_BuMenBianHao ON RS_DangAn (DA_BuMenBianHao);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_Clerk_C_CardNo' AND object_id = OBJECT_ID(N'Clerk'))
+CREATE INDEX ix_Clerk_C_CardNo ON Clerk (C_CardNo);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_AuthorizeLog_AL_SysDate' AND object_id = OBJECT_ID(N'AuthorizeLog'))
+CREATE INDEX ix_AuthorizeLog_AL_SysDate ON AuthorizeLog (AL_SysDate);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_Food_FT_No' AND object_id = OBJECT_ID(N'Food'))
+CREATE INDEX ix_Food_FT_No ON Food (FT_No);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_Food_FD_InputCode' AND object_id = OBJECT_ID(N'Food'))
+CREATE INDEX ix_Food_FD_InputCode ON Food (FD_InputCode);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_Master_R_No_MT_State' AND object_id = OBJECT_ID(N'Master'))
+CREATE INDEX ix_Master_R_No_MT_State ON Master (R_No, MT_State);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_Folio_MT_ID' AND object_id = OBJECT_ID(N'Folio'))
+CREATE INDEX ix_Folio_MT_ID ON Folio (MT_ID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_VIPCardMaster_VCM_CardNo' AND object_id = OBJECT_ID(N'VIPCardMaster'))
+CREATE INDEX ix_VIPCardMaster_VCM_CardNo ON VIPCardMaster (VCM_CardNo);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_VIPCardMaster_VCM_CardID' AND object_id = OBJECT_ID(N'VIPCardMaster'))
+CREATE INDEX ix_VIPCardMaster_VCM_CardID ON VIPCardMaster (VCM_CardID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_VIPCardMaster_VCM_MobileNo' AND object_id = OBJECT_ID(N'VIPCardMaster'))
+CREATE INDEX ix_VIPCardMaster_VCM_MobileNo ON VIPCardMaster (VCM_MobileNo);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_MobileMsgs_MM_IfSended' AND object_id = OBJECT_ID(N'MobileMsgs'))
+CREATE INDEX ix_MobileMsgs_MM_IfSended ON MobileMsgs (MM_IfSended);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ux_StoredWineReminder' AND object_id = OBJECT_ID(N'StoredWineReminder'))
+BEGIN
+    IF EXISTS (SELECT 1 FROM StoredWineReminder GROUP BY SW_ID, SWR_Days HAVING COUNT(*) > 1)
+        PRINT N'ux_StoredWineReminder not created: StoredWineReminder holds rows with the same (SW_ID, SWR_Days); remove the duplicates and run this script again.';
+    ELSE
+        CREATE UNIQUE INDEX ux_StoredWineReminder ON StoredWineReminder (SW_ID, SWR_Days);
+END
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ux_StoredWineHistory_SWH_Seq' AND object_id = OBJECT_ID(N'StoredWineHistory'))
+BEGIN
+    IF EXISTS (SELECT 1 FROM StoredWineHistory GROUP BY SWH_Seq HAVING COUNT(*) > 1)
+        PRINT N'ux_StoredWineHistory_SWH_Seq not created: StoredWineHistory holds rows with the same (SWH_Seq); remove the duplicates and run this script again.';
+    ELSE
+        CREATE UNIQUE INDEX ux_StoredWineHistory_SWH_Seq ON StoredWineHistory (SWH_Seq);
+END
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineHistory_SW_ID' AND object_id = OBJECT_ID(N'StoredWineHistory'))
+CREATE INDEX ix_StoredWineHistory_SW_ID ON StoredWineHistory (SW_ID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_StoreCardID' AND object_id = OBJECT_ID(N'StoredWineMain'))
+CREATE INDEX ix_StoredWineMain_SWM_StoreCardID ON StoredWineMain (SWM_StoreCardID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_TelNo' AND object_id = OBJECT_ID(N'StoredWineMain'))
+CREATE INDEX ix_StoredWineMain_SWM_TelNo ON StoredWineMain (SWM_TelNo);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_TiaoxingMa' AND object_id = OBJECT_ID(N'StoredWineMain'))
+CREATE INDEX ix_StoredWineMain_SWM_TiaoxingMa ON StoredWineMain (SWM_TiaoxingMa);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_VIPID' AND object_id = OBJECT_ID(N'StoredWineMain'))
+CREATE INDEX ix_StoredWineMain_SWM_VIPID ON StoredWineMain (SWM_VIPID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_StoreType' AND object_id = OBJECT_ID(N'StoredWineMain'))
+CREATE INDEX ix_StoredWineMain_SWM_StoreType ON StoredWineMain (SWM_StoreType);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_IfWriteOff_SWM_Resumed' AND object_id = OBJECT_ID(N'StoredWineMain'))
+CREATE INDEX ix_StoredWineMain_SWM_IfWriteOff_SWM_Resumed ON StoredWineMain (SWM_IfWriteOff, SWM_Resumed);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineMain_SWM_StoreDate' AND object_id = OBJECT_ID(N'StoredWineMain'))
+CREATE INDEX ix_StoredWineMain_SWM_StoreDate ON StoredWineMain (SWM_StoreDate);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ux_StoredWine_SW_No' AND object_id = OBJECT_ID(N'StoredWine'))
+BEGIN
+    IF EXISTS (SELECT 1 FROM StoredWine GROUP BY SW_No HAVING COUNT(*) > 1)
+        PRINT N'ux_StoredWine_SW_No not created: StoredWine holds rows with the same (SW_No); remove the duplicates and run this script again.';
+    ELSE
+        CREATE UNIQUE INDEX ux_StoredWine_SW_No ON StoredWine (SW_No);
+END
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SWM_No' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SWM_No ON StoredWine (SWM_No, SW_Resumed);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SWM_No_SW_ID' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SWM_No_SW_ID ON StoredWine (SWM_No, SW_ID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_StoreDate' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SW_StoreDate ON StoredWine (SW_StoreDate);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_EndDate' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SW_EndDate ON StoredWine (SW_EndDate);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_ResumeDate' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SW_ResumeDate ON StoredWine (SW_ResumeDate);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_TurnedDate' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SW_TurnedDate ON StoredWine (SW_TurnedDate);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_CancelDateTime' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SW_CancelDateTime ON StoredWine (SW_CancelDateTime);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_InputGroupID' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SW_InputGroupID ON StoredWine (SW_InputGroupID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_OutputGroupID' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SW_OutputGroupID ON StoredWine (SW_OutputGroupID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_FD_No' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_FD_No ON StoredWine (FD_No);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_SW_Resumed_SW_CanceledFlag_SW_TurnedStore' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_SW_Resumed_SW_CanceledFlag_SW_TurnedStore ON StoredWine (SW_Resumed, SW_CanceledFlag, SW_TurnedStore);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Stored_SW_EndDate' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_Stored_SW_EndDate ON StoredWine (SW_EndDate) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Stored_Stock' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_Stored_Stock ON StoredWine (SW_StorePrintSetNo, FD_No, SW_OpenedFlag, SW_Quantity) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Stored_Totals' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_Stored_Totals ON StoredWine (FD_No) INCLUDE (SW_StorePrintSetNo, SW_OpenedFlag, SW_Quantity, SW_SpareQuantity, SW_StoreDate, SW_EndDate, SW_StoreContinueFlag, SW_ResumePrintSetNo, SW_ResumeDate, SW_Resumed, SW_TurnedStore, SW_TurnedDate, SW_CanceledFlag, SW_ResumeExchangeQuantity) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Exchanged_Totals' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_Exchanged_Totals ON StoredWine (FD_No) INCLUDE (SW_StorePrintSetNo, SW_OpenedFlag, SW_Quantity, SW_SpareQuantity, SW_StoreDate, SW_EndDate, SW_StoreContinueFlag, SW_ResumePrintSetNo, SW_ResumeDate, SW_Resumed, SW_TurnedStore, SW_TurnedDate, SW_CanceledFlag, SW_ResumeExchangeQuantity) WHERE SW_ResumeExchangeQuantity <> 0;
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_OtherBar_Totals' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_OtherBar_Totals ON StoredWine (SW_ResumePrintSetNo, SW_StorePrintSetNo);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Tmp_SW_ConfirmFlag_SW_StoreDate' AND object_id = OBJECT_ID(N'StoredWine_Tmp'))
+CREATE INDEX ix_StoredWine_Tmp_SW_ConfirmFlag_SW_StoreDate ON StoredWine_Tmp (SW_ConfirmFlag, SW_StoreDate);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Tmp_SW_StoreDate_SW_ConfirmFlag' AND object_id = OBJECT_ID(N'StoredWine_Tmp'))
+CREATE INDEX ix_StoredWine_Tmp_SW_StoreDate_SW_ConfirmFlag ON StoredWine_Tmp (SW_StoreDate, SW_ConfirmFlag);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Tmp_SW_InputGroupID' AND object_id = OBJECT_ID(N'StoredWine_Tmp'))
+CREATE INDEX ix_StoredWine_Tmp_SW_InputGroupID ON StoredWine_Tmp (SW_InputGroupID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Tmp_SW_No' AND object_id = OBJECT_ID(N'StoredWine_Tmp'))
+CREATE INDEX ix_StoredWine_Tmp_SW_No ON StoredWine_Tmp (SW_No);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineCallFromRoom_SWCFR_SysDate_SWCFR_ExecutFlag' AND object_id = OBJECT_ID(N'StoredWineCallFromRoom'))
+CREATE INDEX ix_StoredWineCallFromRoom_SWCFR_SysDate_SWCFR_ExecutFlag ON StoredWineCallFromRoom (SWCFR_SysDate, SWCFR_ExecutFlag);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWineChongGong_SWC_TheDate' AND object_id = OBJECT_ID(N'StoredWineChongGong'))
+CREATE INDEX ix_StoredWineChongGong_SWC_TheDate ON StoredWineChongGong (SWC_TheDate);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuSetDetail_SWJJLB_ID' AND object_id = OBJECT_ID(N'StoreWineJieJiuSetDetail'))
+CREATE INDEX ix_StoreWineJieJiuSetDetail_SWJJLB_ID ON StoreWineJieJiuSetDetail (SWJJLB_ID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuSetDetail_SWJJSD_FoodNo' AND object_id = OBJECT_ID(N'StoreWineJieJiuSetDetail'))
+CREATE INDEX ix_StoreWineJieJiuSetDetail_SWJJSD_FoodNo ON StoreWineJieJiuSetDetail (SWJJSD_FoodNo);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuRights_SWJJR_DangAnID' AND object_id = OBJECT_ID(N'StoreWineJieJiuRights'))
+CREATE INDEX ix_StoreWineJieJiuRights_SWJJR_DangAnID ON StoreWineJieJiuRights (SWJJR_DangAnID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuRights_SWJJLB_ID' AND object_id = OBJECT_ID(N'StoreWineJieJiuRights'))
+CREATE INDEX ix_StoreWineJieJiuRights_SWJJLB_ID ON StoreWineJieJiuRights (SWJJLB_ID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail_SWJJD_DangAnID_SWJJD_SysDate' AND object_id = OBJECT_ID(N'StoreWineJieJiuDetail'))
+CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_DangAnID_SWJJD_SysDate ON StoreWineJieJiuDetail (SWJJD_DangAnID, SWJJD_SysDate);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail_SWJJD_DangAnID_SWJJD_ZhangQi' AND object_id = OBJECT_ID(N'StoreWineJieJiuDetail'))
+CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_DangAnID_SWJJD_ZhangQi ON StoreWineJieJiuDetail (SWJJD_DangAnID, SWJJD_ZhangQi);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail_SWJJD_FoodNo' AND object_id = OBJECT_ID(N'StoreWineJieJiuDetail'))
+CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_FoodNo ON StoreWineJieJiuDetail (SWJJD_FoodNo);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail_SWJJD_JieJiuBillID' AND object_id = OBJECT_ID(N'StoreWineJieJiuDetail'))
+CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_JieJiuBillID ON StoreWineJieJiuDetail (SWJJD_JieJiuBillID);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail_SWJJD_HuanJiuBillID' AND object_id = OBJECT_ID(N'StoreWineJieJiuDetail'))
+CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_HuanJiuBillID ON StoreWineJieJiuDetail (SWJJD_HuanJiuBillID);
+GO
+IF NOT EXISTS (SELECT 1 FROM StoreWineSchemaVersion)
+INSERT INTO StoreWineSchemaVersion (SV_Version) VALUES (1);
+GO
+IF EXISTS (SELECT 1 FROM StoreWineSchemaVersion WHERE SV_Version < 1)
+UPDATE StoreWineSchemaVersion SET SV_Version = 1;
 GO

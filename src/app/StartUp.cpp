@@ -7,6 +7,7 @@
 #include "base/Prompter.h"
 #include "base/Pubs.h"
 #include "db/Db.h"
+#include "db/Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -169,6 +170,13 @@ bool StartUp::RunStartUp()
         return stop(error);
     if (version < 600)
         return stop(versionMessage(version));
+    // The desk's own tables: the desk never upgrades the shared database by
+    // itself, other PCs may still run the version it was made for.
+    const int own = schemaVersion(m_sys.acZuVor(), &error);
+    if (own < 0)
+        return stop(error);
+    if (const QString problem = schemaVersionProblem(own); !problem.isEmpty())
+        return stop(problem);
 
     // 12-14
     if (!m_sys.LoadSystemParameters(&error))

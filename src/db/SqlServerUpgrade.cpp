@@ -17,29 +17,6 @@ struct Step
     QString duplicates, refusal;
 };
 
-// Splits a column list at the commas outside parentheses.
-QStringList topLevelParts(const QString &list)
-{
-    QStringList parts;
-    int depth = 0;
-    QString current;
-    for (const QChar c : list) {
-        if (c == u'(')
-            ++depth;
-        else if (c == u')')
-            --depth;
-        if (c == u',' && depth == 0) {
-            parts << current.trimmed();
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    if (!current.trimmed().isEmpty())
-        parts << current.trimmed();
-    return parts;
-}
-
 QString quoted(const QString &name)
 {
     return QLatin1String("N'") + name + QLatin1Char('\'');
@@ -47,50 +24,43 @@ QString quoted(const QString &name)
 
 QList<Step> steps()
 {
-    static const QRegularExpression table(QStringLiteral("^CREATE TABLE (\\w+) \\((.*)\\)$"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression index(
-        QStringLiteral("^CREATE (UNIQUE )?INDEX (\\w+) ON (\\w+) \\(([^)]*)\\)"));
-    static const QRegularExpression comment(QStringLiteral("--[^\\n]*"));
-    static const QRegularExpression constraint(QStringLiteral("^(PRIMARY KEY|UNIQUE|CONSTRAINT|FOREIGN KEY|CHECK)\\b"),
-                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression columnKey(QStringLiteral("\\s+PRIMARY KEY\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
     QList<Step> out;
-    for (QString s : schemaStatements(Engine::SqlServer)) {
-        s = s.remove(comment).trimmed();
-        if (const auto m = table.match(s); m.hasMatch()) {
-            const QString name = m.captured(1);
-            out << Step{QStringLiteral("OBJECT_ID(%1, N'U') IS NULL").arg(quoted(name)), s};
-            for (const QString &part : topLevelParts(m.captured(2))) {
-                if (constraint.match(part).hasMatch())
-                    continue; // a table that exists keeps its own keys
-                const QString column = part.section(u' ', 0, 0);
-                // An existing table has its key already; the column joins
-                // it as a plain one.
-                QString definition = QString(part).remove(columnKey);
-                // Rows already there need a value: without a default the
-                // column can only be added as one that allows NULL.
-                if (!definition.contains(QLatin1String(" DEFAULT ")))
-                    definition.remove(QLatin1String(" NOT NULL"));
-                out << Step{QStringLiteral("COL_LENGTH(%1, %2) IS NULL").arg(quoted(name), quoted(column)),
-                            QStringLiteral("ALTER TABLE %1 ADD %2").arg(name, definition)};
-            }
-        } else if (const auto i = index.match(s); i.hasMatch()) {
-            Step step{QStringLiteral("NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = %1 AND object_id = "
-                                     "OBJECT_ID(%2))")
-                          .arg(quoted(i.captured(2)), quoted(i.captured(3))),
-                      s};
-            if (!i.captured(1).isEmpty()) {
-                step.duplicates = QStringLiteral("SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*) > 1")
-                                      .arg(i.captured(3), i.captured(4));
-                step.refusal = QStringLiteral("PRINT N'%1 not created: %2 holds rows with the same (%3); remove "
-                                              "the duplicates and run this script again.'")
-                                   .arg(i.captured(2), i.captured(3), i.captured(4));
-            }
-            out << step;
+    const SchemaDefinition schema = schemaDefinition(Engine::SqlServer);
+    for (const SchemaTable &t : schema.tables) {
+        out << Step{QStringLiteral("OBJECT_ID(%1, N'U') IS NULL").arg(quoted(t.name)), t.create};
+        for (const auto &[column, part] : t.columns) {
+            // An existing table has its key already; the column joins it as
+            // a plain one.
+            QString definition = QString(part).remove(columnKey);
+            // Rows already there need a value: without a default the column
+            // can only be added as one that allows NULL.
+            if (!definition.contains(QLatin1String(" DEFAULT ")))
+                definition.remove(QLatin1String(" NOT NULL"));
+            out << Step{QStringLiteral("COL_LENGTH(%1, %2) IS NULL").arg(quoted(t.name), quoted(column)),
+                        QStringLiteral("ALTER TABLE %1 ADD %2").arg(t.name, definition)};
         }
     }
+    for (const SchemaIndex &i : schema.indexes) {
+        Step step{QStringLiteral("NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = %1 AND object_id = "
+                                 "OBJECT_ID(%2))")
+                      .arg(quoted(i.name), quoted(i.table)),
+                  i.create};
+        if (i.unique) {
+            step.duplicates = QStringLiteral("SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*) > 1").arg(i.table, i.columns);
+            step.refusal = QStringLiteral("PRINT N'%1 not created: %2 holds rows with the same (%3); remove "
+                                          "the duplicates and run this script again.'")
+                               .arg(i.name, i.table, i.columns);
+        }
+        out << step;
+    }
+    // The version is written last: a script stopped part-way leaves the
+    // database at its old version, and the desk says so.
+    out << Step{QStringLiteral("NOT EXISTS (SELECT 1 FROM StoreWineSchemaVersion)"),
+                QStringLiteral("INSERT INTO StoreWineSchemaVersion (SV_Version) VALUES (%1)").arg(kSchemaVersion)}
+        << Step{QStringLiteral("EXISTS (SELECT 1 FROM StoreWineSchemaVersion WHERE SV_Version < %1)").arg(kSchemaVersion),
+                QStringLiteral("UPDATE StoreWineSchemaVersion SET SV_Version = %1").arg(kSchemaVersion)};
     return out;
 }
 

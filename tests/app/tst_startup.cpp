@@ -1,5 +1,6 @@
 #include "app/ServerLink.h"
 #include "app/StartUp.h"
+#include "db/Schema.h"
 #include "app/Sysset.h"
 #include "base/Codecs.h"
 #include "base/Pubs.h"
@@ -189,29 +190,34 @@ void TestStartUp::failures_data()
     QTest::addColumn<QString>("confExtra");
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("deskVersion"); // the desk's own tables
     QTest::newRow("no server answers") << "none"
                                        << ""
                                        << ""
-                                       << "连接主服务器失败,请检查主服务器程序是否开启。";
+                                       << "连接主服务器失败,请检查主服务器程序是否开启。" << kSchemaVersion;
     QTest::newRow("server refuses the stream") << "--no-streams"
                                                << ""
                                                << ""
-                                               << "连接主服务器失败,请检查主服务器程序是否开启.";
+                                               << "连接主服务器失败,请检查主服务器程序是否开启." << kSchemaVersion;
     QTest::newRow("empty site record") << "--empty-site"
                                        << ""
                                        << ""
-                                       << "SQL Server登录密码不对!";
+                                       << "SQL Server登录密码不对!" << kSchemaVersion;
     QTest::newRow("old database") << ""
                                   << ""
-                                  << "520" << StartUp::versionMessage(520);
+                                  << "520" << StartUp::versionMessage(520) << kSchemaVersion;
     QTest::newRow("discovery cannot be sent") << "none"
                                               << "[Server]\nDiscoveryAddress=nonsense\n"
                                               << ""
-                                              << "连接主服务器失败,无法向nonsense发送查找主服务器的消息: 地址无效";
+                                              << "连接主服务器失败,无法向nonsense发送查找主服务器的消息: 地址无效" << kSchemaVersion;
     QTest::newRow("port not a number") << ""
                                        << "[Server]\nUDPPORT=abc\n"
                                        << ""
-                                       << "配置文件sysconf.ini中[Server]UDPPORT的值\"abc\"不是有效的数字!";
+                                       << "配置文件sysconf.ini中[Server]UDPPORT的值\"abc\"不是有效的数字!" << kSchemaVersion;
+    QTest::newRow("desk tables of an earlier version")
+        << "" << "" << "620" << schemaVersionProblem(0) << 0;
+    QTest::newRow("desk tables of a later version")
+        << "" << "" << "620" << schemaVersionProblem(kSchemaVersion + 1) << kSchemaVersion + 1;
 }
 
 void TestStartUp::failures()
@@ -220,8 +226,13 @@ void TestStartUp::failures()
     QFETCH(QString, confExtra);
     QFETCH(QString, version);
     QFETCH(QString, message);
+    QFETCH(int, deskVersion);
     Desk d(Engine::Sqlite);
     QVERIFY2(d.db.isValid(), qPrintable(d.db.error()));
+    if (deskVersion == 0)
+        QVERIFY(execOwn(d.db.db(), QStringLiteral("DROP TABLE StoreWineSchemaVersion")));
+    else if (deskVersion != kSchemaVersion)
+        QVERIFY(execOwn(d.db.db(), QStringLiteral("UPDATE StoreWineSchemaVersion SET SV_Version=%1").arg(deskVersion)));
     if (!version.isEmpty())
         QVERIFY(d.db.insert(QStringLiteral("OK_SysPara"), {{{"SP_Name", "收银系统版本号"}, {"SP_Value", version}}}));
     if (serverArgs == QLatin1String("none"))

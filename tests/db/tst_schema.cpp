@@ -73,7 +73,7 @@ private slots:
 void TestSchema::enginesDefineTheSameTables()
 {
     const auto sqlite = tablesOf(Engine::Sqlite);
-    QCOMPARE(sqlite.size(), 37);
+    QCOMPARE(sqlite.size(), 38);
     QCOMPARE(tablesOf(Engine::Postgres), sqlite);
     QCOMPARE(tablesOf(Engine::SqlServer), sqlite);
     QCOMPARE(schemaStatements(Engine::SqlServer).size(), schemaStatements(Engine::Sqlite).size());

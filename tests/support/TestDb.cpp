@@ -51,7 +51,7 @@ void addEngineRows(const QString &caseName)
     }
 }
 
-TestDb::TestDb(Engine engine)
+TestDb::TestDb(Engine engine, bool withTables)
 {
     const int serial = g_serial.fetchAndAddRelaxed(1);
     if (engine == Engine::Sqlite) {
@@ -77,7 +77,7 @@ TestDb::TestDb(Engine engine)
     m_db->setErrorLogDir(m_dir.path());
     if (!m_db->open(&m_error))
         return;
-    m_valid = applySchema(*m_db, &m_error);
+    m_valid = !withTables || applySchema(*m_db, &m_error);
 }
 
 TestDb::~TestDb()

@@ -20,7 +20,8 @@ void addEngineRows(const QString &caseName = {});
 class TestDb
 {
 public:
-    explicit TestDb(Engine engine);
+    // Without tables, for a test that makes its own (an earlier version's).
+    explicit TestDb(Engine engine, bool withTables = true);
     ~TestDb();
 
     bool isValid() const { return m_valid; }

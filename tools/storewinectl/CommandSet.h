@@ -47,6 +47,7 @@ QString optionValue(const QStringList &args, const QString &name);
 
 // Database
 int initDb(const Context &c);
+int upgradeDb(const Context &c);
 int worker(const Context &c);
 int check(const Context &c);
 int remind(const Context &c);

@@ -13,6 +13,8 @@ const char kUsage[]
       "\n"
       "数据库:\n"
       "  init-db [--demo]             建立场所的数据表和报表设计(--demo: 另加演示场所)\n"
+      "  upgrade-db                   把旧版存酒台建立的场所库升级到本版本: 补齐表、列、索引和\n"
+      "                               报表设计,不删改已有数据,可重复运行\n"
       "  demo refresh                 把演示场所的申请、存酒和到期日移到今天的营业日期\n"
       "  demo photos 目录             写入演示用的存酒照片(主服务器 --photos 目录)\n"
       "  demo mode register|visible   演示场所改用登记卡或可视卡管理存酒\n"
@@ -91,6 +93,7 @@ int runCommand(const QStringList &argsIn, QTextStream &out, QTextStream &err)
 
     static const Command commands[] = {
         {"init-db", 0, initDb},
+        {"upgrade-db", 0, upgradeDb},
         {"demo", 1, demo},
         {"gen-data", 0, genData},
         {"encode-password", 1, encodePassword},

@@ -8,6 +8,7 @@
 #include "db/DemoData.h"
 #include "db/Schema.h"
 #include "db/SqlServerUpgrade.h"
+#include "db/Upgrade.h"
 #include "deposit/ExpiryReminders.h"
 #include "storedwine/LineHistory.h"
 #include "reports/DefaultDesigns.h"
@@ -99,6 +100,42 @@ int initDb(const Context &c)
     return 0;
 }
 
+int upgradeDb(const Context &c)
+{
+    auto opened = openDb(c);
+    if (!opened)
+        return 1;
+    Db &db = *opened;
+    if (db.settings().engine == Engine::SqlServer)
+        return c.fail(QStringLiteral("SQL Server的场所库: 运行 storewinectl sqlserver-script > upgrade.sql,"
+                                     "再用 sqlcmd -I -i upgrade.sql 在场所库上执行"));
+    if (!schemaPresent(db))
+        return c.fail(QStringLiteral("数据库中没有场所的数据表,请先运行 init-db"));
+    // Tables, designs and version together: a failure leaves the database
+    // as it was, at its old version.
+    Db::Transaction tx(db);
+    if (!tx.isActive())
+        return c.fail(QStringLiteral("无法开始事务: %1").arg(tx.beginError().text()));
+    UpgradeReport report;
+    QString error;
+    if (!upgradeSchema(db, &report, &error))
+        return c.fail(QStringLiteral("升级失败,数据库没有改动: %1").arg(error));
+    if (!installDefaultDesigns(db, &error))
+        return c.fail(QStringLiteral("升级失败,数据库没有改动: 保存报表设计失败: %1").arg(error));
+    QSqlError e;
+    if (!tx.commit(&e))
+        return c.fail(QStringLiteral("升级失败,数据库没有改动: %1").arg(e.text()));
+    if (report.from == kSchemaVersion && report.added.isEmpty())
+        c.out << "数据库已是版本" << kSchemaVersion << ",没有需要补齐的表、列或索引" << Qt::endl;
+    else
+        c.out << "数据库已从版本" << report.from << "升级到版本" << kSchemaVersion << Qt::endl;
+    for (const QString &line : std::as_const(report.added))
+        c.out << "  + " << line << Qt::endl;
+    for (const QString &line : std::as_const(report.skipped))
+        c.err << "  ! " << line << Qt::endl;
+    return 0;
+}
+
 int worker(const Context &c)
 {
     auto opened = openDb(c);
@@ -111,6 +148,15 @@ int check(const Context &c)
     if (!opened)
         return 1;
     warnReadableSecrets(c, *opened);
+    if (schemaPresent(*opened)) {
+        QString error;
+        const int version = schemaVersion(*opened, &error);
+        if (version < 0)
+            return c.fail(QStringLiteral("读取数据库版本失败: %1").arg(error));
+        if (const QString problem = schemaVersionProblem(version); !problem.isEmpty())
+            return c.fail(problem);
+        c.out << "存酒数据表版本" << version << Qt::endl;
+    }
     return checkIntegrity(*opened, c.out);
 }
 

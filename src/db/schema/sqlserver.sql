@@ -249,6 +249,11 @@ CREATE TABLE MobileMsgs (
 CREATE INDEX ix_MobileMsgs_MM_IfSended ON MobileMsgs (MM_IfSended);
 -- Expiry reminders queued, one per line and reminder (7 or 3 days ahead):
 -- the unique key keeps two PCs from queueing the same one.
+-- The version of what the desk adds to the suite's database (one row);
+-- storewinectl upgrade-db brings an older database up to it.
+CREATE TABLE StoreWineSchemaVersion (
+    SV_Version INT NOT NULL
+);
 CREATE TABLE StoredWineReminder (
     SWR_ID INT IDENTITY(1,1) PRIMARY KEY,
     SW_ID INT NOT NULL,

@@ -1,0 +1,195 @@
+#include "db/Upgrade.h"
+
+#include "db/Db.h"
+#include "db/Schema.h"
+#include "db/TextSearch.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace sw {
+namespace {
+
+// Indexes an earlier version made and this one replaced: an index holds no
+// data of its own, so it goes.
+const char *const kRetiredIndexes[] = {"ix_StoredWine_Exchanged", "ix_StoredWine_OtherBar"};
+
+// The engine's catalogue and its DDL are each engine's own: run beside Db's
+// statements, on its connection and in its transaction.
+class Catalogue
+{
+public:
+    explicit Catalogue(Db &db)
+        : m_db(db)
+        , m_engine(db.settings().engine)
+    {
+    }
+
+    bool read(QString *error)
+    {
+        QSqlQuery q(m_db.handle());
+        const bool lite = m_engine == Engine::Sqlite;
+        if (!q.exec(lite ? QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table','index')")
+                         : QStringLiteral("SELECT 'table', table_name FROM information_schema.tables WHERE "
+                                          "table_schema=current_schema() UNION ALL SELECT 'index', indexname FROM "
+                                          "pg_indexes WHERE schemaname=current_schema()"))) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            (q.value(0).toString() == QLatin1String("table") ? m_tables : m_indexes) << q.value(1).toString().toLower();
+        return true;
+    }
+
+    bool hasTable(const QString &name) const { return m_tables.contains(name.toLower()); }
+    bool hasIndex(const QString &name) const { return m_indexes.contains(name.toLower()); }
+
+    bool columns(const QString &table, QSet<QString> *out, QString *error)
+    {
+        QSqlQuery q(m_db.handle());
+        bool ok = false;
+        if (m_engine == Engine::Sqlite) {
+            ok = q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        } else {
+            ok = q.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                          "table_schema=current_schema() AND lower(table_name)=:t"));
+            q.bindValue(QStringLiteral(":t"), table.toLower());
+            ok = ok && q.exec();
+        }
+        if (!ok) {
+            *error = q.lastError().text();
+            return false;
+        }
+        const int at = m_engine == Engine::Sqlite ? 1 : 0;
+        while (q.next())
+            *out << q.value(at).toString().toLower();
+        return true;
+    }
+
+    bool run(const QString &sql, QString *error)
+    {
+        QSqlQuery q(m_db.handle());
+        if (q.exec(sql))
+            return true;
+        *error = q.lastError().text() + QStringLiteral("\nwhile running:\n") + sql;
+        return false;
+    }
+
+    bool any(const QString &sql, bool *found, QString *error)
+    {
+        QSqlQuery q(m_db.handle());
+        if (!q.exec(sql)) {
+            *error = q.lastError().text();
+            return false;
+        }
+        *found = q.next();
+        return true;
+    }
+
+private:
+    Db &m_db;
+    Engine m_engine;
+    QSet<QString> m_tables, m_indexes;
+};
+
+// A column as it can join a table that already has rows: the table keeps
+// its own key, and a column without a default cannot refuse NULL there.
+QString addedColumn(const QString &definition)
+{
+    static const QRegularExpression key(QStringLiteral("\\s+(PRIMARY KEY|AUTOINCREMENT)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QString out = QString(definition).remove(key);
+    if (!out.contains(QLatin1String(" DEFAULT "), Qt::CaseInsensitive)
+        && !out.contains(QLatin1String(" IDENTITY"), Qt::CaseInsensitive))
+        out.remove(QLatin1String(" NOT NULL"), Qt::CaseInsensitive);
+    return out;
+}
+
+} // namespace
+
+bool upgradeSchema(Db &db, UpgradeReport *report, QString *error)
+{
+    const Engine engine = db.settings().engine;
+    if (engine == Engine::SqlServer) {
+        *error = QStringLiteral("SQL Server的场所库请用 storewinectl sqlserver-script 生成的脚本升级(sqlcmd -I -i)");
+        return false;
+    }
+    report->from = schemaVersion(db, error);
+    if (report->from < 0)
+        return false;
+    if (report->from > kSchemaVersion) {
+        *error = schemaVersionProblem(report->from);
+        return false;
+    }
+    Db::Transaction tx(db);
+    if (!tx.isActive()) {
+        *error = tx.beginError().text();
+        return false;
+    }
+    Catalogue catalogue(db);
+    if (!catalogue.read(error))
+        return false;
+    const SchemaDefinition schema = schemaDefinition(engine);
+    for (const SchemaTable &t : schema.tables) {
+        if (!catalogue.hasTable(t.name)) {
+            if (!catalogue.run(t.create, error))
+                return false;
+            report->added << QStringLiteral("表 %1").arg(t.name);
+            continue;
+        }
+        QSet<QString> present;
+        if (!catalogue.columns(t.name, &present, error))
+            return false;
+        for (const auto &[column, definition] : t.columns) {
+            if (present.contains(column.toLower()))
+                continue;
+            if (!catalogue.run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, addedColumn(definition)),
+                               error))
+                return false;
+            report->added << QStringLiteral("列 %1.%2").arg(t.name, column);
+        }
+    }
+    for (const char *retired : kRetiredIndexes) {
+        if (!catalogue.hasIndex(QLatin1String(retired)))
+            continue;
+        if (!catalogue.run(QStringLiteral("DROP INDEX %1").arg(QLatin1String(retired)), error))
+            return false;
+        report->added << QStringLiteral("去掉已被取代的索引 %1").arg(QLatin1String(retired));
+    }
+    for (const SchemaIndex &i : schema.indexes) {
+        if (catalogue.hasIndex(i.name))
+            continue;
+        if (i.unique) {
+            // Rows another program wrote may already break the rule: the
+            // index waits until someone has looked at them.
+            bool twice = false;
+            if (!catalogue.any(QStringLiteral("SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*) > 1").arg(i.table, i.columns),
+                               &twice, error))
+                return false;
+            if (twice) {
+                report->skipped << QStringLiteral("唯一索引 %1 未建立: %2 中有 (%3) 相同的行,去掉重复后再运行一次")
+                                       .arg(i.name, i.table, i.columns);
+                continue;
+            }
+        }
+        if (!catalogue.run(i.create, error))
+            return false;
+        report->added << QStringLiteral("索引 %1").arg(i.name);
+    }
+    if (!createTextIndexes(db, error))
+        return false;
+    if (!db.textIndexed())
+        report->skipped << QStringLiteral("文字索引未建立(PostgreSQL没有pg_trgm扩展),搜索框仍用LIKE");
+    if (!writeSchemaVersion(db, error))
+        return false;
+    QSqlError e;
+    if (!tx.commit(&e)) {
+        *error = e.text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace sw

@@ -1,0 +1,226 @@
+#include "base/Clock.h"
+#include "db/Schema.h"
+#include "db/TextSearch.h"
+#include "db/Upgrade.h"
+#include "deposit/ExpiryReminders.h"
+#include "queries/StoredWineDetailQuery.h"
+#include "queries/StoredWineTotals.h"
+
+#include "support/TestDb.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace sw;
+using namespace sw::test;
+
+namespace {
+
+// The schema files of an earlier commit of this project, kept as they were
+// (tag schema-030f0cd: before the reminders, the line history, the version
+// and the search indexes).
+QStringList earlierSchema(Engine engine, const QStringList &columnsLeftOut)
+{
+    QFile f(qEnvironmentVariable("STOREWINE_SOURCE_DIR")
+            + QStringLiteral("/tests/db/fixtures/schema-030f0cd/%1.sql").arg(engineName(engine)));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(f.readAll());
+    text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
+    // An even older database: some columns were not there yet.
+    for (const QString &column : columnsLeftOut)
+        text.remove(QRegularExpression(QStringLiteral("\\n\\s*%1 [^\\n]*,").arg(column)));
+    QStringList out;
+    for (const QString &part : text.split(u';')) {
+        const bool onALeftOut = part.contains(QLatin1String("CREATE INDEX"))
+            && std::any_of(columnsLeftOut.cbegin(), columnsLeftOut.cend(),
+                           [&](const QString &c) { return part.contains(c); });
+        if (!part.trimmed().isEmpty() && !onALeftOut)
+            out << part.trimmed();
+    }
+    return out;
+}
+
+QStringList tablesOf(const QStringList &statements)
+{
+    static const QRegularExpression table(QStringLiteral("^CREATE TABLE (\\w+)"));
+    QStringList out;
+    for (const QString &s : statements)
+        if (const auto m = table.match(s); m.hasMatch())
+            out << m.captured(1);
+    return out;
+}
+
+// Names the engine's catalogue holds, lowered: the test's own reading.
+QStringList catalogue(Db &db, const char *kind)
+{
+    QSqlQuery q(db.handle());
+    if (db.settings().engine == Engine::Sqlite)
+        q.exec(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type='%1'").arg(QLatin1String(kind)));
+    else if (qstrcmp(kind, "table") == 0)
+        q.exec(QStringLiteral("SELECT lower(table_name) FROM information_schema.tables WHERE "
+                              "table_schema=current_schema()"));
+    else
+        q.exec(QStringLiteral("SELECT lower(indexname) FROM pg_indexes WHERE schemaname=current_schema()"));
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// A small venue as the earlier desk kept it.
+bool fill(TestDb &db)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString soon = QDate::currentDate().addDays(5).toString(Qt::ISODate);
+    return db.insert(QStringLiteral("OK_SysPara"), {{{"SP_Name", QStringLiteral("系统日期")}, {"SP_Value", today}}})
+        && db.insert(QStringLiteral("FoodType"), {{{"FT_No", "01"}, {"FT_Name", QStringLiteral("洋酒")}}})
+        && db.insert(QStringLiteral("Food"), {{{"FD_No", "10001"}, {"FD_Name", QStringLiteral("芝华士12年")},
+                                               {"FT_No", "01"}, {"FD_CanStore", 1}}})
+        && db.insert(QStringLiteral("StoredWineMain"),
+                     {{{"SWM_No", "0000001"}, {"SWM_GuestName", QStringLiteral("欧阳先生")}, {"SWM_TelNo", "13900001111"}},
+                      {{"SWM_No", "0000002"}, {"SWM_GuestName", QStringLiteral("李女士")}, {"SWM_TelNo", "13800002222"}}})
+        && db.insert(QStringLiteral("StoredWine"),
+                     {{{"SW_No", "1000001"}, {"SWM_No", "0000001"}, {"FD_No", "10001"}, {"SW_FoodName", QStringLiteral("芝华士12年")},
+                       {"SW_Quantity", 2}, {"SW_StoreDate", today}, {"SW_EndDate", soon}, {"SW_TelNo", "13900001111"},
+                       {"SW_ReceiveHintMsgBeforeDays7", 1}},
+                      {{"SW_No", "1000002"}, {"SWM_No", "0000001"}, {"FD_No", "10001"}, {"SW_FoodName", QStringLiteral("芝华士12年")},
+                       {"SW_Quantity", 1}, {"SW_StoreDate", today}, {"SW_EndDate", soon}},
+                      {{"SW_No", "1000003"}, {"SWM_No", "0000002"}, {"FD_No", "10001"}, {"SW_FoodName", QStringLiteral("芝华士12年")},
+                       {"SW_Quantity", 3}, {"SW_StoreDate", today}, {"SW_EndDate", soon}, {"SW_Resumed", 1},
+                       {"SW_ResumeDate", today}, {"SW_ResumeExchangeQuantity", 1}}});
+}
+
+} // namespace
+
+class TestUpgrade : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void earlierDatabase_data();
+    void earlierDatabase();
+    void newerDatabaseIsRefused_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void newerDatabaseIsRefused();
+    void versionMessages();
+};
+
+void TestUpgrade::earlierDatabase_data()
+{
+    addEngineColumn();
+    QTest::addColumn<QStringList>("leftOut");
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        QTest::addRow("%s schema-030f0cd", n.constData()) << e << QStringList{};
+        // Columns with and without a default, on tables that hold rows.
+        QTest::addRow("%s schema-030f0cd without two columns", n.constData())
+            << e << QStringList{QStringLiteral("SW_ResumeNote"), QStringLiteral("SWM_IfWriteOff")};
+    }
+}
+
+// An earlier venue database keeps every row, gains every table, column and
+// index of this version, and the services that need them work on it; a
+// second run finds nothing to do.
+void TestUpgrade::earlierDatabase()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QStringList, leftOut);
+    TestDb db(engine, false);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const QStringList earlier = earlierSchema(engine, leftOut);
+    QVERIFY(earlier.size() > 50);
+    for (const QString &sql : earlier)
+        QVERIFY2(execOwn(db.db(), sql), qPrintable(sql));
+    QVERIFY(fill(db));
+    QMap<QString, int> rows;
+    for (const QString &table : tablesOf(earlier))
+        rows[table] = db.count(table);
+
+    QString error;
+    QCOMPARE(schemaVersion(db.db(), &error), 0);
+    QVERIFY(!schemaVersionProblem(0).isEmpty()); // the desk refuses it and names the command
+    QVERIFY(schemaVersionProblem(0).contains(QStringLiteral("storewinectl upgrade-db")));
+
+    UpgradeReport report;
+    QVERIFY2(upgradeSchema(db.db(), &report, &error), qPrintable(error));
+    QCOMPARE(report.from, 0);
+    QVERIFY(report.skipped.isEmpty() || engine == Engine::Postgres);
+    QCOMPARE(schemaVersion(db.db(), &error), kSchemaVersion);
+    QVERIFY(schemaVersionProblem(kSchemaVersion).isEmpty());
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        QCOMPARE(db.count(it.key()), it.value());
+    const QStringList tables = catalogue(db.db(), "table"), indexes = catalogue(db.db(), "index");
+    const SchemaDefinition now = schemaDefinition(engine);
+    for (const SchemaTable &t : now.tables)
+        QVERIFY2(tables.contains(t.name.toLower()), qPrintable(t.name));
+    for (const SchemaIndex &i : now.indexes)
+        QVERIFY2(indexes.contains(i.name.toLower()), qPrintable(i.name));
+    for (const QString &column : leftOut)
+        QVERIFY2(report.added.join(u'|').contains(column), qPrintable(report.added.join(u'|')));
+    if (leftOut.contains(QStringLiteral("SWM_IfWriteOff")))
+        QCOMPARE(db.count(QStringLiteral("StoredWineMain"), QStringLiteral("SWM_IfWriteOff=0")), 2);
+
+    // The search boxes, the totals and the expiry reminders on the old rows.
+    StoredWineDetailQuery detail(db.db());
+    std::unique_ptr<RecordModel> found(StoredWineDetailQuery::newModel(nullptr));
+    StoredWineDetailQuery::Filter f;
+    f.guest = QStringLiteral("欧阳先");
+    QVERIFY(detail.load(&f, found.get()));
+    QCOMPARE(found->rowCount(), 2);
+    f = {};
+    f.wineNo = QStringLiteral("00003");
+    QVERIFY(detail.load(&f, found.get()));
+    QCOMPARE(found->rowCount(), 1);
+    if (engine == Engine::Sqlite)
+        QVERIFY(db.db().textIndexed()); // built over the rows already there
+    StoredWineTotals totals(db.db());
+    StoredWineTotals::Filter month;
+    month.begin = QDate::currentDate().addDays(-30);
+    month.end = QDate::currentDate();
+    month.businessDate = QDate::currentDate().toString(Qt::ISODate);
+    std::unique_ptr<RecordModel> sums(StoredWineTotals::newModel(nullptr));
+    QVERIFY(totals.load(month, sums.get()));
+    QCOMPARE(sums->rowCount(), 1);
+    QCOMPARE(sums->data(sums->index(0, 3)).toInt(), 6); // 本期存
+    Clock clock;
+    QVERIFY(ExpiryReminders(db.db(), clock).run(QDate::currentDate()).ok);
+
+    // Again: nothing to add, nothing changed.
+    UpgradeReport again;
+    QVERIFY2(upgradeSchema(db.db(), &again, &error), qPrintable(error));
+    QCOMPARE(again.from, kSchemaVersion);
+    QCOMPARE(again.added, QStringList{});
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        QCOMPARE(db.count(it.key()), it.value());
+}
+
+void TestUpgrade::newerDatabaseIsRefused()
+{
+    SW_ENGINE_DB(db);
+    QVERIFY(execOwn(db.db(), QStringLiteral("UPDATE StoreWineSchemaVersion SET SV_Version=%1").arg(kSchemaVersion + 1)));
+    UpgradeReport report;
+    QString error;
+    QVERIFY(!upgradeSchema(db.db(), &report, &error));
+    QCOMPARE(error, schemaVersionProblem(kSchemaVersion + 1));
+    QVERIFY(error.contains(QStringLiteral("更新")));
+    QCOMPARE(schemaVersion(db.db(), &error), kSchemaVersion + 1);
+}
+
+void TestUpgrade::versionMessages()
+{
+    QVERIFY(schemaVersionProblem(kSchemaVersion).isEmpty());
+    QVERIFY(schemaVersionProblem(kSchemaVersion - 1).contains(QStringLiteral("storewinectl upgrade-db")));
+    QVERIFY(schemaVersionProblem(kSchemaVersion + 1).contains(QStringLiteral("请先更新")));
+}
+
+QTEST_MAIN(TestUpgrade)
+#include "tst_upgrade.moc"
