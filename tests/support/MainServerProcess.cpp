@@ -50,6 +50,15 @@ void MainServerProcess::stop()
     }
 }
 
+int MainServerProcess::terminate()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000) || m_process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    m_output += QString::fromUtf8(m_process.readAll());
+    return m_process.exitCode();
+}
+
 QString MainServerProcess::output()
 {
     m_process.waitForReadyRead(100);

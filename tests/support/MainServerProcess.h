@@ -14,6 +14,9 @@ public:
     // Extra arguments go to the server (--site, --no-streams, …).
     bool start(const QStringList &args, QString *error);
     void stop();
+    // Sends SIGTERM and waits: the exit code, or -1 when it did not end
+    // cleanly in time.
+    int terminate();
 
     quint16 udpPort() const { return m_udp; }
     quint16 tcpPort() const { return m_tcp; }

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,7 @@ private slots:
     void headAnswersHeadersOnly();
     void slowClientsAreClosed();
     void floodStaysBounded();
+    void healthReloadAndStop();
 
 private:
     QUrl pageOf(const QString &token) const;
@@ -382,6 +384,45 @@ void TestGuestPage::floodStaysBounded()
     clients.clear();
     // Serving again as soon as it has seen the flood go.
     QTRY_COMPARE_WITH_TIMEOUT(get(pageOf(GuestToken(QStringLiteral("0000001"), kSecret))).status, 200, 10000);
+}
+
+// What the service manager relies on: /health answers while the database
+// does, SIGHUP reads the settings again (a broken file keeps the old ones),
+// and SIGTERM ends the server cleanly.
+void TestGuestPage::healthReloadAndStop()
+{
+    const QString config = m_dir.filePath(QStringLiteral("service.ini"));
+    QVERIFY(QFile::copy(m_dir.filePath(QStringLiteral("sysconf.ini")), config));
+    MainServerProcess server;
+    QString error;
+    QVERIFY2(server.start({QStringLiteral("--guest-page"), config, QStringLiteral("--http-port"), QStringLiteral("0")},
+                          &error),
+             qPrintable(error));
+    const QUrl health(QStringLiteral("http://127.0.0.1:%1/health").arg(server.httpPort()));
+    Reply r = get(health);
+    QCOMPARE(r.status, 200);
+    QCOMPARE(r.body, QStringLiteral("ok\n"));
+    QProcess check;
+    check.start(MainServerProcess::program(), {QStringLiteral("--check"), QString::number(server.httpPort())});
+    QVERIFY(check.waitForFinished(10000));
+    QCOMPARE(check.exitCode(), 0);
+
+    QFile broken(config);
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("[Database]\nEngine=sqlite\nFile=venue.db\n"); // no secret
+    broken.close();
+    QVERIFY(::kill(pid_t(server.pid()), SIGHUP) == 0);
+    QTRY_VERIFY(server.output().contains(QStringLiteral("reload failed, the previous settings stay")));
+    QCOMPARE(get(pageOf(GuestToken(QStringLiteral("0000001"), kSecret))).status, 200);
+
+    QFile::remove(config);
+    QVERIFY(QFile::copy(m_dir.filePath(QStringLiteral("sysconf.ini")), config));
+    QVERIFY(::kill(pid_t(server.pid()), SIGHUP) == 0);
+    QTRY_VERIFY(server.output().contains(QStringLiteral("reloaded the guest page's settings")));
+    QCOMPARE(get(health).status, 200);
+
+    QCOMPARE(server.terminate(), 0);
+    QVERIFY(server.output().contains(QStringLiteral("stopped")));
 }
 
 QTEST_GUILESS_MAIN(TestGuestPage)

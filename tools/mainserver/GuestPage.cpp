@@ -6,6 +6,7 @@
 #include "db/Db.h"
 
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace sw {
@@ -34,6 +35,20 @@ bool GuestPage::load(const QString &configPath, QString *error)
     m_db = std::make_unique<Db>(dbs);
     m_secret = conf.guestSecret;
     return m_db->open(error);
+}
+
+bool GuestPage::healthy(QString *why)
+{
+    if (!m_db)
+        return false;
+    if (!m_db->isOpen() && !m_db->open(why))
+        return false;
+    QSqlError e;
+    if (!m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM StoreWineSchemaVersion"), {}, &e).isValid()) {
+        *why = e.text();
+        return false;
+    }
+    return true;
 }
 
 QByteArray GuestPage::page(const QString &token)

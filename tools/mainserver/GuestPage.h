@@ -20,6 +20,8 @@ public:
     // The page for a token; empty when the token is not the venue's (the
     // server answers 404 then, with no word on why).
     QByteArray page(const QString &token);
+    // The venue's database answers (the server's health check).
+    bool healthy(QString *why);
 
 private:
     std::unique_ptr<Db> m_db;

@@ -62,8 +62,17 @@ bool SiteServer::start(QString *error)
     if (!m_options.photoFolder.isEmpty() || m_guest) {
         const QString folder = m_options.photoFolder;
         m_http = new HttpGate(
-            [folder, guest = m_guest](const QUrl &url) -> HttpGate::Response {
+            [this, folder](const QUrl &url) -> HttpGate::Response {
                 const QUrlQuery query(url);
+                // Read at each request: a reload may have replaced it.
+                const std::shared_ptr<sw::GuestPage> guest = m_guest;
+                if (url.path() == QLatin1String("/health")) {
+                    QString why;
+                    if (guest && !guest->healthy(&why))
+                        return {503, QByteArrayLiteral("text/plain; charset=utf-8"),
+                                QByteArrayLiteral("database: ") + why.toUtf8() + '\n'};
+                    return {200, QByteArrayLiteral("text/plain; charset=utf-8"), QByteArrayLiteral("ok\n")};
+                }
                 if (guest && url.path() == QLatin1String("/GetWine.aspx")) {
                     const QByteArray html = guest->page(query.queryItemValue(QStringLiteral("t"), QUrl::FullyDecoded));
                     if (html.isEmpty())
@@ -116,13 +125,29 @@ quint16 SiteServer::httpPort() const
     return m_httpPort;
 }
 
-void SiteServer::log(const QString &line)
+bool SiteServer::reloadGuestPage(QString *error)
 {
-    QTextStream out(stdout);
+    if (m_options.guestConfig.isEmpty()) {
+        *error = QStringLiteral("no guest page is served");
+        return false;
+    }
+    auto fresh = std::make_shared<sw::GuestPage>();
+    if (!fresh->load(m_options.guestConfig, error))
+        return false;
+    m_guest = std::move(fresh);
+    return true;
+}
+
+void SiteServer::log(const QString &line, Priority priority)
+{
+    QTextStream out(stderr);
+    // sd-daemon's "<N>" prefix, only when the journal reads the stream.
+    static const bool journal = qEnvironmentVariableIsSet("JOURNAL_STREAM");
+    const QString prefix = journal ? QStringLiteral("<%1>").arg(int(priority)) : QString();
     const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
     if (second != m_logSecond) {
         if (m_logSuppressed > 0)
-            out << "(" << m_logSuppressed << " log lines suppressed)" << Qt::endl;
+            out << prefix << "(" << m_logSuppressed << " log lines suppressed)" << Qt::endl;
         m_logSecond = second;
         m_logLines = 0;
         m_logSuppressed = 0;
@@ -131,7 +156,7 @@ void SiteServer::log(const QString &line)
         ++m_logSuppressed;
         return;
     }
-    out << line << Qt::endl;
+    out << prefix << QString(line).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
 }
 
 void SiteServer::drop(QTcpSocket *socket, const QString &why)

@@ -39,6 +39,13 @@ public:
     ~SiteServer() override;
 
     bool start(QString *error);
+    // Reads the guest page's settings again (SIGHUP); on failure the page
+    // keeps the settings it had.
+    bool reloadGuestPage(QString *error);
+    // One line an event on standard error, as systemd's journal keeps it:
+    // with a priority prefix when the journal is the reader.
+    enum Priority { Error = 3, Warning = 4, Info = 6 };
+    void log(const QString &line, Priority priority = Info);
     quint16 tcpPort() const;
     quint16 udpPort() const;
     quint16 httpPort() const;
@@ -61,7 +68,6 @@ private:
     void onReadable(QTcpSocket *socket);
     void sendChunk(QTcpSocket *socket, Transfer &t);
     void drop(QTcpSocket *socket, const QString &why);
-    void log(const QString &line);
 
     Options m_options;
     QHash<QString, QByteArray> m_streams;

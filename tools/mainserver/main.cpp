@@ -10,7 +10,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QSocketNotifier>
+#include <QTcpSocket>
 #include <QUdpSocket>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +96,68 @@ int notify(const QStringList &args)
     return 0;
 }
 
+// A plain GET of /health on loopback, for the service manager or a
+// monitor: no library, so that it works where the server runs.
+int checkHealth(quint16 port)
+{
+    if (port == 0)
+        return fail(QStringLiteral("--check needs the server's HTTP port"));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(3000))
+        return fail(QStringLiteral("health: %1").arg(socket.errorString()));
+    socket.write("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray reply;
+    while (socket.waitForReadyRead(3000))
+        reply += socket.readAll();
+    reply += socket.readAll();
+    const QByteArray status = reply.left(reply.indexOf('\r'));
+    const QByteArray body = reply.mid(reply.indexOf("\r\n\r\n") + 4).trimmed();
+    QTextStream(stdout) << QString::fromUtf8(body) << Qt::endl;
+    return status.contains(" 200 ") ? 0 : fail(QString::fromUtf8(status));
+}
+
+// SIGHUP, SIGTERM and SIGINT reach the event loop through a socket pair:
+// the handler only writes the signal's number.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int number)
+{
+    const char byte = char(number);
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &byte, 1);
+}
+
+bool catchSignals(SiteServer &server, QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return false;
+    auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&server, &app] {
+        char byte = 0;
+        if (::read(g_signalPipe[1], &byte, 1) != 1)
+            return;
+        if (byte == SIGHUP) {
+            QString error;
+            if (server.reloadGuestPage(&error))
+                server.log(QStringLiteral("reloaded the guest page's settings"));
+            else
+                server.log(QStringLiteral("reload failed, the previous settings stay: %1").arg(error),
+                           SiteServer::Warning);
+            return;
+        }
+        server.log(QStringLiteral("stopping on signal %1").arg(int(byte)));
+        app.quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    ::sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int number : {SIGHUP, SIGTERM, SIGINT})
+        if (::sigaction(number, &action, nullptr) != 0)
+            return false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -120,9 +190,14 @@ int main(int argc, char *argv[])
     p.addOption({QStringLiteral("empty-site"), QStringLiteral("answer the site record with no data")});
     p.addOption(
         {QStringLiteral("chunk"), QStringLiteral("chunk size"), QStringLiteral("bytes"), QStringLiteral("20481")});
+    p.addOption({QStringLiteral("check"),
+                 QStringLiteral("ask a running server's /health on this port of 127.0.0.1 and exit 0 when it answers ok"),
+                 QStringLiteral("port")});
     p.addOption({QStringLiteral("idle-timeout"), QStringLiteral("close a stream connection idle this long"),
                  QStringLiteral("ms"), QStringLiteral("60000")});
     p.process(app);
+    if (p.isSet(QStringLiteral("check")))
+        return checkHealth(quint16(p.value(QStringLiteral("check")).toUInt()));
 
     SiteServer::Options o;
     o.bind = QHostAddress(p.value(QStringLiteral("bind")));
@@ -144,5 +219,9 @@ int main(int argc, char *argv[])
     SiteServer server(o, streams);
     if (!server.start(&error))
         return fail(error);
-    return app.exec();
+    if (!catchSignals(server, app))
+        return fail(QStringLiteral("cannot catch signals: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    const int status = app.exec();
+    server.log(QStringLiteral("stopped"));
+    return status;
 }
