@@ -9,6 +9,8 @@
 #include "support/TestDb.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QSqlError>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
@@ -94,6 +96,73 @@ bool fill(TestDb &db)
                       {{"SW_No", "1000003"}, {"SWM_No", "0000002"}, {"FD_No", "10001"}, {"SW_FoodName", QStringLiteral("芝华士12年")},
                        {"SW_Quantity", 3}, {"SW_StoreDate", today}, {"SW_EndDate", soon}, {"SW_Resumed", 1},
                        {"SW_ResumeDate", today}, {"SW_ResumeExchangeQuantity", 1}}});
+}
+
+
+// A backup taken the way docs/install.md tells the administrator, restored
+// beside the database: SQLite's online backup, pg_dump and pg_restore. The
+// counts of every table in the copy.
+bool restoredCopy(TestDb &db, const QStringList &tables, QMap<QString, int> *rows, QString *why)
+{
+    const DbSettings &s = db.settings();
+    DbSettings copy = s;
+    auto run = [why](const QString &program, const QStringList &args) {
+        QProcess p;
+        p.start(program, args);
+        if (p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return true;
+        *why = program + QLatin1Char(' ') + args.join(u' ') + QStringLiteral(": ")
+            + QString::fromLocal8Bit(p.readAllStandardError());
+        return false;
+    };
+    std::unique_ptr<Db> admin;
+    if (s.engine == Engine::Sqlite) {
+        copy.file = db.dir() + QStringLiteral("/backup.db");
+        if (!run(QStringLiteral("sqlite3"), {s.file, QStringLiteral(".backup '%1'").arg(copy.file)}))
+            return false;
+    } else {
+        const QString dump = db.dir() + QStringLiteral("/venue.dump");
+        const QStringList server{QStringLiteral("-h"), s.host, QStringLiteral("-p"), QString::number(s.port),
+                                 QStringLiteral("-U"), s.user};
+        if (!run(QStringLiteral("pg_dump"), server + QStringList{QStringLiteral("-Fc"), QStringLiteral("-n"), s.schema,
+                                                                 QStringLiteral("-f"), dump, s.catalog}))
+            return false;
+        copy.catalog = QStringLiteral("restored_%1").arg(s.schema);
+        DbSettings adminSettings = s;
+        adminSettings.schema.clear();
+        admin = std::make_unique<Db>(adminSettings);
+        if (!admin->open(why) || !execOwn(*admin, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
+                                                       .arg(copy.catalog))) {
+            *why += QStringLiteral(" (cannot create the database for the restore)");
+            return false;
+        }
+        DbSettings inCopy = copy;
+        inCopy.schema.clear();
+        Db target(inCopy);
+        // A schema's dump leaves the extension out; a whole database's has it.
+        const bool extension = target.open(why)
+            && execOwn(target, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public"));
+        target.close();
+        if (!extension || !run(QStringLiteral("pg_restore"), server + QStringList{QStringLiteral("-d"), copy.catalog, dump}))
+            return false;
+    }
+    bool ok = true;
+    {
+        Db restored(copy);
+        ok = restored.open(why);
+        for (const QString &table : tables) {
+            QSqlQuery q(restored.handle());
+            if (!ok || !q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) || !q.next()) {
+                *why = table + QStringLiteral(": ") + q.lastError().text();
+                ok = false;
+                break;
+            }
+            rows->insert(table, q.value(0).toInt());
+        }
+    }
+    if (admin)
+        execOwn(*admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(copy.catalog));
+    return ok;
 }
 
 } // namespace
@@ -193,6 +262,14 @@ void TestUpgrade::earlierDatabase()
     QCOMPARE(sums->data(sums->index(0, 3)).toInt(), 6); // 本期存
     Clock clock;
     QVERIFY(ExpiryReminders(db.db(), clock).run(QDate::currentDate()).ok);
+
+    // A backup of the upgraded venue, restored, holds every row.
+    if (leftOut.isEmpty()) {
+        QMap<QString, int> restored;
+        QString why;
+        QVERIFY2(restoredCopy(db, rows.keys(), &restored, &why), qPrintable(why));
+        QCOMPARE(restored, rows);
+    }
 
     // Again: nothing to add, nothing changed.
     UpgradeReport again;
