@@ -14,7 +14,7 @@ struct Step
     // A unique index: rows that already break it (a column just added to a
     // table with rows, a database another program filled) make the script
     // say so and go on without it.
-    QString duplicates, refusal;
+    QString duplicates = {}, refusal = {};
 };
 
 QString quoted(const QString &name)

@@ -62,7 +62,24 @@ bool storeDesign(Db &db, const QString &number, const QString &name, const QByte
     return ok;
 }
 
-bool installDefaultDesigns(Db &db, QString *error)
+namespace {
+
+// The defaults earlier versions shipped, as they shipped them.
+QList<QByteArray> earlierDefaults(const QString &number)
+{
+    QList<QByteArray> out;
+    const QDir dir(QStringLiteral(":/designs/earlier"));
+    for (const QString &file : dir.entryList({number + QStringLiteral("-*.xml")}, QDir::Files)) {
+        QFile f(dir.filePath(file));
+        if (f.open(QIODevice::ReadOnly))
+            out << f.readAll();
+    }
+    return out;
+}
+
+} // namespace
+
+bool installDefaultDesigns(Db &db, QString *error, QStringList *refreshed)
 {
     Db::Transaction tx(db);
     if (!tx.isActive()) {
@@ -77,6 +94,19 @@ bool installDefaultDesigns(Db &db, QString *error)
             == 0) {
             if (!storeDesign(db, d.number, d.name, d.xml, error))
                 return false;
+        } else if (const QList<QByteArray> earlier = earlierDefaults(d.number); !earlier.isEmpty()) {
+            const QVariant stored = db.scalar(QStringLiteral("SELECT RD_DesignData FROM Sys_ReportDesign WHERE RD_No=:no"),
+                                              {{QStringLiteral("no"), d.number}}, &e);
+            if (e.isValid()) {
+                *error = e.text();
+                return false;
+            }
+            if (earlier.contains(UnpackDesign(stored.toByteArray()))) {
+                if (!storeDesign(db, d.number, d.name, d.xml, error))
+                    return false;
+                if (refreshed)
+                    *refreshed << d.number;
+            }
         }
         if (!d.moduleReport)
             continue;

@@ -23,8 +23,10 @@ QList<DefaultDesign> defaultDesigns();
 bool storeDesign(Db &db, const QString &number, const QString &name, const QByteArray &xml, QString *error);
 
 // Stores every shipped design whose number has none yet, and links the
-// module's reports; designs a venue already has are left as they are.
-bool installDefaultDesigns(Db &db, QString *error);
+// module's reports. A design a venue already has is left as it is, unless
+// it is exactly the default an earlier version shipped (never edited): that
+// one becomes this version's default, and its number goes to *refreshed.
+bool installDefaultDesigns(Db &db, QString *error, QStringList *refreshed = nullptr);
 
 inline const QString kModuleNo = QStringLiteral("17");
 

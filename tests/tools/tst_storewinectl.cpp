@@ -214,6 +214,57 @@ void TestStorewinectl::initDbCreatesADemoVenue()
     const Run again = ctl({QStringLiteral("init-db"), QStringLiteral("--demo")});
     QCOMPARE(again.code, 1);
     QVERIFY(again.err.contains(QStringLiteral("已有场所的数据表")));
+
+    // A new venue is at this version: upgrade-db finds nothing to add. A
+    // venue that lost a table and an index (an earlier version's) gets them
+    // back and keeps its rows.
+    Run upgrade = ctl({QStringLiteral("upgrade-db")});
+    QVERIFY2(upgrade.code == 0, qPrintable(upgrade.err));
+    QVERIFY2(upgrade.out.contains(QStringLiteral("没有需要补齐")), qPrintable(upgrade.out));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(m_dir.filePath(QStringLiteral("demo.db")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE StoreWineSchemaVersion")));
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE StoredWineReminder")));
+        QVERIFY(q.exec(QStringLiteral("DROP INDEX ix_StoredWine_Stored_Totals")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+    const Run refused = ctl({QStringLiteral("check")});
+    QCOMPARE(refused.code, 1);
+    QVERIFY2(refused.err.contains(QStringLiteral("storewinectl upgrade-db")), qPrintable(refused.err));
+    upgrade = ctl({QStringLiteral("upgrade-db")});
+    QVERIFY2(upgrade.code == 0, qPrintable(upgrade.err));
+    QVERIFY2(upgrade.out.contains(QStringLiteral("从版本0升级到版本")), qPrintable(upgrade.out));
+    for (const char *added : {"表 StoredWineReminder", "索引 ix_StoredWine_Stored_Totals", "表 StoreWineSchemaVersion"})
+        QVERIFY2(upgrade.out.contains(QString::fromUtf8(added)), qPrintable(upgrade.out));
+    const Run checked = ctl({QStringLiteral("check")});
+    QVERIFY2(checked.code == 0, qPrintable(checked.err));
+    QVERIFY(checked.out.contains(QStringLiteral("存酒数据表版本")));
+
+    // A slip design an earlier version shipped and nobody edited becomes
+    // this version's; an edited one stays the venue's own.
+    const QString earlier = qEnvironmentVariable("STOREWINE_SOURCE_DIR")
+        + QStringLiteral("/src/reports/designs/earlier/00001-2a319a4.xml");
+    QFile old(qEnvironmentVariable("STOREWINE_SOURCE_DIR")
+              + QStringLiteral("/src/reports/designs/earlier/00005-e31e633.xml"));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QFile edited(m_dir.filePath(QStringLiteral("edited.xml")));
+    QVERIFY(edited.open(QIODevice::WriteOnly));
+    edited.write(old.readAll().replace("</", "<!-- ours --></"));
+    edited.close();
+    QCOMPARE(ctl({QStringLiteral("design"), QStringLiteral("import"), QStringLiteral("00001"), earlier}).code, 0);
+    QCOMPARE(ctl({QStringLiteral("design"), QStringLiteral("import"), QStringLiteral("00005"), edited.fileName()}).code,
+             0);
+    upgrade = ctl({QStringLiteral("upgrade-db")});
+    QVERIFY2(upgrade.code == 0, qPrintable(upgrade.err));
+    QVERIFY2(upgrade.out.contains(QStringLiteral("报表设计 00001")), qPrintable(upgrade.out));
+    QVERIFY(!upgrade.out.contains(QStringLiteral("报表设计 00005")));
+    QFile current(qEnvironmentVariable("STOREWINE_SOURCE_DIR") + QStringLiteral("/src/reports/designs/00001.xml"));
+    QVERIFY(current.open(QIODevice::ReadOnly));
+    const Run exported = ctl({QStringLiteral("design"), QStringLiteral("export"), QStringLiteral("00001")});
+    QCOMPARE(exported.out.toUtf8(), current.readAll().trimmed());
 }
 
 // Runs after the demo venue exists: export, change, import, render.

@@ -120,8 +120,11 @@ int upgradeDb(const Context &c)
     QString error;
     if (!upgradeSchema(db, &report, &error))
         return c.fail(QStringLiteral("升级失败,数据库没有改动: %1").arg(error));
-    if (!installDefaultDesigns(db, &error))
+    QStringList refreshed;
+    if (!installDefaultDesigns(db, &error, &refreshed))
         return c.fail(QStringLiteral("升级失败,数据库没有改动: 保存报表设计失败: %1").arg(error));
+    for (const QString &number : std::as_const(refreshed))
+        report.added << QStringLiteral("报表设计 %1 (未改过的旧版默认设计换成本版本的)").arg(number);
     QSqlError e;
     if (!tx.commit(&e))
         return c.fail(QStringLiteral("升级失败,数据库没有改动: %1").arg(e.text()));
