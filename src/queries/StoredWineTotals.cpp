@@ -173,13 +173,10 @@ QString StoredWineTotals::statement(const Filter &f, QVariantMap *params) const
     QStringList moved{QStringLiteral("SW_StoreDate") + inRange, since("SW_ResumeDate") + QStringLiteral(" And ") + notDeposited,
                       since("SW_TurnedDate") + QStringLiteral(" And ") + notDeposited + QStringLiteral(" And ")
                           + notSince("SW_ResumeDate")};
-    if (d.engine() == Engine::Sqlite) {
-        QStringList keys;
-        for (const char *column : {"SW_StoreDate", "SW_ResumeDate", "SW_TurnedDate"})
-            keys << QStringLiteral("Select SW_ID From StoredWine Where ")
-                    + (qstrcmp(column, "SW_StoreDate") == 0 ? QStringLiteral("SW_StoreDate") + inRange : since(column));
-        moved = {QStringLiteral("SW_ID In (%1)").arg(keys.join(QStringLiteral(" Union ")))};
-    }
+    if (d.engine() == Engine::Sqlite)
+        moved = {QStringLiteral("SW_ID In (Select SW_ID From StoredWine Where SW_StoreDate%1 Union Select SW_ID From "
+                                "StoredWine Where %2 Union Select SW_ID From StoredWine Where %3)")
+                     .arg(inRange, since("SW_ResumeDate"), since("SW_TurnedDate"))};
     QStringList parts{
         figuresOf + stored + ofBar + QStringLiteral(" Group By FD_No"),
         figuresOf + QStringLiteral("SW_ResumeExchangeQuantity<>0 And ") + settled + ofBar
