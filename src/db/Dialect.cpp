@@ -129,6 +129,11 @@ public:
     {
         return QStringLiteral("CASE WHEN %1 ~ '^[0-9]{1,18}$' THEN CAST(%1 AS BIGINT) END").arg(textExpr);
     }
+    QString tripledTextRows(const QString &column, const QString &param, bool foldCase) const override
+    {
+        return QStringLiteral("regexp_replace(%1, '(.)', '\\1\\1\\1', 'g') %2 %3 ESCAPE '!'")
+            .arg(column, foldCase ? QStringLiteral("ILIKE") : QStringLiteral("LIKE"), param);
+    }
     // ILIKE lowers both sides as LOWER() does, and the trigram indexes on
     // the plain columns serve it; LOWER(column) would pass them by.
     QString containsText(const QString &column, const QString &param, bool foldCase) const override
@@ -275,6 +280,11 @@ QString Dialect::containsText(const QString &column, const QString &param, bool 
 }
 
 QString Dialect::textIndexRows(const QString &, const QString &, const QString &, const QString &) const
+{
+    return QStringLiteral("1=1");
+}
+
+QString Dialect::tripledTextRows(const QString &, const QString &, bool) const
 {
     return QStringLiteral("1=1");
 }

@@ -58,6 +58,11 @@ public:
     virtual QString unindexed(const QString &column) const { return column; }
     virtual QString textIndexRows(const QString &keyExpr, const QString &indexTable, const QString &indexKey,
                                   const QString &param) const;
+    // A fragment too short for trigrams, found in the column through an index
+    // on the column's text with every character written three times (where
+    // the engine has one): each character of the fragment is then a trigram.
+    // "1=1" where there is none; the plain condition still decides.
+    virtual QString tripledTextRows(const QString &column, const QString &param, bool foldCase) const;
 
     virtual QString addDays(const QString &dateExpr, const QString &daysExpr) const = 0;
     // The same for a date-time, kept in the form the engine's Qt driver

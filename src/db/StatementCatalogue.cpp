@@ -112,6 +112,12 @@ public:
                     m_server->textIndexRows(server(keyExpr), indexTable, indexKey, server(param)),
                     {keyExpr, indexTable, indexKey, param});
     }
+    QString tripledTextRows(const QString &column, const QString &param, bool foldCase) const override
+    {
+        return mark(QStringLiteral("tripledTextRows"), m_engine->tripledTextRows(column, param, foldCase),
+                    m_server->tripledTextRows(server(column), server(param), foldCase),
+                    {column, param, foldCase ? QStringLiteral("1") : QStringLiteral("0")});
+    }
     QString beginReadOnly() const override
     {
         return mark(QStringLiteral("beginReadOnly"), m_engine->beginReadOnly(), m_server->beginReadOnly());

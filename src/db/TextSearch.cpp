@@ -113,6 +113,12 @@ QStringList postgresStatements(const QString &trgmSchema)
         out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_%2_Trgm ON %1 USING gin (%2 %3)")
                    .arg(QLatin1String(i.table), QLatin1String(i.column), opclass);
     }
+    // A guest's name is searched by one or two characters ("王", "先生"),
+    // which make no trigram: the name with each character written three
+    // times makes one of every character.
+    out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_StoredWineMain_SWM_GuestName_Trgm3 ON StoredWineMain USING gin "
+                          "(regexp_replace(SWM_GuestName, '(.)', '\\1\\1\\1', 'g') %1)")
+               .arg(opclass);
     return out;
 }
 
@@ -186,6 +192,12 @@ bool createTextIndexes(Db &db, QString *error)
             && q.next() && !q.value(0).toString().isEmpty())
             trgmSchema = q.value(0).toString();
     }
+    if (engine == Engine::Postgres && db.inTransaction()) {
+        // "already exists, skipping" for every index of an upgraded venue
+        // says nothing to the administrator.
+        QSqlQuery quiet(db.handle());
+        quiet.exec(QStringLiteral("SET LOCAL client_min_messages TO warning"));
+    }
     for (const QString &sql : textIndexStatements(engine, trgmSchema)) {
         QSqlError e;
         if (!db.exec(sql, {}, &e)) {
@@ -212,6 +224,17 @@ QString textContains(Db &db, TextColumn column, const QString &alias, const QStr
         params->insert(match, matchPhrase(i.column, fragment));
         condition = d.textIndexRows(alias + QLatin1Char('.') + QLatin1String(i.key), QLatin1String(i.textTable),
                                     QLatin1String(i.textKey), QLatin1Char(':') + match)
+            + QStringLiteral(" And ") + condition;
+    }
+    if (db.settings().engine == Engine::Postgres && column == TextColumn::Guest && db.textIndexed()
+        && fragment.toUcs4().size() < kShortestIndexed) {
+        QString tripled;
+        for (const char32_t c : value.toUcs4())
+            tripled += QString::fromUcs4(&c, 1).repeated(3);
+        const QString name3 = name + QStringLiteral("_3");
+        params->insert(name3, Dialect::likeFragment(tripled));
+        condition = d.tripledTextRows(alias + QLatin1Char('.') + QLatin1String(i.column), QLatin1Char(':') + name3,
+                                      foldCase)
             + QStringLiteral(" And ") + condition;
     }
     return condition;
