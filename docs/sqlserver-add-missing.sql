@@ -1914,8 +1914,8 @@ IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail
 CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_HuanJiuBillID ON StoreWineJieJiuDetail (SWJJD_HuanJiuBillID);
 GO
 IF NOT EXISTS (SELECT 1 FROM StoreWineSchemaVersion)
-INSERT INTO StoreWineSchemaVersion (SV_Version) VALUES (1);
+INSERT INTO StoreWineSchemaVersion (SV_Version) VALUES (2);
 GO
-IF EXISTS (SELECT 1 FROM StoreWineSchemaVersion WHERE SV_Version < 1)
-UPDATE StoreWineSchemaVersion SET SV_Version = 1;
+IF EXISTS (SELECT 1 FROM StoreWineSchemaVersion WHERE SV_Version < 2)
+UPDATE StoreWineSchemaVersion SET SV_Version = 2;
 GO

@@ -79,6 +79,12 @@ public:
     {
         return QStringLiteral("%1 In (Select %3 From %2 Where %2 MATCH %4)").arg(keyExpr, indexTable, indexKey, param);
     }
+    QString namePairRows(const QString &keyExpr, const QString &lowParam, const QString &highParam) const override
+    {
+        return QStringLiteral("%1 In (Select SWM_No From StoredWineMainNamePairs Where NP_Pair Between %2 And %3 "
+                              "Union All Select SWM_No From StoredWineMainNamePairs Where NP_Pair='')")
+            .arg(keyExpr, lowParam, highParam);
+    }
 };
 
 class PostgresDialect final : public Dialect
@@ -285,6 +291,11 @@ QString Dialect::textIndexRows(const QString &, const QString &, const QString &
 }
 
 QString Dialect::tripledTextRows(const QString &, const QString &, bool) const
+{
+    return QStringLiteral("1=1");
+}
+
+QString Dialect::namePairRows(const QString &, const QString &, const QString &) const
 {
     return QStringLiteral("1=1");
 }

@@ -63,6 +63,10 @@ public:
     // the engine has one): each character of the fragment is then a trigram.
     // "1=1" where there is none; the plain condition still decides.
     virtual QString tripledTextRows(const QString &column, const QString &param, bool foldCase) const;
+    // The condition "keyExpr is a card whose guest name holds a pair of
+    // characters between the two parameters, or is too long to be paired"
+    // (SQLite's table of name pairs); "1=1" where there is none.
+    virtual QString namePairRows(const QString &keyExpr, const QString &lowParam, const QString &highParam) const;
 
     virtual QString addDays(const QString &dateExpr, const QString &daysExpr) const = 0;
     // The same for a date-time, kept in the form the engine's Qt driver

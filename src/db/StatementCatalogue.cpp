@@ -118,6 +118,12 @@ public:
                     m_server->tripledTextRows(server(column), server(param), foldCase),
                     {column, param, foldCase ? QStringLiteral("1") : QStringLiteral("0")});
     }
+    QString namePairRows(const QString &keyExpr, const QString &lowParam, const QString &highParam) const override
+    {
+        return mark(QStringLiteral("namePairRows"), m_engine->namePairRows(keyExpr, lowParam, highParam),
+                    m_server->namePairRows(server(keyExpr), server(lowParam), server(highParam)),
+                    {keyExpr, lowParam, highParam});
+    }
     QString beginReadOnly() const override
     {
         return mark(QStringLiteral("beginReadOnly"), m_engine->beginReadOnly(), m_server->beginReadOnly());

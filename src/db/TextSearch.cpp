@@ -60,8 +60,47 @@ bool rareInIndex(Db &db, const char *textTable, const QString &match)
     return q.exec() && q.next() && q.value(0).toInt() < kRareRows;
 }
 
+// Names longer than this (the column's width, which SQLite does not hold
+// to) keep one empty pair, and are always read with LIKE.
+constexpr int kPairedChars = 30;
+
+// The pairs of the name in each row of from (NP_Pair, SWM_No, NP_Pos): the
+// name's characters two by two from every position, case folded as SQLite's
+// LOWER and LIKE fold it. A SELECT without WITH, which a trigger cannot hold.
+QString namePairs(const QString &key, const QString &name, const QString &from)
+{
+    QStringList positions;
+    for (int p = 1; p <= kPairedChars; ++p)
+        positions << QStringLiteral("(%1)").arg(p);
+    return QStringLiteral("SELECT LOWER(SUBSTR(%2,P.column1,2)) NP_Pair,%1 SWM_No,P.column1 NP_Pos FROM %3(VALUES %4) P "
+                          "WHERE %1 IS NOT NULL AND P.column1<=LENGTH(%2) AND LENGTH(%2)<=%5 UNION ALL "
+                          "SELECT '',%1,0%6 WHERE %1 IS NOT NULL AND LENGTH(%2)>%5")
+        .arg(key, name, from.isEmpty() ? QString() : from + QLatin1Char(','), positions.join(u','))
+        .arg(kPairedChars)
+        .arg(from.isEmpty() ? QString() : QStringLiteral(" FROM ") + from);
+}
+
+// The same for the name pairs between low and high.
+bool pairsAreRare(Db &db, const QString &low, const QString &high)
+{
+    QSqlQuery q(db.handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM StoredWineMainNamePairs WHERE NP_Pair BETWEEN "
+                                  ":lo AND :hi LIMIT %1)")
+                       .arg(kRareRows)))
+        return false;
+    q.bindValue(QStringLiteral(":lo"), low);
+    q.bindValue(QStringLiteral(":hi"), high);
+    return q.exec() && q.next() && q.value(0).toInt() < kRareRows;
+}
+
 QStringList sqliteStatements()
 {
+    const QString addPairs = QStringLiteral("INSERT OR IGNORE INTO StoredWineMainNamePairs(NP_Pair,SWM_No,NP_Pos) %1;")
+                                 .arg(namePairs(QStringLiteral("new.SWM_No"), QStringLiteral("new.SWM_GuestName"), {}));
+    const QString dropPairs = QStringLiteral("DELETE FROM StoredWineMainNamePairs WHERE SWM_No=old.SWM_No AND "
+                                             "NP_Pair IN (SELECT NP_Pair FROM (%1));")
+                                  .arg(namePairs(QStringLiteral("old.SWM_No"), QStringLiteral("old.SWM_GuestName"), {}));
     const QString cols = QLatin1String(kCardColumns);
     QString newValues = cols;
     newValues.replace(QLatin1String("SWM_"), QLatin1String("new.SWM_"));
@@ -100,6 +139,25 @@ QStringList sqliteStatements()
                        "StoredWine BEGIN INSERT INTO StoredWineText(StoredWineText,rowid,SW_No) VALUES "
                        "('delete',old.SW_ID,old.SW_No); INSERT INTO StoredWineText(rowid,SW_No) VALUES "
                        "(new.SW_ID,new.SW_No); END"),
+        // A guest is searched by one or two characters ("王", "先生"), which
+        // make no trigram: every two characters of the name from each
+        // position (the last one alone) are kept with the card, so that a
+        // fragment of two is one key and a fragment of one a range of keys.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS StoredWineMainNamePairs (NP_Pair VARCHAR(2) NOT NULL, "
+                       "SWM_No VARCHAR(12) NOT NULL, NP_Pos INTEGER NOT NULL, PRIMARY KEY (NP_Pair, SWM_No, NP_Pos)) "
+                       "WITHOUT ROWID"),
+        QStringLiteral("INSERT OR IGNORE INTO StoredWineMainNamePairs(NP_Pair,SWM_No,NP_Pos) SELECT * FROM (%1) "
+                       "WHERE NOT EXISTS (SELECT 1 FROM StoredWineMainNamePairs)")
+            .arg(namePairs(QStringLiteral("SWM_No"), QStringLiteral("SWM_GuestName"), QStringLiteral("StoredWineMain"))),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWineMain_PairsInsert AFTER INSERT ON StoredWineMain "
+                       "BEGIN %1 END")
+            .arg(addPairs),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWineMain_PairsDelete AFTER DELETE ON StoredWineMain "
+                       "BEGIN %1 END")
+            .arg(dropPairs),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWineMain_PairsUpdate AFTER UPDATE OF SWM_No,SWM_GuestName "
+                       "ON StoredWineMain BEGIN %1%2 END")
+            .arg(dropPairs, addPairs),
     };
 }
 
@@ -149,8 +207,8 @@ bool textIndexesPresent(const QSqlDatabase &handle, Engine engine)
     int expected = 1;
     if (engine == Engine::Sqlite) {
         probe = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN "
-                               "('StoredWineMainText','StoredWineText')");
-        expected = 2;
+                               "('StoredWineMainText','StoredWineText','StoredWineMainNamePairs')");
+        expected = 3;
     } else if (engine == Engine::Postgres) {
         probe = QStringLiteral("SELECT COUNT(*) FROM pg_extension WHERE extname='pg_trgm'");
     } else {
@@ -225,6 +283,25 @@ QString textContains(Db &db, TextColumn column, const QString &alias, const QStr
         condition = d.textIndexRows(alias + QLatin1Char('.') + QLatin1String(i.key), QLatin1String(i.textTable),
                                     QLatin1String(i.textKey), QLatin1Char(':') + match)
             + QStringLiteral(" And ") + condition;
+    }
+    if (db.settings().engine == Engine::Sqlite && column == TextColumn::Guest && db.textIndexed()
+        && fragment.toUcs4().size() < kShortestIndexed && !fragment.isEmpty()) {
+        // The pairs are folded by SQLite's LOWER, which folds ASCII letters
+        // alone; so is the LIKE that decides.
+        QString low;
+        for (const QChar c : value)
+            low += c.unicode() < 0x80 ? c.toLower() : c;
+        // One character: every pair that begins with it, the name's last
+        // character (a pair of one) included.
+        const QString high = fragment.toUcs4().size() == 1 ? low + QString::fromUcs4(U"\U0010FFFF", 1) : low;
+        if (pairsAreRare(db, low, high)) {
+            const QString lowName = name + QStringLiteral("_lo"), highName = name + QStringLiteral("_hi");
+            params->insert(lowName, low);
+            params->insert(highName, high);
+            condition = d.namePairRows(alias + QLatin1Char('.') + QLatin1String(i.key), QLatin1Char(':') + lowName,
+                                       QLatin1Char(':') + highName)
+                + QStringLiteral(" And ") + condition;
+        }
     }
     if (db.settings().engine == Engine::Postgres && column == TextColumn::Guest && db.textIndexed()
         && fragment.toUcs4().size() < kShortestIndexed) {

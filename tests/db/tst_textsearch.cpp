@@ -95,6 +95,8 @@ void TestTextSearch::sameRowsAsLike()
                         {QStringLiteral("SWM_OldNo"), randomText(rng, 0, 5)}};
             if (rng.bounded(10) == 0)
                 card.insert(QStringLiteral("SWM_GuestName"), QVariant(QMetaType::fromType<QString>()));
+            else if (rng.bounded(20) == 0) // longer than the column, which SQLite lets through
+                card.insert(QStringLiteral("SWM_GuestName"), randomText(rng, 29, 34));
             if (!t.insert(QStringLiteral("StoredWineMain"), {card}))
                 return false;
             cards << no.left(12);
@@ -116,7 +118,11 @@ void TestTextSearch::sameRowsAsLike()
                           QStringLiteral("DROP TRIGGER tr_StoredWine_TextInsert"),
                           QStringLiteral("DROP TRIGGER tr_StoredWine_TextDelete"),
                           QStringLiteral("DROP TRIGGER tr_StoredWine_TextUpdate"),
-                          QStringLiteral("DROP TABLE StoredWineMainText"), QStringLiteral("DROP TABLE StoredWineText")}
+                          QStringLiteral("DROP TRIGGER tr_StoredWineMain_PairsInsert"),
+                          QStringLiteral("DROP TRIGGER tr_StoredWineMain_PairsDelete"),
+                          QStringLiteral("DROP TRIGGER tr_StoredWineMain_PairsUpdate"),
+                          QStringLiteral("DROP TABLE StoredWineMainText"), QStringLiteral("DROP TABLE StoredWineText"),
+                          QStringLiteral("DROP TABLE StoredWineMainNamePairs")}
             : QStringList{QStringLiteral("DROP INDEX ix_StoredWineMain_SWM_GuestName_Trgm"),
                           QStringLiteral("DROP INDEX ix_StoredWine_SW_No_Trgm")};
         for (const QString &sql : drops)
@@ -162,7 +168,7 @@ void TestTextSearch::sameRowsAsLike()
         fragments << piece << randomText(rng, 1, 4);
     }
 
-    int indexed = 0;
+    int indexed = 0, paired = 0;
     for (const Target &target : kTargets) {
         for (const bool fold : {true, false}) {
             for (const QString &fragment : std::as_const(fragments)) {
@@ -171,6 +177,8 @@ void TestTextSearch::sameRowsAsLike()
                                                        QStringLiteral("f"), fragment, fold, &params);
                 if (condition.contains(QLatin1String("MATCH")))
                     ++indexed;
+                if (condition.contains(QLatin1String("NamePairs")))
+                    ++paired;
                 QSqlQuery found;
                 QVERIFY(db.openQuery(found,
                                      QStringLiteral("Select %1.%2 From %3 %1 Where %4 Order By 1")
@@ -193,8 +201,18 @@ void TestTextSearch::sameRowsAsLike()
     }
     // On SQLite the fragments of three characters or more went through the
     // FTS5 tables (elsewhere the index serves the LIKE itself).
-    if (db.settings().engine == Engine::Sqlite)
+    // and a guest's one or two characters through the name pairs.
+    if (db.settings().engine == Engine::Sqlite) {
         QVERIFY(indexed > 100);
+        QVERIFY(paired > 20);
+        // Names changed and cards taken away leave no pair behind.
+        QSqlQuery stale(db.handle());
+        QVERIFY(stale.exec(QStringLiteral(
+            "SELECT COUNT(*) FROM StoredWineMainNamePairs P LEFT JOIN StoredWineMain M ON M.SWM_No=P.SWM_No WHERE "
+            "M.SWM_No IS NULL OR (P.NP_Pair<>'' AND LOWER(SUBSTR(M.SWM_GuestName,P.NP_Pos,2))<>P.NP_Pair)")));
+        QVERIFY(stale.next());
+        QCOMPARE(stale.value(0).toInt(), 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTextSearch)

@@ -249,8 +249,14 @@ void TestUpgrade::earlierDatabase()
     f.wineNo = QStringLiteral("00003");
     QVERIFY(detail.load(&f, found.get()));
     QCOMPARE(found->rowCount(), 1);
-    if (engine == Engine::Sqlite)
+    f = {};
+    f.guest = QStringLiteral("先生"); // two characters: no trigram
+    QVERIFY(detail.load(&f, found.get()));
+    QCOMPARE(found->rowCount(), 2);
+    if (engine == Engine::Sqlite) {
         QVERIFY(db.db().textIndexed()); // built over the rows already there
+        QCOMPARE(db.count(QStringLiteral("StoredWineMainNamePairs"), QStringLiteral("NP_Pair='先生'")), 1);
+    }
     StoredWineTotals totals(db.db());
     StoredWineTotals::Filter month;
     month.begin = QDate::currentDate().addDays(-30);
