@@ -78,6 +78,8 @@ void parameters(Inserter &in)
         {QStringLiteral("启用培训库"), QStringLiteral("0")},
         // The chained history of every line movement (the card view's 履历).
         {QStringLiteral("存酒履历"), QStringLiteral("1")},
+        // Guests may ask from their phones for wine brought to the room.
+        {QStringLiteral("存酒自助取酒"), QStringLiteral("1")},
     };
     for (const auto &p : params)
         in.row(QStringLiteral("OK_SysPara"),

@@ -428,7 +428,7 @@ void TfrmMain::applyMode()
             runScreen(screen);
         });
         // A room's request names one bottle line.
-        setRetrieveHandler([this](int, const QString &target, const QString &room, const QString &caller) {
+        setRetrieveHandler([this](int callId, const QString &target, const QString &room, const QString &caller) {
             bool isLine = false;
             const qint64 line = target.trimmed().toLongLong(&isLine);
             const QString card = isLine ? RetrievalService(m_sys.acZuVor(), m_sys.clock()).cardOfLine(line) : QString();
@@ -447,6 +447,7 @@ void TfrmMain::applyMode()
                 SayReadFailure(m_sys, QStringLiteral("存酒明细"));
                 return false;
             }
+            screen.askFor(line, m_queues.askedBottles(callId));
             return runScreen(screen) == QDialog::Accepted;
         });
     }

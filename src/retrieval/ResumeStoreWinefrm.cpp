@@ -153,6 +153,26 @@ void TfrmResumeStoreWine::setClerkName(const QString &name)
     edtResumeClerk->setText(name);
 }
 
+void TfrmResumeStoreWine::askFor(qint64 lineId, int bottles)
+{
+    for (int row = 0; row < m_lines.size(); ++row) {
+        RetrievalLine &l = m_lines[row];
+        if (l.id != lineId || bottles <= 0 || bottles >= l.bottles || !l.canContinue())
+            continue;
+        const int kept = l.bottles - bottles;
+        if (m_sys.wineNoAutoMode == 1) {
+            RetrievalService::setContinue(l, kept, QString());
+            showRows();
+            return;
+        }
+        dbgrdhDanJuMingXi->setCurrentQuietly(m_rows->index(row, 0));
+        rowChanged();
+        edtContinueStoreQuantity->setValue(kept);
+        edtStoreWineNo->setFocus();
+        return;
+    }
+}
+
 void TfrmResumeStoreWine::showRows()
 {
     const int current = qMax(0, dbgrdhDanJuMingXi->currentSourceRow());

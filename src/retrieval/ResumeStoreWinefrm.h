@@ -37,6 +37,10 @@ public:
     // A room request fills these in.
     void setRoom(const QString &roomNo);
     void setClerkName(const QString &name);
+    // A guest asked for some of a line's bottles: the rest stay as a
+    // continued deposit, saved at once where wine numbers are automatic;
+    // otherwise the count waits for the new number and "保存明细".
+    void askFor(qint64 lineId, int bottles);
 
     // A staff card: the retrieving staff member.
     bool acceptCard(const QString &cardNo) override;

@@ -185,6 +185,16 @@ bool RequestQueues::markPrinted(int callId, QString *error)
     return false;
 }
 
+int RequestQueues::askedBottles(int callId)
+{
+    QSqlQuery q;
+    if (!m_db.openQuery(q, QStringLiteral("Select SWCFR_Quantity from StoredWineCallFromRoom Where SWCFR_ID=:id"),
+                        {{QStringLiteral("id"), callId}})
+        || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
 bool RequestQueues::requestTarget(const Session &session, int callId, Target *out)
 {
     *out = Target();

@@ -68,6 +68,9 @@ public:
         QString cardNo;
         bool wholeCard = false;
     };
+    // The bottles a guest asked for with a request from the phone; 0 for a
+    // room terminal's request, which asks for the whole line or card.
+    int askedBottles(int callId);
     bool requestTarget(const Session &session, int callId, Target *out);
 
     // What printing one request slip came to.

@@ -273,9 +273,26 @@ void TestGuestPage::httpRules_data()
 {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("status");
-    for (const char *method : {"POST", "PUT", "DELETE", "OPTIONS", "PATCH", "TRACE"})
+    for (const char *method : {"PUT", "DELETE", "OPTIONS", "PATCH", "TRACE"})
         QTest::addRow("%s", method) << QByteArray(method) + " /GetWine.aspx HTTP/1.1\r\nHost: a\r\n\r\n"
                                     << QByteArray("405");
+    const QByteArray form = "Content-Type: application/x-www-form-urlencoded\r\n";
+    QTest::newRow("POST without a length") << "POST /GetWine.aspx HTTP/1.1\r\nHost: a\r\n" + form + "\r\n"
+                                           << QByteArray("411");
+    QTest::newRow("POST of JSON")
+        << QByteArray("POST /GetWine.aspx HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}")
+        << QByteArray("415");
+    QTest::newRow("POST over 8 KiB") << "POST /GetWine.aspx HTTP/1.1\r\n" + form + "Content-Length: 9000\r\n\r\n"
+            + QByteArray(9000, 'x')
+                                     << QByteArray("413");
+    QTest::newRow("POST of a length that is no number")
+        << "POST /GetWine.aspx HTTP/1.1\r\n" + form + "Content-Length: 1e3\r\n\r\nx" << QByteArray("400");
+    QTest::newRow("POST to the photos")
+        << "POST /GetPhoto.aspx HTTP/1.1\r\nConnection: close\r\n" + form + "Content-Length: 1\r\n\r\nx"
+        << QByteArray("405");
+    QTest::newRow("POST of a token that is not the venue's")
+        << "POST /GetWine.aspx?t=0000001 HTTP/1.1\r\nConnection: close\r\n" + form + "Content-Length: 8\r\n\r\nroom=A01"
+        << QByteArray("404");
     QTest::newRow("headers over 16 KiB")
         << "GET /GetWine.aspx HTTP/1.1\r\nHost: a\r\nX-Pad: " + QByteArray(17 * 1024, 'x') + "\r\n\r\n"
         << QByteArray("431");
@@ -300,7 +317,7 @@ void TestGuestPage::httpRules()
     QVERIFY2(answer.startsWith("HTTP/1.1 " + status + ' '), answer.left(200).constData());
     QVERIFY(closed);
     if (status == "405")
-        QVERIFY(answer.contains("Allow: GET, HEAD\r\n"));
+        QVERIFY(answer.contains("Allow: GET, HEAD"));
     QVERIFY(!answer.contains("孙先生"));
 }
 

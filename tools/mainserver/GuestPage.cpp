@@ -4,15 +4,38 @@
 #include "base/GuestToken.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
+#include "retrieval/GuestRequests.h"
 
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace sw {
 
+namespace {
+
+constexpr int kFormMinutes = 30;
+
+QString attr(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+} // namespace
+
 GuestPage::GuestPage() = default;
 GuestPage::~GuestPage() = default;
+
+void GuestPage::setClock(const Clock *clock)
+{
+    m_clock = clock ? clock : &m_systemClock;
+    if (m_db)
+        m_requests = std::make_unique<GuestRequests>(*m_db, *m_clock, m_keys);
+}
 
 bool GuestPage::load(const QString &configPath, QString *error)
 {
@@ -34,6 +57,8 @@ bool GuestPage::load(const QString &configPath, QString *error)
         dbs.host = QStringLiteral("127.0.0.1");
     m_db = std::make_unique<Db>(dbs);
     m_secret = conf.guestSecret;
+    m_keys = conf.keys;
+    m_requests = std::make_unique<GuestRequests>(*m_db, *m_clock, m_keys);
     return m_db->open(error);
 }
 
@@ -51,11 +76,127 @@ bool GuestPage::healthy(QString *why)
     return true;
 }
 
+QString GuestPage::formValue(const QString &card)
+{
+    const QString issued = QString::number(m_clock->now().toSecsSinceEpoch());
+    const QString nonce = QString::number(QRandomGenerator::system()->generate64(), 16);
+    const QByteArray mac = QMessageAuthenticationCode::hash(
+        (QStringLiteral("guest-form\n%1\n%2\n%3").arg(card, issued, nonce)).toUtf8(), m_secret,
+        QCryptographicHash::Sha256);
+    return issued + u'.' + nonce + u'.' + QString::fromLatin1(mac.toHex());
+}
+
+bool GuestPage::formValueGood(const QString &card, const QString &value)
+{
+    const QStringList parts = value.split(u'.');
+    if (parts.size() != 3)
+        return false;
+    bool ok = false;
+    const qint64 issued = parts[0].toLongLong(&ok);
+    const qint64 now = m_clock->now().toSecsSinceEpoch();
+    if (!ok || issued > now + 60 || now - issued > kFormMinutes * 60)
+        return false;
+    const QByteArray expected = QMessageAuthenticationCode::hash(
+        (QStringLiteral("guest-form\n%1\n%2\n%3").arg(card, parts[0], parts[1])).toUtf8(), m_secret,
+        QCryptographicHash::Sha256).toHex();
+    const QByteArray given = parts[2].toLatin1();
+    unsigned diff = unsigned(expected.size() ^ given.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        diff |= unsigned(uchar(expected.at(i)) ^ uchar(i < given.size() ? given.at(i) : 0));
+    if (diff != 0)
+        return false;
+    // One request per page: a value sent again (a reload, a copy) is refused.
+    m_usedForms.removeIf([&](auto it) { return it.value().secsTo(m_clock->now()) > kFormMinutes * 60 + 60; });
+    if (m_usedForms.contains(value))
+        return false;
+    m_usedForms.insert(value, m_clock->now());
+    return true;
+}
+
 QByteArray GuestPage::page(const QString &token)
 {
     const QString card = GuestTokenCard(token, m_secret);
     if (card.isEmpty() || !m_db)
         return {};
+    return render(card, token, {}, false);
+}
+
+GuestPage::Answer GuestPage::post(const QString &token, const QByteArray &form, const QString &address)
+{
+    const QString card = GuestTokenCard(token, m_secret);
+    if (card.isEmpty() || !m_db)
+        return {};
+    if (!m_db->isOpen())
+        m_db->open();
+    const QUrlQuery fields(QString::fromUtf8(QByteArray(form).replace('+', ' ')));
+    auto field = [&](const QString &name) { return fields.queryItemValue(name, QUrl::FullyDecoded); };
+    const QString room = field(QStringLiteral("room")).trimmed().left(20);
+    auto log = [&](const QString &what) {
+        if (m_log)
+            m_log(QStringLiteral("guest request card %1 room \"%2\" from %3: %4").arg(card, room, address, what));
+    };
+    if (!formValueGood(card, field(QStringLiteral("f")))) {
+        log(QStringLiteral("refused, the form's value is not good"));
+        return {403, render(card, token, QStringLiteral("页面已过期,请重新打开后再填写。"), true)};
+    }
+    GuestRequests::Outcome outcome;
+    if (field(QStringLiteral("action")) == QLatin1String("password")) {
+        outcome = m_requests->sendPassword(card, address);
+    } else {
+        QMap<qint64, int> asked;
+        for (const auto &[name, value] : fields.queryItems(QUrl::FullyDecoded)) {
+            if (!name.startsWith(u'q'))
+                continue;
+            bool idOk = false, countOk = false;
+            const qint64 id = name.mid(1).toLongLong(&idOk);
+            const int count = value.trimmed().isEmpty() ? 0 : value.trimmed().toInt(&countOk);
+            if (!idOk || (!countOk && !value.trimmed().isEmpty()))
+                asked.insert(-1, -1); // refused as a wrong quantity
+            else
+                asked.insert(id, count);
+        }
+        outcome = m_requests->submit(card, room, asked, field(QStringLiteral("code")), address);
+    }
+    static const QHash<GuestRequests::Refusal, QString> names{
+        {GuestRequests::Refusal::None, QStringLiteral("accepted")},
+        {GuestRequests::Refusal::Off, QStringLiteral("refused, self-service is off")},
+        {GuestRequests::Refusal::NoPhone, QStringLiteral("refused, the card has no phone")},
+        {GuestRequests::Refusal::Nothing, QStringLiteral("refused, nothing asked")},
+        {GuestRequests::Refusal::Quantity, QStringLiteral("refused, a wrong quantity")},
+        {GuestRequests::Refusal::Room, QStringLiteral("refused, not a room in use")},
+        {GuestRequests::Refusal::Factor, QStringLiteral("refused, a wrong second factor")},
+        {GuestRequests::Refusal::Locked, QStringLiteral("refused, locked after wrong answers")},
+        {GuestRequests::Refusal::TooMany, QStringLiteral("refused, too many requests")},
+        {GuestRequests::Refusal::Failed, QStringLiteral("failed, the database did not answer")}};
+    const bool password = field(QStringLiteral("action")) == QLatin1String("password");
+    log((password ? QStringLiteral("password ") : QString()) + names.value(outcome.refusal)
+        + (outcome.rows > 0 ? QStringLiteral(", %1 rows").arg(outcome.rows) : QString()));
+    int status = 200;
+    switch (outcome.refusal) {
+    case GuestRequests::Refusal::None:
+        break;
+    case GuestRequests::Refusal::Off:
+    case GuestRequests::Refusal::NoPhone:
+    case GuestRequests::Refusal::Factor:
+        status = 403;
+        break;
+    case GuestRequests::Refusal::Locked:
+        status = 423;
+        break;
+    case GuestRequests::Refusal::TooMany:
+        status = 429;
+        break;
+    case GuestRequests::Refusal::Failed:
+        status = 503;
+        break;
+    default:
+        status = 400;
+    }
+    return {status, render(card, token, outcome.message, outcome.refusal != GuestRequests::Refusal::None)};
+}
+
+QByteArray GuestPage::render(const QString &card, const QString &token, const QString &message, bool refused)
+{
     if (!m_db->isOpen())
         m_db->open();
     QSqlQuery q;
@@ -65,26 +206,59 @@ QByteArray GuestPage::page(const QString &token)
         return {};
     const QString guest = q.value(0).toString().trimmed();
     q = QSqlQuery();
-    // Only what the guest stored and still has: no staff, rooms or prices.
-    if (!m_db->openQuery(q,
-                         QStringLiteral("Select SW_FoodName,SW_OpenedFlag,SW_Quantity,SW_SpareQuantity,SW_EndDate "
-                                        "From StoredWine Where SWM_No=:no And SW_Resumed=0 And SW_CanceledFlag=0 "
-                                        "And SW_TurnedStore=0 Order By SW_EndDate,SW_ID"),
-                         {{QStringLiteral("no"), card}}))
+    GuestRequests::Form form;
+    if (!m_requests->form(card, &form))
         return {};
+    // The form only where the venue allows it and the guest has a second
+    // factor; only what the guest stored and still has: no staff, rooms or
+    // prices.
+    const bool asking = form.enabled && form.hasPhone;
     QString rows;
-    int count = 0;
-    while (q.next()) {
-        ++count;
-        const bool opened = q.value(1).toInt() != 0;
-        const QString amount = opened ? QStringLiteral("开封 余%1").arg(q.value(3).toDouble())
-                                      : QStringLiteral("%1 瓶").arg(q.value(2).toInt());
-        rows += QStringLiteral("<li><b>%1</b><span>%2</span><small>到期 %3</small></li>")
-                    .arg(q.value(0).toString().trimmed().toHtmlEscaped(), amount.toHtmlEscaped(),
-                         q.value(4).toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    for (const GuestRequests::Line &l : std::as_const(form.lines)) {
+        const QString amount = l.opened ? QStringLiteral("开封 余%1").arg(l.remainder)
+                                        : QStringLiteral("%1 瓶").arg(l.bottles);
+        QString ask;
+        if (asking && l.most > 0)
+            ask = l.opened ? QStringLiteral("<label class=\"ask\"><input type=\"checkbox\" id=\"q%1\" name=\"q%1\" "
+                                            "value=\"1\"> 整瓶送来</label>")
+                                 .arg(l.id)
+                           : QStringLiteral("<label class=\"ask\">送来 <input type=\"number\" id=\"q%1\" name=\"q%1\" "
+                                            "min=\"0\" max=\"%2\" value=\"\" inputmode=\"numeric\" placeholder=\"0\"> "
+                                            "瓶</label>")
+                                 .arg(QString::number(l.id), QString::number(l.most));
+        rows += QStringLiteral("<li><b>%1</b><span>%2</span><small>到期 %3</small>%4</li>")
+                    .arg(l.drink.toHtmlEscaped(), amount.toHtmlEscaped(), l.end.toString(QStringLiteral("yyyy-MM-dd")),
+                         ask);
     }
-    const QString body = count == 0 ? QStringLiteral("<p class=\"none\">这张卡上已没有存酒。</p>")
-                                    : QStringLiteral("<ul>%1</ul>").arg(rows);
+    QString body = form.lines.isEmpty() ? QStringLiteral("<p class=\"none\">这张卡上已没有存酒。</p>")
+                                        : QStringLiteral("<ul>%1</ul>").arg(rows);
+    const QString action = QStringLiteral("GetWine.aspx?t=") + QString::fromLatin1(QUrl::toPercentEncoding(token));
+    if (asking && !form.lines.isEmpty()) {
+        const QString factor = form.needsPassword
+            ? QStringLiteral("<label>取酒密码 <input id=\"code\" name=\"code\" inputmode=\"numeric\" maxlength=\"6\" "
+                             "autocomplete=\"one-time-code\"></label><button class=\"second\" name=\"action\" "
+                             "value=\"password\" id=\"sendPassword\">发送取酒密码</button>")
+            : QStringLiteral("<label>手机号后四位 <input id=\"code\" name=\"code\" inputmode=\"numeric\" "
+                             "maxlength=\"4\" autocomplete=\"off\"></label>");
+        body = QStringLiteral("<form method=\"post\" action=\"%1\"><input type=\"hidden\" name=\"f\" value=\"%2\">%3"
+                              "<div class=\"box\"><label>所在包厢 <input id=\"room\" name=\"room\" maxlength=\"20\" "
+                              "autocomplete=\"off\" placeholder=\"如 A01\"></label>%4<button name=\"action\" "
+                              "value=\"request\" id=\"ask\">通知吧台送酒</button></div></form>")
+                   .arg(attr(action), attr(formValue(card)), body, factor);
+    }
+    if (!message.isEmpty())
+        body = QStringLiteral("<p class=\"%1\" id=\"message\">%2</p>")
+                   .arg(refused ? QStringLiteral("refused") : QStringLiteral("done"), message.toHtmlEscaped())
+            + body;
+    if (!form.sent.isEmpty()) {
+        QString sent;
+        for (const GuestRequests::Sent &s : std::as_const(form.sent))
+            sent += QStringLiteral("<li><b>%1 × %2</b><span class=\"state%3\">%4</span><small>%5 包厢 %6</small></li>")
+                        .arg(s.drink.toHtmlEscaped(), QString::number(s.quantity), QString::number(s.state),
+                             GuestRequests::stateName(s.state), s.at.toString(QStringLiteral("HH:mm")),
+                             s.room.toHtmlEscaped());
+        body += QStringLiteral("<h2>今天的取酒申请</h2><ul id=\"sent\">%1</ul>").arg(sent);
+    }
     const QString html
         = QStringLiteral("<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
                          "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
@@ -96,11 +270,19 @@ QByteArray GuestPage::page(const QString &token)
                          "margin-bottom:10px;padding:12px 14px;display:flex;flex-wrap:wrap;"
                          "justify-content:space-between;box-shadow:0 1px 2px rgba(0,0,0,.1)}"
                          "li b{font-size:16px}li span{font-size:16px}li small{width:100%;margin-top:4px;"
-                         "color:#8a7560}.none{padding:24px 16px}</style></head><body>"
+                         "color:#8a7560}.none{padding:24px 16px}"
+                         ".ask{width:100%;margin-top:8px;font-size:16px}.ask input[type=number]{width:4em;"
+                         "font-size:16px;padding:4px}.box{margin:0 12px 16px;background:#fff;border-radius:8px;"
+                         "padding:12px 14px}.box label{display:block;margin-bottom:10px;font-size:16px}"
+                         ".box input{font-size:16px;padding:6px;width:8em}button{font-size:17px;padding:10px;"
+                         "width:100%;border:0;border-radius:8px;background:#6b1f2a;color:#fff;margin-top:4px}"
+                         "button.second{background:#fff;color:#6b1f2a;border:1px solid #6b1f2a;margin-bottom:10px}"
+                         ".refused,.done{margin:12px;padding:12px;border-radius:8px}.refused{background:#fde2e1;"
+                         "color:#8a1c1c}.done{background:#e2f3e4;color:#1e5a2a}h2{font-size:16px;margin:8px 16px 0}"
+                         ".state1{color:#1e5a2a}.state2{color:#8a7560}.state0{color:#b35c00}"
+                         "</style></head><body>"
                          "<header><h1>我的存酒</h1><p>%1 · 存酒卡 %2 · 共%3项</p></header>%4</body></html>")
-              .arg(guest.toHtmlEscaped(), card.toHtmlEscaped())
-              .arg(count)
-              .arg(body);
+              .arg(guest.toHtmlEscaped(), card.toHtmlEscaped(), QString::number(form.lines.size()), body);
     return html.toUtf8();
 }
 

@@ -1,15 +1,23 @@
 #pragma once
+#include "base/Clock.h"
+#include "base/CodecKeys.h"
+
 #include <QByteArray>
+#include <QDateTime>
+#include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace sw {
 
 class Db;
+class GuestRequests;
 
 // The page behind a slip's QR code: the bottles of one card, as a small
-// mobile page. The venue's database and secret come from a sysconf.ini.
+// mobile page, and where the venue allows it a form to have them brought to
+// the guest's room. The venue's database and secret come from a sysconf.ini.
 class GuestPage
 {
 public:
@@ -20,12 +28,35 @@ public:
     // The page for a token; empty when the token is not the venue's (the
     // server answers 404 then, with no word on why).
     QByteArray page(const QString &token);
+    struct Answer
+    {
+        int status = 404; // 404 with no page: not the venue's token
+        QByteArray html;
+    };
+    // The form sent from the page (application/x-www-form-urlencoded): a
+    // request for bottles or for the day's retrieval password.
+    Answer post(const QString &token, const QByteArray &form, const QString &address);
+    // Where each request and refusal is told (the server's log).
+    void setLog(std::function<void(const QString &)> log) { m_log = std::move(log); }
+    void setClock(const Clock *clock);
     // The venue's database answers (the server's health check).
     bool healthy(QString *why);
 
 private:
+    QByteArray render(const QString &card, const QString &token, const QString &message, bool refused);
+    // The form's anti-forgery value: signed with the card and the time it
+    // was given, good for 30 minutes and for one request.
+    QString formValue(const QString &card);
+    bool formValueGood(const QString &card, const QString &value);
+
     std::unique_ptr<Db> m_db;
     QByteArray m_secret;
+    CodecKeys m_keys;
+    Clock m_systemClock;
+    const Clock *m_clock = &m_systemClock;
+    std::unique_ptr<GuestRequests> m_requests;
+    QHash<QString, QDateTime> m_usedForms; // value → when it was given
+    std::function<void(const QString &)> m_log;
 };
 
 } // namespace sw

@@ -15,8 +15,18 @@ QByteArray reason(int status)
         return "Bad Request";
     case 404:
         return "Not Found";
+    case 403:
+        return "Forbidden";
     case 405:
         return "Method Not Allowed";
+    case 411:
+        return "Length Required";
+    case 415:
+        return "Unsupported Media Type";
+    case 423:
+        return "Locked";
+    case 429:
+        return "Too Many Requests";
     case 413:
         return "Content Too Large";
     case 431:
@@ -26,6 +36,30 @@ QByteArray reason(int status)
     default:
         return "Error";
     }
+}
+
+// The body a head announces: 0 for none, -1 when its length is not a plain
+// number (or it is chunked, which no form needs).
+qint64 announcedBody(const QByteArray &head)
+{
+    qint64 length = 0;
+    for (const QByteArray &raw : head.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        if (name == "transfer-encoding")
+            return -1;
+        if (name == "content-length") {
+            bool ok = false;
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            length = value.toLongLong(&ok);
+            if (!ok || length < 0 || value.startsWith('+'))
+                return -1;
+        }
+    }
+    return length;
 }
 
 } // namespace
@@ -73,7 +107,7 @@ void HttpGate::onConnection()
         m_buffers.insert(socket, {});
         // Qt's own buffer is bounded too: past it the kernel holds the bytes
         // and TCP slows the sender down.
-        socket->setReadBufferSize(m_limits.maxHeadBytes + 1);
+        socket->setReadBufferSize(qint64(m_limits.maxHeadBytes) + m_limits.maxBodyBytes + 1);
         auto *deadline = new QTimer(this);
         deadline->setSingleShot(true);
         deadline->setInterval(m_limits.headTimeoutMs);
@@ -98,8 +132,9 @@ void HttpGate::onReadable(QTcpSocket *socket)
     }
     for (;;) {
         QByteArray &buffer = *it;
-        // Never more than one head and a byte is held for a client.
-        buffer += socket->read(qMax<qint64>(0, m_limits.maxHeadBytes + 1 - buffer.size()));
+        // Never more than one head, one body and a byte held for a client.
+        buffer += socket->read(
+            qMax<qint64>(0, qint64(m_limits.maxHeadBytes) + m_limits.maxBodyBytes + 1 - buffer.size()));
         qsizetype end = buffer.indexOf("\r\n\r\n");
         qsizetype separator = 4;
         if (end < 0) {
@@ -113,8 +148,19 @@ void HttpGate::onReadable(QTcpSocket *socket)
         if (end < 0)
             return;
         const QByteArray head = buffer.left(end);
-        buffer.remove(0, end + separator);
-        if (!answer(socket, head))
+        // A body the gate will take waits whole in the buffer; any other is
+        // refused by answer() before it is read.
+        const qint64 length = announcedBody(head);
+        QByteArray body;
+        if (length > 0 && length <= m_limits.maxBodyBytes && head.startsWith("POST ")) {
+            if (buffer.size() < end + separator + length)
+                return;
+            body = buffer.mid(end + separator, length);
+            buffer.remove(0, end + separator + length);
+        } else {
+            buffer.remove(0, end + separator);
+        }
+        if (!answer(socket, head, body))
             return;
         // Kept alive: the next request has the same time to arrive whole.
         m_deadlines.value(socket)->start();
@@ -124,7 +170,7 @@ void HttpGate::onReadable(QTcpSocket *socket)
     }
 }
 
-bool HttpGate::answer(QTcpSocket *socket, const QByteArray &head)
+bool HttpGate::answer(QTcpSocket *socket, const QByteArray &head, const QByteArray &body)
 {
     QList<QByteArray> lines = head.split('\n');
     for (QByteArray &line : lines)
@@ -136,8 +182,8 @@ bool HttpGate::answer(QTcpSocket *socket, const QByteArray &head)
         return false;
     }
     const QByteArray method = request[0];
-    QByteArray connection, contentLength;
-    bool transferEncoding = false;
+    QByteArray connection, contentType;
+    bool lengthGiven = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon <= 0) {
@@ -149,28 +195,46 @@ bool HttpGate::answer(QTcpSocket *socket, const QByteArray &head)
         if (name == "connection")
             connection = value.toLower();
         else if (name == "content-length")
-            contentLength = value;
-        else if (name == "transfer-encoding")
-            transferEncoding = true;
+            lengthGiven = true;
+        else if (name == "content-type")
+            contentType = value.toLower();
     }
-    if (method != "GET" && method != "HEAD") {
-        refuse(socket, 405, "Allow: GET, HEAD\r\n");
+    if (method != "GET" && method != "HEAD" && method != "POST") {
+        refuse(socket, 405, "Allow: GET, HEAD, POST\r\n");
         return false;
     }
-    bool numeric = true;
-    if (transferEncoding || (!contentLength.isEmpty() && (contentLength.toLongLong(&numeric) != 0 || !numeric))) {
+    const qint64 length = announcedBody(head);
+    if (method == "POST") {
+        if (length < 0 || length > m_limits.maxBodyBytes) {
+            refuse(socket, length < 0 && !head.toLower().contains("transfer-encoding") ? 400 : 413);
+            return false;
+        }
+        if (!lengthGiven) {
+            refuse(socket, 411);
+            return false;
+        }
+        if (contentType.split(';').value(0).trimmed() != "application/x-www-form-urlencoded") {
+            refuse(socket, 415);
+            return false;
+        }
+    } else if (length != 0) {
         refuse(socket, 413);
         return false;
     }
     const bool keepAlive = request[2] == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
-    const QUrl url = QUrl::fromEncoded(request[1]);
-    const Response response = m_handler(url);
+    Request r;
+    r.method = method == "POST" ? method : QByteArrayLiteral("GET");
+    r.url = QUrl::fromEncoded(request[1]);
+    r.body = body;
+    r.peer = socket->peerAddress();
+    const Response response = m_handler(r);
     const QByteArray type = response.contentType.isEmpty() ? QByteArrayLiteral("text/plain; charset=utf-8")
                                                            : response.contentType;
-    const QByteArray body = response.status == 200 || !response.body.isEmpty()
+    const QByteArray text = response.status == 200 || !response.body.isEmpty()
         ? response.body
         : QByteArray::number(response.status) + ' ' + reason(response.status) + '\n';
-    send(socket, response.status, type, body, method == "GET", keepAlive);
+    send(socket, response.status, type, text, method != "HEAD", keepAlive,
+         response.status == 405 ? QByteArrayLiteral("Allow: GET, HEAD\r\n") : QByteArray());
     return keepAlive;
 }
 

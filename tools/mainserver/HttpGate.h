@@ -14,9 +14,10 @@ class QTimer;
 
 // The HTTP side of the main server, which guests' phones reach from the open
 // internet. It serves what a page needs and nothing more, with every limit
-// its own: GET and HEAD only (405), no request body (413), a request line
-// and headers of at most 16 KiB (431), a connection idle or still sending
-// its headers after 10 s closed, at most 256 connections at once.
+// its own: GET, HEAD and POST only (405); a body only on a POST, of a form
+// (415), with its length given (411) and of at most 8 KiB (413); a request
+// line and headers of at most 16 KiB (431); a connection idle or still
+// sending its request after 10 s closed; at most 256 connections at once.
 class HttpGate : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     struct Limits
     {
         int maxHeadBytes = 16 * 1024;
+        int maxBodyBytes = 8 * 1024;
         int headTimeoutMs = 10000;
         int maxConnections = 256;
     };
@@ -35,8 +37,15 @@ public:
         QByteArray contentType;
         QByteArray body;
     };
-    // Answers a GET (a HEAD gets the same headers without the body).
-    using Handler = std::function<Response(const QUrl &url)>;
+    struct Request
+    {
+        QByteArray method; // GET (also for a HEAD) or POST
+        QUrl url;
+        QByteArray body; // a POST's form, application/x-www-form-urlencoded
+        QHostAddress peer;
+    };
+    // Answers a GET or a POST (a HEAD gets a GET's headers without the body).
+    using Handler = std::function<Response(const Request &request)>;
 
     explicit HttpGate(Handler handler, QObject *parent = nullptr);
     explicit HttpGate(Handler handler, const Limits &limits, QObject *parent = nullptr);
@@ -49,8 +58,8 @@ public:
 private:
     void onConnection();
     void onReadable(QTcpSocket *socket);
-    // Answers one whole request head; false when the connection is to close.
-    bool answer(QTcpSocket *socket, const QByteArray &head);
+    // Answers one whole request; false when the connection is to close.
+    bool answer(QTcpSocket *socket, const QByteArray &head, const QByteArray &body);
     void send(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body, bool withBody,
               bool keepAlive, const QByteArray &extraHeaders = {});
     void refuse(QTcpSocket *socket, int status, const QByteArray &extraHeaders = {});

@@ -56,13 +56,15 @@ bool SiteServer::start(QString *error)
     }
     if (!m_options.guestConfig.isEmpty()) {
         m_guest = std::make_shared<sw::GuestPage>();
+        m_guest->setLog([this](const QString &line) { log(line); });
         if (!m_guest->load(m_options.guestConfig, error))
             return false;
     }
     if (!m_options.photoFolder.isEmpty() || m_guest) {
         const QString folder = m_options.photoFolder;
         m_http = new HttpGate(
-            [this, folder](const QUrl &url) -> HttpGate::Response {
+            [this, folder](const HttpGate::Request &request) -> HttpGate::Response {
+                const QUrl &url = request.url;
                 const QUrlQuery query(url);
                 // Read at each request: a reload may have replaced it.
                 const std::shared_ptr<sw::GuestPage> guest = m_guest;
@@ -72,6 +74,17 @@ bool SiteServer::start(QString *error)
                         return {503, QByteArrayLiteral("text/plain; charset=utf-8"),
                                 QByteArrayLiteral("database: ") + why.toUtf8() + '\n'};
                     return {200, QByteArrayLiteral("text/plain; charset=utf-8"), QByteArrayLiteral("ok\n")};
+                }
+                if (request.method == "POST") {
+                    // Only the guest page takes a form.
+                    if (!guest || url.path() != QLatin1String("/GetWine.aspx"))
+                        return {405, {}, {}};
+                    const sw::GuestPage::Answer a = guest->post(
+                        query.queryItemValue(QStringLiteral("t"), QUrl::FullyDecoded), request.body,
+                        request.peer.toString());
+                    if (a.html.isEmpty())
+                        return {};
+                    return {a.status, QByteArrayLiteral("text/html; charset=utf-8"), a.html};
                 }
                 if (guest && url.path() == QLatin1String("/GetWine.aspx")) {
                     const QByteArray html = guest->page(query.queryItemValue(QStringLiteral("t"), QUrl::FullyDecoded));
@@ -132,6 +145,7 @@ bool SiteServer::reloadGuestPage(QString *error)
         return false;
     }
     auto fresh = std::make_shared<sw::GuestPage>();
+    fresh->setLog([this](const QString &line) { log(line); });
     if (!fresh->load(m_options.guestConfig, error))
         return false;
     m_guest = std::move(fresh);

@@ -481,7 +481,9 @@ CREATE TABLE StoredWineCallFromRoom (
     SWCFR_ExecutFlag INTEGER NOT NULL DEFAULT 0,
     SWCFR_ExecuteClerk VARCHAR(30),
     SWCFR_ExecutedTime DATETIME,
-    SWCFR_IfPrinted INTEGER NOT NULL DEFAULT 0
+    SWCFR_IfPrinted INTEGER NOT NULL DEFAULT 0,
+    SWCFR_LineID INTEGER,
+    SWCFR_Quantity INTEGER
 );
 CREATE INDEX ix_StoredWineCallFromRoom_SWCFR_SysDate_SWCFR_ExecutFlag ON StoredWineCallFromRoom (SWCFR_SysDate, SWCFR_ExecutFlag);
 CREATE TABLE StoredWineChongGong (

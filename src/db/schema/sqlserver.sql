@@ -481,7 +481,9 @@ CREATE TABLE StoredWineCallFromRoom (
     SWCFR_ExecutFlag INT NOT NULL DEFAULT 0,
     SWCFR_ExecuteClerk NVARCHAR(30),
     SWCFR_ExecutedTime DATETIME,
-    SWCFR_IfPrinted INT NOT NULL DEFAULT 0
+    SWCFR_IfPrinted INT NOT NULL DEFAULT 0,
+    SWCFR_LineID BIGINT,
+    SWCFR_Quantity INT
 );
 CREATE INDEX ix_StoredWineCallFromRoom_SWCFR_SysDate_SWCFR_ExecutFlag ON StoredWineCallFromRoom (SWCFR_SysDate, SWCFR_ExecutFlag);
 CREATE TABLE StoredWineChongGong (

@@ -1,0 +1,290 @@
+#include "retrieval/GuestRequests.h"
+
+#include "base/Clock.h"
+#include "db/Db.h"
+#include "retrieval/RetrievalPassword.h"
+
+#include <QSqlQuery>
+
+namespace sw {
+namespace {
+
+// Guests read these; they say what to do, never why inside.
+const QString kOff = QStringLiteral("本店暂未开放手机取酒,请联系服务员。");
+const QString kNoPhone = QStringLiteral("这张卡没有登记手机号,无法在手机上取酒,请联系服务员。");
+const QString kNothing = QStringLiteral("请填写要取的瓶数。");
+const QString kQuantity = QStringLiteral("要取的瓶数超过了卡上的存量,请重新填写。");
+const QString kRoom = QStringLiteral("房号不对:请填写您现在所在包厢的房号(见包厢门牌或点歌屏)。");
+const QString kLocked = QStringLiteral("验证错误次数太多,请15分钟后再试,或联系服务员。");
+const QString kTooMany = QStringLiteral("操作太频繁,请稍等一分钟再试。");
+constexpr qsizetype kForgetAbove = 4096;
+
+const QString kFailed = QStringLiteral("系统忙,请稍后再试,或联系服务员。");
+
+// Compared in a time that does not depend on where they differ.
+bool sameSecret(const QString &a, const QString &b)
+{
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    unsigned diff = unsigned(x.size() ^ y.size());
+    for (qsizetype i = 0; i < x.size(); ++i)
+        diff |= unsigned(uchar(x.at(i)) ^ uchar(i < y.size() ? y.at(i) : 0));
+    return diff == 0;
+}
+
+// Attempts within the last minute, the older ones forgotten.
+int recent(QList<QDateTime> &times, const QDateTime &now)
+{
+    times.removeIf([&](const QDateTime &t) { return t.secsTo(now) >= 60 || t > now; });
+    return int(times.size());
+}
+
+} // namespace
+
+GuestRequests::GuestRequests(Db &db, const Clock &clock, CodecKeys keys)
+    : m_db(db)
+    , m_clock(clock)
+    , m_keys(std::move(keys))
+{
+}
+
+const QString &GuestRequests::caller()
+{
+    static const QString name = QStringLiteral("自助取酒");
+    return name;
+}
+
+QString GuestRequests::stateName(int state)
+{
+    switch (state) {
+    case 1:
+        return QStringLiteral("已送达");
+    case 2:
+        return QStringLiteral("已取消");
+    default:
+        return QStringLiteral("等待送酒");
+    }
+}
+
+QString GuestRequests::parameter(const QString &name)
+{
+    QSqlQuery q;
+    if (!m_db.openQuery(q, QStringLiteral("Select SP_Value From Ok_SysPara Where SP_Name=:name"),
+                        {{QStringLiteral("name"), name}})
+        || !q.next())
+        return {};
+    return q.value(0).toString().trimmed();
+}
+
+bool GuestRequests::enabled()
+{
+    return parameter(QStringLiteral("存酒自助取酒")).toInt() != 0;
+}
+
+QString GuestRequests::businessDate()
+{
+    const QString day = parameter(QStringLiteral("系统日期"));
+    return day.isEmpty() ? m_clock.now().date().toString(Qt::ISODate) : day;
+}
+
+QString GuestRequests::cardPhone(const QString &cardNo, bool *found)
+{
+    QSqlQuery q;
+    *found = m_db.openQuery(q, QStringLiteral("Select SWM_TelNo From StoredWineMain Where SWM_No=:no"),
+                            {{QStringLiteral("no"), cardNo}})
+        && q.next();
+    return *found ? q.value(0).toString().trimmed() : QString();
+}
+
+bool GuestRequests::form(const QString &cardNo, Form *out)
+{
+    *out = Form();
+    out->enabled = enabled();
+    bool found = false;
+    const QString phone = cardPhone(cardNo, &found);
+    out->hasPhone = !phone.isEmpty();
+    out->needsPassword = parameter(QStringLiteral("取酒时需要动态密码")).toInt() != 0;
+    const QString day = businessDate();
+    QSqlQuery q;
+    if (out->enabled && !m_db.openQuery(q,
+                        QStringLiteral("Select C.SWCFR_RoomNo,C.SWCFR_CallTime,C.SWCFR_ExecutFlag,C.SWCFR_Quantity,"
+                                       "SW.SW_FoodName,C.SWCFR_LineID From StoredWineCallFromRoom C Inner Join "
+                                       "StoredWine SW On SW.SW_ID=C.SWCFR_LineID Where C.SWCFR_SysDate=:day And "
+                                       "C.SWCFR_CallClerk=:caller And SW.SWM_No=:no Order By C.SWCFR_ID"),
+                        {{QStringLiteral("day"), Day(day)}, {QStringLiteral("caller"), caller()},
+                         {QStringLiteral("no"), cardNo}}))
+        return false;
+    QHash<qint64, int> waiting;
+    while (out->enabled && q.next()) {
+        const Sent s{q.value(4).toString().trimmed(), q.value(3).toInt(), q.value(0).toString().trimmed(),
+                     q.value(1).toDateTime(), q.value(2).toInt()};
+        if (s.state == 0)
+            waiting[q.value(5).toLongLong()] += s.quantity;
+        out->sent << s;
+    }
+    if (!m_db.openQuery(q,
+                        QStringLiteral("Select SW_ID,SW_FoodName,SW_OpenedFlag,SW_Quantity,SW_SpareQuantity,SW_EndDate "
+                                       "From StoredWine Where SWM_No=:no And SW_Resumed=0 And SW_CanceledFlag=0 "
+                                       "And SW_TurnedStore=0 Order By SW_EndDate,SW_ID"),
+                        {{QStringLiteral("no"), cardNo}}))
+        return false;
+    while (q.next()) {
+        Line l;
+        l.id = q.value(0).toLongLong();
+        l.drink = q.value(1).toString().trimmed();
+        l.opened = q.value(2).toInt() != 0;
+        l.bottles = q.value(3).toInt();
+        l.remainder = q.value(4).toDouble();
+        l.end = q.value(5).toDate();
+        // An opened bottle goes whole; what is already on its way is not
+        // asked twice.
+        l.most = qMax(0, (l.opened ? 1 : l.bottles) - waiting.value(l.id));
+        out->lines << l;
+    }
+    if (!out->enabled)
+        return true;
+    if (!m_db.openQuery(q, QStringLiteral("Select R.R_No From Ok_Room R Inner Join Master MT On R.R_No=MT.R_No Where "
+                                          "R.R_LimitToVod=0 And MT.MT_State='I' Order By R.R_No")))
+        return false;
+    while (q.next())
+        out->rooms << q.value(0).toString().trimmed();
+    return true;
+}
+
+GuestRequests::Outcome GuestRequests::admit(const QString &cardNo, const QString &address)
+{
+    const QDateTime now = m_clock.now();
+    // Addresses and cards not seen for a minute are forgotten, so that a
+    // flood from many addresses holds no memory for long.
+    for (auto *seen : {&m_byAddress, &m_byCard})
+        if (seen->size() > kForgetAbove)
+            seen->removeIf([&](auto it) { return recent(it.value(), now) == 0; });
+    if (m_failures.size() > kForgetAbove)
+        m_failures.removeIf([&](auto it) { return !it.value().lockedUntil.isValid() || it.value().lockedUntil <= now; });
+    QList<QDateTime> &byAddress = m_byAddress[address];
+    QList<QDateTime> &byCard = m_byCard[cardNo];
+    const bool over = recent(byAddress, now) >= kPerAddressPerMinute || recent(byCard, now) >= kPerCardPerMinute;
+    byAddress << now;
+    byCard << now;
+    if (over)
+        return {Refusal::TooMany, kTooMany};
+    const Failures f = m_failures.value(cardNo);
+    if (f.lockedUntil.isValid() && now < f.lockedUntil)
+        return {Refusal::Locked, kLocked};
+    return {};
+}
+
+GuestRequests::Outcome GuestRequests::submit(const QString &cardNo, const QString &room, const QMap<qint64, int> &asked,
+                                             const QString &factor, const QString &address)
+{
+    Outcome refused = admit(cardNo, address);
+    if (refused.refusal != Refusal::None)
+        return refused;
+    Form f;
+    if (!form(cardNo, &f))
+        return {Refusal::Failed, kFailed};
+    if (!f.enabled)
+        return {Refusal::Off, kOff};
+    if (!f.hasPhone)
+        return {Refusal::NoPhone, kNoPhone};
+    int total = 0;
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+        if (it.value() < 0)
+            return {Refusal::Quantity, kQuantity};
+        total += it.value();
+        const auto line = std::find_if(f.lines.cbegin(), f.lines.cend(), [&](const Line &l) { return l.id == it.key(); });
+        if (it.value() > 0 && (line == f.lines.cend() || it.value() > line->most))
+            return {Refusal::Quantity, kQuantity};
+    }
+    if (total == 0)
+        return {Refusal::Nothing, kNothing};
+    if (!f.rooms.contains(room.trimmed(), Qt::CaseInsensitive))
+        return {Refusal::Room, kRoom};
+    const QString day = businessDate();
+
+    // The second factor last, so that only a guest who got everything else
+    // right is counted towards the lock.
+    bool accepted = false;
+    bool found = false;
+    const QString phone = cardPhone(cardNo, &found);
+    QString wrong = QStringLiteral("手机号后四位不对。");
+    if (f.needsPassword) {
+        const RetrievalPassword::Check c = RetrievalPassword(m_db, m_clock, m_keys).check(cardNo, factor.trimmed(), day);
+        if (c == RetrievalPassword::Check::Failed)
+            return {Refusal::Failed, kFailed};
+        accepted = c == RetrievalPassword::Check::Accepted;
+        wrong = c == RetrievalPassword::Check::Expired
+            ? QStringLiteral("取酒密码已过期,请点“发送取酒密码”获取今天的密码。")
+            : QStringLiteral("取酒密码不对。");
+    } else {
+        QString digits;
+        for (const QChar c : phone)
+            if (c.isDigit())
+                digits += c;
+        accepted = digits.size() >= 4 && sameSecret(digits.right(4), factor.trimmed());
+    }
+    if (!accepted) {
+        Failures &fails = m_failures[cardNo];
+        if (++fails.count >= kMaxFailures) {
+            fails.count = 0;
+            fails.lockedUntil = m_clock.now().addSecs(kLockMinutes * 60);
+            return {Refusal::Locked, kLocked};
+        }
+        return {Refusal::Factor,
+                wrong + QStringLiteral("再错%1次将锁定15分钟。").arg(kMaxFailures - fails.count)};
+    }
+    m_failures.remove(cardNo);
+
+    // The bar's queue names a line by its id in register mode and a card in
+    // visible-card mode; the line and the bottles asked are kept beside it.
+    const bool byLine = parameter(QStringLiteral("存酒管理模式")).toInt() == 0;
+    QString room0 = room.trimmed();
+    for (const QString &r : std::as_const(f.rooms))
+        if (r.compare(room0, Qt::CaseInsensitive) == 0)
+            room0 = r;
+    Db::Transaction tx(m_db);
+    if (!tx.isActive())
+        return {Refusal::Failed, kFailed};
+    QDateTime now = m_db.serverNow();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    int rows = 0;
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+        if (it.value() <= 0)
+            continue;
+        if (!m_db.exec(QStringLiteral("Insert Into StoredWineCallFromRoom (SWM_No,SWCFR_RoomNo,SWCFR_CallClerk,"
+                                      "SWCFR_CallTime,SWCFR_SysDate,SWCFR_ExecutFlag,SWCFR_IfPrinted,SWCFR_LineID,"
+                                      "SWCFR_Quantity) Values (:no,:room,:caller,:at,:day,0,0,:line,:quantity)"),
+                       {{QStringLiteral("no"), byLine ? QString::number(it.key()) : cardNo},
+                        {QStringLiteral("room"), room0},
+                        {QStringLiteral("caller"), caller()},
+                        {QStringLiteral("at"), now},
+                        {QStringLiteral("day"), Day(day)},
+                        {QStringLiteral("line"), it.key()},
+                        {QStringLiteral("quantity"), it.value()}}))
+            return {Refusal::Failed, kFailed};
+        ++rows;
+    }
+    if (!tx.commit())
+        return {Refusal::Failed, kFailed};
+    return {Refusal::None, QStringLiteral("已通知吧台,服务员会把酒送到%1包厢。").arg(room0), rows};
+}
+
+GuestRequests::Outcome GuestRequests::sendPassword(const QString &cardNo, const QString &address)
+{
+    Outcome refused = admit(cardNo, address);
+    if (refused.refusal != Refusal::None)
+        return refused;
+    if (!enabled())
+        return {Refusal::Off, kOff};
+    bool found = false;
+    const QString phone = cardPhone(cardNo, &found);
+    if (phone.isEmpty())
+        return {Refusal::NoPhone, kNoPhone};
+    bool sent = false;
+    QString error;
+    if (!RetrievalPassword(m_db, m_clock, m_keys).prepare(cardNo, phone, businessDate(), &sent, &error))
+        return {Refusal::Failed, kFailed};
+    return {Refusal::None, sent ? QStringLiteral("取酒密码已发到您的手机,请查收短信。")
+                                : QStringLiteral("今天的取酒密码已发过短信,请查看手机。")};
+}
+
+} // namespace sw
