@@ -17,6 +17,7 @@
 #include "reports/DefaultDesigns.h"
 #include "desk/NPrintReportfrm.h"
 #include "reports/ReportPrinter.h"
+#include "retrieval/GuestRequests.h"
 #include "retrieval/QueryTurnedStoreWinefrm.h"
 #include "retrieval/ResumeStoreWinefrm.h"
 #include "retrieval/RetrievalService.h"
@@ -442,7 +443,10 @@ void TfrmMain::applyMode()
             TfrmResumeStoreWine screen(m_sys, m_runner, http, this);
             screen.setCard(card);
             screen.setRoom(room);
-            screen.setClerkName(caller);
+            // A guest asking from the phone is no staff member: whoever
+            // brings the wine is named at the bar.
+            if (caller.trimmed() != GuestRequests::caller())
+                screen.setClerkName(caller);
             if (!screen.Load({line})) {
                 SayReadFailure(m_sys, QStringLiteral("存酒明细"));
                 return false;

@@ -6,6 +6,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace sw {
 namespace {
 
@@ -103,20 +105,23 @@ bool GuestRequests::form(const QString &cardNo, Form *out)
     const QString phone = cardPhone(cardNo, &found);
     out->hasPhone = !phone.isEmpty();
     out->needsPassword = parameter(QStringLiteral("取酒时需要动态密码")).toInt() != 0;
+    out->wholeCard = parameter(QStringLiteral("存酒管理模式")).toInt() != 0;
     const QString day = businessDate();
     QSqlQuery q;
     if (out->enabled && !m_db.openQuery(q,
                         QStringLiteral("Select C.SWCFR_RoomNo,C.SWCFR_CallTime,C.SWCFR_ExecutFlag,C.SWCFR_Quantity,"
-                                       "SW.SW_FoodName,C.SWCFR_LineID From StoredWineCallFromRoom C Inner Join "
+                                       "SW.SW_FoodName,C.SWCFR_LineID From StoredWineCallFromRoom C Left Join "
                                        "StoredWine SW On SW.SW_ID=C.SWCFR_LineID Where C.SWCFR_SysDate=:day And "
-                                       "C.SWCFR_CallClerk=:caller And SW.SWM_No=:no Order By C.SWCFR_ID"),
+                                       "C.SWCFR_CallClerk=:caller And (SW.SWM_No=:no Or (C.SWCFR_LineID Is Null "
+                                       "And C.SWM_No=:card)) Order By C.SWCFR_ID"),
                         {{QStringLiteral("day"), Day(day)}, {QStringLiteral("caller"), caller()},
-                         {QStringLiteral("no"), cardNo}}))
+                         {QStringLiteral("no"), cardNo}, {QStringLiteral("card"), cardNo}}))
         return false;
     QHash<qint64, int> waiting;
     while (out->enabled && q.next()) {
-        const Sent s{q.value(4).toString().trimmed(), q.value(3).toInt(), q.value(0).toString().trimmed(),
-                     q.value(1).toDateTime(), q.value(2).toInt()};
+        const bool card = q.value(5).isNull();
+        const Sent s{card ? QStringLiteral("全部存酒") : q.value(4).toString().trimmed(), q.value(3).toInt(),
+                     q.value(0).toString().trimmed(), q.value(1).toDateTime(), q.value(2).toInt()};
         if (s.state == 0)
             waiting[q.value(5).toLongLong()] += s.quantity;
         out->sent << s;
@@ -137,7 +142,8 @@ bool GuestRequests::form(const QString &cardNo, Form *out)
         l.end = q.value(5).toDate();
         // An opened bottle goes whole; what is already on its way is not
         // asked twice.
-        l.most = qMax(0, (l.opened ? 1 : l.bottles) - waiting.value(l.id));
+        l.expired = l.end.isValid() && l.end < QDate::fromString(day, Qt::ISODate);
+        l.most = l.expired ? 0 : qMax(0, (l.opened ? 1 : l.bottles) - waiting.value(l.id));
         out->lines << l;
     }
     if (!out->enabled)
@@ -165,11 +171,11 @@ GuestRequests::Outcome GuestRequests::admit(const QString &cardNo, const QString
     const bool over = recent(byAddress, now) >= kPerAddressPerMinute || recent(byCard, now) >= kPerCardPerMinute;
     byAddress << now;
     byCard << now;
-    if (over)
-        return {Refusal::TooMany, kTooMany};
     const Failures f = m_failures.value(cardNo);
     if (f.lockedUntil.isValid() && now < f.lockedUntil)
         return {Refusal::Locked, kLocked};
+    if (over)
+        return {Refusal::TooMany, kTooMany};
     return {};
 }
 
@@ -187,10 +193,18 @@ GuestRequests::Outcome GuestRequests::submit(const QString &cardNo, const QStrin
     if (!f.hasPhone)
         return {Refusal::NoPhone, kNoPhone};
     int total = 0;
+    const bool anyLeft = std::any_of(f.lines.cbegin(), f.lines.cend(), [](const Line &l) { return l.most > 0; });
     for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
         if (it.value() < 0)
             return {Refusal::Quantity, kQuantity};
         total += it.value();
+        if (f.wholeCard) {
+            // The card, once, while it still holds wine to give.
+            const bool waiting = std::any_of(f.sent.cbegin(), f.sent.cend(), [](const Sent &s) { return s.state == 0; });
+            if (it.value() > 0 && (it.key() != kWholeCard || it.value() != 1 || !anyLeft || waiting))
+                return {Refusal::Quantity, kQuantity};
+            continue;
+        }
         const auto line = std::find_if(f.lines.cbegin(), f.lines.cend(), [&](const Line &l) { return l.id == it.key(); });
         if (it.value() > 0 && (line == f.lines.cend() || it.value() > line->most))
             return {Refusal::Quantity, kQuantity};
@@ -236,7 +250,6 @@ GuestRequests::Outcome GuestRequests::submit(const QString &cardNo, const QStrin
 
     // The bar's queue names a line by its id in register mode and a card in
     // visible-card mode; the line and the bottles asked are kept beside it.
-    const bool byLine = parameter(QStringLiteral("存酒管理模式")).toInt() == 0;
     QString room0 = room.trimmed();
     for (const QString &r : std::as_const(f.rooms))
         if (r.compare(room0, Qt::CaseInsensitive) == 0)
@@ -253,13 +266,14 @@ GuestRequests::Outcome GuestRequests::submit(const QString &cardNo, const QStrin
         if (!m_db.exec(QStringLiteral("Insert Into StoredWineCallFromRoom (SWM_No,SWCFR_RoomNo,SWCFR_CallClerk,"
                                       "SWCFR_CallTime,SWCFR_SysDate,SWCFR_ExecutFlag,SWCFR_IfPrinted,SWCFR_LineID,"
                                       "SWCFR_Quantity) Values (:no,:room,:caller,:at,:day,0,0,:line,:quantity)"),
-                       {{QStringLiteral("no"), byLine ? QString::number(it.key()) : cardNo},
+                       {{QStringLiteral("no"), f.wholeCard ? cardNo : QString::number(it.key())},
                         {QStringLiteral("room"), room0},
                         {QStringLiteral("caller"), caller()},
                         {QStringLiteral("at"), now},
                         {QStringLiteral("day"), Day(day)},
-                        {QStringLiteral("line"), it.key()},
-                        {QStringLiteral("quantity"), it.value()}}))
+                        {QStringLiteral("line"), f.wholeCard ? QVariant(QMetaType::fromType<qint64>()) : QVariant(it.key())},
+                        {QStringLiteral("quantity"),
+                         f.wholeCard ? QVariant(QMetaType::fromType<int>()) : QVariant(it.value())}}))
             return {Refusal::Failed, kFailed};
         ++rows;
     }

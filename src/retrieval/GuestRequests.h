@@ -44,6 +44,7 @@ public:
         int bottles = 0;
         double remainder = 0;
         QDate end;
+        bool expired = false; // the bar gives no expired wine back
         int most = 0; // what may be asked: the bottles, or 1 for an opened bottle
     };
     struct Sent
@@ -59,6 +60,9 @@ public:
         bool enabled = false; // the venue's switch
         bool hasPhone = false;
         bool needsPassword = false; // otherwise the phone's last four digits
+        // Visible-card mode: the bar hands a whole card over, so the guest
+        // asks for the card (kWholeCard), not for lines.
+        bool wholeCard = false;
         QList<Line> lines;
         QStringList rooms; // in use now
         QList<Sent> sent; // today's requests of the card
@@ -74,7 +78,9 @@ public:
         QString message; // for the guest
         int rows = 0; // request rows written
     };
-    // asked: line id → bottles. Every refusal writes nothing.
+    static constexpr qint64 kWholeCard = 0;
+    // asked: line id → bottles (or kWholeCard → 1). Every refusal writes
+    // nothing.
     Outcome submit(const QString &cardNo, const QString &room, const QMap<qint64, int> &asked, const QString &factor,
                    const QString &address);
     // Sends the day's retrieval password to the card's phone unless one went

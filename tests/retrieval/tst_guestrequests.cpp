@@ -37,6 +37,8 @@ bool venue(TestDb &t, bool on = true)
                       {"SW_Quantity", 6}, {"SW_EndDate", "2027-03-13"}},
                      {{"SW_ID", 13}, {"SW_No", "A3"}, {"SWM_No", "0000001"}, {"SW_FoodName", "拉菲传奇"},
                       {"SW_OpenedFlag", 1}, {"SW_Quantity", 1}, {"SW_SpareQuantity", 0.5}, {"SW_EndDate", "2027-01-01"}},
+                     {{"SW_ID", 14}, {"SW_No", "A4"}, {"SWM_No", "0000001"}, {"SW_FoodName", "人头马XO"},
+                      {"SW_Quantity", 1}, {"SW_EndDate", "2026-12-01"}},
                      {{"SW_ID", 21}, {"SW_No", "B1"}, {"SWM_No", "0000002"}, {"SW_FoodName", "人头马XO"},
                       {"SW_Quantity", 1}, {"SW_EndDate", "2027-06-01"}}})
         && t.insert(QStringLiteral("Ok_Room"), {{{"R_No", "A01"}}, {{"R_No", "A02"}}})
@@ -79,6 +81,12 @@ private slots:
         addEngineRows();
     }
     void requestJoinsTheQueue();
+    void visibleCardsAskForTheCard_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void visibleCardsAskForTheCard();
     void wrongAnswersLockTheCard_data()
     {
         addEngineColumn();
@@ -126,6 +134,7 @@ void TestGuestRequests::refusedWritesNothing_data()
         row("more than stored", true, "0000001", "A01", "11:3", "4321", R::Quantity);
         row("an opened bottle twice", true, "0000001", "A01", "13:2", "4321", R::Quantity);
         row("a negative count", true, "0000001", "A01", "11:-1,12:2", "4321", R::Quantity);
+        row("an expired line", true, "0000001", "A01", "14:1", "4321", R::Quantity);
         row("another card's line", true, "0000001", "A01", "21:1", "4321", R::Quantity);
         row("nothing asked", true, "0000001", "A01", "11:0", "4321", R::Nothing);
         row("a card without a phone", true, "0000002", "A01", "21:1", "", R::NoPhone);
@@ -160,8 +169,9 @@ void TestGuestRequests::requestJoinsTheQueue()
     QVERIFY(requests.form(kCard, &form));
     QVERIFY(form.enabled && form.hasPhone && !form.needsPassword);
     QCOMPARE(form.rooms, QStringList{QStringLiteral("A01")});
-    QCOMPARE(form.lines.size(), 3);
+    QCOMPARE(form.lines.size(), 4);
     QCOMPARE(most(form, 13), 1); // the opened bottle goes whole
+    QCOMPARE(most(form, 14), 0); // expired: the bar would refuse it
 
     // Two of the six beers and the opened bottle, to room a01 as typed.
     const GuestRequests::Outcome o
@@ -190,6 +200,34 @@ void TestGuestRequests::requestJoinsTheQueue()
     QCOMPARE(GuestRequests::stateName(form.sent.at(0).state), QStringLiteral("已送达"));
     QCOMPARE(GuestRequests::stateName(form.sent.at(1).state), QStringLiteral("已取消"));
     QCOMPARE(most(form, 13), 1);
+}
+
+// A visible-card venue hands a whole card over, as a room terminal asks it.
+void TestGuestRequests::visibleCardsAskForTheCard()
+{
+    SW_ENGINE_DB(t);
+    QVERIFY(venue(t));
+    QVERIFY(execOwn(t.db(), QStringLiteral("Update OK_SysPara Set SP_Value='1' Where SP_Name='存酒管理模式'")));
+    FixedClock clock;
+    GuestRequests requests(t.db(), clock, CodecKeys());
+    GuestRequests::Form form;
+    QVERIFY(requests.form(kCard, &form));
+    QVERIFY(form.wholeCard);
+    auto ask = [&](const QString &what) {
+        return int(requests.submit(kCard, QStringLiteral("A01"), asked(what), QStringLiteral("4321"),
+                                   QStringLiteral("10.0.0.7"))
+                       .refusal);
+    };
+    QCOMPARE(ask(QStringLiteral("12:2")), int(GuestRequests::Refusal::Quantity));
+    QCOMPARE(ask(QStringLiteral("0:1")), int(GuestRequests::Refusal::None));
+    QCOMPARE(t.count(QStringLiteral("StoredWineCallFromRoom"),
+                     QStringLiteral("SWM_No='0000001' And SWCFR_LineID Is Null And SWCFR_Quantity Is Null")),
+             1);
+    QCOMPARE(ask(QStringLiteral("0:1")), int(GuestRequests::Refusal::Quantity)); // already on its way
+    QVERIFY(requests.form(kCard, &form));
+    QCOMPARE(form.sent.size(), 1);
+    QCOMPARE(form.sent.at(0).drink, QStringLiteral("全部存酒"));
+    QCOMPARE(t.count(QStringLiteral("StoredWineCallFromRoom")), 1);
 }
 
 void TestGuestRequests::wrongAnswersLockTheCard()

@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace sw {
 
 namespace {
@@ -218,7 +220,9 @@ QByteArray GuestPage::render(const QString &card, const QString &token, const QS
         const QString amount = l.opened ? QStringLiteral("开封 余%1").arg(l.remainder)
                                         : QStringLiteral("%1 瓶").arg(l.bottles);
         QString ask;
-        if (asking && l.most > 0)
+        if (asking && l.expired)
+            ask = QStringLiteral("<small class=\"expired\">已到期,请联系服务员</small>");
+        else if (asking && !form.wholeCard && l.most > 0)
             ask = l.opened ? QStringLiteral("<label class=\"ask\"><input type=\"checkbox\" id=\"q%1\" name=\"q%1\" "
                                             "value=\"1\"> 整瓶送来</label>")
                                  .arg(l.id)
@@ -240,11 +244,20 @@ QByteArray GuestPage::render(const QString &card, const QString &token, const QS
                              "value=\"password\" id=\"sendPassword\">发送取酒密码</button>")
             : QStringLiteral("<label>手机号后四位 <input id=\"code\" name=\"code\" inputmode=\"numeric\" "
                              "maxlength=\"4\" autocomplete=\"off\"></label>");
+        // Visible-card venues hand a whole card over.
+        const bool waiting = std::any_of(form.sent.cbegin(), form.sent.cend(),
+                                         [](const GuestRequests::Sent &s) { return s.state == 0; });
+        const bool anyLeft = std::any_of(form.lines.cbegin(), form.lines.cend(),
+                                         [](const GuestRequests::Line &l) { return l.most > 0; });
+        const QString whole = form.wholeCard && anyLeft && !waiting
+            ? QStringLiteral("<label class=\"ask\"><input type=\"checkbox\" id=\"q0\" name=\"q0\" value=\"1\"> "
+                             "卡上的存酒全部送来</label>")
+            : QString();
         body = QStringLiteral("<form method=\"post\" action=\"%1\"><input type=\"hidden\" name=\"f\" value=\"%2\">%3"
-                              "<div class=\"box\"><label>所在包厢 <input id=\"room\" name=\"room\" maxlength=\"20\" "
+                              "<div class=\"box\">%5<label>所在包厢 <input id=\"room\" name=\"room\" maxlength=\"20\" "
                               "autocomplete=\"off\" placeholder=\"如 A01\"></label>%4<button name=\"action\" "
                               "value=\"request\" id=\"ask\">通知吧台送酒</button></div></form>")
-                   .arg(attr(action), attr(formValue(card)), body, factor);
+                   .arg(attr(action), attr(formValue(card)), body, factor, whole);
     }
     if (!message.isEmpty())
         body = QStringLiteral("<p class=\"%1\" id=\"message\">%2</p>")
@@ -279,7 +292,7 @@ QByteArray GuestPage::render(const QString &card, const QString &token, const QS
                          "button.second{background:#fff;color:#6b1f2a;border:1px solid #6b1f2a;margin-bottom:10px}"
                          ".refused,.done{margin:12px;padding:12px;border-radius:8px}.refused{background:#fde2e1;"
                          "color:#8a1c1c}.done{background:#e2f3e4;color:#1e5a2a}h2{font-size:16px;margin:8px 16px 0}"
-                         ".state1{color:#1e5a2a}.state2{color:#8a7560}.state0{color:#b35c00}"
+                         "li small.expired{color:#8a1c1c}.state1{color:#1e5a2a}.state2{color:#8a7560}.state0{color:#b35c00}"
                          "</style></head><body>"
                          "<header><h1>我的存酒</h1><p>%1 · 存酒卡 %2 · 共%3项</p></header>%4</body></html>")
               .arg(guest.toHtmlEscaped(), card.toHtmlEscaped(), QString::number(form.lines.size()), body);
