@@ -1475,7 +1475,9 @@ CREATE TABLE StoredWineCallFromRoom (
     SWCFR_ExecutFlag INT NOT NULL DEFAULT 0,
     SWCFR_ExecuteClerk NVARCHAR(30),
     SWCFR_ExecutedTime DATETIME,
-    SWCFR_IfPrinted INT NOT NULL DEFAULT 0
+    SWCFR_IfPrinted INT NOT NULL DEFAULT 0,
+    SWCFR_LineID BIGINT,
+    SWCFR_Quantity INT
 );
 GO
 IF COL_LENGTH(N'StoredWineCallFromRoom', N'SWCFR_ID') IS NULL
@@ -1507,6 +1509,12 @@ ALTER TABLE StoredWineCallFromRoom ADD SWCFR_ExecutedTime DATETIME;
 GO
 IF COL_LENGTH(N'StoredWineCallFromRoom', N'SWCFR_IfPrinted') IS NULL
 ALTER TABLE StoredWineCallFromRoom ADD SWCFR_IfPrinted INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoredWineCallFromRoom', N'SWCFR_LineID') IS NULL
+ALTER TABLE StoredWineCallFromRoom ADD SWCFR_LineID BIGINT;
+GO
+IF COL_LENGTH(N'StoredWineCallFromRoom', N'SWCFR_Quantity') IS NULL
+ALTER TABLE StoredWineCallFromRoom ADD SWCFR_Quantity INT;
 GO
 IF OBJECT_ID(N'StoredWineChongGong', N'U') IS NULL
 CREATE TABLE StoredWineChongGong (

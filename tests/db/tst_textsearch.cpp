@@ -95,8 +95,9 @@ void TestTextSearch::sameRowsAsLike()
                         {QStringLiteral("SWM_OldNo"), randomText(rng, 0, 5)}};
             if (rng.bounded(10) == 0)
                 card.insert(QStringLiteral("SWM_GuestName"), QVariant(QMetaType::fromType<QString>()));
-            else if (rng.bounded(20) == 0) // longer than the column, which SQLite lets through
-                card.insert(QStringLiteral("SWM_GuestName"), randomText(rng, 29, 34));
+            else if (rng.bounded(20) == 0) // longer than the column where the engine lets it through
+                card.insert(QStringLiteral("SWM_GuestName"),
+                            randomText(rng, 29, db.settings().engine == Engine::Sqlite ? 34 : 30));
             if (!t.insert(QStringLiteral("StoredWineMain"), {card}))
                 return false;
             cards << no.left(12);
