@@ -209,7 +209,12 @@ void TestGuestRequest::fromThePhoneToTheRoom()
     bool slip = false;
     for (const QString &pdf : written) {
         const QString text = pdfText(pdf);
-        slip = slip || (text.contains(QStringLiteral("自助取酒")) && text.contains(QStringLiteral("A01")));
+        // The bottles asked, not the line's three.
+        const QString bare = QString(text).remove(u' ');
+        slip = slip
+            || (bare.contains(QStringLiteral("自助取酒")) && bare.contains(QStringLiteral("A01"))
+                && bare.contains(QStringLiteral("芝华士12年")) && bare.contains(QStringLiteral("2瓶"))
+                && !bare.contains(QStringLiteral("3瓶")));
     }
     QVERIFY2(slip, "no slip names the guest's request");
     auto *queue = main.findChild<QAbstractItemView *>(QStringLiteral("grddbvCallFromRoom"));
