@@ -51,14 +51,15 @@ QString GuestTokenCard(const QString &token, const QByteArray &secret)
     }
     // The whole token is compared, so each number has one token; in full
     // whatever differs, so the time taken tells nothing.
-    const QByteArray expected = GuestToken(card, secret).toUtf8();
-    const QByteArray given = token.toUtf8();
-    if (expected.size() != given.size())
-        return {};
-    int diff = 0;
-    for (qsizetype i = 0; i < given.size(); ++i)
-        diff |= expected[i] ^ given[i];
-    return diff == 0 ? card : QString();
+    return SameSecret(GuestToken(card, secret).toUtf8(), token.toUtf8()) ? card : QString();
+}
+
+bool SameSecret(const QByteArray &a, const QByteArray &b)
+{
+    unsigned diff = unsigned(a.size() ^ b.size());
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= unsigned(uchar(a.at(i)) ^ uchar(i < b.size() ? b.at(i) : 0));
+    return diff == 0;
 }
 
 } // namespace sw

@@ -10,5 +10,8 @@ namespace sw {
 QString GuestToken(const QString &cardNo, const QByteArray &secret);
 // The card a token names; empty when the token is not one of the venue's.
 QString GuestTokenCard(const QString &token, const QByteArray &secret);
+// Whether two secrets are equal, compared in full whatever differs, so that
+// the time taken tells nothing.
+bool SameSecret(const QByteArray &a, const QByteArray &b);
 
 } // namespace sw

@@ -1,6 +1,7 @@
 #include "retrieval/GuestRequests.h"
 
 #include "base/Clock.h"
+#include "base/GuestToken.h"
 #include "db/Db.h"
 #include "retrieval/RetrievalPassword.h"
 
@@ -22,16 +23,6 @@ const QString kTooMany = QStringLiteral("操作太频繁,请稍等一分钟再�
 constexpr qsizetype kForgetAbove = 4096;
 
 const QString kFailed = QStringLiteral("系统忙,请稍后再试,或联系服务员。");
-
-// Compared in a time that does not depend on where they differ.
-bool sameSecret(const QString &a, const QString &b)
-{
-    const QByteArray x = a.toUtf8(), y = b.toUtf8();
-    unsigned diff = unsigned(x.size() ^ y.size());
-    for (qsizetype i = 0; i < x.size(); ++i)
-        diff |= unsigned(uchar(x.at(i)) ^ uchar(i < y.size() ? y.at(i) : 0));
-    return diff == 0;
-}
 
 // Attempts within the last minute, the older ones forgotten.
 int recent(QList<QDateTime> &times, const QDateTime &now)
@@ -234,7 +225,7 @@ GuestRequests::Outcome GuestRequests::submit(const QString &cardNo, const QStrin
         for (const QChar c : phone)
             if (c.isDigit())
                 digits += c;
-        accepted = digits.size() >= 4 && sameSecret(digits.right(4), factor.trimmed());
+        accepted = digits.size() >= 4 && SameSecret(digits.right(4).toUtf8(), factor.trimmed().toUtf8());
     }
     if (!accepted) {
         Failures &fails = m_failures[cardNo];

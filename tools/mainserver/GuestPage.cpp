@@ -101,11 +101,7 @@ bool GuestPage::formValueGood(const QString &card, const QString &value)
     const QByteArray expected = QMessageAuthenticationCode::hash(
         (QStringLiteral("guest-form\n%1\n%2\n%3").arg(card, parts[0], parts[1])).toUtf8(), m_secret,
         QCryptographicHash::Sha256).toHex();
-    const QByteArray given = parts[2].toLatin1();
-    unsigned diff = unsigned(expected.size() ^ given.size());
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        diff |= unsigned(uchar(expected.at(i)) ^ uchar(i < given.size() ? given.at(i) : 0));
-    if (diff != 0)
+    if (!SameSecret(expected, parts[2].toLatin1()))
         return false;
     // One request per page: a value sent again (a reload, a copy) is refused.
     m_usedForms.removeIf([&](auto it) { return it.value().secsTo(m_clock->now()) > kFormMinutes * 60 + 60; });
