@@ -338,6 +338,10 @@ void TestGuestPage::headAnswersHeadersOnly()
     QVERIFY(get.mid(body).contains(QStringLiteral("孙先生").toUtf8()));
     const QRegularExpression length(QStringLiteral("Content-Length: (\\d+)"));
     QCOMPARE(length.match(QString::fromLatin1(head)).captured(1).toInt(), get.size() - body);
+    // The page runs no script, sits in no other site's frame and sends its
+    // form nowhere else.
+    QVERIFY(head.contains("Content-Security-Policy: default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
+                          "frame-ancestors 'none'"));
 }
 
 // A client that sends nothing, or its headers a byte a second, is closed

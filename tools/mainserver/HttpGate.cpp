@@ -245,6 +245,11 @@ void HttpGate::send(QTcpSocket *socket, int status, const QByteArray &contentTyp
     out += "Content-Type: " + contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     out += "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n";
+    // A page with a form that moves wine: no script, no other site's frame
+    // around it, and its form sent nowhere else.
+    if (contentType.startsWith("text/html"))
+        out += "Content-Security-Policy: default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
+               "frame-ancestors 'none'; base-uri 'none'\r\n";
     out += extraHeaders;
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (withBody)
