@@ -153,7 +153,7 @@ void TestGuestRequests::refusedWritesNothing()
     QVERIFY(venue(t, on));
     FixedClock clock;
     GuestRequests requests(t.db(), clock, CodecKeys());
-    const GuestRequests::Outcome o = requests.submit(card, room, ::asked(asked), factor, QStringLiteral("10.0.0.7"));
+    const GuestRequests::Outcome o = requests.submit(card, room, ::asked(asked), factor, QStringLiteral("127.0.0.7"));
     QCOMPARE(int(o.refusal), refusal);
     QVERIFY(!o.message.isEmpty());
     QCOMPARE(t.count(QStringLiteral("StoredWineCallFromRoom")), 0);
@@ -176,7 +176,7 @@ void TestGuestRequests::requestJoinsTheQueue()
     // Two of the six beers and the opened bottle, to room a01 as typed.
     const GuestRequests::Outcome o
         = requests.submit(kCard, QStringLiteral("a01"), asked(QStringLiteral("12:2,13:1,11:0")), QStringLiteral("4321"),
-                          QStringLiteral("10.0.0.7"));
+                          QStringLiteral("127.0.0.7"));
     QCOMPARE(int(o.refusal), int(GuestRequests::Refusal::None));
     QCOMPARE(o.rows, 2);
     QCOMPARE(t.count(QStringLiteral("StoredWineCallFromRoom"),
@@ -215,7 +215,7 @@ void TestGuestRequests::visibleCardsAskForTheCard()
     QVERIFY(form.wholeCard);
     auto ask = [&](const QString &what) {
         return int(requests.submit(kCard, QStringLiteral("A01"), asked(what), QStringLiteral("4321"),
-                                   QStringLiteral("10.0.0.7"))
+                                   QStringLiteral("127.0.0.7"))
                        .refusal);
     };
     QCOMPARE(ask(QStringLiteral("12:2")), int(GuestRequests::Refusal::Quantity));
@@ -236,7 +236,7 @@ void TestGuestRequests::wrongAnswersLockTheCard()
     QVERIFY(venue(t));
     FixedClock clock;
     GuestRequests requests(t.db(), clock, CodecKeys());
-    const QString address = QStringLiteral("10.0.0.7");
+    const QString address = QStringLiteral("127.0.0.7");
     for (int i = 1; i < GuestRequests::kMaxFailures; ++i)
         QCOMPARE(int(requests.submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), QStringLiteral("0000"),
                                      address)
@@ -249,7 +249,7 @@ void TestGuestRequests::wrongAnswersLockTheCard()
     // Locked: the right answer too, from another address, a minute later.
     clock.at = clock.at.addSecs(61);
     QCOMPARE(int(requests.submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), QStringLiteral("4321"),
-                                 QStringLiteral("10.0.0.8"))
+                                 QStringLiteral("127.0.0.8"))
                      .refusal),
              int(GuestRequests::Refusal::Locked));
     QCOMPARE(t.count(QStringLiteral("StoredWineCallFromRoom")), 0);
@@ -274,14 +274,14 @@ void TestGuestRequests::limitsPerCardAndAddress()
             .refusal;
     };
     for (int i = 0; i < GuestRequests::kPerCardPerMinute; ++i)
-        QCOMPARE(int(wrongRoom(kCard, QStringLiteral("10.0.0.%1").arg(i))), int(GuestRequests::Refusal::Room));
-    QCOMPARE(int(wrongRoom(kCard, QStringLiteral("10.0.1.1"))), int(GuestRequests::Refusal::TooMany));
+        QCOMPARE(int(wrongRoom(kCard, QStringLiteral("127.0.0.%1").arg(i))), int(GuestRequests::Refusal::Room));
+    QCOMPARE(int(wrongRoom(kCard, QStringLiteral("127.0.1.1"))), int(GuestRequests::Refusal::TooMany));
     clock.at = clock.at.addSecs(60);
-    QCOMPARE(int(wrongRoom(kCard, QStringLiteral("10.0.1.1"))), int(GuestRequests::Refusal::Room));
+    QCOMPARE(int(wrongRoom(kCard, QStringLiteral("127.0.1.1"))), int(GuestRequests::Refusal::Room));
 
     // One address trying many cards.
     clock.at = clock.at.addSecs(60);
-    const QString address = QStringLiteral("10.0.9.9");
+    const QString address = QStringLiteral("127.0.9.9");
     for (int i = 0; i < GuestRequests::kPerAddressPerMinute; ++i)
         wrongRoom(i % 2 ? kCard : QStringLiteral("0000003"), address);
     QCOMPARE(int(wrongRoom(QStringLiteral("0000002"), address)), int(GuestRequests::Refusal::TooMany));
@@ -300,15 +300,15 @@ void TestGuestRequests::dayPasswordWhereTheVenueAsksIt()
     QVERIFY(form.needsPassword);
     // The phone's digits are no answer then.
     QCOMPARE(int(requests.submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), QStringLiteral("4321"),
-                                 QStringLiteral("10.0.0.7"))
+                                 QStringLiteral("127.0.0.7"))
                      .refusal),
              int(GuestRequests::Refusal::Factor));
-    QCOMPARE(int(requests.sendPassword(kCard, QStringLiteral("10.0.0.7")).refusal), int(GuestRequests::Refusal::None));
+    QCOMPARE(int(requests.sendPassword(kCard, QStringLiteral("127.0.0.7")).refusal), int(GuestRequests::Refusal::None));
     const QString sms = t.db().scalar(QStringLiteral("SELECT MM_Msg FROM MobileMsgs ORDER BY MM_ID DESC")).toString();
     const QString password = sms.mid(sms.indexOf(u':') + 1, 6);
     QCOMPARE(password.size(), 6);
     QCOMPARE(int(requests.submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), password,
-                                 QStringLiteral("10.0.0.7"))
+                                 QStringLiteral("127.0.0.7"))
                      .refusal),
              int(GuestRequests::Refusal::None));
 }
