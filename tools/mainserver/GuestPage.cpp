@@ -32,13 +32,6 @@ QString attr(const QString &text)
 GuestPage::GuestPage() = default;
 GuestPage::~GuestPage() = default;
 
-void GuestPage::setClock(const Clock *clock)
-{
-    m_clock = clock ? clock : &m_systemClock;
-    if (m_db)
-        m_requests = std::make_unique<GuestRequests>(*m_db, *m_clock, m_keys);
-}
-
 bool GuestPage::load(const QString &configPath, QString *error)
 {
     IniFile ini;
@@ -60,7 +53,7 @@ bool GuestPage::load(const QString &configPath, QString *error)
     m_db = std::make_unique<Db>(dbs);
     m_secret = conf.guestSecret;
     m_keys = conf.keys;
-    m_requests = std::make_unique<GuestRequests>(*m_db, *m_clock, m_keys);
+    m_requests = std::make_unique<GuestRequests>(*m_db, m_clock, m_keys);
     return m_db->open(error);
 }
 
@@ -80,7 +73,7 @@ bool GuestPage::healthy(QString *why)
 
 QString GuestPage::formValue(const QString &card)
 {
-    const QString issued = QString::number(m_clock->now().toSecsSinceEpoch());
+    const QString issued = QString::number(m_clock.now().toSecsSinceEpoch());
     const QString nonce = QString::number(QRandomGenerator::system()->generate64(), 16);
     const QByteArray mac = QMessageAuthenticationCode::hash(
         (QStringLiteral("guest-form\n%1\n%2\n%3").arg(card, issued, nonce)).toUtf8(), m_secret,
@@ -95,7 +88,7 @@ bool GuestPage::formValueGood(const QString &card, const QString &value)
         return false;
     bool ok = false;
     const qint64 issued = parts[0].toLongLong(&ok);
-    const qint64 now = m_clock->now().toSecsSinceEpoch();
+    const qint64 now = m_clock.now().toSecsSinceEpoch();
     if (!ok || issued > now + 60 || now - issued > kFormMinutes * 60)
         return false;
     const QByteArray expected = QMessageAuthenticationCode::hash(
@@ -104,10 +97,10 @@ bool GuestPage::formValueGood(const QString &card, const QString &value)
     if (!SameSecret(expected, parts[2].toLatin1()))
         return false;
     // One request per page: a value sent again (a reload, a copy) is refused.
-    m_usedForms.removeIf([&](auto it) { return it.value().secsTo(m_clock->now()) > kFormMinutes * 60 + 60; });
+    m_usedForms.removeIf([&](auto it) { return it.value().secsTo(m_clock.now()) > kFormMinutes * 60 + 60; });
     if (m_usedForms.contains(value))
         return false;
-    m_usedForms.insert(value, m_clock->now());
+    m_usedForms.insert(value, m_clock.now());
     return true;
 }
 

@@ -38,7 +38,6 @@ public:
     Answer post(const QString &token, const QByteArray &form, const QString &address);
     // Where each request and refusal is told (the server's log).
     void setLog(std::function<void(const QString &)> log) { m_log = std::move(log); }
-    void setClock(const Clock *clock);
     // The venue's database answers (the server's health check).
     bool healthy(QString *why);
 
@@ -52,8 +51,7 @@ private:
     std::unique_ptr<Db> m_db;
     QByteArray m_secret;
     CodecKeys m_keys;
-    Clock m_systemClock;
-    const Clock *m_clock = &m_systemClock;
+    Clock m_clock;
     std::unique_ptr<GuestRequests> m_requests;
     QHash<QString, QDateTime> m_usedForms; // value → when it was given
     std::function<void(const QString &)> m_log;
