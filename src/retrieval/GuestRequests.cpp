@@ -99,23 +99,27 @@ bool GuestRequests::form(const QString &cardNo, Form *out)
     out->wholeCard = parameter(QStringLiteral("存酒管理模式")).toInt() != 0;
     const QString day = businessDate();
     QSqlQuery q;
-    if (out->enabled && !m_db.openQuery(q,
-                        QStringLiteral("Select C.SWCFR_RoomNo,C.SWCFR_CallTime,C.SWCFR_ExecutFlag,C.SWCFR_Quantity,"
-                                       "SW.SW_FoodName,C.SWCFR_LineID From StoredWineCallFromRoom C Left Join "
-                                       "StoredWine SW On SW.SW_ID=C.SWCFR_LineID Where C.SWCFR_SysDate=:day And "
-                                       "C.SWCFR_CallClerk=:caller And (SW.SWM_No=:no Or (C.SWCFR_LineID Is Null "
-                                       "And C.SWM_No=:card)) Order By C.SWCFR_ID"),
-                        {{QStringLiteral("day"), Day(day)}, {QStringLiteral("caller"), caller()},
-                         {QStringLiteral("no"), cardNo}, {QStringLiteral("card"), cardNo}}))
-        return false;
     QHash<qint64, int> waiting;
-    while (out->enabled && q.next()) {
-        const bool card = q.value(5).isNull();
-        const Sent s{card ? QStringLiteral("全部存酒") : q.value(4).toString().trimmed(), q.value(3).toInt(),
-                     q.value(0).toString().trimmed(), q.value(1).toDateTime(), q.value(2).toInt()};
-        if (s.state == 0)
-            waiting[q.value(5).toLongLong()] += s.quantity;
-        out->sent << s;
+    bool cardWaiting = false;
+    if (out->enabled) {
+        if (!m_db.openQuery(q,
+                            QStringLiteral("Select C.SWCFR_RoomNo,C.SWCFR_CallTime,C.SWCFR_ExecutFlag,C.SWCFR_Quantity,"
+                                           "SW.SW_FoodName,C.SWCFR_LineID From StoredWineCallFromRoom C Left Join "
+                                           "StoredWine SW On SW.SW_ID=C.SWCFR_LineID Where C.SWCFR_SysDate=:day And "
+                                           "C.SWCFR_CallClerk=:caller And (SW.SWM_No=:no Or (C.SWCFR_LineID Is Null "
+                                           "And C.SWM_No=:card)) Order By C.SWCFR_ID"),
+                            {{QStringLiteral("day"), Day(day)}, {QStringLiteral("caller"), caller()},
+                             {QStringLiteral("no"), cardNo}, {QStringLiteral("card"), cardNo}}))
+            return false;
+        while (q.next()) {
+            const bool card = q.value(5).isNull();
+            const Sent s{card ? QStringLiteral("全部存酒") : q.value(4).toString().trimmed(), q.value(3).toInt(),
+                         q.value(0).toString().trimmed(), q.value(1).toDateTime(), q.value(2).toInt()};
+            if (s.state == 0)
+                waiting[q.value(5).toLongLong()] += s.quantity;
+            cardWaiting = cardWaiting || s.state == 0;
+            out->sent << s;
+        }
     }
     if (!m_db.openQuery(q,
                         QStringLiteral("Select SW_ID,SW_FoodName,SW_OpenedFlag,SW_Quantity,SW_SpareQuantity,SW_EndDate "
@@ -136,6 +140,7 @@ bool GuestRequests::form(const QString &cardNo, Form *out)
         l.expired = l.end.isValid() && l.end < QDate::fromString(day, Qt::ISODate);
         l.most = l.expired ? 0 : qMax(0, (l.opened ? 1 : l.bottles) - waiting.value(l.id));
         out->lines << l;
+        out->cardAskable = out->cardAskable || (out->wholeCard && l.most > 0 && !cardWaiting);
     }
     if (!out->enabled)
         return true;
@@ -184,15 +189,12 @@ GuestRequests::Outcome GuestRequests::submit(const QString &cardNo, const QStrin
     if (!f.hasPhone)
         return {Refusal::NoPhone, kNoPhone};
     int total = 0;
-    const bool anyLeft = std::any_of(f.lines.cbegin(), f.lines.cend(), [](const Line &l) { return l.most > 0; });
     for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
         if (it.value() < 0)
             return {Refusal::Quantity, kQuantity};
         total += it.value();
         if (f.wholeCard) {
-            // The card, once, while it still holds wine to give.
-            const bool waiting = std::any_of(f.sent.cbegin(), f.sent.cend(), [](const Sent &s) { return s.state == 0; });
-            if (it.value() > 0 && (it.key() != kWholeCard || it.value() != 1 || !anyLeft || waiting))
+            if (it.value() > 0 && (it.key() != kWholeCard || it.value() != 1 || !f.cardAskable))
                 return {Refusal::Quantity, kQuantity};
             continue;
         }

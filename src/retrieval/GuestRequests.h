@@ -63,6 +63,9 @@ public:
         // Visible-card mode: the bar hands a whole card over, so the guest
         // asks for the card (kWholeCard), not for lines.
         bool wholeCard = false;
+        // The card may be asked for: it still holds wine to give and no
+        // request of it is waiting.
+        bool cardAskable = false;
         QList<Line> lines;
         QStringList rooms; // in use now
         QList<Sent> sent; // today's requests of the card

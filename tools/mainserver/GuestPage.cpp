@@ -14,8 +14,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <algorithm>
-
 namespace sw {
 
 namespace {
@@ -234,11 +232,7 @@ QByteArray GuestPage::render(const QString &card, const QString &token, const QS
             : QStringLiteral("<label>手机号后四位 <input id=\"code\" name=\"code\" inputmode=\"numeric\" "
                              "maxlength=\"4\" autocomplete=\"off\"></label>");
         // Visible-card venues hand a whole card over.
-        const bool waiting = std::any_of(form.sent.cbegin(), form.sent.cend(),
-                                         [](const GuestRequests::Sent &s) { return s.state == 0; });
-        const bool anyLeft = std::any_of(form.lines.cbegin(), form.lines.cend(),
-                                         [](const GuestRequests::Line &l) { return l.most > 0; });
-        const QString whole = form.wholeCard && anyLeft && !waiting
+        const QString whole = form.cardAskable
             ? QStringLiteral("<label class=\"ask\"><input type=\"checkbox\" id=\"q0\" name=\"q0\" value=\"1\"> "
                              "卡上的存酒全部送来</label>")
             : QString();
