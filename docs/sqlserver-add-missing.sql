@@ -1867,15 +1867,6 @@ GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Stored_Stock' AND object_id = OBJECT_ID(N'StoredWine'))
 CREATE INDEX ix_StoredWine_Stored_Stock ON StoredWine (SW_StorePrintSetNo, FD_No, SW_OpenedFlag, SW_Quantity) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Stored_Totals' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_Stored_Totals ON StoredWine (FD_No) INCLUDE (SW_StorePrintSetNo, SW_OpenedFlag, SW_Quantity, SW_SpareQuantity, SW_StoreDate, SW_EndDate, SW_StoreContinueFlag, SW_ResumePrintSetNo, SW_ResumeDate, SW_Resumed, SW_TurnedStore, SW_TurnedDate, SW_CanceledFlag, SW_ResumeExchangeQuantity) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Exchanged_Totals' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_Exchanged_Totals ON StoredWine (FD_No) INCLUDE (SW_StorePrintSetNo, SW_OpenedFlag, SW_Quantity, SW_SpareQuantity, SW_StoreDate, SW_EndDate, SW_StoreContinueFlag, SW_ResumePrintSetNo, SW_ResumeDate, SW_Resumed, SW_TurnedStore, SW_TurnedDate, SW_CanceledFlag, SW_ResumeExchangeQuantity) WHERE SW_ResumeExchangeQuantity <> 0;
-GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_OtherBar_Totals' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_OtherBar_Totals ON StoredWine (SW_ResumePrintSetNo, SW_StorePrintSetNo);
-GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Tmp_SW_ConfirmFlag_SW_StoreDate' AND object_id = OBJECT_ID(N'StoredWine_Tmp'))
 CREATE INDEX ix_StoredWine_Tmp_SW_ConfirmFlag_SW_StoreDate ON StoredWine_Tmp (SW_ConfirmFlag, SW_StoreDate);
 GO
@@ -1922,8 +1913,8 @@ IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail
 CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_HuanJiuBillID ON StoreWineJieJiuDetail (SWJJD_HuanJiuBillID);
 GO
 IF NOT EXISTS (SELECT 1 FROM StoreWineSchemaVersion)
-INSERT INTO StoreWineSchemaVersion (SV_Version) VALUES (2);
+INSERT INTO StoreWineSchemaVersion (SV_Version) VALUES (3);
 GO
-IF EXISTS (SELECT 1 FROM StoreWineSchemaVersion WHERE SV_Version < 2)
-UPDATE StoreWineSchemaVersion SET SV_Version = 2;
+IF EXISTS (SELECT 1 FROM StoreWineSchemaVersion WHERE SV_Version < 3)
+UPDATE StoreWineSchemaVersion SET SV_Version = 3;
 GO

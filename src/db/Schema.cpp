@@ -1,6 +1,7 @@
 #include "db/Schema.h"
 
 #include "db/Db.h"
+#include "db/StockLedger.h"
 #include "db/TextSearch.h"
 
 #include <QFile>
@@ -54,7 +55,7 @@ bool applySchema(Db &db, QString *error)
             return false;
         }
     }
-    if (!createTextIndexes(db, error) || !writeSchemaVersion(db, error))
+    if (!createTextIndexes(db, error) || !createStockLedger(db, error) || !writeSchemaVersion(db, error))
         return false;
     QSqlError e;
     if (!tx.commit(&e)) {

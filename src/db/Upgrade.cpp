@@ -2,6 +2,7 @@
 
 #include "db/Db.h"
 #include "db/Schema.h"
+#include "db/StockLedger.h"
 #include "db/TextSearch.h"
 
 #include <QRegularExpression>
@@ -14,7 +15,9 @@ namespace {
 
 // Indexes an earlier version made and this one replaced: an index holds no
 // data of its own, so it goes.
-const char *const kRetiredIndexes[] = {"ix_StoredWine_Exchanged", "ix_StoredWine_OtherBar"};
+const char *const kRetiredIndexes[] = {"ix_StoredWine_Exchanged",        "ix_StoredWine_OtherBar",
+                                        "ix_StoredWine_Stored_Totals",    "ix_StoredWine_Exchanged_Totals",
+                                        "ix_StoredWine_OtherBar_Totals"};
 
 // The engine's catalogue and its DDL are each engine's own: run beside Db's
 // statements, on its connection and in its transaction.
@@ -180,6 +183,12 @@ bool upgradeSchema(Db &db, UpgradeReport *report, QString *error)
     }
     if (!createTextIndexes(db, error))
         return false;
+    const bool ledgerNew = engineKeepsStockLedger(db.settings().engine)
+        && !catalogue.hasTable(QStringLiteral("StoredWineStockMonths"));
+    if (!createStockLedger(db, error))
+        return false;
+    if (ledgerNew)
+        report->added << QStringLiteral("表 StoredWineStockMonths(存酒各月结存,汇总查询用)");
     if (!db.textIndexed())
         report->skipped << QStringLiteral("文字索引未建立(PostgreSQL没有pg_trgm扩展),搜索框仍用LIKE");
     if (!writeSchemaVersion(db, error))

@@ -1,6 +1,10 @@
 #include "queries/StoredWineTotals.h"
 
 #include "db/Db.h"
+#include "db/StockLedger.h"
+
+#include <algorithm>
+#include <functional>
 
 namespace sw {
 
@@ -49,146 +53,141 @@ QString StoredWineTotals::statement(const Filter &f, QVariantMap *params) const
     const QString E = d.dateParam(QStringLiteral(":e"));
     const QString T = d.dateParam(QStringLiteral(":t"));
     const bool bar = !f.barNo.isEmpty();
-    const QString P = QStringLiteral(":p");
+    const QString P = bar ? QStringLiteral(":p") : QString();
+    const bool remainder = f.openedAsRemainder;
     // Each figure is the sub-query's aggregate over the rows its WHERE
     // keeps: one CASE per figure in a single pass gives the same numbers.
     auto sum = [](const QString &when, const QString &value) {
         return QStringLiteral("Sum(Case When %1 then %2 end)").arg(when, value);
     };
-    const QString opened = f.openedAsRemainder ? QStringLiteral("Sum(Case When %1 then SW_SpareQuantity end)")
-                                               : QStringLiteral("Count(Case When %1 then SW_SpareQuantity end)");
+    auto total = [](const QString &value) { return QStringLiteral("Sum(%1)").arg(value); };
+    const QString opened = remainder ? QStringLiteral("Sum(Case When %1 then SW_SpareQuantity end)")
+                                     : QStringLiteral("Count(Case When %1 then SW_SpareQuantity end)");
     const QString whole = QStringLiteral("SW_OpenedFlag=0");
     const QString open = QStringLiteral("SW_OpenedFlag=1");
     const QString atBar = bar ? QStringLiteral(" And SW_StorePrintSetNo=%1").arg(P) : QString();
     const QString resumedAtBar = bar ? QStringLiteral(" And SW_ResumePrintSetNo=%1").arg(P) : QString();
-    const QString heldAtB = QStringLiteral("((SW_TurnedStore=0) Or (SW_TurnedStore=1 And SW_TurnedDate>=%1))").arg(B);
-    const QString heldAtE = QStringLiteral("((SW_TurnedStore=0) Or (SW_TurnedStore=1 And SW_TurnedDate>%1))").arg(E);
-    QString stockB, stockE;
-    if (!bar) {
-        stockB = QStringLiteral("Case When ((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>=%1)) then SW_Quantity "
-                                "When (SW_Resumed=1 And SW_ResumeDate<%1) then SW_ResumeExchangeQuantity else 0 end")
-                     .arg(B);
-        stockE = QStringLiteral("Case When ((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>%1)) then SW_Quantity "
-                                "When (SW_Resumed=1 And SW_ResumeDate<=%1) then SW_ResumeExchangeQuantity else 0 end")
-                     .arg(E);
-    } else {
-        auto stock = [&](const QString &at, const char *after, const char *before) {
-            return QStringLiteral(
-                       "Case When (SW_StorePrintSetNo=%1) And ((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate%3%2) "
-                       "Or (SW_Resumed=1 And SW_ResumePrintSetNo<>%1)) then SW_Quantity "
-                       "When (SW_StorePrintSetNo=%1) And (SW_Resumed=1 And SW_ResumeDate%4%2 And "
-                       "SW_ResumePrintSetNo=%1) then SW_ResumeExchangeQuantity "
-                       "When (SW_StorePrintSetNo<>%1 And SW_ResumePrintSetNo=%1 And SW_ResumeDate%4%2) then "
-                       "SW_ResumeExchangeQuantity-SW_Quantity else 0 end")
-                .arg(P, at, QLatin1String(after), QLatin1String(before));
-        };
-        stockB = stock(B, ">=", "<");
-        stockE = stock(E, ">", "<=");
-    }
     const QString inRange = QStringLiteral(" Between %1 And %2").arg(B, E);
-    const QString expired = QStringLiteral("SW_Resumed=0 And SW_TurnedStore=0 And Not SW_EndDate Is Null And "
-                                           "SW_EndDate<%1")
-                                .arg(T);
-    QStringList cols;
-    cols << sum(QStringLiteral("SW_StoreDate<%1 And %2 And %3").arg(B, whole, heldAtB), stockB) + QStringLiteral(" ZQC")
-         << sum(QStringLiteral("SW_StoreDate%1 And %2 And SW_StoreContinueFlag=0%3").arg(inRange, whole, atBar),
-                QStringLiteral("SW_Quantity"))
-            + QStringLiteral(" ZC")
-         << sum(QStringLiteral("SW_StoreDate%1 And %2 And SW_StoreContinueFlag=1%3").arg(inRange, whole, atBar),
-                QStringLiteral("SW_Quantity"))
-            + QStringLiteral(" ZXC");
     const QString taken = QStringLiteral("SW_ResumeDate%1 And SW_Resumed=1 And %2%3 And SW_TurnedStore=0");
-    cols << sum(taken.arg(inRange, whole, resumedAtBar), QStringLiteral("SW_Quantity")) + QStringLiteral(" ZQ")
-         << sum(taken.arg(inRange, whole, resumedAtBar), QStringLiteral("SW_ResumeExchangeQuantity"))
-            + QStringLiteral(" ZEX")
-         << sum(QStringLiteral("SW_TurnedDate%1 And SW_TurnedStore=1 And %2%3").arg(inRange, whole, atBar),
+
+    // The movements of the range, whole bottles then opened ones; the stock
+    // columns (opening, closing, expired) are each way's own.
+    enum Stock { Opening, Closing, Expired };
+    auto figures = [&](const std::function<QString(Stock, bool openedBottle)> &stockOf, bool moves = true) {
+        QStringList out{
+            stockOf(Opening, false),
+            sum(QStringLiteral("SW_StoreDate%1 And %2 And SW_StoreContinueFlag=0%3").arg(inRange, whole, atBar),
+                QStringLiteral("SW_Quantity")),
+            sum(QStringLiteral("SW_StoreDate%1 And %2 And SW_StoreContinueFlag=1%3").arg(inRange, whole, atBar),
+                QStringLiteral("SW_Quantity")),
+            sum(taken.arg(inRange, whole, resumedAtBar), QStringLiteral("SW_Quantity")),
+            sum(taken.arg(inRange, whole, resumedAtBar), QStringLiteral("SW_ResumeExchangeQuantity")),
+            sum(QStringLiteral("SW_TurnedDate%1 And SW_TurnedStore=1 And %2%3").arg(inRange, whole, atBar),
                 bar ? QStringLiteral("SW_Quantity")
                     : QStringLiteral("Case When SW_ResumeExchangeQuantity>0 then SW_ResumeExchangeQuantity else "
-                                     "SW_Quantity end"))
-            + QStringLiteral(" ZCG")
-         << sum(QStringLiteral("SW_StoreDate<=%1 And %2 And %3").arg(E, whole, heldAtE), stockE)
-            + QStringLiteral(" ZQM")
-         << sum(QStringLiteral("%1 And %2%3").arg(expired, whole, atBar), QStringLiteral("SW_Quantity"))
-            + QStringLiteral(" ZGQ");
-    // Opened bottles are never exchanged: what is taken is the whole line.
-    const QString keptAtB = bar
-        ? QStringLiteral("((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>=%1 And "
-                         "SW_ResumePrintSetNo=%2) Or (SW_Resumed=1 And SW_ResumePrintSetNo<>%2))")
-              .arg(B, P)
-        : QStringLiteral("((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>=%1))").arg(B);
-    const QString keptAtE = bar
-        ? QStringLiteral("((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>%1 And "
-                         "SW_ResumePrintSetNo=%2) Or (SW_Resumed=1 And SW_ResumePrintSetNo<>%2))")
-              .arg(E, P)
-        : QStringLiteral("((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate>%1))").arg(E);
-    cols << opened.arg(QStringLiteral("SW_StoreDate<%1 And %2 And %3 And %4%5").arg(B, open, keptAtB, heldAtB, atBar))
-            + QStringLiteral(" KQC")
-         << opened.arg(QStringLiteral("SW_StoreDate%1 And %2%3").arg(inRange, open, atBar)) + QStringLiteral(" KC")
-         << opened.arg(taken.arg(inRange, open, resumedAtBar)) + QStringLiteral(" KQ")
-         << opened.arg(QStringLiteral("SW_TurnedDate%1 And SW_TurnedStore=1 And %2%3").arg(inRange, open, atBar))
-            + QStringLiteral(" KCG")
-         << opened.arg(QStringLiteral("SW_StoreDate<=%1 And %2 And %3 And %4%5").arg(E, open, keptAtE, heldAtE, atBar))
-            + QStringLiteral(" KQM")
-         << opened.arg(QStringLiteral("%1 And %2%3").arg(expired, open, atBar)) + QStringLiteral(" KGQ");
+                                     "SW_Quantity end")),
+            stockOf(Closing, false),
+            stockOf(Expired, false),
+            stockOf(Opening, true),
+            opened.arg(QStringLiteral("SW_StoreDate%1 And %2%3").arg(inRange, open, atBar)),
+            opened.arg(taken.arg(inRange, open, resumedAtBar)),
+            opened.arg(QStringLiteral("SW_TurnedDate%1 And SW_TurnedStore=1 And %2%3").arg(inRange, open, atBar)),
+            stockOf(Closing, true),
+            stockOf(Expired, true)};
+        if (!moves)
+            for (int i : {1, 2, 3, 4, 5, 9, 10, 11})
+                out[i] = QStringLiteral("0");
+        return out;
+    };
+    static const char *const kNames[] = {"ZQC", "ZC",  "ZXC", "ZQ", "ZEX", "ZCG", "ZQM",
+                                         "ZGQ", "KQC", "KC",  "KQ", "KCG", "KQM", "KGQ"};
+    auto select = [&](const QStringList &cols, const QString &from) {
+        QStringList named;
+        for (int i = 0; i < cols.size(); ++i)
+            named << cols.at(i) + u' ' + QLatin1String(kNames[i]);
+        return QStringLiteral("Select FD_No,%1 From %2 Group By FD_No").arg(named.join(u','), from);
+    };
+    auto stockAt = [&](Stock kind, bool openedBottle, const QString &at) {
+        if (kind == Expired)
+            return stock::expired(at, P, openedBottle, remainder);
+        const stock::Edge edge = kind == Opening ? stock::Edge::Opening : stock::Edge::Closing;
+        return openedBottle ? stock::opened(at, P, remainder, edge) : stock::whole(at, P, edge);
+    };
 
-    // The figures are summed over three kinds of line, so that a month costs
-    // the month and the stock, not the venue's years of history:
-    // - the lines still stored, from an index that holds every column used;
-    // - the other lines that moved since the period began (deposited in it,
-    //   given back or confiscated since), each set through its date index;
-    // - lines given back before the period and untouched since ("settled"),
-    //   of which only the exchanges and, for one bar, the wine given back at
-    //   another bar move a figure: the stock counts them forever. They too
-    //   are summed from indexes of their own.
-    // Every other line adds nothing to any figure.
-    const QString figuresOf = QStringLiteral("Select FD_No,") + cols.join(u',') + QStringLiteral(" From StoredWine SW Where ");
+    QStringList parts;
     const QString ofBar = bar ? QStringLiteral(" And (SW_StorePrintSetNo=%1 Or SW_ResumePrintSetNo=%1)").arg(P) : QString();
-    const QString stored = d.storedLine(QStringLiteral("SW"));
-    // Written so that SQLite, without statistics, reads the settled lines
-    // from their own indexes rather than every line given back by date.
-    const QString resumed = d.unindexed(QStringLiteral("SW_ResumeDate"));
-    const QString storedOn = d.unindexed(QStringLiteral("SW_StoreDate"));
-    const QString settled = QStringLiteral("%3=1 And SW_TurnedStore=0 And SW_CanceledFlag=0 And "
-                                           "(%4 Is Null Or (%4<%1 And %4<=%2)) And (%5 Is Null Or %5<%1 Or %5>%2)")
-                                .arg(B, E, d.unindexed(QStringLiteral("SW_Resumed")), resumed, storedOn);
-    // The lines that moved since the period began, read through the date
-    // indexes in three sets that cannot overlap, so that no line is counted
-    // twice. A range typed the wrong way round still counts its closing stock.
-    // SQLite reads them fastest as one set of keys in the table's order;
-    // PostgreSQL would hash the whole table for that set, and takes the
-    // three sets one by one.
-    const bool forward = f.begin <= f.end;
-    auto since = [&](const char *column) {
-        return forward ? QStringLiteral("%1>=%2").arg(QLatin1String(column), B)
-                       : QStringLiteral("%1>%2").arg(QLatin1String(column), E);
-    };
-    auto notSince = [&](const char *column) {
-        return QStringLiteral("(%1 Is Null Or %2)")
-            .arg(QLatin1String(column), forward ? QStringLiteral("%1<%2").arg(QLatin1String(column), B)
-                                                : QStringLiteral("%1<=%2").arg(QLatin1String(column), E));
-    };
-    const QString notDeposited = QStringLiteral("(SW_StoreDate Is Null Or SW_StoreDate<%1 Or SW_StoreDate>%2)").arg(B, E);
-    const QString movedOnly = QStringLiteral(" And SW_CanceledFlag=0 And Not (%1) And Not (%2)").arg(stored, settled)
-        + ofBar + QStringLiteral(" Group By FD_No");
-    QStringList moved{QStringLiteral("SW_StoreDate") + inRange, since("SW_ResumeDate") + QStringLiteral(" And ") + notDeposited,
-                      since("SW_TurnedDate") + QStringLiteral(" And ") + notDeposited + QStringLiteral(" And ")
-                          + notSince("SW_ResumeDate")};
-    if (d.engine() == Engine::Sqlite)
-        moved = {QStringLiteral("SW_ID In (Select SW_ID From StoredWine Where SW_StoreDate%1 Union Select SW_ID From "
-                                "StoredWine Where %2 Union Select SW_ID From StoredWine Where %3)")
-                     .arg(inRange, since("SW_ResumeDate"), since("SW_TurnedDate"))};
-    QStringList parts{
-        figuresOf + stored + ofBar + QStringLiteral(" Group By FD_No"),
-        figuresOf + QStringLiteral("SW_ResumeExchangeQuantity<>0 And ") + settled + ofBar
-            + QStringLiteral(" Group By FD_No")};
-    for (const QString &set : moved)
-        parts << figuresOf + set + movedOnly;
-    if (bar)
-        parts << figuresOf + QStringLiteral("SW_ResumePrintSetNo<>SW_StorePrintSetNo And SW_ResumeExchangeQuantity=0 And ")
-                + settled + ofBar + QStringLiteral(" Group By FD_No");
+    if (!engineKeepsStockLedger(d.engine())) {
+        // Every line, once.
+        parts << select(figures([&](Stock kind, bool openedBottle) {
+                            return total(stockAt(kind, openedBottle, kind == Opening ? B : kind == Closing ? E : T));
+                        }),
+                        QStringLiteral("StoredWine SW Where SW_CanceledFlag=0") + ofBar);
+    } else {
+        // The stock on a day is the ledger's months before the day's month
+        // plus what the lines with a date in that month changed up to the
+        // day; the movements are the range's lines. So a month's totals read
+        // the month's lines and the ledger, whatever the venue's years.
+        auto monthOf = [](const QDate &day) { return QDate(day.year(), day.month(), 1); };
+        const QDate business = QDate::fromString(f.businessDate, Qt::ISODate);
+        const QDate openingMonth = monthOf(f.begin), closingMonth = monthOf(f.end.addDays(1));
+        const QDate expiredMonth = business.isValid() ? monthOf(business) : QDate(1900, 1, 1);
+        const QString MB = d.dateParam(QStringLiteral(":mb")), ME = d.dateParam(QStringLiteral(":me")),
+                      MT = d.dateParam(QStringLiteral(":mt"));
+        params->insert(QStringLiteral("mb"), openingMonth.toString(Qt::ISODate));
+        params->insert(QStringLiteral("me"), closingMonth.toString(Qt::ISODate));
+        params->insert(QStringLiteral("mt"), expiredMonth.toString(Qt::ISODate));
+        params->insert(QStringLiteral("mx"), std::max({openingMonth, closingMonth, expiredMonth}).toString(Qt::ISODate));
+        const char *const ledger[] = {"SM_Whole", "SM_Opened", "SM_OpenedLines", "SM_Expired", "SM_ExpiredOpened",
+                                      "SM_ExpiredOpenedLines"};
+        parts << select(figures([&](Stock kind, bool openedBottle) {
+                            const int at = (kind == Expired ? 3 : 0) + (openedBottle ? (remainder ? 1 : 2) : 0);
+                            return QStringLiteral("Sum(Case When SM_Month<%1 then %2 else 0 end)")
+                                .arg(kind == Opening ? MB : kind == Closing ? ME : MT, QLatin1String(ledger[at]));
+                        }, false),
+                        QStringLiteral("StoredWineStockMonths SM Where SM_Bar=%1 And SM_Month<%2")
+                            .arg(bar ? P : QStringLiteral("''"), d.dateParam(QStringLiteral(":mx"))));
+        // The lines with a date from the first of the opening's month to the
+        // end of the range (or, for a range typed the wrong way round, to the
+        // day before its beginning): their movements in the range, and the
+        // stock they changed since the months the ledger holds. Three sets
+        // that cannot overlap, each through its date index; SQLite takes them
+        // as one set of keys, PostgreSQL would hash the whole table for that.
+        const QString lo = d.dateParam(QStringLiteral(":lo")), hi = d.dateParam(QStringLiteral(":hi"));
+        params->insert(QStringLiteral("lo"), std::min(openingMonth, closingMonth).toString(Qt::ISODate));
+        params->insert(QStringLiteral("hi"), std::max(f.begin, closingMonth).toString(Qt::ISODate));
+        auto within = [&](const char *column) {
+            return QStringLiteral("%1>=%2 And (%1<=%3 Or %1<%4)").arg(QLatin1String(column), lo, E, hi);
+        };
+        auto outside = [&](const char *column) {
+            return QStringLiteral("(%1 Is Null Or Not (%2))").arg(QLatin1String(column), within(column));
+        };
+        const QStringList lineFigures = figures([&](Stock kind, bool openedBottle) {
+            if (kind == Expired)
+                return QStringLiteral("0");
+            return total(QStringLiteral("%1-%2").arg(stockAt(kind, openedBottle, kind == Opening ? B : E),
+                                                     stockAt(Opening, openedBottle, kind == Opening ? MB : ME)));
+        });
+        QStringList sets{within("SW_StoreDate"), within("SW_ResumeDate") + QStringLiteral(" And ") + outside("SW_StoreDate"),
+                         within("SW_TurnedDate") + QStringLiteral(" And ") + outside("SW_StoreDate")
+                             + QStringLiteral(" And ") + outside("SW_ResumeDate")};
+        if (d.engine() == Engine::Sqlite)
+            sets = {QStringLiteral("SW_ID In (Select SW_ID From StoredWine Where %1 Union Select SW_ID From StoredWine "
+                                   "Where %2 Union Select SW_ID From StoredWine Where %3)")
+                        .arg(within("SW_StoreDate"), within("SW_ResumeDate"), within("SW_TurnedDate"))};
+        for (const QString &set : sets)
+            parts << select(lineFigures, QStringLiteral("StoredWine SW Where SW_CanceledFlag=0 And ") + set + ofBar);
+        // What expired since the first of the business day's month, from the
+        // index of the lines still stored.
+        parts << select(figures([&](Stock kind, bool openedBottle) {
+                            return kind == Expired ? total(stockAt(kind, openedBottle, T)) : QStringLiteral("0");
+                        }, false),
+                        QStringLiteral("StoredWine SW Where %1 And SW_CanceledFlag=0 And SW_EndDate>=%2 And "
+                                       "SW_EndDate<%3%4")
+                            .arg(d.storedLine(QStringLiteral("SW")), MT, T, atBar));
+    }
     QStringList sums;
-    for (const char *figure : {"ZQC", "ZC", "ZXC", "ZQ", "ZEX", "ZCG", "ZQM", "ZGQ", "KQC", "KC", "KQ", "KCG", "KQM", "KGQ"})
-        sums << QStringLiteral("Sum(%1) %1").arg(QLatin1String(figure));
+    for (const char *figure : kNames)
+        sums << QStringLiteral("Round(Sum(%1),2) %1").arg(QLatin1String(figure));
     const QString scan = QStringLiteral("Select FD_No,") + sums.join(u',') + QStringLiteral(" From (")
         + parts.join(QStringLiteral(" Union All ")) + QStringLiteral(") U Group By FD_No");
     QString sql = QStringLiteral(

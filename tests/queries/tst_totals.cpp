@@ -1,6 +1,8 @@
 #include "queries/QueryStoreWineTotalfrm.h"
 #include "queries/StoredWineTotals.h"
 
+#include "db/StockLedger.h"
+
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 
@@ -235,6 +237,46 @@ bool randomHistory(TestDb &db, int lines, quint32 seed)
     return db.insert(QStringLiteral("StoredWine"), rows);
 }
 
+// What the desks do to lines once written, on every fifth or so: given
+// back at either bar with or without an exchange, confiscated, cancelled and
+// restored, moved to another drink, bar or day, and removed.
+bool changeHistory(TestDb &db)
+{
+    const char *const changes[] = {
+        "UPDATE StoredWine SET SW_Resumed=1,SW_ResumeDate='2026-12-02',SW_ResumePrintSetNo='02',"
+        "SW_ResumeExchangeQuantity=1 WHERE SW_ID % 7=0 AND SW_Resumed=0",
+        "UPDATE StoredWine SET SW_Resumed=1,SW_ResumeDate='2026-11-30',SW_ResumePrintSetNo='01' WHERE SW_ID % 9=0",
+        "UPDATE StoredWine SET SW_TurnedStore=1,SW_TurnedDate='2026-11-28' WHERE SW_ID % 11=0",
+        "UPDATE StoredWine SET SW_CanceledFlag=1 WHERE SW_ID % 13=0",
+        "UPDATE StoredWine SET SW_CanceledFlag=0 WHERE SW_ID % 17=0",
+        "UPDATE StoredWine SET SW_Quantity=SW_Quantity+1,SW_StorePrintSetNo='01',FD_No='F2' WHERE SW_ID % 19=0",
+        "UPDATE StoredWine SET SW_EndDate=NULL WHERE SW_ID % 23=0",
+        "UPDATE StoredWine SET SW_StoreDate='2026-10-31',SW_EndDate='2026-12-01' WHERE SW_ID % 29=0",
+        "DELETE FROM StoredWine WHERE SW_ID % 31=0"};
+    for (const char *sql : changes)
+        if (!db.db().exec(QString::fromLatin1(sql)))
+            return false;
+    return true;
+}
+
+// The month ledger as "bar month item figure" → value, zeros left out.
+QMap<QString, double> ledgerOf(Db &db)
+{
+    QMap<QString, double> out;
+    QSqlQuery q = db.newQuery();
+    if (!db.openQuery(q, QStringLiteral("SELECT SM_Bar,SM_Month,FD_No,SM_Whole,SM_Opened,SM_OpenedLines,SM_Expired,"
+                                        "SM_ExpiredOpened,SM_ExpiredOpenedLines FROM StoredWineStockMonths")))
+        return out;
+    while (q.next())
+        for (int i = 3; i < 9; ++i)
+            if (const double v = q.value(i).toDouble(); qAbs(v) > 0.001)
+                out.insert(QStringLiteral("%1 %2 %3 %4")
+                               .arg(q.value(0).toString(), q.value(1).toString().left(10), q.value(2).toString())
+                               .arg(i),
+                           v);
+    return out;
+}
+
 } // namespace
 
 class TestTotals : public QObject
@@ -263,30 +305,50 @@ void TestTotals::sameAsTheSubQueries_data()
     addEngineColumn();
     QTest::addColumn<QString>("bar");
     QTest::addColumn<bool>("remainder");
+    QTest::addColumn<bool>("changed");
     for (Engine e : testEngines()) {
         const QByteArray n = engineName(e).toLatin1();
-        QTest::addRow("%s all bars, lines counted", n.constData()) << e << "" << false;
-        QTest::addRow("%s all bars, remainders summed", n.constData()) << e << "" << true;
-        QTest::addRow("%s bar 01, lines counted", n.constData()) << e << "01" << false;
-        QTest::addRow("%s bar 02, remainders summed", n.constData()) << e << "02" << true;
+        QTest::addRow("%s all bars, lines counted", n.constData()) << e << "" << false << false;
+        QTest::addRow("%s all bars, remainders summed", n.constData()) << e << "" << true << false;
+        QTest::addRow("%s bar 01, lines counted", n.constData()) << e << "01" << false << false;
+        QTest::addRow("%s bar 02, remainders summed", n.constData()) << e << "02" << true << false;
+        QTest::addRow("%s lines changed, all bars", n.constData()) << e << "" << true << true;
+        QTest::addRow("%s lines changed, bar 01", n.constData()) << e << "01" << false << true;
+        QTest::addRow("%s lines changed, bar 02", n.constData()) << e << "02" << true << true;
     }
 }
 
-// On random history the single scan gives, figure by figure, what the
-// thirteen sub-queries give, for ranges before, around and inside the data,
-// and for a range given backwards. STOREWINE_TOTALS_LINES sets the size.
+// On random history the totals give, figure by figure, what the thirteen
+// sub-queries give, for ranges before, around and inside the data, and for a
+// range given backwards; also after the lines were changed and removed,
+// when the month ledger must still be what the lines make of it.
+// STOREWINE_TOTALS_LINES sets the size.
 void TestTotals::sameAsTheSubQueries()
 {
     SW_ENGINE_DB(db);
     QFETCH(QString, bar);
     QFETCH(bool, remainder);
+    QFETCH(bool, changed);
     const int lines = qEnvironmentVariableIntValue("STOREWINE_TOTALS_LINES") > 0
         ? qEnvironmentVariableIntValue("STOREWINE_TOTALS_LINES")
         : 1500;
     QVERIFY(randomHistory(db, lines, 20261213));
+    if (changed) {
+        QVERIFY(changeHistory(db));
+        const QMap<QString, double> kept = ledgerOf(db.db());
+        QVERIFY(!kept.isEmpty());
+        QVERIFY(db.db().exec(QStringLiteral("DELETE FROM StoredWineStockMonths")));
+        QVERIFY(db.db().exec(stockLedgerStatements(db.db().settings().engine).value(1)));
+        const QMap<QString, double> rebuilt = ledgerOf(db.db());
+        QCOMPARE(kept.keys(), rebuilt.keys());
+        for (auto it = rebuilt.cbegin(); it != rebuilt.cend(); ++it)
+            QVERIFY2(qAbs(kept.value(it.key()) - it.value()) < 0.001, qPrintable(it.key()));
+    }
     StoredWineTotals totals(db.db());
     const QList<QPair<QDate, QDate>> ranges{{QDate(2026, 12, 1), QDate(2026, 12, 13)},
                                             {QDate(2026, 11, 20), QDate(2026, 11, 30)},
+                                            {QDate(2026, 11, 1), QDate(2026, 11, 30)},
+                                            {QDate(2026, 10, 15), QDate(2026, 12, 1)},
                                             {QDate(2026, 12, 10), QDate(2026, 12, 5)},
                                             {QDate(2025, 1, 1), QDate(2027, 1, 1)}};
     for (const auto &[begin, end] : ranges) {

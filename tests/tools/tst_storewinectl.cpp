@@ -228,7 +228,8 @@ void TestStorewinectl::initDbCreatesADemoVenue()
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("DROP TABLE StoreWineSchemaVersion")));
         QVERIFY(q.exec(QStringLiteral("DROP TABLE StoredWineReminder")));
-        QVERIFY(q.exec(QStringLiteral("DROP INDEX ix_StoredWine_Stored_Totals")));
+        QVERIFY(q.exec(QStringLiteral("DROP INDEX ix_StoredWine_Stored_SW_EndDate")));
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE StoredWineStockMonths")));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("older"));
     const Run refused = ctl({QStringLiteral("check")});
@@ -237,7 +238,8 @@ void TestStorewinectl::initDbCreatesADemoVenue()
     upgrade = ctl({QStringLiteral("upgrade-db")});
     QVERIFY2(upgrade.code == 0, qPrintable(upgrade.err));
     QVERIFY2(upgrade.out.contains(QStringLiteral("从版本0升级到版本")), qPrintable(upgrade.out));
-    for (const char *added : {"表 StoredWineReminder", "索引 ix_StoredWine_Stored_Totals", "表 StoreWineSchemaVersion"})
+    for (const char *added : {"表 StoredWineReminder", "索引 ix_StoredWine_Stored_SW_EndDate", "表 StoredWineStockMonths",
+                              "表 StoreWineSchemaVersion"})
         QVERIFY2(upgrade.out.contains(QString::fromUtf8(added)), qPrintable(upgrade.out));
     const Run checked = ctl({QStringLiteral("check")});
     QVERIFY2(checked.code == 0, qPrintable(checked.err));

@@ -433,14 +433,6 @@ CREATE INDEX ix_StoredWine_SW_Resumed_SW_CanceledFlag_SW_TurnedStore ON StoredWi
 -- and bottles per bar and drink straight from the index.
 CREATE INDEX ix_StoredWine_Stored_SW_EndDate ON StoredWine (SW_EndDate) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
 CREATE INDEX ix_StoredWine_Stored_Stock ON StoredWine (SW_StorePrintSetNo, FD_No, SW_OpenedFlag, SW_Quantity) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
--- The period totals read, beside the period's movements, the lines still
--- stored and the settled lines whose bottles stay in a stock forever
--- (exchanges, and wine given back at another bar than it was kept at).
--- Each index holds every column the figures use. A filtered index cannot
--- compare two columns: the third reads a narrow index whole instead.
-CREATE INDEX ix_StoredWine_Stored_Totals ON StoredWine (FD_No) INCLUDE (SW_StorePrintSetNo, SW_OpenedFlag, SW_Quantity, SW_SpareQuantity, SW_StoreDate, SW_EndDate, SW_StoreContinueFlag, SW_ResumePrintSetNo, SW_ResumeDate, SW_Resumed, SW_TurnedStore, SW_TurnedDate, SW_CanceledFlag, SW_ResumeExchangeQuantity) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
-CREATE INDEX ix_StoredWine_Exchanged_Totals ON StoredWine (FD_No) INCLUDE (SW_StorePrintSetNo, SW_OpenedFlag, SW_Quantity, SW_SpareQuantity, SW_StoreDate, SW_EndDate, SW_StoreContinueFlag, SW_ResumePrintSetNo, SW_ResumeDate, SW_Resumed, SW_TurnedStore, SW_TurnedDate, SW_CanceledFlag, SW_ResumeExchangeQuantity) WHERE SW_ResumeExchangeQuantity <> 0;
-CREATE INDEX ix_StoredWine_OtherBar_Totals ON StoredWine (SW_ResumePrintSetNo, SW_StorePrintSetNo);
 CREATE TABLE StoredWine_Tmp (
     SW_ID INT IDENTITY(1,1) PRIMARY KEY,
     SW_No NVARCHAR(12),

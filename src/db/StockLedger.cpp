@@ -1,0 +1,236 @@
+#include "db/StockLedger.h"
+
+#include "db/Db.h"
+
+#include <QSqlError>
+
+namespace sw {
+namespace stock {
+namespace {
+
+struct Compare
+{
+    const char *stored; // deposited by then
+    const char *kept; // a later date: not yet given back or confiscated
+    const char *gone; // an earlier date: given back or confiscated by then
+};
+
+Compare compareFor(Edge edge)
+{
+    return edge == Edge::Opening ? Compare{"<", ">=", "<"} : Compare{"<=", ">", "<="};
+}
+
+QString held(const QString &at, const Compare &c)
+{
+    return QStringLiteral("((SW_TurnedStore=0) Or (SW_TurnedStore=1 And SW_TurnedDate%1%2))").arg(QLatin1String(c.kept), at);
+}
+
+} // namespace
+
+QString whole(const QString &at, const QString &bar, Edge edge)
+{
+    const Compare c = compareFor(edge);
+    const QString kept = QLatin1String(c.kept), gone = QLatin1String(c.gone);
+    // The exchanged bottles stay in the stock; for one bar, wine given back
+    // at another bar stays in the stock of the bar that took it in.
+    const QString stockNow = bar.isEmpty()
+        ? QStringLiteral("Case When ((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate%2%1)) then SW_Quantity "
+                         "When (SW_Resumed=1 And SW_ResumeDate%3%1) then SW_ResumeExchangeQuantity else 0 end")
+              .arg(at, kept, gone)
+        : QStringLiteral("Case When (SW_StorePrintSetNo=%1) And ((SW_Resumed=0) Or (SW_Resumed=1 And "
+                         "SW_ResumeDate%3%2) Or (SW_Resumed=1 And SW_ResumePrintSetNo<>%1)) then SW_Quantity "
+                         "When (SW_StorePrintSetNo=%1) And (SW_Resumed=1 And SW_ResumeDate%4%2 And "
+                         "SW_ResumePrintSetNo=%1) then SW_ResumeExchangeQuantity "
+                         "When (SW_StorePrintSetNo<>%1 And SW_ResumePrintSetNo=%1 And SW_ResumeDate%4%2) then "
+                         "SW_ResumeExchangeQuantity-SW_Quantity else 0 end")
+              .arg(bar, at, kept, gone);
+    return QStringLiteral("COALESCE(Case When SW_StoreDate%1%2 And SW_OpenedFlag=0 And %3 then %4 end,0)")
+        .arg(QLatin1String(c.stored), at, held(at, c), stockNow);
+}
+
+QString opened(const QString &at, const QString &bar, bool remainder, Edge edge)
+{
+    const Compare c = compareFor(edge);
+    const QString kept = QLatin1String(c.kept);
+    // Opened bottles are never exchanged: what is taken is the whole line.
+    const QString notTaken = bar.isEmpty()
+        ? QStringLiteral("((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate%2%1))").arg(at, kept)
+        : QStringLiteral("((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate%3%1 And SW_ResumePrintSetNo=%2) Or "
+                         "(SW_Resumed=1 And SW_ResumePrintSetNo<>%2))")
+              .arg(at, bar, kept);
+    QString when = QStringLiteral("SW_StoreDate%1%2 And SW_OpenedFlag=1 And %3 And %4")
+                       .arg(QLatin1String(c.stored), at, notTaken, held(at, c));
+    if (!bar.isEmpty())
+        when += QStringLiteral(" And SW_StorePrintSetNo=%1").arg(bar);
+    return remainder ? QStringLiteral("COALESCE(Case When %1 then SW_SpareQuantity end,0)").arg(when)
+                     : QStringLiteral("Case When %1 And SW_SpareQuantity Is Not Null then 1 else 0 end").arg(when);
+}
+
+QString expired(const QString &at, const QString &bar, bool openedBottle, bool remainder)
+{
+    QString when = QStringLiteral("SW_Resumed=0 And SW_TurnedStore=0 And Not SW_EndDate Is Null And SW_EndDate<%1 And "
+                                  "SW_OpenedFlag=%2")
+                       .arg(at)
+                       .arg(openedBottle ? 1 : 0);
+    if (!bar.isEmpty())
+        when += QStringLiteral(" And SW_StorePrintSetNo=%1").arg(bar);
+    if (!openedBottle)
+        return QStringLiteral("COALESCE(Case When %1 then SW_Quantity end,0)").arg(when);
+    return remainder ? QStringLiteral("COALESCE(Case When %1 then SW_SpareQuantity end,0)").arg(when)
+                     : QStringLiteral("Case When %1 And SW_SpareQuantity Is Not Null then 1 else 0 end").arg(when);
+}
+
+} // namespace stock
+
+namespace {
+
+const char *const kLineColumns[] = {"FD_No",           "SW_OpenedFlag",       "SW_Quantity",   "SW_SpareQuantity",
+                                    "SW_StoreDate",    "SW_EndDate",          "SW_StorePrintSetNo", "SW_ResumePrintSetNo",
+                                    "SW_ResumeDate",   "SW_Resumed",          "SW_TurnedStore", "SW_TurnedDate",
+                                    "SW_CanceledFlag", "SW_ResumeExchangeQuantity"};
+
+const char *const kFigures[] = {"SM_Whole",   "SM_Opened",        "SM_OpenedLines",
+                                "SM_Expired", "SM_ExpiredOpened", "SM_ExpiredOpenedLines"};
+
+struct Month
+{
+    QString (*start)(const QString &date);
+    QString (*next)(const QString &month);
+    const char *distinct;
+};
+
+Month monthOf(Engine engine)
+{
+    if (engine == Engine::Sqlite)
+        return {[](const QString &d) { return QStringLiteral("date(%1,'start of month')").arg(d); },
+                [](const QString &m) { return QStringLiteral("date(%1,'+1 month')").arg(m); }, "IS NOT"};
+    return {[](const QString &d) { return QStringLiteral("CAST(date_trunc('month',%1) AS date)").arg(d); },
+            [](const QString &m) { return QStringLiteral("CAST(%1 + interval '1 month' AS date)").arg(m); },
+            "IS DISTINCT FROM"};
+}
+
+// What the lines of a row source add to each month in which one of their
+// dates falls, per bar: a figure's value at the month's end less its value
+// at the month's start, so that the months before a day add up to the
+// figure on that day. Each line gives one row per month and bar.
+QString monthlyFigures(Engine engine, const QString &row, const QString &from, const QString &also, int sign)
+{
+    const Month m = monthOf(engine);
+    QStringList cols;
+    for (const char *c : kLineColumns)
+        cols << QStringLiteral("%1%2 %2").arg(row, QLatin1String(c));
+    auto date = [&](const char *c) { return m.start(row + QLatin1String(c)); };
+    const QString lines =
+        QStringLiteral("SELECT %1,N.column1 SM_N,%2 SM_Month,%3 SM_M1,%4 SM_M2,%5 SM_M3,K.column1 SM_K,"
+                       "CASE K.column1 WHEN 1 THEN '' WHEN 2 THEN %6SW_StorePrintSetNo ELSE %6SW_ResumePrintSetNo END "
+                       "SM_Bar FROM %7(VALUES (1),(2),(3),(4)) N,(VALUES (1),(2),(3)) K WHERE %6SW_CanceledFlag=0 AND "
+                       "%6FD_No IS NOT NULL%8")
+            .arg(cols.join(u','),
+                 m.start(QStringLiteral("CASE N.column1 WHEN 1 THEN %1SW_StoreDate WHEN 2 THEN %1SW_ResumeDate WHEN 3 "
+                                        "THEN %1SW_TurnedDate ELSE %1SW_EndDate END")
+                             .arg(row)),
+                 date("SW_StoreDate"), date("SW_ResumeDate"), date("SW_TurnedDate"), row, from, also);
+    const QString start = QStringLiteral("SM_Month"), end = m.next(QStringLiteral("SM_Month"));
+    auto change = [&](QString (*figure)(const QString &at, const QString &bar)) {
+        return QStringLiteral("%1SUM(CASE WHEN SM_Bar='' THEN %2-%3 ELSE %4-%5 END)")
+            .arg(sign < 0 ? QStringLiteral("-") : QString(), figure(end, {}), figure(start, {}),
+                 figure(end, QStringLiteral("SM_Bar")), figure(start, QStringLiteral("SM_Bar")));
+    };
+    QStringList figures{
+        change([](const QString &at, const QString &bar) { return stock::whole(at, bar); }),
+        change([](const QString &at, const QString &bar) { return stock::opened(at, bar, true); }),
+        change([](const QString &at, const QString &bar) { return stock::opened(at, bar, false); }),
+        change([](const QString &at, const QString &bar) { return stock::expired(at, bar, false, false); }),
+        change([](const QString &at, const QString &bar) { return stock::expired(at, bar, true, true); }),
+        change([](const QString &at, const QString &bar) { return stock::expired(at, bar, true, false); })};
+    const QString distinct = QLatin1String(m.distinct);
+    // A month named by two dates of the line, and a bar by both, count once;
+    // '' is every bar's key alone.
+    return QStringLiteral("SELECT SM_Bar,SM_Month,FD_No,%1 FROM (%2) SW WHERE SM_Month IS NOT NULL AND SM_Bar IS NOT "
+                          "NULL AND (SM_K=1 OR SM_Bar<>'') AND (SM_K<3 OR SW_StorePrintSetNo IS NULL OR "
+                          "SM_Bar<>SW_StorePrintSetNo) AND (SM_N<2 OR SM_Month %3 SM_M1) AND (SM_N<3 OR SM_Month %3 "
+                          "SM_M2) AND (SM_N<4 OR SM_Month %3 SM_M3) GROUP BY SM_Bar,SM_Month,FD_No")
+        .arg(figures.join(u','), lines, distinct);
+}
+
+QString addTo(Engine engine, const QString &row, const QString &from, const QString &also, int sign)
+{
+    QStringList names, sums;
+    for (const char *f : kFigures) {
+        names << QLatin1String(f);
+        sums << QStringLiteral("%1=StoredWineStockMonths.%1+excluded.%1").arg(QLatin1String(f));
+    }
+    return QStringLiteral("INSERT INTO StoredWineStockMonths(SM_Bar,SM_Month,FD_No,%1) %2 ON CONFLICT(SM_Bar,SM_Month,"
+                          "FD_No) DO UPDATE SET %3")
+        .arg(names.join(u','), monthlyFigures(engine, row, from, also, sign), sums.join(u','));
+}
+
+QString updatedColumns()
+{
+    QStringList out;
+    for (const char *c : kLineColumns)
+        out << QLatin1String(c);
+    return out.join(u',');
+}
+
+} // namespace
+
+bool engineKeepsStockLedger(Engine engine)
+{
+    return engine == Engine::Sqlite || engine == Engine::Postgres;
+}
+
+QStringList stockLedgerStatements(Engine engine)
+{
+    if (!engineKeepsStockLedger(engine))
+        return {};
+    const bool lite = engine == Engine::Sqlite;
+    const QString amount = QStringLiteral("NUMERIC(18,2) NOT NULL DEFAULT 0");
+    QStringList out{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS StoredWineStockMonths (SM_Bar VARCHAR(10) NOT NULL, SM_Month DATE NOT "
+                       "NULL, FD_No VARCHAR(10) NOT NULL, SM_Whole %1, SM_Opened %1, SM_OpenedLines INTEGER NOT NULL "
+                       "DEFAULT 0, SM_Expired %1, SM_ExpiredOpened %1, SM_ExpiredOpenedLines INTEGER NOT NULL DEFAULT "
+                       "0, PRIMARY KEY (SM_Bar, SM_Month, FD_No))%2")
+            .arg(amount, lite ? QStringLiteral(" WITHOUT ROWID") : QString()),
+        // The lines already there, once: the triggers keep it from then on.
+        addTo(engine, QStringLiteral("StoredWine."), QStringLiteral("StoredWine,"),
+              QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM StoredWineStockMonths)"), 1)};
+    const QString oldRow = lite ? QStringLiteral("old.") : QStringLiteral("OLD.");
+    const QString newRow = lite ? QStringLiteral("new.") : QStringLiteral("NEW.");
+    const QString drop = addTo(engine, oldRow, {}, {}, -1) + QLatin1Char(';');
+    const QString add = addTo(engine, newRow, {}, {}, 1) + QLatin1Char(';');
+    if (lite) {
+        out << QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWine_StockInsert AFTER INSERT ON StoredWine "
+                              "BEGIN %1 END")
+                   .arg(add)
+            << QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWine_StockDelete AFTER DELETE ON StoredWine "
+                              "BEGIN %1 END")
+                   .arg(drop)
+            << QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWine_StockUpdate AFTER UPDATE OF %1 ON "
+                              "StoredWine BEGIN %2%3 END")
+                   .arg(updatedColumns(), drop, add);
+        return out;
+    }
+    out << QStringLiteral("CREATE OR REPLACE FUNCTION sw_stored_wine_stock_months() RETURNS trigger LANGUAGE plpgsql "
+                          "AS $body$ BEGIN IF TG_OP <> 'INSERT' THEN %1 END IF; IF TG_OP <> 'DELETE' THEN %2 END IF; "
+                          "RETURN NULL; END $body$")
+               .arg(drop, add)
+        << QStringLiteral("CREATE OR REPLACE TRIGGER tr_StoredWine_StockMonths AFTER INSERT OR DELETE OR UPDATE OF %1 "
+                          "ON StoredWine FOR EACH ROW EXECUTE FUNCTION sw_stored_wine_stock_months()")
+               .arg(updatedColumns());
+    return out;
+}
+
+bool createStockLedger(Db &db, QString *error)
+{
+    for (const QString &sql : stockLedgerStatements(db.settings().engine)) {
+        QSqlError e;
+        if (!db.exec(sql, {}, &e)) {
+            *error = e.text() + QStringLiteral("\nwhile running:\n") + sql;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace sw
