@@ -16,6 +16,7 @@
 #include <QChartView>
 #include <QTableWidget>
 
+#include <QSqlError>
 #include <QTest>
 
 #include <numeric>
@@ -261,7 +262,12 @@ void TestDashboard::signatureFollowsTheStock()
     QVERIFY2(first > 0, qPrintable(error));
     StockDashboard dashboard(db.db());
     StockDashboard::Signature before, after;
-    QVERIFY(dashboard.signature(kToday, history, &before));
+    // A cancellation is stamped with the database server's clock, not the
+    // session's: its day is the machine's today.
+    QSqlError e;
+    const QDate day = movement == QLatin1String("cancellation") ? db.db().serverNow(&e).date() : kToday;
+    QVERIFY2(day.isValid(), qPrintable(e.text()));
+    QVERIFY(dashboard.signature(day, history, &before));
 
     if (movement == QLatin1String("deposit")) {
         QVERIFY2(depositThree(db, clock, session, QStringLiteral("B"), &error) > 0, qPrintable(error));
@@ -289,11 +295,11 @@ void TestDashboard::signatureFollowsTheStock()
         QVERIFY(db.insert(QStringLiteral("StoredWineCallFromRoom"),
                           {{{"SWM_No", QString::number(first)}, {"SWCFR_SysDate", kToday.toString(Qt::ISODate)}}}));
     }
-    QVERIFY(dashboard.signature(kToday, history, &after));
+    QVERIFY(dashboard.signature(day, history, &after));
     QCOMPARE(after != before, moves);
     // The next business day asks afresh.
     StockDashboard::Signature tomorrow;
-    QVERIFY(dashboard.signature(kToday.addDays(1), history, &tomorrow));
+    QVERIFY(dashboard.signature(day.addDays(1), history, &tomorrow));
     QVERIFY(!(tomorrow == after));
 }
 
