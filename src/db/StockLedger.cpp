@@ -2,7 +2,9 @@
 
 #include "db/Db.h"
 
+#include <QList>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace sw {
 namespace stock {
@@ -15,21 +17,13 @@ struct Compare
     const char *gone; // an earlier date: given back or confiscated by then
 };
 
-Compare compareFor(Edge edge)
-{
-    return edge == Edge::Opening ? Compare{"<", ">=", "<"} : Compare{"<=", ">", "<="};
-}
-
 QString held(const QString &at, const Compare &c)
 {
     return QStringLiteral("((SW_TurnedStore=0) Or (SW_TurnedStore=1 And SW_TurnedDate%1%2))").arg(QLatin1String(c.kept), at);
 }
 
-} // namespace
-
-QString whole(const QString &at, const QString &bar, Edge edge)
+QString whole(const QString &at, const QString &bar, const Compare &c)
 {
-    const Compare c = compareFor(edge);
     const QString kept = QLatin1String(c.kept), gone = QLatin1String(c.gone);
     // The exchanged bottles stay in the stock; for one bar, wine given back
     // at another bar stays in the stock of the bar that took it in.
@@ -48,49 +42,136 @@ QString whole(const QString &at, const QString &bar, Edge edge)
         .arg(QLatin1String(c.stored), at, held(at, c), stockNow);
 }
 
-QString opened(const QString &at, const QString &bar, bool remainder, Edge edge)
+// Opened bottles are never exchanged: what is taken is the whole line.
+QString openedHeld(const QString &at, const QString &bar, const Compare &c)
 {
-    const Compare c = compareFor(edge);
     const QString kept = QLatin1String(c.kept);
-    // Opened bottles are never exchanged: what is taken is the whole line.
     const QString notTaken = bar.isEmpty()
         ? QStringLiteral("((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate%2%1))").arg(at, kept)
         : QStringLiteral("((SW_Resumed=0) Or (SW_Resumed=1 And SW_ResumeDate%3%1 And SW_ResumePrintSetNo=%2) Or "
                          "(SW_Resumed=1 And SW_ResumePrintSetNo<>%2))")
               .arg(at, bar, kept);
-    QString when = QStringLiteral("SW_StoreDate%1%2 And SW_OpenedFlag=1 And %3 And %4")
-                       .arg(QLatin1String(c.stored), at, notTaken, held(at, c));
-    if (!bar.isEmpty())
-        when += QStringLiteral(" And SW_StorePrintSetNo=%1").arg(bar);
-    return remainder ? QStringLiteral("COALESCE(Case When %1 then SW_SpareQuantity end,0)").arg(when)
-                     : QStringLiteral("Case When %1 And SW_SpareQuantity Is Not Null then 1 else 0 end").arg(when);
+    return QStringLiteral("SW_StoreDate%1%2 And SW_OpenedFlag=1 And %3 And %4")
+        .arg(QLatin1String(c.stored), at, notTaken, held(at, c));
 }
 
-QString expired(const QString &at, const QString &bar, bool openedBottle, bool remainder)
+} // namespace
+
+bool isStock(Figure figure)
 {
-    QString when = QStringLiteral("SW_Resumed=0 And SW_TurnedStore=0 And Not SW_EndDate Is Null And SW_EndDate<%1 And "
-                                  "SW_OpenedFlag=%2")
-                       .arg(at)
-                       .arg(openedBottle ? 1 : 0);
-    if (!bar.isEmpty())
-        when += QStringLiteral(" And SW_StorePrintSetNo=%1").arg(bar);
-    if (!openedBottle)
-        return QStringLiteral("COALESCE(Case When %1 then SW_Quantity end,0)").arg(when);
-    return remainder ? QStringLiteral("COALESCE(Case When %1 then SW_SpareQuantity end,0)").arg(when)
-                     : QStringLiteral("Case When %1 And SW_SpareQuantity Is Not Null then 1 else 0 end").arg(when);
+    return figure == Figure::Whole || figure == Figure::Opened;
+}
+
+QString value(Figure figure, const QString &at, const QString &bar, Edge edge, bool remainder)
+{
+    const Compare c = edge == Edge::Opening ? Compare{"<", ">=", "<"} : Compare{"<=", ">", "<="};
+    const QString before = QLatin1String(c.stored);
+    const QString storedAt = bar.isEmpty() ? QString() : QStringLiteral(" And SW_StorePrintSetNo=%1").arg(bar);
+    const QString takenAt = bar.isEmpty() ? QString() : QStringLiteral(" And SW_ResumePrintSetNo=%1").arg(bar);
+    auto taken = [&](const char *flag) {
+        return QStringLiteral("SW_ResumeDate%1%2 And SW_Resumed=1 And SW_OpenedFlag=%3%4 And SW_TurnedStore=0")
+            .arg(before, at, QLatin1String(flag), takenAt);
+    };
+    auto stored = [&](const char *flag) {
+        return QStringLiteral("SW_StoreDate%1%2 And SW_OpenedFlag=%3%4").arg(before, at, QLatin1String(flag), storedAt);
+    };
+    auto confiscated = [&](const char *flag) {
+        return QStringLiteral("SW_TurnedDate%1%2 And SW_TurnedStore=1 And SW_OpenedFlag=%3%4")
+            .arg(before, at, QLatin1String(flag), storedAt);
+    };
+    const QString expired = QStringLiteral("SW_Resumed=0 And SW_TurnedStore=0 And Not SW_EndDate Is Null And "
+                                           "SW_EndDate<%1 And SW_OpenedFlag=%2")
+                                + storedAt;
+    auto bottles = [](const QString &when, const char *what) {
+        return QStringLiteral("COALESCE(Case When %1 then %2 end,0)").arg(when, QLatin1String(what));
+    };
+    auto opened = [&](const QString &when) {
+        return remainder ? bottles(when, "SW_SpareQuantity")
+                         : QStringLiteral("Case When %1 And SW_SpareQuantity Is Not Null then 1 else 0 end").arg(when);
+    };
+    switch (figure) {
+    case Figure::Whole:
+        return whole(at, bar, c);
+    case Figure::Opened:
+        return opened(openedHeld(at, bar, c) + storedAt);
+    case Figure::Stored:
+        return bottles(stored("0") + QStringLiteral(" And SW_StoreContinueFlag=0"), "SW_Quantity");
+    case Figure::Continued:
+        return bottles(stored("0") + QStringLiteral(" And SW_StoreContinueFlag=1"), "SW_Quantity");
+    case Figure::Taken:
+        return bottles(taken("0"), "SW_Quantity");
+    case Figure::Exchanged:
+        return bottles(taken("0"), "SW_ResumeExchangeQuantity");
+    case Figure::Confiscated:
+        // Of the wine confiscated from all bars, what was exchanged counts.
+        return bottles(confiscated("0"), bar.isEmpty() ? "Case When SW_ResumeExchangeQuantity>0 then "
+                                                         "SW_ResumeExchangeQuantity else SW_Quantity end"
+                                                       : "SW_Quantity");
+    case Figure::OpenedStored:
+        return opened(stored("1"));
+    case Figure::OpenedTaken:
+        return opened(taken("1"));
+    case Figure::OpenedConfiscated:
+        return opened(confiscated("1"));
+    case Figure::Expired:
+        return bottles(expired.arg(at).arg(0), "SW_Quantity");
+    case Figure::ExpiredOpened:
+        return opened(expired.arg(at).arg(1));
+    }
+    return QStringLiteral("0");
+}
+
+QString column(Figure figure, bool remainder)
+{
+    static const char *const names[] = {"SM_Whole",      "SM_Opened",      "SM_Stored",         "SM_Continued",
+                                        "SM_Taken",      "SM_Exchanged",   "SM_Confiscated",    "SM_OpenedStored",
+                                        "SM_OpenedTaken", "SM_OpenedConfiscated", "SM_Expired", "SM_ExpiredOpened"};
+    const QString name = QLatin1String(names[int(figure)]);
+    const bool opened = figure == Figure::Opened || figure == Figure::OpenedStored || figure == Figure::OpenedTaken
+        || figure == Figure::OpenedConfiscated || figure == Figure::ExpiredOpened;
+    return opened && !remainder ? name + QStringLiteral("Lines") : name;
 }
 
 } // namespace stock
 
 namespace {
 
+// Each engine's own DDL: run beside Db's statements, on its connection and
+// in its transaction.
+bool run(Db &db, const QString &sql, QString *error)
+{
+    QSqlQuery q(db.handle());
+    if (q.exec(sql))
+        return true;
+    *error = q.lastError().text() + QStringLiteral("\nwhile running:\n") + sql;
+    return false;
+}
+
 const char *const kLineColumns[] = {"FD_No",           "SW_OpenedFlag",       "SW_Quantity",   "SW_SpareQuantity",
                                     "SW_StoreDate",    "SW_EndDate",          "SW_StorePrintSetNo", "SW_ResumePrintSetNo",
                                     "SW_ResumeDate",   "SW_Resumed",          "SW_TurnedStore", "SW_TurnedDate",
-                                    "SW_CanceledFlag", "SW_ResumeExchangeQuantity"};
+                                    "SW_CanceledFlag", "SW_ResumeExchangeQuantity", "SW_StoreContinueFlag"};
 
-const char *const kFigures[] = {"SM_Whole",   "SM_Opened",        "SM_OpenedLines",
-                                "SM_Expired", "SM_ExpiredOpened", "SM_ExpiredOpenedLines"};
+// Every ledger column: its figure, and for opened bottles the remainders
+// summed or the lines counted.
+struct LedgerColumn
+{
+    stock::Figure figure;
+    bool remainder;
+};
+
+QList<LedgerColumn> ledgerColumns()
+{
+    using stock::Figure;
+    QList<LedgerColumn> out;
+    for (Figure f : {Figure::Whole, Figure::Stored, Figure::Continued, Figure::Taken, Figure::Exchanged,
+                     Figure::Confiscated, Figure::Expired})
+        out << LedgerColumn{f, true};
+    for (Figure f : {Figure::Opened, Figure::OpenedStored, Figure::OpenedTaken, Figure::OpenedConfiscated,
+                     Figure::ExpiredOpened})
+        out << LedgerColumn{f, true} << LedgerColumn{f, false};
+    return out;
+}
 
 struct Month
 {
@@ -115,6 +196,7 @@ Month monthOf(Engine engine)
 // figure on that day. Each line gives one row per month and bar.
 QString monthlyFigures(Engine engine, const QString &row, const QString &from, const QString &also, int sign)
 {
+    const bool many = !from.isEmpty();
     const Month m = monthOf(engine);
     QStringList cols;
     for (const char *c : kLineColumns)
@@ -131,34 +213,33 @@ QString monthlyFigures(Engine engine, const QString &row, const QString &from, c
                              .arg(row)),
                  date("SW_StoreDate"), date("SW_ResumeDate"), date("SW_TurnedDate"), row, from, also);
     const QString start = QStringLiteral("SM_Month"), end = m.next(QStringLiteral("SM_Month"));
-    auto change = [&](QString (*figure)(const QString &at, const QString &bar)) {
-        return QStringLiteral("%1SUM(CASE WHEN SM_Bar='' THEN %2-%3 ELSE %4-%5 END)")
-            .arg(sign < 0 ? QStringLiteral("-") : QString(), figure(end, {}), figure(start, {}),
-                 figure(end, QStringLiteral("SM_Bar")), figure(start, QStringLiteral("SM_Bar")));
-    };
-    QStringList figures{
-        change([](const QString &at, const QString &bar) { return stock::whole(at, bar); }),
-        change([](const QString &at, const QString &bar) { return stock::opened(at, bar, true); }),
-        change([](const QString &at, const QString &bar) { return stock::opened(at, bar, false); }),
-        change([](const QString &at, const QString &bar) { return stock::expired(at, bar, false, false); }),
-        change([](const QString &at, const QString &bar) { return stock::expired(at, bar, true, true); }),
-        change([](const QString &at, const QString &bar) { return stock::expired(at, bar, true, false); })};
+    QStringList figures;
+    for (const LedgerColumn &c : ledgerColumns()) {
+        auto at = [&](const QString &day, const QString &bar) {
+            return stock::value(c.figure, day, bar, stock::Edge::Opening, c.remainder);
+        };
+        // One line gives one row a month and bar: summed only over many.
+        figures << QString::fromLatin1(many ? "%1SUM(CASE WHEN SM_Bar='' THEN %2-%3 ELSE %4-%5 END)"
+                                       : "%1(CASE WHEN SM_Bar='' THEN %2-%3 ELSE %4-%5 END)")
+                       .arg(sign < 0 ? QStringLiteral("-") : QString(), at(end, {}), at(start, {}),
+                            at(end, QStringLiteral("SM_Bar")), at(start, QStringLiteral("SM_Bar")));
+    }
     const QString distinct = QLatin1String(m.distinct);
     // A month named by two dates of the line, and a bar by both, count once;
     // '' is every bar's key alone.
     return QStringLiteral("SELECT SM_Bar,SM_Month,FD_No,%1 FROM (%2) SW WHERE SM_Month IS NOT NULL AND SM_Bar IS NOT "
                           "NULL AND (SM_K=1 OR SM_Bar<>'') AND (SM_K<3 OR SW_StorePrintSetNo IS NULL OR "
                           "SM_Bar<>SW_StorePrintSetNo) AND (SM_N<2 OR SM_Month %3 SM_M1) AND (SM_N<3 OR SM_Month %3 "
-                          "SM_M2) AND (SM_N<4 OR SM_Month %3 SM_M3) GROUP BY SM_Bar,SM_Month,FD_No")
-        .arg(figures.join(u','), lines, distinct);
+                          "SM_M2) AND (SM_N<4 OR SM_Month %3 SM_M3)%4")
+        .arg(figures.join(u','), lines, distinct, many ? QStringLiteral(" GROUP BY SM_Bar,SM_Month,FD_No") : QString());
 }
 
 QString addTo(Engine engine, const QString &row, const QString &from, const QString &also, int sign)
 {
     QStringList names, sums;
-    for (const char *f : kFigures) {
-        names << QLatin1String(f);
-        sums << QStringLiteral("%1=StoredWineStockMonths.%1+excluded.%1").arg(QLatin1String(f));
+    for (const LedgerColumn &c : ledgerColumns()) {
+        names << stock::column(c.figure, c.remainder);
+        sums << QStringLiteral("%1=StoredWineStockMonths.%1+excluded.%1").arg(names.last());
     }
     return QStringLiteral("INSERT INTO StoredWineStockMonths(SM_Bar,SM_Month,FD_No,%1) %2 ON CONFLICT(SM_Bar,SM_Month,"
                           "FD_No) DO UPDATE SET %3")
@@ -185,13 +266,15 @@ QStringList stockLedgerStatements(Engine engine)
     if (!engineKeepsStockLedger(engine))
         return {};
     const bool lite = engine == Engine::Sqlite;
-    const QString amount = QStringLiteral("NUMERIC(18,2) NOT NULL DEFAULT 0");
+    QStringList columns;
+    for (const LedgerColumn &c : ledgerColumns())
+        columns << stock::column(c.figure, c.remainder)
+                + (c.remainder ? QStringLiteral(" NUMERIC(18,2) NOT NULL DEFAULT 0")
+                               : QStringLiteral(" INTEGER NOT NULL DEFAULT 0"));
     QStringList out{
         QStringLiteral("CREATE TABLE IF NOT EXISTS StoredWineStockMonths (SM_Bar VARCHAR(10) NOT NULL, SM_Month DATE NOT "
-                       "NULL, FD_No VARCHAR(10) NOT NULL, SM_Whole %1, SM_Opened %1, SM_OpenedLines INTEGER NOT NULL "
-                       "DEFAULT 0, SM_Expired %1, SM_ExpiredOpened %1, SM_ExpiredOpenedLines INTEGER NOT NULL DEFAULT "
-                       "0, PRIMARY KEY (SM_Bar, SM_Month, FD_No))%2")
-            .arg(amount, lite ? QStringLiteral(" WITHOUT ROWID") : QString()),
+                       "NULL, FD_No VARCHAR(10) NOT NULL, %1, PRIMARY KEY (SM_Bar, SM_Month, FD_No))%2")
+            .arg(columns.join(QStringLiteral(", ")), lite ? QStringLiteral(" WITHOUT ROWID") : QString()),
         // The lines already there, once: the triggers keep it from then on.
         addTo(engine, QStringLiteral("StoredWine."), QStringLiteral("StoredWine,"),
               QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM StoredWineStockMonths)"), 1)};
@@ -223,14 +306,26 @@ QStringList stockLedgerStatements(Engine engine)
 
 bool createStockLedger(Db &db, QString *error)
 {
-    for (const QString &sql : stockLedgerStatements(db.settings().engine)) {
-        QSqlError e;
-        if (!db.exec(sql, {}, &e)) {
-            *error = e.text() + QStringLiteral("\nwhile running:\n") + sql;
+    for (const QString &sql : stockLedgerStatements(db.settings().engine))
+        if (!run(db, sql, error))
             return false;
-        }
-    }
     return true;
+}
+
+bool pauseStockLedger(Db &db, QString *error)
+{
+    if (db.settings().engine != Engine::Postgres)
+        return true;
+    return run(db, QStringLiteral("ALTER TABLE StoredWine DISABLE TRIGGER tr_StoredWine_StockMonths"), error);
+}
+
+bool resumeStockLedger(Db &db, QString *error)
+{
+    if (db.settings().engine != Engine::Postgres)
+        return true;
+    return run(db, QStringLiteral("ALTER TABLE StoredWine ENABLE TRIGGER tr_StoredWine_StockMonths"), error)
+        && run(db, QStringLiteral("DELETE FROM StoredWineStockMonths"), error)
+        && run(db, stockLedgerStatements(Engine::Postgres).value(1), error);
 }
 
 } // namespace sw

@@ -8,17 +8,34 @@ namespace sw {
 
 class Db;
 
-// What one line of StoredWine adds to the stock figures, as SQL over its
-// unqualified columns. at is a date expression, bar a bar's expression or
-// empty for every bar. The opening form counts what was in stock before the
-// day at begins; the closing form what was still there when the day ended.
+// What one line of StoredWine adds to a figure of the totals, as SQL over
+// its unqualified columns. at is a date expression, bar a bar's expression
+// or empty for every bar. A stock figure is what was there before the day
+// at began (Opening) or when it ended (Closing); a movement is what moved
+// before that, so that a range's movement is its closing form at the range's
+// end less its opening form at the range's beginning. Expired figures are
+// the lines still stored that expired before at.
 namespace stock {
 enum class Edge { Opening, Closing };
-QString whole(const QString &at, const QString &bar, Edge edge = Edge::Opening);
+enum class Figure {
+    Whole,
+    Opened,
+    Stored,
+    Continued,
+    Taken,
+    Exchanged,
+    Confiscated,
+    OpenedStored,
+    OpenedTaken,
+    OpenedConfiscated,
+    Expired,
+    ExpiredOpened
+};
+bool isStock(Figure figure);
 // Opened bottles: the remainder, or 1 a line where lines are counted.
-QString opened(const QString &at, const QString &bar, bool remainder, Edge edge = Edge::Opening);
-// Still stored and expired before the day at.
-QString expired(const QString &at, const QString &bar, bool openedBottle, bool remainder);
+QString value(Figure figure, const QString &at, const QString &bar, Edge edge, bool remainder);
+// The ledger's column that sums it.
+QString column(Figure figure, bool remainder);
 } // namespace stock
 
 // A month-by-month ledger of those figures per bar ('' for every bar) and
@@ -30,5 +47,12 @@ QString expired(const QString &at, const QString &bar, bool openedBottle, bool r
 QStringList stockLedgerStatements(Engine engine);
 bool createStockLedger(Db &db, QString *error);
 bool engineKeepsStockLedger(Engine engine);
+
+// For a bulk load of lines, inside its transaction: on PostgreSQL the
+// trigger costs a bulk load ten times its own work, so it is switched off
+// and the ledger made again from the lines at the end; on SQLite the
+// triggers cost less than making it again, and stay.
+bool pauseStockLedger(Db &db, QString *error);
+bool resumeStockLedger(Db &db, QString *error);
 
 } // namespace sw

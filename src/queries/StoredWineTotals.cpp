@@ -48,6 +48,8 @@ RecordModel *StoredWineTotals::newModel(QObject *parent)
 
 QString StoredWineTotals::statement(const Filter &f, QVariantMap *params) const
 {
+    using stock::Edge;
+    using stock::Figure;
     const Dialect &d = m_db.dialect();
     const QString B = d.dateParam(QStringLiteral(":b"));
     const QString E = d.dateParam(QStringLiteral(":e"));
@@ -55,78 +57,62 @@ QString StoredWineTotals::statement(const Filter &f, QVariantMap *params) const
     const bool bar = !f.barNo.isEmpty();
     const QString P = bar ? QStringLiteral(":p") : QString();
     const bool remainder = f.openedAsRemainder;
-    // Each figure is the sub-query's aggregate over the rows its WHERE
-    // keeps: one CASE per figure in a single pass gives the same numbers.
-    auto sum = [](const QString &when, const QString &value) {
-        return QStringLiteral("Sum(Case When %1 then %2 end)").arg(when, value);
+    // A range typed the wrong way round moves nothing, and still has its
+    // opening and closing stock.
+    const bool forward = f.begin <= f.end;
+    enum Kind { Opening, Closing, Movement, Expired };
+    struct Output
+    {
+        const char *name;
+        Figure figure;
+        Kind kind;
+    };
+    static const Output outputs[] = {
+        {"ZQC", Figure::Whole, Opening},        {"ZC", Figure::Stored, Movement},
+        {"ZXC", Figure::Continued, Movement},   {"ZQ", Figure::Taken, Movement},
+        {"ZEX", Figure::Exchanged, Movement},   {"ZCG", Figure::Confiscated, Movement},
+        {"ZQM", Figure::Whole, Closing},        {"ZGQ", Figure::Expired, Expired},
+        {"KQC", Figure::Opened, Opening},       {"KC", Figure::OpenedStored, Movement},
+        {"KQ", Figure::OpenedTaken, Movement},  {"KCG", Figure::OpenedConfiscated, Movement},
+        {"KQM", Figure::Opened, Closing},       {"KGQ", Figure::ExpiredOpened, Expired}};
+    auto value = [&](const Output &o, const QString &at, Edge edge) {
+        return stock::value(o.figure, at, P, edge, remainder);
+    };
+    auto select = [&](const std::function<QString(const Output &)> &figure, const QString &from) {
+        QStringList cols;
+        for (const Output &o : outputs)
+            cols << QStringLiteral("%1 %2").arg(o.kind == Movement && !forward ? QStringLiteral("0") : figure(o),
+                                                QLatin1String(o.name));
+        return QStringLiteral("Select FD_No,%1 From %2 Group By FD_No").arg(cols.join(u','), from);
     };
     auto total = [](const QString &value) { return QStringLiteral("Sum(%1)").arg(value); };
-    const QString opened = remainder ? QStringLiteral("Sum(Case When %1 then SW_SpareQuantity end)")
-                                     : QStringLiteral("Count(Case When %1 then SW_SpareQuantity end)");
-    const QString whole = QStringLiteral("SW_OpenedFlag=0");
-    const QString open = QStringLiteral("SW_OpenedFlag=1");
-    const QString atBar = bar ? QStringLiteral(" And SW_StorePrintSetNo=%1").arg(P) : QString();
-    const QString resumedAtBar = bar ? QStringLiteral(" And SW_ResumePrintSetNo=%1").arg(P) : QString();
-    const QString inRange = QStringLiteral(" Between %1 And %2").arg(B, E);
-    const QString taken = QStringLiteral("SW_ResumeDate%1 And SW_Resumed=1 And %2%3 And SW_TurnedStore=0");
-
-    // The movements of the range, whole bottles then opened ones; the stock
-    // columns (opening, closing, expired) are each way's own.
-    enum Stock { Opening, Closing, Expired };
-    auto figures = [&](const std::function<QString(Stock, bool openedBottle)> &stockOf, bool moves = true) {
-        QStringList out{
-            stockOf(Opening, false),
-            sum(QStringLiteral("SW_StoreDate%1 And %2 And SW_StoreContinueFlag=0%3").arg(inRange, whole, atBar),
-                QStringLiteral("SW_Quantity")),
-            sum(QStringLiteral("SW_StoreDate%1 And %2 And SW_StoreContinueFlag=1%3").arg(inRange, whole, atBar),
-                QStringLiteral("SW_Quantity")),
-            sum(taken.arg(inRange, whole, resumedAtBar), QStringLiteral("SW_Quantity")),
-            sum(taken.arg(inRange, whole, resumedAtBar), QStringLiteral("SW_ResumeExchangeQuantity")),
-            sum(QStringLiteral("SW_TurnedDate%1 And SW_TurnedStore=1 And %2%3").arg(inRange, whole, atBar),
-                bar ? QStringLiteral("SW_Quantity")
-                    : QStringLiteral("Case When SW_ResumeExchangeQuantity>0 then SW_ResumeExchangeQuantity else "
-                                     "SW_Quantity end")),
-            stockOf(Closing, false),
-            stockOf(Expired, false),
-            stockOf(Opening, true),
-            opened.arg(QStringLiteral("SW_StoreDate%1 And %2%3").arg(inRange, open, atBar)),
-            opened.arg(taken.arg(inRange, open, resumedAtBar)),
-            opened.arg(QStringLiteral("SW_TurnedDate%1 And SW_TurnedStore=1 And %2%3").arg(inRange, open, atBar)),
-            stockOf(Closing, true),
-            stockOf(Expired, true)};
-        if (!moves)
-            for (int i : {1, 2, 3, 4, 5, 9, 10, 11})
-                out[i] = QStringLiteral("0");
-        return out;
-    };
-    static const char *const kNames[] = {"ZQC", "ZC",  "ZXC", "ZQ", "ZEX", "ZCG", "ZQM",
-                                         "ZGQ", "KQC", "KC",  "KQ", "KCG", "KQM", "KGQ"};
-    auto select = [&](const QStringList &cols, const QString &from) {
-        QStringList named;
-        for (int i = 0; i < cols.size(); ++i)
-            named << cols.at(i) + u' ' + QLatin1String(kNames[i]);
-        return QStringLiteral("Select FD_No,%1 From %2 Group By FD_No").arg(named.join(u','), from);
-    };
-    auto stockAt = [&](Stock kind, bool openedBottle, const QString &at) {
-        if (kind == Expired)
-            return stock::expired(at, P, openedBottle, remainder);
-        const stock::Edge edge = kind == Opening ? stock::Edge::Opening : stock::Edge::Closing;
-        return openedBottle ? stock::opened(at, P, remainder, edge) : stock::whole(at, P, edge);
-    };
+    auto less = [](const QString &a, const QString &b) { return QStringLiteral("%1-%2").arg(a, b); };
 
     QStringList parts;
     const QString ofBar = bar ? QStringLiteral(" And (SW_StorePrintSetNo=%1 Or SW_ResumePrintSetNo=%1)").arg(P) : QString();
     if (!engineKeepsStockLedger(d.engine())) {
         // Every line, once.
-        parts << select(figures([&](Stock kind, bool openedBottle) {
-                            return total(stockAt(kind, openedBottle, kind == Opening ? B : kind == Closing ? E : T));
-                        }),
-                        QStringLiteral("StoredWine SW Where SW_CanceledFlag=0") + ofBar);
+        parts << select(
+            [&](const Output &o) {
+                switch (o.kind) {
+                case Opening:
+                    return total(value(o, B, Edge::Opening));
+                case Closing:
+                    return total(value(o, E, Edge::Closing));
+                case Movement:
+                    return total(less(value(o, E, Edge::Closing), value(o, B, Edge::Opening)));
+                case Expired:
+                    break;
+                }
+                return total(value(o, T, Edge::Opening));
+            },
+            QStringLiteral("StoredWine SW Where SW_CanceledFlag=0") + ofBar);
     } else {
-        // The stock on a day is the ledger's months before the day's month
+        // A figure on a day is the ledger's months before the day's month
         // plus what the lines with a date in that month changed up to the
-        // day; the movements are the range's lines. So a month's totals read
-        // the month's lines and the ledger, whatever the venue's years.
+        // day. A range of whole months reads the ledger alone; any other
+        // reads the lines of the months it begins and ends in, whatever the
+        // venue's years.
         auto monthOf = [](const QDate &day) { return QDate(day.year(), day.month(), 1); };
         const QDate business = QDate::fromString(f.businessDate, Qt::ISODate);
         const QDate openingMonth = monthOf(f.begin), closingMonth = monthOf(f.end.addDays(1));
@@ -137,36 +123,53 @@ QString StoredWineTotals::statement(const Filter &f, QVariantMap *params) const
         params->insert(QStringLiteral("me"), closingMonth.toString(Qt::ISODate));
         params->insert(QStringLiteral("mt"), expiredMonth.toString(Qt::ISODate));
         params->insert(QStringLiteral("mx"), std::max({openingMonth, closingMonth, expiredMonth}).toString(Qt::ISODate));
-        const char *const ledger[] = {"SM_Whole", "SM_Opened", "SM_OpenedLines", "SM_Expired", "SM_ExpiredOpened",
-                                      "SM_ExpiredOpenedLines"};
-        parts << select(figures([&](Stock kind, bool openedBottle) {
-                            const int at = (kind == Expired ? 3 : 0) + (openedBottle ? (remainder ? 1 : 2) : 0);
-                            return QStringLiteral("Sum(Case When SM_Month<%1 then %2 else 0 end)")
-                                .arg(kind == Opening ? MB : kind == Closing ? ME : MT, QLatin1String(ledger[at]));
-                        }, false),
-                        QStringLiteral("StoredWineStockMonths SM Where SM_Bar=%1 And SM_Month<%2")
-                            .arg(bar ? P : QStringLiteral("''"), d.dateParam(QStringLiteral(":mx"))));
-        // The lines with a date from the first of the opening's month to the
-        // end of the range (or, for a range typed the wrong way round, to the
-        // day before its beginning): their movements in the range, and the
-        // stock they changed since the months the ledger holds. Three sets
-        // that cannot overlap, each through its date index; SQLite takes them
-        // as one set of keys, PostgreSQL would hash the whole table for that.
-        const QString lo = d.dateParam(QStringLiteral(":lo")), hi = d.dateParam(QStringLiteral(":hi"));
-        params->insert(QStringLiteral("lo"), std::min(openingMonth, closingMonth).toString(Qt::ISODate));
-        params->insert(QStringLiteral("hi"), std::max(f.begin, closingMonth).toString(Qt::ISODate));
+        parts << select(
+            [&](const Output &o) {
+                const QString col = stock::column(o.figure, remainder);
+                const QString before = QStringLiteral("Sum(Case When SM_Month<%1 then %2 else 0 end)");
+                switch (o.kind) {
+                case Opening:
+                    return before.arg(MB, col);
+                case Closing:
+                    return before.arg(ME, col);
+                case Movement:
+                    return QStringLiteral("Sum(Case When SM_Month>=%1 And SM_Month<%2 then %3 else 0 end)").arg(MB, ME, col);
+                case Expired:
+                    break;
+                }
+                return before.arg(MT, col);
+            },
+            QStringLiteral("StoredWineStockMonths SM Where SM_Bar=%1 And SM_Month<%2")
+                .arg(bar ? P : QStringLiteral("''"), d.dateParam(QStringLiteral(":mx"))));
+        // The lines with a date from the first of the beginning's month to
+        // the beginning, or from the first of the month after the end to
+        // the end: three sets that cannot overlap, each through its date
+        // index. SQLite takes them as one set of keys; PostgreSQL would hash
+        // the whole table for that.
         auto within = [&](const char *column) {
-            return QStringLiteral("%1>=%2 And (%1<=%3 Or %1<%4)").arg(QLatin1String(column), lo, E, hi);
+            return QStringLiteral("((%1>=%2 And %1<%3) Or (%1>=%4 And %1<=%5) Or (%1>%5 And %1<%4))")
+                .arg(QLatin1String(column), MB, B, ME, E);
         };
         auto outside = [&](const char *column) {
-            return QStringLiteral("(%1 Is Null Or Not (%2))").arg(QLatin1String(column), within(column));
+            return QStringLiteral("(%1 Is Null Or Not %2)").arg(QLatin1String(column), within(column));
         };
-        const QStringList lineFigures = figures([&](Stock kind, bool openedBottle) {
-            if (kind == Expired)
+        auto sinceOpening = [&](const Output &o) { return less(value(o, B, Edge::Opening), value(o, MB, Edge::Opening)); };
+        auto sinceClosing = [&](const Output &o) { return less(value(o, E, Edge::Closing), value(o, ME, Edge::Opening)); };
+        const QString lineFigures = select(
+            [&](const Output &o) {
+                switch (o.kind) {
+                case Opening:
+                    return total(sinceOpening(o));
+                case Closing:
+                    return total(sinceClosing(o));
+                case Movement:
+                    return total(QStringLiteral("(%1)-(%2)").arg(sinceClosing(o), sinceOpening(o)));
+                case Expired:
+                    break;
+                }
                 return QStringLiteral("0");
-            return total(QStringLiteral("%1-%2").arg(stockAt(kind, openedBottle, kind == Opening ? B : E),
-                                                     stockAt(Opening, openedBottle, kind == Opening ? MB : ME)));
-        });
+            },
+            QStringLiteral("StoredWine SW Where SW_CanceledFlag=0 And %1") + ofBar);
         QStringList sets{within("SW_StoreDate"), within("SW_ResumeDate") + QStringLiteral(" And ") + outside("SW_StoreDate"),
                          within("SW_TurnedDate") + QStringLiteral(" And ") + outside("SW_StoreDate")
                              + QStringLiteral(" And ") + outside("SW_ResumeDate")};
@@ -175,19 +178,18 @@ QString StoredWineTotals::statement(const Filter &f, QVariantMap *params) const
                                    "Where %2 Union Select SW_ID From StoredWine Where %3)")
                         .arg(within("SW_StoreDate"), within("SW_ResumeDate"), within("SW_TurnedDate"))};
         for (const QString &set : sets)
-            parts << select(lineFigures, QStringLiteral("StoredWine SW Where SW_CanceledFlag=0 And ") + set + ofBar);
+            parts << lineFigures.arg(set);
         // What expired since the first of the business day's month, from the
         // index of the lines still stored.
-        parts << select(figures([&](Stock kind, bool openedBottle) {
-                            return kind == Expired ? total(stockAt(kind, openedBottle, T)) : QStringLiteral("0");
-                        }, false),
-                        QStringLiteral("StoredWine SW Where %1 And SW_CanceledFlag=0 And SW_EndDate>=%2 And "
-                                       "SW_EndDate<%3%4")
-                            .arg(d.storedLine(QStringLiteral("SW")), MT, T, atBar));
+        parts << select(
+            [&](const Output &o) { return o.kind == Expired ? total(value(o, T, Edge::Opening)) : QStringLiteral("0"); },
+            QStringLiteral("StoredWine SW Where %1 And SW_CanceledFlag=0 And SW_EndDate>=%2 And SW_EndDate<%3%4")
+                .arg(d.storedLine(QStringLiteral("SW")), MT, T,
+                     bar ? QStringLiteral(" And SW_StorePrintSetNo=%1").arg(P) : QString()));
     }
     QStringList sums;
-    for (const char *figure : kNames)
-        sums << QStringLiteral("Round(Sum(%1),2) %1").arg(QLatin1String(figure));
+    for (const Output &o : outputs)
+        sums << QStringLiteral("Round(Sum(%1),2) %1").arg(QLatin1String(o.name));
     const QString scan = QStringLiteral("Select FD_No,") + sums.join(u',') + QStringLiteral(" From (")
         + parts.join(QStringLiteral(" Union All ")) + QStringLiteral(") U Group By FD_No");
     QString sql = QStringLiteral(

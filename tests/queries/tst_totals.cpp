@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 
@@ -253,8 +255,10 @@ bool changeHistory(TestDb &db)
         "UPDATE StoredWine SET SW_EndDate=NULL WHERE SW_ID % 23=0",
         "UPDATE StoredWine SET SW_StoreDate='2026-10-31',SW_EndDate='2026-12-01' WHERE SW_ID % 29=0",
         "DELETE FROM StoredWine WHERE SW_ID % 31=0"};
+    // Other programs' writes: beside the desk's statements.
+    QSqlQuery q(db.db().handle());
     for (const char *sql : changes)
-        if (!db.db().exec(QString::fromLatin1(sql)))
+        if (!q.exec(QString::fromLatin1(sql)))
             return false;
     return true;
 }
@@ -337,8 +341,11 @@ void TestTotals::sameAsTheSubQueries()
         QVERIFY(changeHistory(db));
         const QMap<QString, double> kept = ledgerOf(db.db());
         QVERIFY(!kept.isEmpty());
-        QVERIFY(db.db().exec(QStringLiteral("DELETE FROM StoredWineStockMonths")));
-        QVERIFY(db.db().exec(stockLedgerStatements(db.db().settings().engine).value(1)));
+        // The engine's own statement, beside the desk's.
+        QSqlQuery rebuild(db.db().handle());
+        QVERIFY(rebuild.exec(QStringLiteral("DELETE FROM StoredWineStockMonths")));
+        QVERIFY2(rebuild.exec(stockLedgerStatements(db.db().settings().engine).value(1)),
+                 qPrintable(rebuild.lastError().text()));
         const QMap<QString, double> rebuilt = ledgerOf(db.db());
         QCOMPARE(kept.keys(), rebuilt.keys());
         for (auto it = rebuilt.cbegin(); it != rebuilt.cend(); ++it)

@@ -1,6 +1,7 @@
 #include "GenData.h"
 
 #include "db/Db.h"
+#include "db/StockLedger.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -165,6 +166,8 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
         *error = tx.beginError().text();
         return false;
     }
+    if (!pauseStockLedger(db, error))
+        return false;
     qint64 lineNo = 0, cardNo = 0;
     while (lineNo < plan.lines) {
         const QDate stored = plan.today.addDays(-pick(span));
@@ -301,7 +304,7 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
                         error))
             return false;
     }
-    if (!ledger.flush(error))
+    if (!ledger.flush(error) || !resumeStockLedger(db, error))
         return false;
     QSqlError e;
     if (!tx.commit(&e)) {
