@@ -219,10 +219,11 @@ QString monthlyFigures(Engine engine, const QString &row, const QString &from, c
             return stock::value(c.figure, day, bar, stock::Edge::Opening, c.remainder);
         };
         // One line gives one row a month and bar: summed only over many.
-        figures << QString::fromLatin1(many ? "%1SUM(CASE WHEN SM_Bar='' THEN %2-%3 ELSE %4-%5 END)"
-                                       : "%1(CASE WHEN SM_Bar='' THEN %2-%3 ELSE %4-%5 END)")
+        figures << QString::fromLatin1(many ? "%1SUM(CASE WHEN SM_Bar='' THEN %2-%3 ELSE %4-%5 END) %6"
+                                       : "%1(CASE WHEN SM_Bar='' THEN %2-%3 ELSE %4-%5 END) %6")
                        .arg(sign < 0 ? QStringLiteral("-") : QString(), at(end, {}), at(start, {}),
-                            at(end, QStringLiteral("SM_Bar")), at(start, QStringLiteral("SM_Bar")));
+                            at(end, QStringLiteral("SM_Bar")), at(start, QStringLiteral("SM_Bar")),
+                            stock::column(c.figure, c.remainder));
     }
     const QString distinct = QLatin1String(m.distinct);
     // A month named by two dates of the line, and a bar by both, count once;
@@ -310,6 +311,33 @@ bool createStockLedger(Db &db, QString *error)
         if (!run(db, sql, error))
             return false;
     return true;
+}
+
+qint64 stockLedgerMismatches(Db &db, QString *error)
+{
+    const Engine engine = db.settings().engine;
+    if (!engineKeepsStockLedger(engine))
+        return 0;
+    QStringList kept, made, differs;
+    for (const LedgerColumn &c : ledgerColumns()) {
+        const QString name = stock::column(c.figure, c.remainder);
+        kept << name;
+        made << QStringLiteral("-") + name;
+        differs << QStringLiteral("Abs(Sum(%1))>0.001").arg(name);
+    }
+    // The ledger less a ledger made afresh: every key must come to zero.
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT SM_Bar FROM (SELECT SM_Bar,SM_Month,FD_No,%1 FROM "
+                                       "StoredWineStockMonths UNION ALL SELECT SM_Bar,SM_Month,FD_No,%2 FROM (%3) M) D "
+                                       "GROUP BY SM_Bar,SM_Month,FD_No HAVING %4) X")
+                            .arg(kept.join(u','), made.join(u','),
+                                 monthlyFigures(engine, QStringLiteral("StoredWine."), QStringLiteral("StoredWine,"), {}, 1),
+                                 differs.join(QStringLiteral(" OR ")));
+    QSqlQuery q(db.handle());
+    if (!q.exec(sql) || !q.next()) {
+        *error = q.lastError().text();
+        return -1;
+    }
+    return q.value(0).toLongLong();
 }
 
 bool pauseStockLedger(Db &db, QString *error)

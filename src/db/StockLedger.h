@@ -48,6 +48,10 @@ QStringList stockLedgerStatements(Engine engine);
 bool createStockLedger(Db &db, QString *error);
 bool engineKeepsStockLedger(Engine engine);
 
+// How many ledger rows differ from what the lines make of them (0 where no
+// ledger is kept); -1 with *error.
+qint64 stockLedgerMismatches(Db &db, QString *error);
+
 // For a bulk load of lines, inside its transaction: on PostgreSQL the
 // trigger costs a bulk load ten times its own work, so it is switched off
 // and the ledger made again from the lines at the end; on SQLite the

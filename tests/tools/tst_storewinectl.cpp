@@ -244,6 +244,23 @@ void TestStorewinectl::initDbCreatesADemoVenue()
     const Run checked = ctl({QStringLiteral("check")});
     QVERIFY2(checked.code == 0, qPrintable(checked.err));
     QVERIFY(checked.out.contains(QStringLiteral("存酒数据表版本")));
+    // The totals' ledger made again from the demo's lines is what the lines
+    // make of it; a row changed behind the triggers' back is found.
+    QVERIFY2(checked.out.contains(QStringLiteral("totals ledger rows that differ from the lines: 0")),
+             qPrintable(checked.out));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ledger"));
+        db.setDatabaseName(m_dir.filePath(QStringLiteral("demo.db")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("UPDATE StoredWineStockMonths SET SM_Whole=SM_Whole+1 WHERE SM_Bar='' AND "
+                                      "SM_Month=(SELECT MIN(SM_Month) FROM StoredWineStockMonths)")));
+        QVERIFY(q.numRowsAffected() > 0);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("ledger"));
+    const Run wrong = ctl({QStringLiteral("check")});
+    QCOMPARE(wrong.code, 1);
+    QVERIFY2(!wrong.out.contains(QStringLiteral("totals ledger rows that differ from the lines: 0")), qPrintable(wrong.out));
 
     // A slip design an earlier version shipped and nobody edited becomes
     // this version's; an edited one stays the venue's own.

@@ -78,19 +78,25 @@ const QStringList kFoods[] = {{"10001", "芝华士12年"}, {"10002", "拉菲传�
 const char *const kClerks[] = {"张伟", "刘洋", "陈静", "杨帆", "赵敏"};
 const char *const kRooms[] = {"A01", "A02", "A03", "V01", "V02", "V03", "V05", "VIP8", "B01"};
 // Guests are built from these, each once: surname, then two given-name
-// characters (36 × 40 × 40 = 57,600 names), then a number for a larger venue.
+// characters (36 × 40 × 40 = 57,600 names); for a larger venue a middle
+// character that is neither a surname nor a given name comes after the
+// surname, so that no name holds another one and a guest's whole name finds
+// that guest alone; past that, a number.
 const QString kSurnames = QStringLiteral("孙周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张孔曹严华金魏陶姜戚谢邹喻柏水窦");
 const QString kGiven = QStringLiteral("伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰萍红建文辉力鹏飞宇浩然欣怡婷");
+const QString kMiddle = QStringLiteral("子一思雨晓梦嘉佳怀若安可亦宁景书诗语泽");
 
 QString guestName(qint64 i)
 {
     const qint64 names = qint64(kSurnames.size()) * kGiven.size() * kGiven.size();
-    const qint64 k = i % names;
+    const qint64 k = i % names, block = i / names;
     QString name = kSurnames.at(k % kSurnames.size());
+    if (block > 0 && block <= kMiddle.size())
+        name += kMiddle.at(block - 1);
     name += kGiven.at((k / kSurnames.size()) % kGiven.size());
     name += kGiven.at((k / (kSurnames.size() * kGiven.size())) % kGiven.size());
-    if (i >= names)
-        name += QString::number(i / names);
+    if (block > kMiddle.size())
+        name += QString::number(block - kMiddle.size());
     return name;
 }
 

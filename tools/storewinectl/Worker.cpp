@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "borrowing/BorrowLedger.h"
 #include "db/Db.h"
+#include "db/StockLedger.h"
 #include "deposit/DepositConfirmation.h"
 #include "deposit/DepositService.h"
 #include "storedwine/StoredWineRules.h"
@@ -374,6 +375,17 @@ int checkIntegrity(Db &db, QTextStream &out)
         }
         found += n;
         out << name << ": " << n << '\n';
+    }
+    if (engineKeepsStockLedger(db.settings().engine)) {
+        QString why;
+        const qint64 n = stockLedgerMismatches(db, &why);
+        if (n < 0) {
+            ++unmeasured;
+            out << "totals ledger rows that differ from the lines: not checked (" << why << ")\n";
+        } else {
+            found += n;
+            out << "totals ledger rows that differ from the lines: " << n << '\n';
+        }
     }
     if (unmeasured > 0)
         out << unmeasured << " of " << checks.size() << " checks could not run: is this a venue database?\n";
