@@ -2,6 +2,7 @@
 
 #include "db/Db.h"
 #include "db/StockLedger.h"
+#include "db/StockedCards.h"
 #include "db/TextSearch.h"
 
 #include <QFile>
@@ -55,7 +56,9 @@ bool applySchema(Db &db, QString *error)
             return false;
         }
     }
-    if (!createTextIndexes(db, error) || !createStockLedger(db, error) || !writeSchemaVersion(db, error))
+    // The text indexes include the cards with wine: those tables first.
+    if (!createStockLedger(db, error) || !createStockedCards(db, error) || !createTextIndexes(db, error)
+        || !writeSchemaVersion(db, error))
         return false;
     QSqlError e;
     if (!tx.commit(&e)) {

@@ -6,6 +6,7 @@
 #include "borrowing/BorrowLedger.h"
 #include "db/Db.h"
 #include "db/StockLedger.h"
+#include "db/StockedCards.h"
 #include "deposit/DepositConfirmation.h"
 #include "deposit/DepositService.h"
 #include "storedwine/StoredWineRules.h"
@@ -375,6 +376,17 @@ int checkIntegrity(Db &db, QTextStream &out)
         }
         found += n;
         out << name << ": " << n << '\n';
+    }
+    if (engineKeepsStockedCards(db.settings().engine)) {
+        QString why;
+        const qint64 n = stockedCardMismatches(db, &why);
+        if (n < 0) {
+            ++unmeasured;
+            out << "cards with wine that differ from their lines: not checked (" << why << ")\n";
+        } else {
+            found += n;
+            out << "cards with wine that differ from their lines: " << n << '\n';
+        }
     }
     if (engineKeepsStockLedger(db.settings().engine)) {
         QString why;
