@@ -2,7 +2,6 @@
 
 #include "db/Db.h"
 #include "db/StockLedger.h"
-#include "db/StockedCards.h"
 #include "db/TextSearch.h"
 
 #include <QFile>
@@ -56,9 +55,7 @@ bool applySchema(Db &db, QString *error)
             return false;
         }
     }
-    // The text indexes include the cards with wine: those tables first.
-    if (!createStockLedger(db, error) || !createStockedCards(db, error) || !createTextIndexes(db, error)
-        || !writeSchemaVersion(db, error))
+    if (!createTextIndexes(db, error) || !createStockLedger(db, error) || !writeSchemaVersion(db, error))
         return false;
     QSqlError e;
     if (!tx.commit(&e)) {

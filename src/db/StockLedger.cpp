@@ -57,6 +57,11 @@ QString openedHeld(const QString &at, const QString &bar, const Compare &c)
 
 } // namespace
 
+bool isStock(Figure figure)
+{
+    return figure == Figure::Whole || figure == Figure::Opened;
+}
+
 QString value(Figure figure, const QString &at, const QString &bar, Edge edge, bool remainder)
 {
     const Compare c = edge == Edge::Opening ? Compare{"<", ">=", "<"} : Compare{"<=", ">", "<="};
@@ -302,11 +307,6 @@ QStringList stockLedgerStatements(Engine engine)
 
 bool createStockLedger(Db &db, QString *error)
 {
-    // "already exists, skipping" for an upgraded venue says nothing to the
-    // administrator.
-    if (db.settings().engine == Engine::Postgres && db.inTransaction()
-        && !run(db, QStringLiteral("SET LOCAL client_min_messages TO warning"), error))
-        return false;
     for (const QString &sql : stockLedgerStatements(db.settings().engine))
         if (!run(db, sql, error))
             return false;

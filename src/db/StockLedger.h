@@ -31,6 +31,7 @@ enum class Figure {
     Expired,
     ExpiredOpened
 };
+bool isStock(Figure figure);
 // Opened bottles: the remainder, or 1 a line where lines are counted.
 QString value(Figure figure, const QString &at, const QString &bar, Edge edge, bool remainder);
 // The ledger's column that sums it.

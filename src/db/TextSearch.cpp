@@ -33,8 +33,6 @@ Indexed indexed(TextColumn column)
         return {"StoredWineMain", "SWM_OldNo", "SWM_No", "StoredWineMainText", "SWM_No"};
     case TextColumn::WineNo:
         return {"StoredWine", "SW_No", "SW_ID", "StoredWineText", "rowid"};
-    case TextColumn::StockedCardNo:
-        return {"StoredWineMainStocked", "SWM_No", "SWM_No", "StoredWineMainStockedText", "SWM_No"};
     }
     return {};
 }
@@ -141,18 +139,6 @@ QStringList sqliteStatements()
                        "StoredWine BEGIN INSERT INTO StoredWineText(StoredWineText,rowid,SW_No) VALUES "
                        "('delete',old.SW_ID,old.SW_No); INSERT INTO StoredWineText(rowid,SW_No) VALUES "
                        "(new.SW_ID,new.SW_No); END"),
-        // The numbers of the cards that still hold wine, for the visible-card
-        // list; the card table keeps them (see StockedCards).
-        QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS StoredWineMainStockedText USING fts5(SWM_No, "
-                       "tokenize='trigram')"),
-        QStringLiteral("INSERT INTO StoredWineMainStockedText(SWM_No) SELECT SWM_No FROM StoredWineMainStocked WHERE "
-                       "NOT EXISTS (SELECT 1 FROM StoredWineMainStockedText)"),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWineMainStocked_TextInsert AFTER INSERT ON "
-                       "StoredWineMainStocked BEGIN INSERT INTO StoredWineMainStockedText(SWM_No) VALUES (new.SWM_No); "
-                       "END"),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWineMainStocked_TextDelete AFTER DELETE ON "
-                       "StoredWineMainStocked BEGIN %1 END")
-            .arg(QString(dropOld).replace(QLatin1String("StoredWineMainText"), QLatin1String("StoredWineMainStockedText"))),
         // A guest is searched by one or two characters ("王", "先生"), which
         // make no trigram: every two characters of the name from each
         // position (the last one alone) are kept with the card, so that a
@@ -185,9 +171,6 @@ QStringList postgresStatements(const QString &trgmSchema)
         out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_%2_Trgm ON %1 USING gin (%2 %3)")
                    .arg(QLatin1String(i.table), QLatin1String(i.column), opclass);
     }
-    out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_StoredWineMainStocked_SWM_No_Trgm ON StoredWineMainStocked USING "
-                          "gin (SWM_No %1)")
-               .arg(opclass);
     // A guest's name is searched by one or two characters ("王", "先生"),
     // which make no trigram: the name with each character written three
     // times makes one of every character.
@@ -224,8 +207,8 @@ bool textIndexesPresent(const QSqlDatabase &handle, Engine engine)
     int expected = 1;
     if (engine == Engine::Sqlite) {
         probe = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN "
-                               "('StoredWineMainText','StoredWineText','StoredWineMainNamePairs','StoredWineMainStockedText')");
-        expected = 4;
+                               "('StoredWineMainText','StoredWineText','StoredWineMainNamePairs')");
+        expected = 3;
     } else if (engine == Engine::Postgres) {
         probe = QStringLiteral("SELECT COUNT(*) FROM pg_extension WHERE extname='pg_trgm'");
     } else {

@@ -10,7 +10,7 @@ namespace sw {
 class Db;
 
 // The columns a search box looks for a typed fragment in.
-enum class TextColumn { CardNo, Guest, Phone, VipCardNo, OldCardNo, WineNo, StockedCardNo };
+enum class TextColumn { CardNo, Guest, Phone, VipCardNo, OldCardNo, WineNo };
 
 // The engine's own text indexes on those columns: on SQLite FTS5 tables with
 // the trigram tokenizer kept by triggers, on PostgreSQL pg_trgm GIN indexes

@@ -3,7 +3,6 @@
 #include "db/Db.h"
 #include "db/Schema.h"
 #include "db/StockLedger.h"
-#include "db/StockedCards.h"
 #include "db/TextSearch.h"
 
 #include <QRegularExpression>
@@ -182,18 +181,14 @@ bool upgradeSchema(Db &db, UpgradeReport *report, QString *error)
             return false;
         report->added << QStringLiteral("索引 %1").arg(i.name);
     }
-    // Kept by triggers from the lines already there; the text indexes
-    // include the cards with wine, so these come first.
-    const bool ledgerNew = engineKeepsStockLedger(engine) && !catalogue.hasTable(QStringLiteral("StoredWineStockMonths"));
-    const bool stockedNew = engineKeepsStockedCards(engine) && !catalogue.hasTable(QStringLiteral("StoredWineMainStocked"));
-    if (!createStockLedger(db, error) || !createStockedCards(db, error))
+    if (!createTextIndexes(db, error))
+        return false;
+    const bool ledgerNew = engineKeepsStockLedger(db.settings().engine)
+        && !catalogue.hasTable(QStringLiteral("StoredWineStockMonths"));
+    if (!createStockLedger(db, error))
         return false;
     if (ledgerNew)
         report->added << QStringLiteral("表 StoredWineStockMonths(存酒各月结存,汇总查询用)");
-    if (stockedNew)
-        report->added << QStringLiteral("表 StoredWineMainStocked(尚有存酒的登记卡,明卡列表用)");
-    if (!createTextIndexes(db, error))
-        return false;
     if (!db.textIndexed())
         report->skipped << QStringLiteral("文字索引未建立(PostgreSQL没有pg_trgm扩展),搜索框仍用LIKE");
     if (!writeSchemaVersion(db, error))

@@ -2,7 +2,6 @@
 
 #include "base/Pubs.h"
 #include "db/Db.h"
-#include "db/StockedCards.h"
 #include "db/TextSearch.h"
 #include "storedwine/LineHistory.h"
 
@@ -39,19 +38,9 @@ QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const 
                                    QVariantMap *params) const
 {
     const Dialect &d = m_db.dialect();
-    const bool stocked = !all && engineKeepsStockedCards(d.engine());
     QString sql = QStringLiteral(" From StoredWineMain SWM Inner Join StoreWineType SWT On SWM.SWM_StoreType=SWT.SWT_ID "
                                  "Where 1=1");
-    if (stocked) {
-        // Only the cards that still hold wine, read in the card number's
-        // order from their own table: the cards of the venue's years that
-        // hold none are never asked.
-        sql = QStringLiteral(" From StoredWineMainStocked SS Cross Join StoredWineMain SWM Inner Join StoreWineType SWT "
-                             "On SWM.SWM_StoreType=SWT.SWT_ID Where SWM.SWM_No=SS.SWM_No And SS.SS_EndDate>=%1 And "
-                             "%2=0 And SWM.SWM_Resumed=0")
-                  .arg(d.dateParam(QStringLiteral(":d2")), d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")));
-        params->insert(QStringLiteral("d2"), businessDate);
-    } else if (!all) {
+    if (!all) {
         // One probe of the card's lines through ix_StoredWine_SWM_No, not a
         // count of the whole history.
         // Read in the card number's order (or through a text index), never
@@ -64,12 +53,7 @@ QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const 
     // Found anywhere in the column, whatever the case.
     auto contains = [&](const QString &text, TextColumn column, const char *name) {
         const QString t = text.trimmed();
-        if (t.isEmpty())
-            return;
-        if (stocked && column == TextColumn::CardNo)
-            sql += QStringLiteral(" And ")
-                + textContains(m_db, TextColumn::StockedCardNo, QStringLiteral("SS"), QLatin1String(name), t, true, params);
-        else
+        if (!t.isEmpty())
             sql += QStringLiteral(" And ")
                 + textContains(m_db, column, QStringLiteral("SWM"), QLatin1String(name), t, true, params);
     };
@@ -100,10 +84,7 @@ bool VisibleCardList::loadCards(bool all, const QString &businessDate, RecordMod
                          "SW.SWM_No=SWM.SWM_No And SW_TurnedStore=0 And SW_Resumed=0 And SW_EndDate>=%1) SW_Count")
               .arg(m_db.dialect().dateParam(QStringLiteral(":d")))
         + cardsFrom(all, businessDate, search, &params);
-    // The cards with wine come in their own table's order.
-    const QString key = !all && engineKeepsStockedCards(m_db.dialect().engine()) ? QStringLiteral("SS.SWM_No")
-                                                                                  : QStringLiteral("SWM.SWM_No");
-    return m_db.loadPages(into, sql, params, key, QStringLiteral("SWM_No"), m_pageSize,
+    return m_db.loadPages(into, sql, params, QStringLiteral("SWM.SWM_No"), QStringLiteral("SWM_No"), m_pageSize,
                           from.isEmpty() ? QVariant() : QVariant(from));
 }
 

@@ -2,7 +2,6 @@
 #include "queries/StoredWineTotals.h"
 
 #include "db/StockLedger.h"
-#include "db/StockedCards.h"
 
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
@@ -208,7 +207,6 @@ bool randomHistory(TestDb &db, int lines, quint32 seed)
         const QDate stored = today.addDays(-int(r.bounded(60)));
         const bool opened = r.bounded(3) == 0;
         Params p{{"SW_No", QStringLiteral("R%1").arg(i)},
-                 {"SWM_No", QStringLiteral("C%1").arg(r.bounded(40))},
                  {"FD_No", QStringLiteral("F%1").arg(1 + r.bounded(6))},
                  {"SW_OpenedFlag", opened ? 1 : 0},
                  {"SW_Quantity", opened ? 0 : int(r.bounded(7))},
@@ -256,7 +254,6 @@ bool changeHistory(TestDb &db)
         "UPDATE StoredWine SET SW_Quantity=SW_Quantity+1,SW_StorePrintSetNo='01',FD_No='F2' WHERE SW_ID % 19=0",
         "UPDATE StoredWine SET SW_EndDate=NULL WHERE SW_ID % 23=0",
         "UPDATE StoredWine SET SW_StoreDate='2026-10-31',SW_EndDate='2026-12-01' WHERE SW_ID % 29=0",
-        "UPDATE StoredWine SET SWM_No='C41' WHERE SW_ID % 37=0",
         "DELETE FROM StoredWine WHERE SW_ID % 31=0"};
     // Other programs' writes: beside the desk's statements.
     QSqlQuery q(db.db().handle());
@@ -342,21 +339,6 @@ void TestTotals::sameAsTheSubQueries()
     QVERIFY(randomHistory(db, lines, 20261213));
     if (changed) {
         QVERIFY(changeHistory(db));
-        // The cards that still hold wine follow the same changes.
-        QString error;
-        QCOMPARE(stockedCardMismatches(db.db(), &error), 0);
-        QVERIFY(error.isEmpty());
-        if (db.db().settings().engine == Engine::Sqlite) {
-            QSqlQuery text(db.db().handle());
-            QVERIFY(text.exec(QStringLiteral(
-                "SELECT (SELECT COUNT(*) FROM StoredWineMainStocked),(SELECT COUNT(*) FROM StoredWineMainStockedText),"
-                "(SELECT COUNT(*) FROM StoredWineMainStocked WHERE SWM_No NOT IN (SELECT SWM_No FROM "
-                "StoredWineMainStockedText))")));
-            QVERIFY(text.next());
-            QVERIFY(text.value(0).toInt() > 0);
-            QCOMPARE(text.value(1).toInt(), text.value(0).toInt());
-            QCOMPARE(text.value(2).toInt(), 0);
-        }
         const QMap<QString, double> kept = ledgerOf(db.db());
         QVERIFY(!kept.isEmpty());
         // The engine's own statement, beside the desk's.

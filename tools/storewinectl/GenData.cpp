@@ -2,7 +2,6 @@
 
 #include "db/Db.h"
 #include "db/StockLedger.h"
-#include "db/StockedCards.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -173,7 +172,7 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
         *error = tx.beginError().text();
         return false;
     }
-    if (!pauseStockLedger(db, error) || !pauseStockedCards(db, error))
+    if (!pauseStockLedger(db, error))
         return false;
     qint64 lineNo = 0, cardNo = 0;
     while (lineNo < plan.lines) {
@@ -311,7 +310,7 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
                         error))
             return false;
     }
-    if (!ledger.flush(error) || !resumeStockLedger(db, error) || !resumeStockedCards(db, error))
+    if (!ledger.flush(error) || !resumeStockLedger(db, error))
         return false;
     QSqlError e;
     if (!tx.commit(&e)) {

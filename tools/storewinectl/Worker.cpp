@@ -6,7 +6,6 @@
 #include "borrowing/BorrowLedger.h"
 #include "db/Db.h"
 #include "db/StockLedger.h"
-#include "db/StockedCards.h"
 #include "deposit/DepositConfirmation.h"
 #include "deposit/DepositService.h"
 #include "storedwine/StoredWineRules.h"
@@ -376,17 +375,6 @@ int checkIntegrity(Db &db, QTextStream &out)
         }
         found += n;
         out << name << ": " << n << '\n';
-    }
-    if (engineKeepsStockedCards(db.settings().engine)) {
-        QString why;
-        const qint64 n = stockedCardMismatches(db, &why);
-        if (n < 0) {
-            ++unmeasured;
-            out << "cards with wine that differ from their lines: not checked (" << why << ")\n";
-        } else {
-            found += n;
-            out << "cards with wine that differ from their lines: " << n << '\n';
-        }
     }
     if (engineKeepsStockLedger(db.settings().engine)) {
         QString why;
