@@ -299,14 +299,23 @@ QStringList stockLedgerStatements(Engine engine)
                           "AS $body$ BEGIN IF TG_OP <> 'INSERT' THEN %1 END IF; IF TG_OP <> 'DELETE' THEN %2 END IF; "
                           "RETURN NULL; END $body$")
                .arg(drop, add)
-        << QStringLiteral("CREATE OR REPLACE TRIGGER tr_StoredWine_StockMonths AFTER INSERT OR DELETE OR UPDATE OF %1 "
-                          "ON StoredWine FOR EACH ROW EXECUTE FUNCTION sw_stored_wine_stock_months()")
+        // At commit: the month's row of a drink is the same for every desk
+        // saving that drink, and is held only from there to the commit's end.
+        << QStringLiteral("DROP TRIGGER IF EXISTS tr_StoredWine_StockMonths ON StoredWine")
+        << QStringLiteral("CREATE CONSTRAINT TRIGGER tr_StoredWine_StockMonths AFTER INSERT OR DELETE OR UPDATE OF %1 "
+                          "ON StoredWine DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "
+                          "sw_stored_wine_stock_months()")
                .arg(updatedColumns());
     return out;
 }
 
 bool createStockLedger(Db &db, QString *error)
 {
+    // "already exists, skipping" for an upgraded venue says nothing to the
+    // administrator.
+    if (db.settings().engine == Engine::Postgres && db.inTransaction()
+        && !run(db, QStringLiteral("SET LOCAL client_min_messages TO warning"), error))
+        return false;
     for (const QString &sql : stockLedgerStatements(db.settings().engine))
         if (!run(db, sql, error))
             return false;
