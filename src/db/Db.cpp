@@ -151,6 +151,7 @@ bool Db::open(QString *error)
 void Db::close()
 {
     m_prepared.clear();
+    m_writes.clear();
     QSqlDatabase db = handle();
     if (db.isOpen())
         db.close();
@@ -417,11 +418,49 @@ QSqlError Db::lastError(const QSqlQuery &query) const
     return error;
 }
 
+// SQLite codes a table's triggers into every statement prepared against it,
+// which for the lines' ledger triggers costs milliseconds a statement: writes
+// are prepared once per connection and only re-bound afterwards.
+bool Db::runWrite(QSqlQuery &query, const QString &sql, const Params &params)
+{
+    if (m_settings.engine != Engine::Sqlite || params.isEmpty() || !handle().isOpen())
+        return run(query, sql, params);
+    // Statements built with their values in the text would only fill it.
+    constexpr qsizetype kKeptWrites = 256;
+    observe(sql, params);
+    m_lastFailure = {};
+    auto it = m_writes.find(sql);
+    // A value left out must fail as it would on a fresh statement, not take
+    // the one bound last time.
+    if (it == m_writes.end() || it->names != params.keys()) {
+        if (it != m_writes.end())
+            m_writes.erase(it);
+        else if (m_writes.size() >= kKeptWrites)
+            m_writes.clear();
+        query = newQuery();
+        if (!query.prepare(m_dialect->statementText(sql))) {
+            noteQueryFailure(query, sql);
+            return false;
+        }
+        it = m_writes.insert(sql, {query, params.keys()});
+    }
+    query = it->query;
+    for (auto p = params.cbegin(); p != params.cend(); ++p)
+        query.bindValue(QLatin1Char(':') + p.key(), p.value());
+    if (query.exec())
+        return true;
+    m_writes.erase(it);
+    noteQueryFailure(query, sql);
+    return false;
+}
+
 bool Db::postRecord(const QString &sql, const Params &params)
 {
     QSqlQuery q;
-    if (run(q, sql, params))
+    if (runWrite(q, sql, params)) {
+        q.finish();
         return true;
+    }
     qWarning().noquote() << "save failed:" << m_lastFailure.cause;
     return false;
 }
@@ -429,8 +468,10 @@ bool Db::postRecord(const QString &sql, const Params &params)
 bool Db::exec(const QString &sql, const Params &params, QSqlError *error)
 {
     QSqlQuery q;
-    if (run(q, sql, params))
+    if (runWrite(q, sql, params)) {
+        q.finish();
         return true;
+    }
     if (error)
         *error = lastError(q);
     return false;
@@ -439,8 +480,11 @@ bool Db::exec(const QString &sql, const Params &params, QSqlError *error)
 int Db::execCount(const QString &sql, const Params &params, QSqlError *error)
 {
     QSqlQuery q;
-    if (run(q, sql, params))
-        return q.numRowsAffected();
+    if (runWrite(q, sql, params)) {
+        const int rows = q.numRowsAffected();
+        q.finish();
+        return rows;
+    }
     if (error)
         *error = lastError(q);
     return -1;

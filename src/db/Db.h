@@ -215,6 +215,13 @@ private:
     bool m_textIndexed = false;
     int m_txDepth = 0;
     QHash<QString, QSqlQuery> m_prepared; // this connection's, dropped when it closes
+    struct KeptWrite
+    {
+        QSqlQuery query;
+        QStringList names; // the values it was prepared for
+    };
+    QHash<QString, KeptWrite> m_writes; // the same, for exec, execCount and postRecord on SQLite
+    bool runWrite(QSqlQuery &query, const QString &sql, const Params &params);
     StatementObserver m_observer;
     std::unique_ptr<Db> m_side;
     bool failed(QSqlQuery &query, const QString &sql);
