@@ -430,8 +430,8 @@ bool Db::runWrite(QSqlQuery &query, const QString &sql, const Params &params)
     observe(sql, params);
     m_lastFailure = {};
     auto it = m_writes.find(sql);
-    // A value left out must fail as it would on a fresh statement, not take
-    // the one bound last time.
+    // A value left out must be NULL as on a fresh statement, whatever the
+    // driver keeps of the last run.
     if (it == m_writes.end() || it->names != params.keys()) {
         if (it != m_writes.end())
             m_writes.erase(it);

@@ -63,6 +63,12 @@ private slots:
         addEngineRows();
     }
     void failedSaveSaysWhy();
+    void repeatedWriteTakesItsOwnValues_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void repeatedWriteTakesItsOwnValues();
     void insertReturnsTheNewKey_data()
     {
         addEngineColumn();
@@ -213,6 +219,43 @@ void TestDbLayer::failedSaveSaysWhy()
     QVERIFY(t.db().postRecord(QStringLiteral("UPDATE StoredWineMain SET SWM_GuestName = :g WHERE SWM_No = :no"),
                               {{"g", "张三"}, {"no", "0000001"}}));
     QVERIFY(!t.db().lastFailure().isFailure());
+}
+
+// A write run again is re-bound, not prepared again: each run must still
+// take only its own values, and a refusal or a closed connection must not
+// spoil the next run.
+void TestDbLayer::repeatedWriteTakesItsOwnValues()
+{
+    SW_ENGINE_DB(t);
+    const QString insert = QStringLiteral("INSERT INTO StoredWineMain (SWM_No,SWM_GuestName,SWM_StoreType) VALUES "
+                                          "(:no,:g,1)");
+    const QString rename = QStringLiteral("UPDATE StoredWineMain SET SWM_GuestName=:g WHERE SWM_No=:no");
+    auto guest = [&](const char *no) {
+        return t.db()
+            .scalar(QStringLiteral("SELECT SWM_GuestName FROM StoredWineMain WHERE SWM_No=:no"), {{"no", no}})
+            .toString();
+    };
+    QVERIFY(t.db().postRecord(insert, {{"no", "0000001"}, {"g", "张三"}}));
+    QVERIFY(t.db().postRecord(insert, {{"no", "0000002"}, {"g", "李四"}}));
+    QCOMPARE(guest("0000002"), QStringLiteral("李四"));
+    // The same key again: refused, and the statement still serves.
+    QVERIFY(!t.db().postRecord(insert, {{"no", "0000002"}, {"g", "王五"}}));
+    QVERIFY(t.db().postRecord(insert, {{"no", "0000003"}, {"g", "王五"}}));
+    QCOMPARE(t.db().execCount(rename, {{"g", "赵六"}, {"no", "0000001"}}), 1);
+    QCOMPARE(t.db().execCount(rename, {{"g", "钱七"}, {"no", "0009999"}}), 0);
+    QCOMPARE(guest("0000001"), QStringLiteral("赵六"));
+    // A value left out is NULL, as on a fresh statement, not the last one.
+    QCOMPARE(t.db().execCount(rename, {{"g", "孙八"}}), 0);
+    QCOMPARE(guest("0000001"), QStringLiteral("赵六"));
+    {
+        Db::Transaction tx(t.db());
+        QCOMPARE(t.db().execCount(rename, {{"g", "周九"}, {"no", "0000003"}}), 1);
+    }
+    QCOMPARE(guest("0000003"), QStringLiteral("王五"));
+    t.db().close();
+    QVERIFY(t.db().open());
+    QVERIFY(t.db().exec(rename, {{"g", "吴十"}, {"no", "0000003"}}));
+    QCOMPARE(guest("0000003"), QStringLiteral("吴十"));
 }
 
 void TestDbLayer::insertReturnsTheNewKey()
