@@ -298,6 +298,7 @@ int main(int argc, char *argv[])
         {"register_rss_growth", rssRegister - rssBefore},
         {"list_open", median(listOpen)},
         {"list_key", median(listKey)},
+        {"list_read_card", median(readCard)},
         {"detail_first", median(detailOpen)},
         {"detail_next", median(detailNext)},
         {"detail_short_fragment", median(shortFragment)},

@@ -125,15 +125,22 @@ QString VisibleCardList::cardByBarcode(const QString &barcode)
 
 QString VisibleCardList::cardBySerial(const QString &serial, const QString &barNo)
 {
+    // Found through the serial's index: where most cards carry no serial
+    // (a register venue turned visible-card), a planner may think the flags
+    // pick fewer rows and read every card that was ever open.
+    const Dialect &d = m_db.dialect();
+    const QString open = QStringLiteral("%1=0 And %2=0")
+                             .arg(d.unindexed(QStringLiteral("SWM.SWM_Resumed")),
+                                  d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")));
     return m_db
         .scalar(QStringLiteral("Select SWM.SWM_No From StoredWineMain SWM Inner Join StoredWine SW On "
                                "SWM.SWM_No=SW.SWM_No Inner Join Food FD On SW.FD_No=FD.FD_No Where "
-                               "SWM.SWM_StoreCardID=:s1 And SW_OpenedFlag=0 And SWM_Resumed=0 And SWM_IfWriteOff=0 "
+                               "SWM.SWM_StoreCardID=:s1 And SW_OpenedFlag=0 And %1 "
                                "And ((FD.FD_CanResumeDefferentPrintNo=0 And SW.SW_StorePrintSetNo=:b1) Or "
                                "FD.FD_CanResumeDefferentPrintNo=1) Union All Select SWM.SWM_No From StoredWineMain "
                                "SWM Inner Join StoredWine SW On SWM.SWM_No=SW.SWM_No Where SWM.SWM_StoreCardID=:s2 "
-                               "And SW_OpenedFlag=1 And SWM_Resumed=0 And SWM_IfWriteOff=0 And "
-                               "SW.SW_StorePrintSetNo=:b2"),
+                               "And SW_OpenedFlag=1 And %1 And SW.SW_StorePrintSetNo=:b2")
+                    .arg(open),
                 {{QStringLiteral("s1"), serial},
                  {QStringLiteral("s2"), serial},
                  {QStringLiteral("b1"), barNo},
