@@ -3,8 +3,6 @@
 #include "app/Sysset.h"
 #include "base/Prompter.h"
 #include "base/Pubs.h"
-#include "storedwine/CardFace.h"
-#include "storedwine/CardHandOut.h"
 #include "deposit/SmallStoreWineInfrm.h"
 #include "desk/CardRegister.h"
 #include "retrieval/ModifyStoreWineEndDatefrm.h"
@@ -13,6 +11,8 @@
 #include "retrieval/SmallStoreWineViewfrm.h"
 #include "session/MemberLookup.h"
 #include "session/SelectAuthorizeClerkfrm.h"
+#include "storedwine/CardFace.h"
+#include "storedwine/CardHandOut.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
 #include "ui/LineTones.h"
@@ -50,10 +50,10 @@ public:
     {
         if (role == Qt::BackgroundRole) {
             const int r = index.row();
-            return LineToneBrush(VisibleCardList::toneOf(m_lines->value(r, QStringLiteral("SW_CanceledFlag")).toInt() != 0,
-                                                         m_lines->value(r, QStringLiteral("SW_Resumed")).toInt() != 0,
-                                                         DateTextOf(m_lines->value(r, QStringLiteral("SW_EndDate"))),
-                                                         m_today));
+            return LineToneBrush(
+                VisibleCardList::toneOf(m_lines->value(r, QStringLiteral("SW_CanceledFlag")).toInt() != 0,
+                                        m_lines->value(r, QStringLiteral("SW_Resumed")).toInt() != 0,
+                                        DateTextOf(m_lines->value(r, QStringLiteral("SW_EndDate"))), m_today));
         }
         return QIdentityProxyModel::data(index, role);
     }
@@ -223,17 +223,24 @@ void TfrmSmallStoreWineList::reloadCards(const QString &moveTo)
     const bool all = cbIfShowAll->isChecked();
     const QString day = m_sys.GetSystemDate();
     bool read = m_service->loadCards(all, day, m_cards, m_search);
+    bool fromStart = true;
     // Beyond the first page: the database finds it, and the list starts there.
     if (read && !moveTo.isEmpty() && !moveToCard(moveTo)) {
         read = m_service->loadCards(all, day, m_cards, m_search, moveTo);
-        if (read && !moveToCard(moveTo)) // not in this list at all: its start, as before
+        fromStart = false;
+        if (read && !moveToCard(moveTo)) { // not in this list at all: its start, as before
             read = m_service->loadCards(all, day, m_cards, m_search);
+            fromStart = true;
+        }
     }
     if (!read)
         SayReadFailure(m_sys, QStringLiteral("存酒信息"));
     if (moveTo.isEmpty() || !moveToCard(moveTo))
         grddbvStoreWineMainList->setCurrentIndex(m_cards->index(0, 0));
-    const qint64 count = read ? m_service->countCards(all, day, m_search) : -1;
+    // A first page that ends the list is its own count.
+    const qint64 count = !read                  ? -1
+        : fromStart && !m_cards->canFetchMore() ? m_cards->rowCount()
+                                                : m_service->countCards(all, day, m_search);
     lblCardCount->setText(CardCountText(count, m_service->countCap()));
     cardChanged();
 }

@@ -3,10 +3,10 @@
 #include "app/Sysset.h"
 #include "base/Prompter.h"
 #include "base/Pubs.h"
-#include "desk/CardRegister.h"
 #include "deposit/LineHistoryfrm.h"
 #include "deposit/SaveStoreWinefrm.h"
 #include "deposit/StoreWineMainfrm.h"
+#include "desk/CardRegister.h"
 #include "reports/ReportPrinter.h"
 #include "retrieval/ModifyStoreWineEndDatefrm.h"
 #include "retrieval/ResumePassWordfrm.h"
@@ -67,10 +67,10 @@ public:
         if (role == Qt::DisplayRole && column == m_lines->columnOf(QStringLiteral("SW_Quantity")))
             return QString::number(m_lines->value(row, QStringLiteral("SW_Quantity")).toDouble(), 'f', 1);
         if (role == Qt::BackgroundRole)
-            return LineToneBrush(CardRegister::lineTone(
-                m_lines->value(row, QStringLiteral("SW_CanceledFlag")).toInt() != 0,
-                DateTextOf(m_lines->value(row, QStringLiteral("SW_EndDate"))), today,
-                m_lines->value(row, QStringLiteral("SW_Resumed")).toInt() != 0));
+            return LineToneBrush(
+                CardRegister::lineTone(m_lines->value(row, QStringLiteral("SW_CanceledFlag")).toInt() != 0,
+                                       DateTextOf(m_lines->value(row, QStringLiteral("SW_EndDate"))), today,
+                                       m_lines->value(row, QStringLiteral("SW_Resumed")).toInt() != 0));
         return QIdentityProxyModel::data(index, role);
     }
 
@@ -261,17 +261,22 @@ void TfrmStoreWineIn::loadCards(const QString &current)
         };
         bool read = m_register->loadCards(m_cards, filter);
         int row = rowOf(current);
+        bool fromStart = true;
         // Beyond the first page: the database finds it, and the list starts there.
         if (read && row < 0 && !current.isEmpty()) {
             read = m_register->loadCards(m_cards, filter, current);
             row = rowOf(current);
+            fromStart = false;
         }
         if (!read)
             SayReadFailure(m_sys, QStringLiteral("存酒登记卡列表"));
         if (row < 0 && m_cards->rowCount() > 0)
             row = 0;
         grdStoreWineMain->setCurrentQuietly(row >= 0 ? m_cards->index(row, 0) : QModelIndex());
-        const qint64 count = read ? m_register->countCards(filter) : -1;
+        // A first page that ends the list is its own count.
+        const qint64 count = !read                  ? -1
+            : fromStart && !m_cards->canFetchMore() ? m_cards->rowCount()
+                                                    : m_register->countCards(filter);
         lblCardCount->setText(CardCountText(count, m_register->countCap()));
     }
     loadLines();
