@@ -41,13 +41,14 @@ QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const 
     QString sql = QStringLiteral(" From StoredWineMain SWM Inner Join StoreWineType SWT On SWM.SWM_StoreType=SWT.SWT_ID "
                                  "Where 1=1");
     if (!all) {
-        // One probe of the card's lines through ix_StoredWine_SWM_No, not a
-        // count of the whole history.
-        // Read in the card number's order (or through a text index), never
-        // through the flags.
-        sql += QStringLiteral(" And %2=0 And SWM.SWM_Resumed=0 And Exists (Select 1 From StoredWine "
-                              "SW Where SW.SWM_No=SWM.SWM_No And SW_TurnedStore=0 And SW_Resumed=0 And SW_EndDate>=%1)")
-                   .arg(d.dateParam(QStringLiteral(":d2")), d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")));
+        // The cards come from the lines still held whose date has not passed
+        // (ix_StoredWine_Held_SW_EndDate): what the bar holds today, however
+        // many cards the years before closed. Read in the card number's order
+        // from those, never through the flags.
+        sql += QStringLiteral(" And %2=0 And %3=0 And SWM.SWM_No In (Select SW.SWM_No From StoredWine SW Where "
+                              "SW_TurnedStore=0 And SW_Resumed=0 And SW_EndDate>=%1)")
+                   .arg(d.dateParam(QStringLiteral(":d2")), d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")),
+                        d.unindexed(QStringLiteral("SWM.SWM_Resumed")));
         params->insert(QStringLiteral("d2"), businessDate);
     }
     // Found anywhere in the column, whatever the case.
