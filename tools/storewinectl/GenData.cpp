@@ -176,7 +176,9 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
         return false;
     qint64 lineNo = 0, cardNo = 0;
     while (lineNo < plan.lines) {
-        const QDate stored = plan.today.addDays(-pick(span));
+        // Cards are numbered as they are written, as the desk numbers them:
+        // the older the card, the lower its number.
+        const QDate stored = plan.today.addDays(-int(qint64(span) * (plan.lines - lineNo) / plan.lines));
         const QDateTime storedAt(stored, QTime(19 + pick(5), pick(60)));
         const QString card = number(base + ++cardNo);
         const QString clerk = QString::fromUtf8(kClerks[pick(5)]);
