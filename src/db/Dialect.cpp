@@ -142,6 +142,10 @@ public:
     }
     // ILIKE lowers both sides as LOWER() does, and the trigram indexes on
     // the plain columns serve it; LOWER(column) would pass them by.
+    QString keyAmong(const QString &keyExpr, const QString &select) const override
+    {
+        return QStringLiteral("%1 = Any(Array(%2))").arg(keyExpr, select);
+    }
     QString containsText(const QString &column, const QString &param, bool foldCase) const override
     {
         return foldCase ? QStringLiteral("%1 ILIKE %2 ESCAPE '!'").arg(column, param)

@@ -56,6 +56,14 @@ public:
     // index on a flag that nearly every row shares over the list's order or
     // a text index. The other engines weigh such a condition themselves.
     virtual QString unindexed(const QString &column) const { return column; }
+    // "key In (select)", for a key whose table is read in the key's order a
+    // page at a time. PostgreSQL reads the select's rows first and looks each
+    // key up: left to itself it walks the whole table in the key's order,
+    // hoping to meet them early, where the oldest keys never match.
+    virtual QString keyAmong(const QString &keyExpr, const QString &select) const
+    {
+        return QStringLiteral("%1 In (%2)").arg(keyExpr, select);
+    }
     virtual QString textIndexRows(const QString &keyExpr, const QString &indexTable, const QString &indexKey,
                                   const QString &param) const;
     // A fragment too short for trigrams, found in the column through an index

@@ -45,10 +45,12 @@ QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const 
         // (ix_StoredWine_Held_SW_EndDate): what the bar holds today, however
         // many cards the years before closed. Read in the card number's order
         // from those, never through the flags.
-        sql += QStringLiteral(" And %2=0 And %3=0 And SWM.SWM_No In (Select SW.SWM_No From StoredWine SW Where "
-                              "SW_TurnedStore=0 And SW_Resumed=0 And SW_EndDate>=%1)")
-                   .arg(d.dateParam(QStringLiteral(":d2")), d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")),
-                        d.unindexed(QStringLiteral("SWM.SWM_Resumed")));
+        sql += QStringLiteral(" And %1=0 And %2=0 And ")
+                   .arg(d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")), d.unindexed(QStringLiteral("SWM.SWM_Resumed")))
+            + d.keyAmong(QStringLiteral("SWM.SWM_No"),
+                         QStringLiteral("Select SW.SWM_No From StoredWine SW Where SW_TurnedStore=0 And SW_Resumed=0 "
+                                        "And SW_EndDate>=%1")
+                             .arg(d.dateParam(QStringLiteral(":d2"))));
         params->insert(QStringLiteral("d2"), businessDate);
     }
     // Found anywhere in the column, whatever the case.
