@@ -45,13 +45,20 @@ QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const 
         // (ix_StoredWine_Held_SW_EndDate): what the bar holds today, however
         // many cards the years before closed. Read in the card number's order
         // from those, never through the flags.
+        QString held = QStringLiteral("Select SW.SWM_No From StoredWine SW Where SW_TurnedStore=0 And SW_Resumed=0 And "
+                                      "SW_EndDate>=%1")
+                           .arg(d.dateParam(QStringLiteral(":d2")));
+        params->insert(QStringLiteral("d2"), businessDate);
+        // A typed card number picks among those lines already, from the
+        // index that holds them: only the cards that match are looked up.
+        const QString typedNo = s.no.trimmed();
+        if (!(s.byPhone && !s.phone.trimmed().isEmpty()) && s.oldNo.trimmed().isEmpty() && !typedNo.isEmpty()) {
+            held += QStringLiteral(" And ") + d.containsText(QStringLiteral("SW.SWM_No"), QStringLiteral(":held_no"), true);
+            params->insert(QStringLiteral("held_no"), Dialect::likeFragment(typedNo.toLower()));
+        }
         sql += QStringLiteral(" And %1=0 And %2=0 And ")
                    .arg(d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")), d.unindexed(QStringLiteral("SWM.SWM_Resumed")))
-            + d.keyAmong(QStringLiteral("SWM.SWM_No"),
-                         QStringLiteral("Select SW.SWM_No From StoredWine SW Where SW_TurnedStore=0 And SW_Resumed=0 "
-                                        "And SW_EndDate>=%1")
-                             .arg(d.dateParam(QStringLiteral(":d2"))));
-        params->insert(QStringLiteral("d2"), businessDate);
+            + d.keyAmong(QStringLiteral("SWM.SWM_No"), held);
     }
     // Found anywhere in the column, whatever the case.
     auto contains = [&](const QString &text, TextColumn column, const char *name) {

@@ -135,32 +135,37 @@ void TestVisibleList::cards()
 
 void TestVisibleList::search_data()
 {
+    addEngineColumn();
     QTest::addColumn<QString>("no");
     QTest::addColumn<QString>("oldNo");
     QTest::addColumn<QString>("guest");
     QTest::addColumn<QString>("phone");
     QTest::addColumn<bool>("byPhone");
     QTest::addColumn<QStringList>("cards");
-    QTest::newRow("number") << "0001"
-                            << ""
-                            << ""
-                            << "" << false << QStringList{"0000001"};
-    QTest::newRow("old number replaces it") << "0001"
-                                            << "0009"
-                                            << ""
-                                            << "" << false << QStringList{"0000003"};
-    QTest::newRow("number and guest") << "000"
-                                      << ""
-                                      << "女士"
-                                      << "" << false << QStringList{"0000002", "0000004"};
-    QTest::newRow("phone alone") << "0001"
-                                 << ""
-                                 << ""
-                                 << "00004" << true << QStringList{"0000004"};
-    QTest::newRow("nothing typed") << ""
-                                   << ""
-                                   << ""
-                                   << "" << false << QStringList{"0000001", "0000002", "0000003", "0000004", "0000005"};
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        QTest::addRow("%s number", n.constData()) << e << "0001"
+                                                  << ""
+                                                  << ""
+                                                  << "" << false << QStringList{"0000001"};
+        QTest::addRow("%s old number replaces it", n.constData()) << e << "0001"
+                                                                  << "0009"
+                                                                  << ""
+                                                                  << "" << false << QStringList{"0000003"};
+        QTest::addRow("%s number and guest", n.constData()) << e << "000"
+                                                            << ""
+                                                            << "女士"
+                                                            << "" << false << QStringList{"0000002", "0000004"};
+        QTest::addRow("%s phone alone", n.constData()) << e << "0001"
+                                                       << ""
+                                                       << ""
+                                                       << "00004" << true << QStringList{"0000004"};
+        QTest::addRow("%s nothing typed", n.constData())
+            << e << ""
+            << ""
+            << ""
+            << "" << false << QStringList{"0000001", "0000002", "0000003", "0000004", "0000005"};
+    }
 }
 
 // Typing an old number searches by it instead of the number.
@@ -172,19 +177,32 @@ void TestVisibleList::search()
     QFETCH(QString, phone);
     QFETCH(bool, byPhone);
     QFETCH(QStringList, cards);
-    TestDb db(Engine::Sqlite);
+    SW_ENGINE_DB(db);
     QVERIFY(venue(db));
     std::unique_ptr<RecordModel> m(VisibleCardList::newCardModel(nullptr));
     VisibleCardList list(db.db());
     list.setPageSize(2); // the search holds across pages
+    const QString day = QStringLiteral("2026-12-13");
+    auto found = [&](bool all, const VisibleCardSearch &search) {
+        QStringList kept;
+        if (!list.loadCards(all, day, m.get(), search))
+            return QStringList{QStringLiteral("(failed)")};
+        m->fetchAll();
+        for (int r = 0; r < m->rowCount(); ++r)
+            kept << m->text(r, QStringLiteral("SWM_No"));
+        return kept;
+    };
     const VisibleCardSearch s{no, oldNo, guest, QString(), phone, byPhone};
-    QVERIFY(list.loadCards(true, QStringLiteral("2026-12-13"), m.get(), s));
-    m->fetchAll();
-    QStringList kept;
-    for (int r = 0; r < m->rowCount(); ++r)
-        kept << m->text(r, QStringLiteral("SWM_No"));
-    QCOMPARE(kept, cards);
-    QCOMPARE(list.countCards(true, QStringLiteral("2026-12-13"), s), qint64(cards.size()));
+    QCOMPARE(found(true, s), cards);
+    QCOMPARE(list.countCards(true, day, s), qint64(cards.size()));
+    // The cards that hold wine: the same search among them.
+    const QStringList holding = found(false, {});
+    QStringList held;
+    for (const QString &card : cards)
+        if (holding.contains(card))
+            held << card;
+    QCOMPARE(found(false, s), held);
+    QCOMPARE(list.countCards(false, day, s), qint64(held.size()));
 }
 
 void TestVisibleList::barRules_data()
