@@ -140,12 +140,12 @@ public:
         return QStringLiteral("regexp_replace(%1, '(.)', '\\1\\1\\1', 'g') %2 %3 ESCAPE '!'")
             .arg(column, foldCase ? QStringLiteral("ILIKE") : QStringLiteral("LIKE"), param);
     }
-    // ILIKE lowers both sides as LOWER() does, and the trigram indexes on
-    // the plain columns serve it; LOWER(column) would pass them by.
     QString keyAmong(const QString &keyExpr, const QString &select) const override
     {
         return QStringLiteral("%1 = Any(Array(%2))").arg(keyExpr, select);
     }
+    // ILIKE lowers both sides as LOWER() does, and the trigram indexes on
+    // the plain columns serve it; LOWER(column) would pass them by.
     QString containsText(const QString &column, const QString &param, bool foldCase) const override
     {
         return foldCase ? QStringLiteral("%1 ILIKE %2 ESCAPE '!'").arg(column, param)
