@@ -90,6 +90,13 @@ QString CardCountText(qint64 count, int cap)
     return count > cap ? QStringLiteral("超过%1张").arg(cap) : QStringLiteral("共%1张").arg(count);
 }
 
+qint64 CardCount(bool read, bool fromStart, const RecordModel &page, const std::function<qint64()> &count)
+{
+    if (!read)
+        return -1;
+    return fromStart && !page.canFetchMore() ? page.rowCount() : count();
+}
+
 bool CardRegister::loadLines(const QString &cardNo, const LineFilter &filter, RecordModel *into)
 {
     QString sql = QStringLiteral(

@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 namespace sw {
 
 class Clock;
@@ -94,5 +96,9 @@ private:
 
 // The count under a card list: "共N张", or "超过cap张" past the cap.
 QString CardCountText(qint64 count, int cap);
+// How many cards a list holds once its first page is read: a page read from
+// the list's start that ends the list is its own count, otherwise the
+// database's (count); -1 when the page could not be read.
+qint64 CardCount(bool read, bool fromStart, const RecordModel &page, const std::function<qint64()> &count);
 
 } // namespace sw

@@ -237,10 +237,8 @@ void TfrmSmallStoreWineList::reloadCards(const QString &moveTo)
         SayReadFailure(m_sys, QStringLiteral("存酒信息"));
     if (moveTo.isEmpty() || !moveToCard(moveTo))
         grddbvStoreWineMainList->setCurrentIndex(m_cards->index(0, 0));
-    // A first page that ends the list is its own count.
-    const qint64 count = !read                  ? -1
-        : fromStart && !m_cards->canFetchMore() ? m_cards->rowCount()
-                                                : m_service->countCards(all, day, m_search);
+    const qint64 count
+        = CardCount(read, fromStart, *m_cards, [&] { return m_service->countCards(all, day, m_search); });
     lblCardCount->setText(CardCountText(count, m_service->countCap()));
     cardChanged();
 }

@@ -273,10 +273,7 @@ void TfrmStoreWineIn::loadCards(const QString &current)
         if (row < 0 && m_cards->rowCount() > 0)
             row = 0;
         grdStoreWineMain->setCurrentQuietly(row >= 0 ? m_cards->index(row, 0) : QModelIndex());
-        // A first page that ends the list is its own count.
-        const qint64 count = !read                  ? -1
-            : fromStart && !m_cards->canFetchMore() ? m_cards->rowCount()
-                                                    : m_register->countCards(filter);
+        const qint64 count = CardCount(read, fromStart, *m_cards, [&] { return m_register->countCards(filter); });
         lblCardCount->setText(CardCountText(count, m_register->countCap()));
     }
     loadLines();

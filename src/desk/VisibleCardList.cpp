@@ -38,8 +38,14 @@ QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const 
                                    QVariantMap *params) const
 {
     const Dialect &d = m_db.dialect();
-    QString sql = QStringLiteral(" From StoredWineMain SWM Inner Join StoreWineType SWT On SWM.SWM_StoreType=SWT.SWT_ID "
-                                 "Where 1=1");
+    QString sql
+        = QStringLiteral(" From StoredWineMain SWM Inner Join StoreWineType SWT On SWM.SWM_StoreType=SWT.SWT_ID "
+                         "Where 1=1");
+    // A phone number typed last is the whole search; an old number stands
+    // for the number.
+    const bool byPhone = s.byPhone && !s.phone.trimmed().isEmpty();
+    const bool byOldNo = !byPhone && !s.oldNo.trimmed().isEmpty();
+    const QString typedNo = byPhone || byOldNo ? QString() : s.no.trimmed();
     if (!all) {
         // The cards come from the lines still held whose date has not passed
         // (ix_StoredWine_Held_SW_EndDate): what the bar holds today, however
@@ -51,13 +57,14 @@ QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const 
         params->insert(QStringLiteral("d2"), businessDate);
         // A typed card number picks among those lines already, from the
         // index that holds them: only the cards that match are looked up.
-        const QString typedNo = s.no.trimmed();
-        if (!(s.byPhone && !s.phone.trimmed().isEmpty()) && s.oldNo.trimmed().isEmpty() && !typedNo.isEmpty()) {
-            held += QStringLiteral(" And ") + d.containsText(QStringLiteral("SW.SWM_No"), QStringLiteral(":held_no"), true);
+        if (!typedNo.isEmpty()) {
+            held += QStringLiteral(" And ")
+                + d.containsText(QStringLiteral("SW.SWM_No"), QStringLiteral(":held_no"), true);
             params->insert(QStringLiteral("held_no"), Dialect::likeFragment(typedNo.toLower()));
         }
         sql += QStringLiteral(" And %1=0 And %2=0 And ")
-                   .arg(d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")), d.unindexed(QStringLiteral("SWM.SWM_Resumed")))
+                   .arg(d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")),
+                        d.unindexed(QStringLiteral("SWM.SWM_Resumed")))
             + d.keyAmong(QStringLiteral("SWM.SWM_No"), held);
     }
     // Found anywhere in the column, whatever the case.
@@ -67,16 +74,14 @@ QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const 
             sql += QStringLiteral(" And ")
                 + textContains(m_db, column, QStringLiteral("SWM"), QLatin1String(name), t, true, params);
     };
-    // A phone number typed last is the whole search; an old number stands
-    // for the number.
-    if (s.byPhone && !s.phone.trimmed().isEmpty()) {
+    if (byPhone) {
         contains(s.phone, TextColumn::Phone, "phone");
         return sql;
     }
-    if (!s.oldNo.trimmed().isEmpty())
+    if (byOldNo)
         contains(s.oldNo, TextColumn::OldCardNo, "old");
     else
-        contains(s.no, TextColumn::CardNo, "no");
+        contains(typedNo, TextColumn::CardNo, "no");
     contains(s.guest, TextColumn::Guest, "guest");
     contains(s.vipCardNo, TextColumn::VipCardNo, "vip");
     return sql;
@@ -87,11 +92,12 @@ bool VisibleCardList::loadCards(bool all, const QString &businessDate, RecordMod
 {
     Params params{{QStringLiteral("d"), businessDate}};
     const QString sql
-        = QStringLiteral("Select SWM.SWM_No,SWM.SWM_GuestName,SWM.SWM_TelNo,SWM.SWM_VIPCardNo,SWM.SWM_OldNo,SWM.SWM_StoreRoomNo,"
-                         "SWM.SWM_StorePrintSetName,SWM.SWM_StoreWineDetails,SWM.SWM_IfWriteOff,SWM.SWM_Resumed,"
-                         "SWT.SWT_Name,Case When SWM_IfWriteOff=1 then '取消' else Case When SWM_Resumed=1 then '已取' "
-                         "else '未取' end end SWM_State,(Select Count(SW_No) From StoredWine SW Where "
-                         "SW.SWM_No=SWM.SWM_No And SW_TurnedStore=0 And SW_Resumed=0 And SW_EndDate>=%1) SW_Count")
+        = QStringLiteral(
+              "Select SWM.SWM_No,SWM.SWM_GuestName,SWM.SWM_TelNo,SWM.SWM_VIPCardNo,SWM.SWM_OldNo,SWM.SWM_StoreRoomNo,"
+              "SWM.SWM_StorePrintSetName,SWM.SWM_StoreWineDetails,SWM.SWM_IfWriteOff,SWM.SWM_Resumed,"
+              "SWT.SWT_Name,Case When SWM_IfWriteOff=1 then '取消' else Case When SWM_Resumed=1 then '已取' "
+              "else '未取' end end SWM_State,(Select Count(SW_No) From StoredWine SW Where "
+              "SW.SWM_No=SWM.SWM_No And SW_TurnedStore=0 And SW_Resumed=0 And SW_EndDate>=%1) SW_Count")
               .arg(m_db.dialect().dateParam(QStringLiteral(":d")))
         + cardsFrom(all, businessDate, search, &params);
     return m_db.loadPages(into, sql, params, QStringLiteral("SWM.SWM_No"), QStringLiteral("SWM_No"), m_pageSize,
@@ -139,9 +145,9 @@ QString VisibleCardList::cardBySerial(const QString &serial, const QString &barN
     // (a register venue turned visible-card), a planner may think the flags
     // pick fewer rows and read every card that was ever open.
     const Dialect &d = m_db.dialect();
-    const QString open = QStringLiteral("%1=0 And %2=0")
-                             .arg(d.unindexed(QStringLiteral("SWM.SWM_Resumed")),
-                                  d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")));
+    const QString open
+        = QStringLiteral("%1=0 And %2=0")
+              .arg(d.unindexed(QStringLiteral("SWM.SWM_Resumed")), d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")));
     return m_db
         .scalar(QStringLiteral("Select SWM.SWM_No From StoredWineMain SWM Inner Join StoredWine SW On "
                                "SWM.SWM_No=SW.SWM_No Inner Join Food FD On SW.FD_No=FD.FD_No Where "
