@@ -1867,8 +1867,11 @@ GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Stored_Stock' AND object_id = OBJECT_ID(N'StoredWine'))
 CREATE INDEX ix_StoredWine_Stored_Stock ON StoredWine (SW_StorePrintSetNo, FD_No, SW_OpenedFlag, SW_Quantity) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
 GO
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Held_SW_EndDate' AND object_id = OBJECT_ID(N'StoredWine'))
-CREATE INDEX ix_StoredWine_Held_SW_EndDate ON StoredWine (SW_EndDate, SWM_No) WHERE SW_Resumed = 0 AND SW_TurnedStore = 0;
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Held_SWM_No' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_Held_SWM_No ON StoredWine (SWM_No, SW_EndDate) WHERE SW_Resumed = 0 AND SW_TurnedStore = 0 AND SW_CanceledFlag = 0;
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_HeldCanceled_SW_EndDate' AND object_id = OBJECT_ID(N'StoredWine'))
+CREATE INDEX ix_StoredWine_HeldCanceled_SW_EndDate ON StoredWine (SW_EndDate, SWM_No) WHERE SW_Resumed = 0 AND SW_TurnedStore = 0 AND SW_CanceledFlag = 1;
 GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Tmp_SW_ConfirmFlag_SW_StoreDate' AND object_id = OBJECT_ID(N'StoredWine_Tmp'))
 CREATE INDEX ix_StoredWine_Tmp_SW_ConfirmFlag_SW_StoreDate ON StoredWine_Tmp (SW_ConfirmFlag, SW_StoreDate);

@@ -343,19 +343,28 @@ bool Db::load(RecordModel *into, const QString &sql, const Params &params)
 bool Db::loadPages(RecordModel *into, const QString &select, const Params &params, const QString &keyColumn,
                    const QString &keyField, int page, const QVariant &from)
 {
-    const QString order = QStringLiteral(" Order By ") + keyColumn;
+    return loadPages(
+        into,
+        [&](const QString &bound) {
+            return m_dialect->firstRows(select + (bound.isEmpty() ? QString() : QStringLiteral(" And ") + bound.arg(keyColumn))
+                                            + QStringLiteral(" Order By ") + keyColumn,
+                                        page);
+        },
+        params, keyField, page, from);
+}
+
+bool Db::loadPages(RecordModel *into, const PageStatement &pageOf, const Params &params, const QString &keyField,
+                   int page, const QVariant &from)
+{
     into->setMoreRows(nullptr);
     Params first = params;
-    QString start;
-    if (from.isValid()) {
-        start = QStringLiteral(" And %1>=:from").arg(keyColumn);
+    if (from.isValid())
         first.insert(QStringLiteral("from"), from);
-    }
-    if (!load(into, m_dialect->firstRows(select + start + order, page), first))
+    if (!load(into, pageOf(from.isValid() ? QStringLiteral("%1>=:from") : QString()), first))
         return false;
     if (into->rowCount() < page)
         return true;
-    const QString next = m_dialect->firstRows(select + QStringLiteral(" And %1>:after").arg(keyColumn) + order, page);
+    const QString next = pageOf(QStringLiteral("%1>:after"));
     into->setMoreRows([this, next, params, keyField, page](RecordModel &rows) {
         Params after = params;
         after.insert(QStringLiteral("after"), rows.value(rows.rowCount() - 1, keyField));

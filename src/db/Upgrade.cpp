@@ -17,7 +17,7 @@ namespace {
 // data of its own, so it goes.
 const char *const kRetiredIndexes[] = {"ix_StoredWine_Exchanged",        "ix_StoredWine_OtherBar",
                                         "ix_StoredWine_Stored_Totals",    "ix_StoredWine_Exchanged_Totals",
-                                        "ix_StoredWine_OtherBar_Totals"};
+                                        "ix_StoredWine_OtherBar_Totals",  "ix_StoredWine_Held_SW_EndDate"};
 
 // The engine's catalogue and its DDL are each engine's own: run beside Db's
 // statements, on its connection and in its transaction.

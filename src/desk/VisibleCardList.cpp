@@ -34,74 +34,109 @@ RecordModel *VisibleCardList::newLineModel(QObject *parent)
                            parent);
 }
 
-QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const VisibleCardSearch &s,
-                                   QVariantMap *params) const
+QString VisibleCardList::searchConditions(const VisibleCardSearch &s, const QString &alias, const QString &suffix,
+                                          QVariantMap *params) const
 {
-    const Dialect &d = m_db.dialect();
-    QString sql
-        = QStringLiteral(" From StoredWineMain SWM Inner Join StoreWineType SWT On SWM.SWM_StoreType=SWT.SWT_ID "
-                         "Where 1=1");
-    // A phone number typed last is the whole search; an old number stands
-    // for the number.
-    const bool byPhone = s.byPhone && !s.phone.trimmed().isEmpty();
-    const bool byOldNo = !byPhone && !s.oldNo.trimmed().isEmpty();
-    const QString typedNo = byPhone || byOldNo ? QString() : s.no.trimmed();
-    if (!all) {
-        // The cards come from the lines still held whose date has not passed
-        // (ix_StoredWine_Held_SW_EndDate): what the bar holds today, however
-        // many cards the years before closed. Read in the card number's order
-        // from those, never through the flags.
-        QString held = QStringLiteral("Select SW.SWM_No From StoredWine SW Where SW_TurnedStore=0 And SW_Resumed=0 And "
-                                      "SW_EndDate>=%1")
-                           .arg(d.dateParam(QStringLiteral(":d2")));
-        params->insert(QStringLiteral("d2"), businessDate);
-        // A typed card number picks among those lines already, from the
-        // index that holds them: only the cards that match are looked up.
-        if (!typedNo.isEmpty()) {
-            held += QStringLiteral(" And ")
-                + d.containsText(QStringLiteral("SW.SWM_No"), QStringLiteral(":held_no"), true);
-            params->insert(QStringLiteral("held_no"), Dialect::likeFragment(typedNo.toLower()));
-        }
-        sql += QStringLiteral(" And %1=0 And %2=0 And ")
-                   .arg(d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")),
-                        d.unindexed(QStringLiteral("SWM.SWM_Resumed")))
-            + d.keyAmong(QStringLiteral("SWM.SWM_No"), held);
-    }
+    QString sql;
     // Found anywhere in the column, whatever the case.
     auto contains = [&](const QString &text, TextColumn column, const char *name) {
         const QString t = text.trimmed();
         if (!t.isEmpty())
             sql += QStringLiteral(" And ")
-                + textContains(m_db, column, QStringLiteral("SWM"), QLatin1String(name), t, true, params);
+                + textContains(m_db, column, alias, QLatin1String(name) + suffix, t, true, params);
     };
-    if (byPhone) {
+    // A phone number typed last is the whole search; an old number stands
+    // for the number.
+    if (s.byPhone && !s.phone.trimmed().isEmpty()) {
         contains(s.phone, TextColumn::Phone, "phone");
         return sql;
     }
-    if (byOldNo)
+    if (!s.oldNo.trimmed().isEmpty())
         contains(s.oldNo, TextColumn::OldCardNo, "old");
     else
-        contains(typedNo, TextColumn::CardNo, "no");
+        contains(s.no, TextColumn::CardNo, "no");
     contains(s.guest, TextColumn::Guest, "guest");
     contains(s.vipCardNo, TextColumn::VipCardNo, "vip");
     return sql;
+}
+
+QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const VisibleCardSearch &s,
+                                   const QString &bound, int stopAfter, QVariantMap *params) const
+{
+    const Dialect &d = m_db.dialect();
+    QString sql
+        = QStringLiteral(" From StoredWineMain SWM Inner Join StoreWineType SWT On SWM.SWM_StoreType=SWT.SWT_ID "
+                         "Where 1=1");
+    if (!all) {
+        // The cards in number order from the lines still held and not
+        // cancelled (ix_StoredWine_Held_SWM_No), stopping after a page: what
+        // the page costs is the page, however many cards hold wine or held
+        // it over the years. The card's own conditions are asked on the way,
+        // or a search that finds few would stop short; asked of each line,
+        // as a join would let a planner walk the cards from the first ever.
+        QString walk = QStringLiteral("Select Distinct SW.SWM_No From StoredWine SW Where SW.SW_Resumed=0 And "
+                                      "SW.SW_TurnedStore=0 And SW.SW_CanceledFlag=0 And SW.SW_EndDate>=%1")
+                           .arg(d.dateParam(QStringLiteral(":d2")));
+        params->insert(QStringLiteral("d2"), businessDate);
+        if (!bound.isEmpty())
+            walk += QStringLiteral(" And ") + bound.arg(QStringLiteral("SW.SWM_No"));
+        // A typed card number picks among the held lines already, in the
+        // index that walks them.
+        const bool byPhone = s.byPhone && !s.phone.trimmed().isEmpty();
+        const QString typedNo = byPhone || !s.oldNo.trimmed().isEmpty() ? QString() : s.no.trimmed();
+        if (!typedNo.isEmpty()) {
+            walk += QStringLiteral(" And ")
+                + d.containsText(QStringLiteral("SW.SWM_No"), QStringLiteral(":held_no"), true);
+            params->insert(QStringLiteral("held_no"), Dialect::likeFragment(typedNo.toLower()));
+        }
+        walk += QStringLiteral(" And (Select Count(*) From StoredWineMain C Where C.SWM_No=SW.SWM_No And "
+                               "C.SWM_IfWriteOff=0 And C.SWM_Resumed=0")
+            + searchConditions(s, QStringLiteral("C"), QStringLiteral("_held"), params) + QStringLiteral(")>0");
+        // A cancelled line still counts until its date passes; the few that
+        // have not (ix_StoredWine_HeldCanceled_SW_EndDate) are all read, and
+        // the search below sorts them out with the rest.
+        QString cancelled = QStringLiteral("Select SW.SWM_No From StoredWine SW Where SW.SW_Resumed=0 And "
+                                           "SW.SW_TurnedStore=0 And SW.SW_CanceledFlag=1 And SW.SW_EndDate>=%1")
+                                .arg(d.dateParam(QStringLiteral(":d3")));
+        params->insert(QStringLiteral("d3"), businessDate);
+        if (!bound.isEmpty())
+            cancelled += QStringLiteral(" And ") + bound.arg(QStringLiteral("SW.SWM_No"));
+        sql += QStringLiteral(" And %1=0 And %2=0 And ")
+                   .arg(d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")),
+                        d.unindexed(QStringLiteral("SWM.SWM_Resumed")))
+            + d.keyAmong(QStringLiteral("SWM.SWM_No"),
+                         QStringLiteral("Select W.SWM_No From (%1) W Union All %2")
+                             .arg(d.firstRows(walk + QStringLiteral(" Order By SW.SWM_No"), stopAfter), cancelled));
+    }
+    if (!bound.isEmpty())
+        sql += QStringLiteral(" And ") + bound.arg(QStringLiteral("SWM.SWM_No"));
+    return sql + searchConditions(s, QStringLiteral("SWM"), QString(), params);
 }
 
 bool VisibleCardList::loadCards(bool all, const QString &businessDate, RecordModel *into,
                                 const VisibleCardSearch &search, const QString &from)
 {
     Params params{{QStringLiteral("d"), businessDate}};
-    const QString sql
+    const QString select
         = QStringLiteral(
               "Select SWM.SWM_No,SWM.SWM_GuestName,SWM.SWM_TelNo,SWM.SWM_VIPCardNo,SWM.SWM_OldNo,SWM.SWM_StoreRoomNo,"
               "SWM.SWM_StorePrintSetName,SWM.SWM_StoreWineDetails,SWM.SWM_IfWriteOff,SWM.SWM_Resumed,"
               "SWT.SWT_Name,Case When SWM_IfWriteOff=1 then '取消' else Case When SWM_Resumed=1 then '已取' "
               "else '未取' end end SWM_State,(Select Count(SW_No) From StoredWine SW Where "
               "SW.SWM_No=SWM.SWM_No And SW_TurnedStore=0 And SW_Resumed=0 And SW_EndDate>=%1) SW_Count")
-              .arg(m_db.dialect().dateParam(QStringLiteral(":d")))
-        + cardsFrom(all, businessDate, search, &params);
-    return m_db.loadPages(into, sql, params, QStringLiteral("SWM.SWM_No"), QStringLiteral("SWM_No"), m_pageSize,
-                          from.isEmpty() ? QVariant() : QVariant(from));
+              .arg(m_db.dialect().dateParam(QStringLiteral(":d")));
+    const int page = m_pageSize;
+    // The values are the same on every page; only the bound moves.
+    cardsFrom(all, businessDate, search, {}, page, &params);
+    return m_db.loadPages(
+        into,
+        [&](const QString &bound) {
+            QVariantMap same;
+            return m_db.dialect().firstRows(select + cardsFrom(all, businessDate, search, bound, page, &same)
+                                                + QStringLiteral(" Order By SWM.SWM_No"),
+                                            page);
+        },
+        params, QStringLiteral("SWM_No"), page, from.isEmpty() ? QVariant() : QVariant(from));
 }
 
 qint64 VisibleCardList::countCards(bool all, const QString &businessDate, const VisibleCardSearch &search)
@@ -110,7 +145,8 @@ qint64 VisibleCardList::countCards(bool all, const QString &businessDate, const 
     QSqlError e;
     const QVariant n = m_db.scalar(
         QStringLiteral("Select COUNT(*) From (%1) T")
-            .arg(m_db.dialect().firstRows(QStringLiteral("Select 1 x") + cardsFrom(all, businessDate, search, &params),
+            .arg(m_db.dialect().firstRows(QStringLiteral("Select 1 x")
+                                              + cardsFrom(all, businessDate, search, {}, m_countCap + 1, &params),
                                           m_countCap + 1)),
         params, &e);
     return n.isValid() ? n.toLongLong() : -1;

@@ -61,9 +61,14 @@ public:
     static Tone toneOf(bool cancelled, bool retrieved, const QString &endDate, const QString &today);
 
 private:
-    // The list's tables and conditions, from "From" on, and their values.
-    QString cardsFrom(bool all, const QString &businessDate, const VisibleCardSearch &search,
-                      QVariantMap *params) const;
+    // The list's tables and conditions, from "From" on, and their values:
+    // the cards within bound (a key condition with %1 for the card number,
+    // or empty), of which stopAfter in number order are wanted.
+    QString cardsFrom(bool all, const QString &businessDate, const VisibleCardSearch &search, const QString &bound,
+                      int stopAfter, QVariantMap *params) const;
+    // The search on the cards of alias, its values named with suffix.
+    QString searchConditions(const VisibleCardSearch &search, const QString &alias, const QString &suffix,
+                             QVariantMap *params) const;
 
     Db &m_db;
     int m_pageSize = 200;

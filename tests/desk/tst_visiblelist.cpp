@@ -110,6 +110,8 @@ private slots:
         addEngineRows();
     }
     void aCardBeyondTheFirstPage();
+    void heldCardsPageByPage_data();
+    void heldCardsPageByPage();
 };
 
 // A card whose only line expired yesterday shows only with "显示全部存酒",
@@ -310,6 +312,98 @@ void TestVisibleList::aCardBeyondTheFirstPage()
     screen.findChild<QLineEdit *>(QStringLiteral("edtTiaoXingMa"))->setText(QStringLiteral("26121250"));
     screen.barcodeEntered();
     QCOMPARE(screen.currentCard(), QStringLiteral("0001250"));
+}
+
+// The list is read a page at a time from the held lines: each card once,
+// whatever its lines, cancelled lines counted until their date passes, the
+// card's own state and the search asked before the page stops.
+void TestVisibleList::heldCardsPageByPage_data()
+{
+    addEngineColumn();
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("guest");
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<QStringList>("cards");
+    const QStringList all{"0000011", "0000012", "0000014", "0000019", "0000020"};
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        QTest::addRow("%s a card a page", n.constData()) << e << 1 << QString() << QString() << 1000 << all;
+        QTest::addRow("%s two a page", n.constData()) << e << 2 << QString() << QString() << 1000 << all;
+        QTest::addRow("%s all on one page", n.constData()) << e << 200 << QString() << QString() << 1000 << all;
+        QTest::addRow("%s from a card without wine", n.constData())
+            << e << 2 << QStringLiteral("0000013") << QString() << 1000 << all.mid(2);
+        QTest::addRow("%s a guest, cards between skipped", n.constData())
+            << e << 1 << QString() << QString::fromUtf8("王") << 1000 << QStringList{"0000014", "0000020"};
+        QTest::addRow("%s a guest on the last card only", n.constData())
+            << e << 1 << QString() << QString::fromUtf8("王先") << 1000 << QStringList{"0000020"};
+        QTest::addRow("%s counted past the cap", n.constData()) << e << 2 << QString() << QString() << 2 << all;
+    }
+}
+
+void TestVisibleList::heldCardsPageByPage()
+{
+    QFETCH(int, page);
+    QFETCH(QString, from);
+    QFETCH(QString, guest);
+    QFETCH(int, cap);
+    QFETCH(QStringList, cards);
+    SW_ENGINE_DB(db);
+    // 11 one line; 12 three lines; 13 expired; 14 only a cancelled line
+    // still in date; 15 a cancelled line past its date; 16 written off; 17
+    // given back as a card; 18 lines taken and confiscated; 19 an expired
+    // line and a cancelled one in date; 20 one line.
+    struct Line
+    {
+        const char *card;
+        const char *end;
+        int cancelled = 0, resumed = 0, turned = 0;
+    };
+    const QList<Line> held{{"0000011", "2027-01-01"},
+                           {"0000012", "2027-01-01"},
+                           {"0000012", "2027-02-01"},
+                           {"0000012", "2026-12-13"},
+                           {"0000013", "2026-12-12"},
+                           {"0000014", "2027-01-01", 1},
+                           {"0000015", "2026-12-12", 1},
+                           {"0000016", "2027-01-01"},
+                           {"0000017", "2027-01-01"},
+                           {"0000018", "2027-01-01", 0, 1},
+                           {"0000018", "2027-01-01", 0, 0, 1},
+                           {"0000019", "2026-12-01"},
+                           {"0000019", "2027-01-01", 1},
+                           {"0000020", "2027-01-01"}};
+    QList<Params> cardRows, lineRows;
+    for (int i = 11; i <= 20; ++i)
+        cardRows << Params{{"SWM_No", QStringLiteral("00000%1").arg(i)},
+                           {"SWM_GuestName", QString::fromUtf8(i == 14 ? "王女士" : i == 16 || i == 20 ? "王先生" : "李女士")},
+                           {"SWM_StoreType", 1},
+                           {"SWM_IfWriteOff", i == 16 ? 1 : 0},
+                           {"SWM_Resumed", i == 17 ? 1 : 0}};
+    int wine = 0;
+    for (const Line &l : held)
+        lineRows << Params{{"SW_No", QStringLiteral("W%1").arg(++wine)},
+                           {"SWM_No", l.card},
+                           {"FD_No", "10001"},
+                           {"SW_StorePrintSetNo", "01"},
+                           {"SW_Quantity", 1},
+                           {"SW_StoreDate", "2026-11-01"},
+                           {"SW_EndDate", l.end},
+                           {"SW_CanceledFlag", l.cancelled},
+                           {"SW_Resumed", l.resumed},
+                           {"SW_TurnedStore", l.turned}};
+    QVERIFY(db.insert(QStringLiteral("StoreWineType"), {{{"SWT_Name", "普通存酒"}}})
+            && db.insert(QStringLiteral("StoredWineMain"), cardRows) && db.insert(QStringLiteral("StoredWine"), lineRows));
+    VisibleCardList list(db.db());
+    list.setPageSize(page);
+    list.setCountCap(cap);
+    const VisibleCardSearch search{QString(), QString(), guest, QString(), QString(), false};
+    std::unique_ptr<RecordModel> m(VisibleCardList::newCardModel(nullptr));
+    QVERIFY(list.loadCards(false, QStringLiteral("2026-12-13"), m.get(), search, from));
+    m->fetchAll();
+    QCOMPARE(cardsOf(*m), cards);
+    if (from.isEmpty())
+        QCOMPARE(list.countCards(false, QStringLiteral("2026-12-13"), search), qint64(qMin(cards.size(), cap + 1)));
 }
 
 void TestVisibleList::screen()

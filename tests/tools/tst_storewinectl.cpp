@@ -230,6 +230,9 @@ void TestStorewinectl::initDbCreatesADemoVenue()
         QVERIFY(q.exec(QStringLiteral("DROP TABLE StoredWineReminder")));
         QVERIFY(q.exec(QStringLiteral("DROP INDEX ix_StoredWine_Stored_SW_EndDate")));
         QVERIFY(q.exec(QStringLiteral("DROP TABLE StoredWineStockMonths")));
+        // An index that version had and this one replaced goes.
+        QVERIFY(q.exec(QStringLiteral("CREATE INDEX ix_StoredWine_Held_SW_EndDate ON StoredWine (SW_EndDate, SWM_No) "
+                                      "WHERE SW_Resumed=0 AND SW_TurnedStore=0")));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("older"));
     const Run refused = ctl({QStringLiteral("check")});
@@ -239,7 +242,7 @@ void TestStorewinectl::initDbCreatesADemoVenue()
     QVERIFY2(upgrade.code == 0, qPrintable(upgrade.err));
     QVERIFY2(upgrade.out.contains(QStringLiteral("从版本0升级到版本")), qPrintable(upgrade.out));
     for (const char *added : {"表 StoredWineReminder", "索引 ix_StoredWine_Stored_SW_EndDate", "表 StoredWineStockMonths",
-                              "表 StoreWineSchemaVersion"})
+                              "表 StoreWineSchemaVersion", "去掉已被取代的索引 ix_StoredWine_Held_SW_EndDate"})
         QVERIFY2(upgrade.out.contains(QString::fromUtf8(added)), qPrintable(upgrade.out));
     const Run checked = ctl({QStringLiteral("check")});
     QVERIFY2(checked.code == 0, qPrintable(checked.err));

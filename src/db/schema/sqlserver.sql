@@ -433,10 +433,13 @@ CREATE INDEX ix_StoredWine_SW_Resumed_SW_CanceledFlag_SW_TurnedStore ON StoredWi
 -- and bottles per bar and drink straight from the index.
 CREATE INDEX ix_StoredWine_Stored_SW_EndDate ON StoredWine (SW_EndDate) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
 CREATE INDEX ix_StoredWine_Stored_Stock ON StoredWine (SW_StorePrintSetNo, FD_No, SW_OpenedFlag, SW_Quantity) WHERE SW_Resumed = 0 AND SW_CanceledFlag = 0 AND SW_TurnedStore = 0;
--- The cards that still hold wine, from their lines neither given back nor
--- confiscated whose date has not passed: what is in stock, not every card
--- the venue ever opened.
-CREATE INDEX ix_StoredWine_Held_SW_EndDate ON StoredWine (SW_EndDate, SWM_No) WHERE SW_Resumed = 0 AND SW_TurnedStore = 0;
+-- The cards that still hold wine, walked in number order from their lines
+-- neither given back, confiscated nor cancelled: a page of them costs a
+-- page, not every card the venue ever opened.
+CREATE INDEX ix_StoredWine_Held_SWM_No ON StoredWine (SWM_No, SW_EndDate) WHERE SW_Resumed = 0 AND SW_TurnedStore = 0 AND SW_CanceledFlag = 0;
+-- A cancelled line left in place still counts until its date passes: the
+-- few whose date has not passed, by date.
+CREATE INDEX ix_StoredWine_HeldCanceled_SW_EndDate ON StoredWine (SW_EndDate, SWM_No) WHERE SW_Resumed = 0 AND SW_TurnedStore = 0 AND SW_CanceledFlag = 1;
 CREATE TABLE StoredWine_Tmp (
     SW_ID INT IDENTITY(1,1) PRIMARY KEY,
     SW_No NVARCHAR(12),
