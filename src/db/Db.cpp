@@ -346,9 +346,8 @@ bool Db::loadPages(RecordModel *into, const QString &select, const Params &param
     return loadPages(
         into,
         [&](const QString &bound) {
-            return m_dialect->firstRows(select + (bound.isEmpty() ? QString() : QStringLiteral(" And ") + bound.arg(keyColumn))
-                                            + QStringLiteral(" Order By ") + keyColumn,
-                                        page);
+            const QString start = bound.isEmpty() ? QString() : QStringLiteral(" And ") + bound.arg(keyColumn);
+            return m_dialect->firstRows(select + start + QStringLiteral(" Order By ") + keyColumn, page);
         },
         params, keyField, page, from);
 }
