@@ -112,6 +112,11 @@ public:
     QString noLock() const override { return {}; }
     QString rowLock() const override { return {}; }
     QString lockSuffix() const override { return QStringLiteral(" FOR UPDATE"); }
+    // The desk's reads stop after a page, which a planner's cost does not
+    // see: compiling one ahead (half a second at a few million lines) would
+    // cost more than reading it. A server without JIT refuses the setting,
+    // harmlessly.
+    QString sessionSetup() const override { return QStringLiteral("SET jit = off"); }
     QString firstRows(const QString &select, int n) const override
     {
         return select + QStringLiteral(" LIMIT %1").arg(n);

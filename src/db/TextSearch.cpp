@@ -39,8 +39,6 @@ Indexed indexed(TextColumn column)
 
 const char *const kCardColumns = "SWM_No,SWM_GuestName,SWM_TelNo,SWM_VIPCardNo,SWM_OldNo";
 
-// A trigram index finds nothing for fewer than three characters.
-constexpr int kShortestIndexed = 3;
 // A fragment found in more rows than this is found sooner by reading the
 // list in its own order until a page is full; the index is worth it for the
 // rarer ones, whose rows it hands over whole.
@@ -171,6 +169,11 @@ QStringList postgresStatements(const QString &trgmSchema)
         out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_%2_Trgm ON %1 USING gin (%2 %3)")
                    .arg(QLatin1String(i.table), QLatin1String(i.column), opclass);
     }
+    // A card number typed into the visible-card list is looked for among
+    // the lines still held: a rare one is found without walking them all.
+    out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_StoredWine_Held_SWM_No_Trgm ON StoredWine USING gin (SWM_No %1) "
+                          "WHERE SW_Resumed=0 AND SW_TurnedStore=0 AND SW_CanceledFlag=0")
+               .arg(opclass);
     // A guest's name is searched by one or two characters ("王", "先生"),
     // which make no trigram: the name with each character written three
     // times makes one of every character.

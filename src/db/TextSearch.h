@@ -9,6 +9,9 @@ namespace sw {
 
 class Db;
 
+// A trigram index finds nothing for fewer than three characters.
+inline constexpr int kShortestIndexed = 3;
+
 // The columns a search box looks for a typed fragment in.
 enum class TextColumn { CardNo, Guest, Phone, VipCardNo, OldCardNo, WineNo };
 

@@ -80,18 +80,28 @@ QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const 
         params->insert(QStringLiteral("d2"), businessDate);
         if (!bound.isEmpty())
             walk += QStringLiteral(" And ") + bound.arg(QStringLiteral("SW.SWM_No"));
-        // A typed card number picks among the held lines already, in the
-        // index that walks them.
+        // A typed card number picks among the held lines already: from the
+        // text index when it is long enough to be rare there, otherwise in
+        // the index that walks them, where it is met soon (a CASE, so that a
+        // planner does not read a trigram index that has nothing to give).
         const bool byPhone = s.byPhone && !s.phone.trimmed().isEmpty();
         const QString typedNo = byPhone || !s.oldNo.trimmed().isEmpty() ? QString() : s.no.trimmed();
-        if (!typedNo.isEmpty()) {
+        if (typedNo.toUcs4().size() >= kShortestIndexed) {
             walk += QStringLiteral(" And ")
-                + d.containsText(QStringLiteral("SW.SWM_No"), QStringLiteral(":held_no"), true);
+                + textContains(m_db, TextColumn::CardNo, QStringLiteral("SW"), QStringLiteral("held_no"), typedNo, true,
+                               params);
+        } else if (!typedNo.isEmpty()) {
+            walk += QStringLiteral(" And Case When %1 Then 1 Else 0 End=1")
+                        .arg(d.containsText(QStringLiteral("SW.SWM_No"), QStringLiteral(":held_no"), true));
             params->insert(QStringLiteral("held_no"), Dialect::likeFragment(typedNo.toLower()));
         }
+        // The search is asked of the card the line names, never used to
+        // find cards: a planner would look each line's card up again in a
+        // text index.
         walk += QStringLiteral(" And (Select Count(*) From StoredWineMain C Where C.SWM_No=SW.SWM_No And "
-                               "C.SWM_IfWriteOff=0 And C.SWM_Resumed=0")
-            + searchConditions(s, QStringLiteral("C"), QStringLiteral("_held"), params) + QStringLiteral(")>0");
+                               "C.SWM_IfWriteOff=0 And C.SWM_Resumed=0 And Case When 1=1")
+            + searchConditions(s, QStringLiteral("C"), QStringLiteral("_held"), params)
+            + QStringLiteral(" Then 1 Else 0 End=1)>0");
         // A cancelled line still counts until its date passes; the few that
         // have not (ix_StoredWine_HeldCanceled_SW_EndDate) are all read, and
         // the search below sorts them out with the rest.
