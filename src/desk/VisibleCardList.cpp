@@ -74,12 +74,17 @@ QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const 
         // it over the years. The card's own conditions are asked on the way,
         // or a search that finds few would stop short; asked of each line,
         // as a join would let a planner walk the cards from the first ever.
-        QString walk = QStringLiteral("Select Distinct SW.SWM_No From StoredWine SW Where SW.SW_Resumed=0 And "
-                                      "SW.SW_TurnedStore=0 And SW.SW_CanceledFlag=0 And SW.SW_EndDate>=%1")
-                           .arg(d.dateParam(QStringLiteral(":d2")));
-        params->insert(QStringLiteral("d2"), businessDate);
-        if (!bound.isEmpty())
-            walk += QStringLiteral(" And ") + bound.arg(QStringLiteral("SW.SWM_No"));
+        // The held lines, cancelled or not, whose date has not passed, within
+        // the bound; date: the name the business date is bound under.
+        auto heldLines = [&](int cancelled, const QString &date) {
+            params->insert(date, businessDate);
+            return QStringLiteral("SW.SWM_No From StoredWine SW Where SW.SW_Resumed=0 And SW.SW_TurnedStore=0 And "
+                                  "SW.SW_CanceledFlag=%1 And SW.SW_EndDate>=%2")
+                       .arg(cancelled)
+                       .arg(d.dateParam(QLatin1Char(':') + date))
+                + (bound.isEmpty() ? QString() : QStringLiteral(" And ") + bound.arg(QStringLiteral("SW.SWM_No")));
+        };
+        QString walk = QStringLiteral("Select Distinct ") + heldLines(0, QStringLiteral("d2"));
         // A typed card number picks among the held lines already: from the
         // text index when it is long enough to be rare there, otherwise in
         // the index that walks them, where it is met soon (a CASE, so that a
@@ -105,12 +110,7 @@ QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const 
         // A cancelled line still counts until its date passes; the few that
         // have not (ix_StoredWine_HeldCanceled_SW_EndDate) are all read, and
         // the search below sorts them out with the rest.
-        QString cancelled = QStringLiteral("Select SW.SWM_No From StoredWine SW Where SW.SW_Resumed=0 And "
-                                           "SW.SW_TurnedStore=0 And SW.SW_CanceledFlag=1 And SW.SW_EndDate>=%1")
-                                .arg(d.dateParam(QStringLiteral(":d3")));
-        params->insert(QStringLiteral("d3"), businessDate);
-        if (!bound.isEmpty())
-            cancelled += QStringLiteral(" And ") + bound.arg(QStringLiteral("SW.SWM_No"));
+        const QString cancelled = QStringLiteral("Select ") + heldLines(1, QStringLiteral("d3"));
         sql += QStringLiteral(" And %1=0 And %2=0 And ")
                    .arg(d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")),
                         d.unindexed(QStringLiteral("SWM.SWM_Resumed")))
