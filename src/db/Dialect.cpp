@@ -25,9 +25,9 @@ public:
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
     // A venue's file runs to gigabytes, and SQLite's own 2 MB of pages made
     // a page of the visible-card list read its pages from the system again
-    // each time (three times the work at 3M lines). 16 MB holds the lists
+    // each time (three times the work at 3M lines). 8 MB holds the lists
     // the bar reads, and fills only as they are read.
-    QString sessionSetup() const override { return QStringLiteral("PRAGMA cache_size=-16384"); }
+    QString sessionSetup() const override { return QStringLiteral("PRAGMA cache_size=-8192"); }
     QString serverNowQuery() const override
     {
         return QStringLiteral("SELECT strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime') AS DataServerDate");
