@@ -68,12 +68,6 @@ QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const 
         = QStringLiteral(" From StoredWineMain SWM Inner Join StoreWineType SWT On SWM.SWM_StoreType=SWT.SWT_ID "
                          "Where 1=1");
     if (!all) {
-        // The cards in number order from the lines still held and not
-        // cancelled (ix_StoredWine_Held_SWM_No), stopping after a page: what
-        // the page costs is the page, however many cards hold wine or held
-        // it over the years. The card's own conditions are asked on the way,
-        // or a search that finds few would stop short; asked of each line,
-        // as a join would let a planner walk the cards from the first ever.
         // The held lines, cancelled or not, whose date has not passed, within
         // the bound; date: the name the business date is bound under.
         auto heldLines = [&](int cancelled, const QString &date) {
@@ -84,6 +78,12 @@ QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const 
                        .arg(d.dateParam(QLatin1Char(':') + date))
                 + (bound.isEmpty() ? QString() : QStringLiteral(" And ") + bound.arg(QStringLiteral("SW.SWM_No")));
         };
+        // The cards in number order from the lines still held and not
+        // cancelled (ix_StoredWine_Held_SWM_No), stopping after a page: what
+        // the page costs is the page, however many cards hold wine or held
+        // it over the years. The card's own conditions are asked on the way,
+        // or a search that finds few would stop short; asked of each line,
+        // as a join would let a planner walk the cards from the first ever.
         QString walk = QStringLiteral("Select Distinct ") + heldLines(0, QStringLiteral("d2"));
         // A typed card number picks among the held lines already: from the
         // text index when it is long enough to be rare there, otherwise in
