@@ -345,27 +345,30 @@ bool Db::loadPages(RecordModel *into, const QString &select, const Params &param
 {
     return loadPages(
         into,
-        [&](const QString &bound) {
+        [&](const QString &bound, Params *values) {
+            *values = params;
             const QString start = bound.isEmpty() ? QString() : QStringLiteral(" And ") + bound.arg(keyColumn);
             return m_dialect->firstRows(select + start + QStringLiteral(" Order By ") + keyColumn, page);
         },
-        params, keyField, page, from);
+        keyField, page, from);
 }
 
-bool Db::loadPages(RecordModel *into, const PageStatement &pageOf, const Params &params, const QString &keyField,
-                   int page, const QVariant &from)
+bool Db::loadPages(RecordModel *into, const PageStatement &pageOf, const QString &keyField, int page,
+                   const QVariant &from)
 {
     into->setMoreRows(nullptr);
-    Params first = params;
+    Params first;
+    const QString sql = pageOf(from.isValid() ? QStringLiteral("%1>=:from") : QString(), &first);
     if (from.isValid())
         first.insert(QStringLiteral("from"), from);
-    if (!load(into, pageOf(from.isValid() ? QStringLiteral("%1>=:from") : QString()), first))
+    if (!load(into, sql, first))
         return false;
     if (into->rowCount() < page)
         return true;
-    const QString next = pageOf(QStringLiteral("%1>:after"));
-    into->setMoreRows([this, next, params, keyField, page](RecordModel &rows) {
-        Params after = params;
+    Params values;
+    const QString next = pageOf(QStringLiteral("%1>:after"), &values);
+    into->setMoreRows([this, next, values, keyField, page](RecordModel &rows) {
+        Params after = values;
         after.insert(QStringLiteral("after"), rows.value(rows.rowCount() - 1, keyField));
         QSqlQuery q;
         return openQuery(q, next, after) && rows.append(q) == page;

@@ -106,11 +106,12 @@ public:
     // The same where the key's bound must stand inside the statement (a
     // subquery that stops after a page): pageOf gets the bound with %1 for
     // the key, empty for a list from its start, and gives the whole
-    // statement in the key's order, a page long. The bound's value is bound
-    // once by name, wherever the statement places it.
-    using PageStatement = std::function<QString(const QString &bound)>;
-    bool loadPages(RecordModel *into, const PageStatement &pageOf, const Params &params, const QString &keyField,
-                   int page, const QVariant &from = {});
+    // statement in the key's order, a page long, its values added to values.
+    // The bound's value is bound once by name, wherever the statement
+    // places it.
+    using PageStatement = std::function<QString(const QString &bound, Params *values)>;
+    bool loadPages(RecordModel *into, const PageStatement &pageOf, const QString &keyField, int page,
+                   const QVariant &from = {});
 
     // The same for a statement run again and again (a queue polled every
     // tick): prepared once per connection and only re-bound afterwards. The

@@ -126,7 +126,6 @@ QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const 
 bool VisibleCardList::loadCards(bool all, const QString &businessDate, RecordModel *into,
                                 const VisibleCardSearch &search, const QString &from)
 {
-    Params params{{QStringLiteral("d"), businessDate}};
     const QString select
         = QStringLiteral(
               "Select SWM.SWM_No,SWM.SWM_GuestName,SWM.SWM_TelNo,SWM.SWM_VIPCardNo,SWM.SWM_OldNo,SWM.SWM_StoreRoomNo,"
@@ -136,17 +135,15 @@ bool VisibleCardList::loadCards(bool all, const QString &businessDate, RecordMod
               "SW.SWM_No=SWM.SWM_No And SW_TurnedStore=0 And SW_Resumed=0 And SW_EndDate>=%1) SW_Count")
               .arg(m_db.dialect().dateParam(QStringLiteral(":d")));
     const int page = m_pageSize;
-    // The values are the same on every page; only the bound moves.
-    cardsFrom(all, businessDate, search, {}, page, &params);
     return m_db.loadPages(
         into,
-        [&](const QString &bound) {
-            QVariantMap same;
-            return m_db.dialect().firstRows(select + cardsFrom(all, businessDate, search, bound, page, &same)
+        [&](const QString &bound, Params *values) {
+            values->insert(QStringLiteral("d"), businessDate);
+            return m_db.dialect().firstRows(select + cardsFrom(all, businessDate, search, bound, page, values)
                                                 + QStringLiteral(" Order By SWM.SWM_No"),
                                             page);
         },
-        params, QStringLiteral("SWM_No"), page, from.isEmpty() ? QVariant() : QVariant(from));
+        QStringLiteral("SWM_No"), page, from.isEmpty() ? QVariant() : QVariant(from));
 }
 
 qint64 VisibleCardList::countCards(bool all, const QString &businessDate, const VisibleCardSearch &search)
