@@ -225,7 +225,7 @@ bool Db::run(QSqlQuery &query, const QString &sql, const Params &params)
         ok = query.exec(text);
     } else if (query.prepare(text)) {
         for (auto it = params.cbegin(); it != params.cend(); ++it)
-            query.bindValue(QLatin1Char(':') + it.key(), it.value());
+            query.bindValue(QLatin1Char(':') + it.key(), m_dialect->boundValue(it.value()));
         ok = query.exec();
     }
     if (!ok)
@@ -396,7 +396,7 @@ QSqlQuery *Db::openPrepared(const QString &sql, const Params &params)
     }
     QSqlQuery &q = *it;
     for (auto p = params.cbegin(); p != params.cend(); ++p)
-        q.bindValue(QLatin1Char(':') + p.key(), p.value());
+        q.bindValue(QLatin1Char(':') + p.key(), m_dialect->boundValue(p.value()));
     if (q.exec())
         return &q;
     QSqlQuery broken = q;
@@ -457,7 +457,7 @@ bool Db::runWrite(QSqlQuery &query, const QString &sql, const Params &params)
     }
     query = it->query;
     for (auto p = params.cbegin(); p != params.cend(); ++p)
-        query.bindValue(QLatin1Char(':') + p.key(), p.value());
+        query.bindValue(QLatin1Char(':') + p.key(), m_dialect->boundValue(p.value()));
     if (query.exec())
         return true;
     m_writes.erase(it);

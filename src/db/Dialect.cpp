@@ -2,6 +2,7 @@
 
 #include "db/SqlServerUpgrade.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -30,8 +31,9 @@ public:
     QString sessionSetup() const override { return QStringLiteral("PRAGMA cache_size=-8192"); }
     QString serverNowQuery() const override
     {
-        return QStringLiteral("SELECT strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime') AS DataServerDate");
+        return QStringLiteral("SELECT %1 AS DataServerDate").arg(serverNow());
     }
+    QString serverNow() const override { return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')"); }
     QString nextSerialQuery() const override
     {
         return QStringLiteral("INSERT INTO AutoSerialNo (ASN_TYPE, ASN_NO) VALUES (:type, 1) "
@@ -98,6 +100,23 @@ public:
     Engine engine() const override { return Engine::Postgres; }
     QString driverName() const override { return QStringLiteral("QPSQL"); }
     QString serverNowQuery() const override { return QStringLiteral("SELECT LOCALTIMESTAMP AS DataServerDate"); }
+    QString serverNow() const override { return QStringLiteral("LOCALTIMESTAMP"); }
+    // The driver sends a date-time as the same instant in UTC with a zone,
+    // which the server turns into its own zone's wall clock: a stamp read
+    // from the server in Shanghai would come back 8 h early from a PC in
+    // Shanghai against a server in UTC. The columns hold wall-clock time,
+    // so the time goes as the text it reads, which no zone touches.
+    QVariant boundValue(const QVariant &value) const override
+    {
+        if (value.metaType().id() != QMetaType::QDateTime || value.isNull())
+            return value;
+        QDateTime t = value.toDateTime();
+        if (!t.isValid())
+            return value;
+        if (t.timeSpec() != Qt::LocalTime)
+            t = t.toLocalTime();
+        return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    }
     QString nextSerialQuery() const override
     {
         return QStringLiteral("INSERT INTO AutoSerialNo (ASN_TYPE, ASN_NO) VALUES (:type, 1) "
@@ -173,6 +192,7 @@ public:
     Engine engine() const override { return Engine::SqlServer; }
     QString driverName() const override { return QStringLiteral("QODBC"); }
     QString serverNowQuery() const override { return QStringLiteral("SELECT GETDATE() AS DataServerDate"); }
+    QString serverNow() const override { return QStringLiteral("GETDATE()"); }
     QString nextSerialQuery() const override
     {
         // The serializable update keeps two PCs from drawing the same number,

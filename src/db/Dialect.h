@@ -20,6 +20,12 @@ public:
 
     // A complete statement returning the server's local time as DataServerDate.
     virtual QString serverNowQuery() const = 0;
+    // The same time as an expression inside a statement, for a row that
+    // takes the server's time as it is written.
+    virtual QString serverNow() const = 0;
+    // A value as the engine's driver must be handed it. Stamps are the
+    // server's wall-clock time, and some drivers shift them by the PC's zone.
+    virtual QVariant boundValue(const QVariant &value) const { return value; }
     // A complete statement that adds one to the AutoSerialNo row named :type
     // (creating it with 1) and returns the new ASN_NO, atomically across PCs.
     virtual QString nextSerialQuery() const = 0;

@@ -37,6 +37,11 @@ public:
     {
         return mark(QStringLiteral("serverNowQuery"), m_engine->serverNowQuery(), m_server->serverNowQuery());
     }
+    QString serverNow() const override
+    {
+        return mark(QStringLiteral("serverNow"), m_engine->serverNow(), m_server->serverNow());
+    }
+    QVariant boundValue(const QVariant &value) const override { return m_engine->boundValue(value); }
     QString nextSerialQuery() const override
     {
         return mark(QStringLiteral("nextSerialQuery"), m_engine->nextSerialQuery(), m_server->nextSerialQuery());

@@ -102,17 +102,23 @@ WeChatNotices::Outcome WeChatNotices::send(const QString &kind, const Line &line
     if (!m_db.openQuery(q, QStringLiteral("Select SI_CS_ID,SI_CS_Name from Sys_SysInfo")) || !q.next())
         return Outcome::Skipped;
     const QVariant site = q.value(0);
-    const QDateTime now = m_db.serverNow();
-    m.remark = q.value(1).toString() + QStringLiteral(":感谢您的使用。时间:")
-        + (now.isValid() ? now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString());
     QSqlError e;
-    if (!m_db.insertRow(QStringLiteral("WX_Msg"),
-                        {{QStringLiteral("CS_ID"), site},
-                         {QStringLiteral("WM_WXUserID"), m.toUser},
-                         {QStringLiteral("WMT_ID"), templateRow},
-                         {QStringLiteral("WM_Msg"), QString::fromUtf8(WeChatMessageJson(m))},
-                         {QStringLiteral("WM_DateTime"), now.isValid() ? now : QDateTime::currentDateTime()}},
-                        &e)) {
+    const QDateTime now = m_db.serverNow(&e);
+    if (!now.isValid()) {
+        if (error)
+            *error = e.text();
+        return Outcome::Failed;
+    }
+    m.remark = q.value(1).toString() + QStringLiteral(":感谢您的使用。时间:") + now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // The row's time is the server's own, taken as it is written.
+    if (!m_db.exec(QStringLiteral("INSERT INTO WX_Msg (CS_ID,WM_WXUserID,WMT_ID,WM_Msg,WM_DateTime) "
+                                  "VALUES (:site,:user,:template,:msg,%1)")
+                       .arg(m_db.dialect().serverNow()),
+                   {{QStringLiteral("site"), site},
+                    {QStringLiteral("user"), m.toUser},
+                    {QStringLiteral("template"), templateRow},
+                    {QStringLiteral("msg"), QString::fromUtf8(WeChatMessageJson(m))}},
+                   &e)) {
         if (error)
             *error = e.text();
         return Outcome::Failed;

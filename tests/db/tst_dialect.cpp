@@ -166,7 +166,16 @@ void TestDialect::serverNow()
     SW_ENGINE_DB(t);
     const QDateTime now = t.db().serverNow();
     QVERIFY(now.isValid());
-    QVERIFY(qAbs(now.secsTo(QDateTime::currentDateTime())) < 300);
+    // The server's wall clock in its own zone, which need not be the PC's.
+    int offset = QDateTime::currentDateTime().offsetFromUtc();
+    if (engine == Engine::Postgres) {
+        QSqlQuery q(t.db().handle());
+        QVERIFY(q.exec(QStringLiteral("SELECT CAST(EXTRACT(TIMEZONE FROM now()) AS INTEGER)")) && q.next());
+        offset = q.value(0).toInt();
+    }
+    const QDateTime wall(now.date(), now.time(), Qt::UTC);
+    QVERIFY2(qAbs(wall.secsTo(QDateTime::currentDateTimeUtc().addSecs(offset))) < 300,
+             qPrintable(now.toString(Qt::ISODate)));
 }
 
 QTEST_GUILESS_MAIN(TestDialect)

@@ -1,4 +1,6 @@
+#include "deposit/DepositService.h"
 #include "desk/CardRegister.h"
+#include "retrieval/RetrievalPassword.h"
 #include "retrieval/CardViews.h"
 #include "retrieval/RetrievalService.h"
 #include "queries/StoredWineTotals.h"
@@ -8,6 +10,8 @@
 #include "support/TestSysset.h"
 
 #include <QTest>
+
+#include <ctime>
 
 using namespace sw;
 using namespace sw::test;
@@ -73,6 +77,31 @@ RetrievalService::Request request(TestSysset &t, const QList<RetrievalLine> &lin
     return r;
 }
 
+// The PC's zone for one test row, put back afterwards.
+class PcZone
+{
+public:
+    explicit PcZone(const QByteArray &zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~PcZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
 QVariant one(TestSysset &t, const QString &sql)
 {
     return t.db.db().scalar(sql);
@@ -111,6 +140,8 @@ private slots:
         addEngineRows();
     }
     void openTotals();
+    void stampsAreTheServersWallClock_data();
+    void stampsAreTheServersWallClock();
 };
 
 void TestRetrieval::outputGroup_data()
@@ -394,6 +425,83 @@ void TestRetrieval::openTotals()
     QVERIFY(views.loadTotals(QStringLiteral("0000001"), CardViews::Due::All, QStringLiteral("2026-12-13"), m.get()));
     QCOMPARE(rows().size(), 4);
     QVERIFY(rows().contains(QStringLiteral("拉菲传奇 整瓶 6")));
+}
+
+void TestRetrieval::stampsAreTheServersWallClock_data()
+{
+    QTest::addColumn<QString>("serverZone");
+    QTest::addColumn<QByteArray>("pcZone");
+    QTest::newRow("server UTC, PC Shanghai") << QStringLiteral("UTC") << QByteArray("Asia/Shanghai");
+    QTest::newRow("both Shanghai") << QStringLiteral("Asia/Shanghai") << QByteArray("Asia/Shanghai");
+    QTest::newRow("server UTC, PC New York") << QStringLiteral("UTC") << QByteArray("America/New_York");
+    QTest::newRow("server Shanghai, PC UTC") << QStringLiteral("Asia/Shanghai") << QByteArray("UTC");
+}
+
+// A deposit, a retrieval with its WeChat notice and an authorization, each
+// stamped with the time the server's own clock shows in its zone, whatever
+// the PC's zone.
+void TestRetrieval::stampsAreTheServersWallClock()
+{
+    QFETCH(QString, serverZone);
+    QFETCH(QByteArray, pcZone);
+    if (!testEngines().contains(Engine::Postgres))
+        QSKIP("no PostgreSQL server named");
+    PcZone zone(pcZone);
+    TestSysset t(Engine::Postgres);
+    QVERIFY2(t.isValid(), qPrintable(t.db.error()));
+    Db &db = t.sys.acZuVor();
+    // The server's zone is its sessions' default; this session is given it.
+    QVERIFY(execOwn(db, QStringLiteral("SET TIME ZONE '%1'").arg(serverZone)));
+    QVERIFY(venue(t));
+    QVERIFY(t.db.insert(QStringLiteral("Clerk"),
+                        {{{"C_No", "1001"}, {"C_Name", "王建国"}, {"C_CardNo", "0003101001"},
+                          {"C_HasRights_ResumeWineNoPass", 1}}}));
+
+    DepositService deposits(db, t.sys.clock());
+    const StorableDrink chivas{QStringLiteral("10001"), QStringLiteral("芝华士12年"), {}, 90, 7};
+    qint64 first = 0;
+    QString error;
+    QVERIFY2(deposits.saveNew(t.sys.session(), QStringLiteral("0000001"),
+                              {DepositService::makeLine(QStringLiteral("0000101"), chivas, false, 2, 0, {},
+                                                        QDate(2026, 12, 13), {}, QStringLiteral("0.50"))},
+                              {}, {}, QStringLiteral("CM"), &first, &error),
+             qPrintable(error));
+    RetrievalService service(db, t.sys.clock());
+    QList<RetrievalLine> lines;
+    QVERIFY(service.loadLines(QStringLiteral("0000001"), {2}, &lines));
+    const auto out = service.retrieve(request(t, lines));
+    QVERIFY2(out.ok, qPrintable(out.error));
+    RetrievalPassword password(db, t.sys.clock(), t.sys.conf().keys);
+    QCOMPARE(password.waive(t.sys.session(), QStringLiteral("0000001"), QStringLiteral("0003101001"),
+                            QStringLiteral("BAR-PC1"), &error),
+             RetrievalPassword::Waiver::Waived);
+
+    const QList<QPair<QString, QString>> stamps = {
+        {QStringLiteral("SW_StoreTime"), QStringLiteral("StoredWine Where SW_ID=%1").arg(first)},
+        {QStringLiteral("SW_ResumeTime"), QStringLiteral("StoredWine Where SW_ID=2")},
+        {QStringLiteral("WM_DateTime"), QStringLiteral("WX_Msg")},
+        {QStringLiteral("AL_DateTime"), QStringLiteral("AuthorizeLog")},
+    };
+    for (const auto &[column, rows] : stamps) {
+        QSqlQuery q(db.handle());
+        QVERIFY(q.exec(QStringLiteral("Select Min(Extract(Epoch From (now() At Time Zone '%1') - %2)), "
+                                      "Max(Extract(Epoch From (now() At Time Zone '%1') - %2)), Count(%2) From %3")
+                           .arg(serverZone, column, rows)));
+        QVERIFY(q.next());
+        QVERIFY2(q.value(2).toInt() > 0, qPrintable(column));
+        // Seconds from the stamp to the server's now: this test's own run.
+        QVERIFY2(q.value(0).toDouble() >= 0 && q.value(1).toDouble() < 120,
+                 qPrintable(QStringLiteral("%1 is %2 s behind the server's time")
+                                .arg(column, q.value(q.value(0).toDouble() < 0 ? 0 : 1).toString())));
+    }
+    // What the desk reads back is the same wall-clock time.
+    QSqlQuery q(db.handle());
+    QVERIFY(q.exec(QStringLiteral("Select SW_StoreTime, now() At Time Zone '%1' From StoredWine Where SW_ID=%2")
+                       .arg(serverZone)
+                       .arg(first)));
+    QVERIFY(q.next());
+    QVERIFY(qAbs(q.value(0).toDateTime().secsTo(q.value(1).toDateTime())) < 120);
+    QVERIFY(qAbs(db.serverNow().secsTo(q.value(1).toDateTime())) < 120);
 }
 
 QTEST_MAIN(TestRetrieval)
