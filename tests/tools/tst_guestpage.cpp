@@ -77,6 +77,19 @@ QByteArray exchange(quint16 port, const QByteArray &request, bool *closed = null
     return answer;
 }
 
+// A connection from one address of the loopback range: 127.0.0.2 is another
+// client to the server than 127.0.0.1.
+std::unique_ptr<QTcpSocket> connectFrom(const QString &from, quint16 port)
+{
+    auto s = std::make_unique<QTcpSocket>();
+    if (!s->bind(QHostAddress(from), 0))
+        return nullptr;
+    s->connectToHost(QHostAddress::LocalHost, port);
+    if (!s->waitForConnected(5000))
+        return nullptr;
+    return s;
+}
+
 // Resident memory of a process, in KiB.
 qint64 residentKb(qint64 pid)
 {
@@ -113,6 +126,9 @@ private slots:
     void headAnswersHeadersOnly();
     void slowClientsAreClosed();
     void floodStaysBounded();
+    void pipelinedWithoutReading();
+    void oneAddressTakesItsShare();
+    void connectionEndsAfterItsRequests();
     void healthReloadAndStop();
 
 private:
@@ -304,6 +320,27 @@ void TestGuestPage::httpRules_data()
         << QByteArray("GET /GetWine.aspx HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n")
         << QByteArray("413");
     QTest::newRow("not HTTP") << QByteArray("HELLO\r\n\r\n") << QByteArray("400");
+    // A request hidden in a body, for whatever reads the lengths otherwise.
+    const QByteArray hidden = "GET /health HTTP/1.1\r\nHost: a\r\n\r\n";
+    QTest::newRow("two lengths") << "POST /GetWine.aspx HTTP/1.1\r\n" + form + "Content-Length: 8\r\nContent-Length: "
+            + QByteArray::number(8 + hidden.size()) + "\r\n\r\nroom=A01" + hidden
+                                 << QByteArray("400");
+    QTest::newRow("the same length twice")
+        << "POST /GetWine.aspx HTTP/1.1\r\n" + form + "Content-Length: 8\r\nContent-Length: 8\r\n\r\nroom=A01"
+        << QByteArray("400");
+    QTest::newRow("a coding beside a length") << "POST /GetWine.aspx HTTP/1.1\r\n" + form
+            + "Transfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n0\r\n\r\n" + hidden
+                                              << QByteArray("400");
+    QTest::newRow("a chunked form") << "POST /GetWine.aspx HTTP/1.1\r\n" + form
+            + "Transfer-Encoding: chunked\r\n\r\n8\r\nroom=A01\r\n0\r\n\r\n"
+                                    << QByteArray("400");
+    QTest::newRow("a GET with a coding and a length")
+        << "GET /GetWine.aspx HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 0\r\n\r\n" + hidden
+        << QByteArray("400");
+    QTest::newRow("a space before the colon")
+        << "POST /GetWine.aspx HTTP/1.1\r\n" + form + "Content-Length : 8\r\n\r\nroom=A01" << QByteArray("400");
+    QTest::newRow("a folded header") << "POST /GetWine.aspx HTTP/1.1\r\n" + form + "X-A: 1\r\n Content-Length: 8\r\n\r\nroom=A01"
+                                     << QByteArray("400");
     QTest::newRow("GET, closed") << QByteArray("GET /GetWine.aspx HTTP/1.1\r\nConnection: close\r\n\r\n")
                                  << QByteArray("404");
 }
@@ -316,6 +353,8 @@ void TestGuestPage::httpRules()
     const QByteArray answer = exchange(m_server.httpPort(), request, &closed);
     QVERIFY2(answer.startsWith("HTTP/1.1 " + status + ' '), answer.left(200).constData());
     QVERIFY(closed);
+    // One answer: nothing sent after the refused head is taken as a request.
+    QVERIFY2(answer.indexOf("HTTP/1.", 1) < 0, answer.constData());
     if (status == "405")
         QVERIFY(answer.contains("Allow: GET, HEAD"));
     QVERIFY(!answer.contains("孙先生"));
@@ -405,6 +444,104 @@ void TestGuestPage::floodStaysBounded()
     clients.clear();
     // Serving again as soon as it has seen the flood go.
     QTRY_COMPARE_WITH_TIMEOUT(get(pageOf(GuestToken(QStringLiteral("0000001"), kSecret))).status, 200, 10000);
+}
+
+// A client that pipelines pages and reads none of them for five seconds:
+// the server takes no more of its requests than it can answer into the
+// socket, does not grow, and gives the connection back after its requests
+// or its deadline, whichever comes first.
+void TestGuestPage::pipelinedWithoutReading()
+{
+    const QByteArray target = pageOf(GuestToken(QStringLiteral("0000001"), kSecret))
+                                  .toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    const QByteArray burst = ("GET " + target + " HTTP/1.1\r\nHost: a\r\n\r\n").repeated(200);
+    const qint64 before = residentKb(m_server.pid());
+    auto s = connectFrom(QStringLiteral("127.0.0.4"), m_server.httpPort());
+    QVERIFY(s);
+    s->setReadBufferSize(1); // the client's own side stops taking answers too
+    qint64 offered = 0;
+    QElapsedTimer timer;
+    timer.start();
+    qint64 grown = 0;
+    while (timer.elapsed() < 5000 && s->state() == QAbstractSocket::ConnectedState) {
+        if (s->bytesToWrite() < 1024 * 1024) {
+            s->write(burst);
+            offered += burst.size();
+        }
+        s->waitForBytesWritten(50);
+        grown = qMax(grown, residentKb(m_server.pid()) - before);
+    }
+    QVERIFY2(offered > 1024 * 1024, qPrintable(QString::number(offered)));
+#ifndef STOREWINE_SANITIZED
+    QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
+#endif
+    // The answers it would not take do not keep it.
+    QElapsedTimer closing;
+    closing.start();
+    while (s->state() == QAbstractSocket::ConnectedState && closing.elapsed() < 15000)
+        s->waitForDisconnected(200);
+    QCOMPARE(s->state(), QAbstractSocket::UnconnectedState);
+    qInfo("offered %lld bytes of requests in %lld ms; the server grew by at most %lld KiB; closed after %lld ms more: %s",
+          offered, timer.elapsed(), grown, closing.elapsed(), qPrintable(s->errorString()));
+}
+
+// One address holding every connection it may: it gets 16, the rest are
+// told the server is busy, and a guest at another address is served.
+void TestGuestPage::oneAddressTakesItsShare()
+{
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 40; ++i) {
+        auto s = connectFrom(QStringLiteral("127.0.0.2"), m_server.httpPort());
+        QVERIFY(s);
+        held.push_back(std::move(s));
+    }
+    int busy = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000 && busy < 24) {
+        QTest::qWait(100);
+        busy = 0;
+        for (auto &s : held)
+            if (s->state() != QAbstractSocket::ConnectedState || s->bytesAvailable() > 0)
+                ++busy;
+    }
+    QCOMPARE(busy, 24);
+    // Those held ask now and then, as a siege would; another guest is served
+    // every time.
+    const QByteArray page = pageOf(GuestToken(QStringLiteral("0000001"), kSecret))
+                                .toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    int served = 0;
+    for (int i = 0; i < 40; ++i) {
+        for (auto &s : held)
+            if (s->state() == QAbstractSocket::ConnectedState && s->bytesAvailable() == 0)
+                s->write("GET /health HTTP/1.1\r\nHost: a\r\n\r\n");
+        auto guest = connectFrom(QStringLiteral("127.0.0.3"), m_server.httpPort());
+        QVERIFY(guest);
+        guest->write("GET " + page + " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+        QByteArray answer;
+        while (guest->state() == QAbstractSocket::ConnectedState && guest->waitForReadyRead(5000))
+            answer += guest->readAll();
+        if ((answer + guest->readAll()).startsWith("HTTP/1.1 200 "))
+            ++served;
+        for (auto &s : held)
+            s->readAll();
+    }
+    QCOMPARE(served, 40);
+}
+
+// A kept-alive connection is given back after its hundredth request.
+void TestGuestPage::connectionEndsAfterItsRequests()
+{
+    auto s = connectFrom(QStringLiteral("127.0.0.5"), m_server.httpPort());
+    QVERIFY(s);
+    s->write(QByteArray("GET /health HTTP/1.1\r\nHost: a\r\n\r\n").repeated(120));
+    QByteArray answers;
+    while (s->state() == QAbstractSocket::ConnectedState && s->waitForReadyRead(5000))
+        answers += s->readAll();
+    answers += s->readAll();
+    QCOMPARE(answers.count("HTTP/1.1 200 "), 100);
+    QCOMPARE(answers.count("Connection: close"), 1);
+    QVERIFY(answers.endsWith("ok\n"));
 }
 
 // What the service manager relies on: /health answers while the database

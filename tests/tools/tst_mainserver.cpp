@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -34,6 +35,8 @@ private slots:
     void clientThatNeverReads();
     void onlyAnEmptyLineAcknowledges();
     void idleConnectionIsClosed();
+    void siteFileIsChecked_data();
+    void siteFileIsChecked();
 
 private:
     bool connectTo(QTcpSocket &socket);
@@ -118,6 +121,59 @@ void TestMainServer::idleConnectionIsClosed()
     s.connectToHost(QStringLiteral("127.0.0.1"), server.tcpPort());
     QVERIFY(s.waitForConnected(5000));
     QVERIFY(s.waitForDisconnected(10000));
+}
+
+void TestMainServer::siteFileIsChecked_data()
+{
+    QTest::addColumn<QByteArray>("site");
+    QTest::addColumn<QString>("said"); // empty: the server starts
+    QTest::newRow("a cipher") << QByteArray("DbPasswordCipher=0A1b2C3d\n") << QString();
+    QTest::newRow("a cipher that is not hex")
+        << QByteArray("DbPasswordCipher=secret\n") << QStringLiteral("[Site] DbPasswordCipher is not a cipher");
+    QTest::newRow("half a byte of cipher")
+        << QByteArray("DbPasswordCipher=0A1\n") << QStringLiteral("[Site] DbPasswordCipher is not a cipher");
+    QTest::newRow("a logo that is a device")
+        << QByteArray("BigLogo=/dev/zero\n") << QStringLiteral("[Site] BigLogo=/dev/zero: not a regular file");
+    QTest::newRow("a logo that is a folder")
+        << QByteArray("SmallLogo=/tmp\n") << QStringLiteral("[Site] SmallLogo=/tmp: not a regular file");
+    QTest::newRow("a logo of 5 MiB") << QByteArray("LoginImage=huge.bmp\n")
+                                      << QStringLiteral("huge.bmp: 5242880 bytes, more than the 4194304");
+    QTest::newRow("a logo that is not there")
+        << QByteArray("UserLogo=gone.bmp\n") << QStringLiteral("gone.bmp: no such file");
+}
+
+// A bad site file is said with the file, the key and why, and the server
+// does not start; before, a cipher that was none went to every desk and a
+// device was read without end.
+void TestMainServer::siteFileIsChecked()
+{
+    QFETCH(QByteArray, site);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    QFile huge(dir.filePath(QStringLiteral("huge.bmp")));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(5 * 1024 * 1024));
+    huge.close();
+    QFile file(dir.filePath(QStringLiteral("site.ini")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Site]\nTitle=T\n" + site);
+    file.close();
+    QProcess server;
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(MainServerProcess::program(),
+                 {QStringLiteral("--site"), file.fileName(), QStringLiteral("--udp-port"), QStringLiteral("0"),
+                  QStringLiteral("--tcp-port"), QStringLiteral("0")});
+    QVERIFY(server.waitForStarted(5000));
+    if (said.isEmpty()) {
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += server.readAll()).contains("listening on"), 10000);
+        server.kill();
+        server.waitForFinished(5000);
+        return;
+    }
+    QVERIFY2(server.waitForFinished(10000), "the server did not stop on a bad site file");
+    QCOMPARE(server.exitCode(), 1);
+    const QString out = QString::fromUtf8(server.readAll());
+    QVERIFY2(out.contains(file.fileName()) && out.contains(said), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TestMainServer)

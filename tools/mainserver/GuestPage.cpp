@@ -79,14 +79,13 @@ QString GuestPage::formValue(const QString &card)
     return issued + u'.' + nonce + u'.' + QString::fromLatin1(mac.toHex());
 }
 
-bool GuestPage::formValueGood(const QString &card, const QString &value)
+bool GuestPage::formValueGood(const QString &card, const QString &value, qint64 now) const
 {
     const QStringList parts = value.split(u'.');
     if (parts.size() != 3)
         return false;
     bool ok = false;
     const qint64 issued = parts[0].toLongLong(&ok);
-    const qint64 now = m_clock.now().toSecsSinceEpoch();
     if (!ok || issued > now + 60 || now - issued > kFormMinutes * 60)
         return false;
     const QByteArray expected = QMessageAuthenticationCode::hash(
@@ -95,11 +94,21 @@ bool GuestPage::formValueGood(const QString &card, const QString &value)
     if (!SameSecret(expected, parts[2].toLatin1()))
         return false;
     // One request per page: a value sent again (a reload, a copy) is refused.
-    m_usedForms.removeIf([&](auto it) { return it.value().secsTo(m_clock.now()) > kFormMinutes * 60 + 60; });
-    if (m_usedForms.contains(value))
-        return false;
-    m_usedForms.insert(value, m_clock.now());
-    return true;
+    return !m_usedForms.contains(value);
+}
+
+void GuestPage::useFormValue(const QString &value, qint64 now)
+{
+    while (!m_usedOrder.empty() && m_usedOrder.front().first < now) {
+        m_usedForms.remove(m_usedOrder.front().second);
+        m_usedOrder.pop_front();
+    }
+    // Past its 30 minutes (and the minute of clock skew allowed) a value is
+    // refused by its time alone.
+    if (!m_usedForms.contains(value)) {
+        m_usedForms.insert(value);
+        m_usedOrder.emplace_back(now + kFormMinutes * 60 + 60, value);
+    }
 }
 
 QByteArray GuestPage::page(const QString &token)
@@ -120,12 +129,15 @@ GuestPage::Answer GuestPage::post(const QString &token, const QByteArray &form, 
     const QUrlQuery fields(QString::fromUtf8(QByteArray(form).replace('+', ' ')));
     auto field = [&](const QString &name) { return fields.queryItemValue(name, QUrl::FullyDecoded); };
     const QString room = field(QStringLiteral("room")).trimmed().left(20);
-    auto log = [&](const QString &what) {
+    auto log = [&](const QString &what, bool kept) {
         if (m_log)
-            m_log(QStringLiteral("guest request card %1 room \"%2\" from %3: %4").arg(card, room, address, what));
+            m_log(QStringLiteral("guest request card %1 room \"%2\" from %3: %4").arg(card, room, address, what),
+                  address, kept);
     };
-    if (!formValueGood(card, field(QStringLiteral("f")))) {
-        log(QStringLiteral("refused, the form's value is not good"));
+    const qint64 now = m_clock.now().toSecsSinceEpoch();
+    const QString value = field(QStringLiteral("f"));
+    if (!formValueGood(card, value, now)) {
+        log(QStringLiteral("refused, the form's value is not good"), false);
         return {403, render(card, token, QStringLiteral("页面已过期,请重新打开后再填写。"), true)};
     }
     GuestRequests::Outcome outcome;
@@ -146,6 +158,8 @@ GuestPage::Answer GuestPage::post(const QString &token, const QByteArray &form, 
         }
         outcome = m_requests->submit(card, room, asked, field(QStringLiteral("code")), address);
     }
+    if (outcome.refusal != GuestRequests::Refusal::TooMany)
+        useFormValue(value, now);
     static const QHash<GuestRequests::Refusal, QString> names{
         {GuestRequests::Refusal::None, QStringLiteral("accepted")},
         {GuestRequests::Refusal::Off, QStringLiteral("refused, self-service is off")},
@@ -158,8 +172,12 @@ GuestPage::Answer GuestPage::post(const QString &token, const QByteArray &form, 
         {GuestRequests::Refusal::TooMany, QStringLiteral("refused, too many requests")},
         {GuestRequests::Refusal::Failed, QStringLiteral("failed, the database did not answer")}};
     const bool password = field(QStringLiteral("action")) == QLatin1String("password");
+    using R = GuestRequests::Refusal;
+    const bool kept = outcome.refusal == R::None || outcome.refusal == R::Locked || outcome.refusal == R::Factor
+        || outcome.refusal == R::Failed;
     log((password ? QStringLiteral("password ") : QString()) + names.value(outcome.refusal)
-        + (outcome.rows > 0 ? QStringLiteral(", %1 rows").arg(outcome.rows) : QString()));
+            + (outcome.rows > 0 ? QStringLiteral(", %1 rows").arg(outcome.rows) : QString()),
+        kept);
     int status = 200;
     switch (outcome.refusal) {
     case GuestRequests::Refusal::None:

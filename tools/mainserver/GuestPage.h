@@ -4,9 +4,10 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QHash>
+#include <QSet>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -36,8 +37,12 @@ public:
     // The form sent from the page (application/x-www-form-urlencoded): a
     // request for bottles or for the day's retrieval password.
     Answer post(const QString &token, const QByteArray &form, const QString &address);
-    // Where each request and refusal is told (the server's log).
-    void setLog(std::function<void(const QString &)> log) { m_log = std::move(log); }
+    // Where each request and refusal is told (the server's log), with the
+    // address it came from and whether the line must be kept whatever the
+    // log's limits: what was accepted, a lock, a wrong second factor and a
+    // failure of the database.
+    using Log = std::function<void(const QString &line, const QString &address, bool kept)>;
+    void setLog(Log log) { m_log = std::move(log); }
     // The venue's database answers (the server's health check).
     bool healthy(QString *why);
 
@@ -46,15 +51,19 @@ private:
     // The form's anti-forgery value: signed with the card and the time it
     // was given, good for 30 minutes and for one request.
     QString formValue(const QString &card);
-    bool formValueGood(const QString &card, const QString &value);
+    bool formValueGood(const QString &card, const QString &value, qint64 now) const;
+    // A value is used once the request it carried was let through the
+    // per-address limit; kept until it could no longer be good.
+    void useFormValue(const QString &value, qint64 now);
 
     std::unique_ptr<Db> m_db;
     QByteArray m_secret;
     CodecKeys m_keys;
     Clock m_clock;
     std::unique_ptr<GuestRequests> m_requests;
-    QHash<QString, QDateTime> m_usedForms; // value → when it was given
-    std::function<void(const QString &)> m_log;
+    QSet<QString> m_usedForms;
+    std::deque<std::pair<qint64, QString>> m_usedOrder; // when each may go, oldest first
+    Log m_log;
 };
 
 } // namespace sw

@@ -1,5 +1,6 @@
 #include "HttpGate.h"
 
+#include <QDateTime>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -38,28 +39,71 @@ QByteArray reason(int status)
     }
 }
 
-// The body a head announces: 0 for none, -1 when its length is not a plain
-// number (or it is chunked, which no form needs).
-qint64 announcedBody(const QByteArray &head)
+// How a head says its body is framed. A second length, or a length beside
+// a transfer coding, is how a request is hidden inside another one's body
+// for whatever stands between the guest and the gate: such a head is
+// refused, never guessed at.
+struct Framing
 {
+    enum Problem { None, BadLength, Repeated, Coded };
     qint64 length = 0;
+    bool lengthGiven = false;
+    bool coded = false; // a Transfer-Encoding
+    Problem problem = None;
+};
+
+Framing framingOf(const QByteArray &head)
+{
+    Framing f;
     for (const QByteArray &raw : head.split('\n')) {
         const QByteArray line = raw.trimmed();
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             continue;
         const QByteArray name = line.left(colon).trimmed().toLower();
-        if (name == "transfer-encoding")
-            return -1;
-        if (name == "content-length") {
+        if (name == "transfer-encoding") {
+            f.coded = true;
+        } else if (name == "content-length") {
+            if (f.lengthGiven) {
+                f.problem = Framing::Repeated;
+                continue;
+            }
+            f.lengthGiven = true;
             bool ok = false;
             const QByteArray value = line.mid(colon + 1).trimmed();
-            length = value.toLongLong(&ok);
-            if (!ok || length < 0 || value.startsWith('+'))
-                return -1;
+            f.length = value.toLongLong(&ok);
+            if (!ok || f.length < 0 || value.startsWith('+') || value.startsWith('-'))
+                f.problem = Framing::BadLength;
         }
     }
-    return length;
+    if (f.problem == Framing::None && f.coded)
+        f.problem = Framing::Coded;
+    return f;
+}
+
+// A header name is a token: a space before the colon or a folded line is
+// read differently by different servers.
+bool plainName(const QByteArray &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const char c : name)
+        if (c <= ' ' || c == 0x7f || c == '"' || c == '(' || c == ')' || c == ',' || c == '/' || c == ';'
+            || c == '<' || c == '=' || c == '>' || c == '?' || c == '@' || c == '[' || c == '\\' || c == ']'
+            || c == '{' || c == '}')
+            return false;
+    return true;
+}
+
+// The slots' owner: an IPv4 address, or the /64 an IPv6 host is given.
+QByteArray shareOf(const QHostAddress &peer)
+{
+    bool v4 = false;
+    const quint32 ip4 = peer.toIPv4Address(&v4);
+    if (v4)
+        return QByteArray::number(ip4);
+    const Q_IPV6ADDR ip6 = peer.toIPv6Address();
+    return QByteArray(reinterpret_cast<const char *>(ip6.c), 8).toHex();
 }
 
 } // namespace
@@ -96,42 +140,64 @@ quint16 HttpGate::port() const
 void HttpGate::onConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        if (m_buffers.size() >= m_limits.maxConnections) {
-            // Full: said at once, so a flood costs no more than its sockets.
+        const QByteArray address = shareOf(socket->peerAddress());
+        if (m_conns.size() >= m_limits.maxConnections || m_perAddress.value(address) >= m_limits.maxPerAddress) {
+            // Full, or this address has its share: said at once, so a flood
+            // costs no more than its sockets.
             socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             socket->disconnectFromHost();
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             QTimer::singleShot(1000, socket, [socket] { socket->abort(); });
             continue;
         }
-        m_buffers.insert(socket, {});
+        Connection &c = m_conns[socket];
+        c.address = address;
+        c.openedMs = QDateTime::currentMSecsSinceEpoch();
+        ++m_perAddress[address];
         // Qt's own buffer is bounded too: past it the kernel holds the bytes
         // and TCP slows the sender down.
         socket->setReadBufferSize(qint64(m_limits.maxHeadBytes) + m_limits.maxBodyBytes + 1);
-        auto *deadline = new QTimer(this);
-        deadline->setSingleShot(true);
-        deadline->setInterval(m_limits.headTimeoutMs);
+        c.deadline = new QTimer(this);
+        c.deadline->setSingleShot(true);
         // Not restarted by data: a head sent a byte at a time still has to
         // be whole within the time.
-        connect(deadline, &QTimer::timeout, this, [this, socket] { close(socket); });
-        deadline->start();
-        m_deadlines.insert(socket, deadline);
+        connect(c.deadline, &QTimer::timeout, this, [this, socket] { close(socket); });
+        startDeadline(c);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
+        // The next request is read once the last answer has gone.
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+            auto it = m_conns.find(socket);
+            if (it == m_conns.end() || it->closing || socket->bytesToWrite() > 0)
+                return;
+            startDeadline(*it);
+            onReadable(socket);
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { close(socket); });
     }
 }
 
+void HttpGate::startDeadline(Connection &c)
+{
+    const qint64 left = c.openedMs + m_limits.lifetimeMs - QDateTime::currentMSecsSinceEpoch();
+    c.deadline->start(int(qBound<qint64>(0, qMin<qint64>(m_limits.headTimeoutMs, left), qint64(m_limits.headTimeoutMs))));
+}
+
 void HttpGate::onReadable(QTcpSocket *socket)
 {
-    auto it = m_buffers.find(socket);
-    if (it == m_buffers.end())
+    auto it = m_conns.find(socket);
+    if (it == m_conns.end())
         return;
-    if (m_closing.contains(socket)) {
+    if (it->closing) {
         socket->readAll();
         return;
     }
     for (;;) {
-        QByteArray &buffer = *it;
+        // An answer not yet taken: nothing more is read or answered, so a
+        // client that pipelines and never reads holds one answer here and
+        // its requests wait in its own socket.
+        if (socket->bytesToWrite() > 0)
+            return;
+        QByteArray &buffer = it->buffer;
         // Never more than one head, one body and a byte held for a client.
         buffer += socket->read(
             qMax<qint64>(0, qint64(m_limits.maxHeadBytes) + m_limits.maxBodyBytes + 1 - buffer.size()));
@@ -150,22 +216,21 @@ void HttpGate::onReadable(QTcpSocket *socket)
         const QByteArray head = buffer.left(end);
         // A body the gate will take waits whole in the buffer; any other is
         // refused by answer() before it is read.
-        const qint64 length = announcedBody(head);
+        const Framing framing = framingOf(head);
         QByteArray body;
-        if (length > 0 && length <= m_limits.maxBodyBytes && head.startsWith("POST ")) {
-            if (buffer.size() < end + separator + length)
+        if (framing.problem == Framing::None && framing.length > 0 && framing.length <= m_limits.maxBodyBytes
+            && head.startsWith("POST ")) {
+            if (buffer.size() < end + separator + framing.length)
                 return;
-            body = buffer.mid(end + separator, length);
-            buffer.remove(0, end + separator + length);
+            body = buffer.mid(end + separator, framing.length);
+            buffer.remove(0, end + separator + framing.length);
         } else {
             buffer.remove(0, end + separator);
         }
         if (!answer(socket, head, body))
             return;
-        // Kept alive: the next request has the same time to arrive whole.
-        m_deadlines.value(socket)->start();
-        it = m_buffers.find(socket);
-        if (it == m_buffers.end() || (it->isEmpty() && socket->bytesAvailable() == 0))
+        it = m_conns.find(socket);
+        if (it == m_conns.end() || (it->buffer.isEmpty() && socket->bytesAvailable() == 0))
             return;
     }
 }
@@ -183,19 +248,16 @@ bool HttpGate::answer(QTcpSocket *socket, const QByteArray &head, const QByteArr
     }
     const QByteArray method = request[0];
     QByteArray connection, contentType;
-    bool lengthGiven = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
-        if (colon <= 0) {
+        if (colon <= 0 || !plainName(lines[i].left(colon))) {
             refuse(socket, 400);
             return false;
         }
-        const QByteArray name = lines[i].left(colon).trimmed().toLower();
+        const QByteArray name = lines[i].left(colon).toLower();
         const QByteArray value = lines[i].mid(colon + 1).trimmed();
         if (name == "connection")
             connection = value.toLower();
-        else if (name == "content-length")
-            lengthGiven = true;
         else if (name == "content-type")
             contentType = value.toLower();
     }
@@ -203,13 +265,18 @@ bool HttpGate::answer(QTcpSocket *socket, const QByteArray &head, const QByteArr
         refuse(socket, 405, "Allow: GET, HEAD, POST\r\n");
         return false;
     }
-    const qint64 length = announcedBody(head);
+    const Framing framing = framingOf(head);
+    if (framing.problem == Framing::BadLength || framing.problem == Framing::Repeated
+        || (framing.coded && (framing.lengthGiven || method == "POST"))) {
+        refuse(socket, 400);
+        return false;
+    }
     if (method == "POST") {
-        if (length < 0 || length > m_limits.maxBodyBytes) {
-            refuse(socket, length < 0 && !head.toLower().contains("transfer-encoding") ? 400 : 413);
+        if (framing.length > m_limits.maxBodyBytes) {
+            refuse(socket, 413);
             return false;
         }
-        if (!lengthGiven) {
+        if (!framing.lengthGiven) {
             refuse(socket, 411);
             return false;
         }
@@ -217,11 +284,18 @@ bool HttpGate::answer(QTcpSocket *socket, const QByteArray &head, const QByteArr
             refuse(socket, 415);
             return false;
         }
-    } else if (length != 0) {
+    } else if (framing.length != 0 || framing.coded) {
         refuse(socket, 413);
         return false;
     }
-    const bool keepAlive = request[2] == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
+    Connection &c = m_conns[socket];
+    ++c.answered;
+    // A connection is given back after its lifetime or its requests, so
+    // that nobody keeps a slot by asking now and then.
+    const bool spent = c.answered >= m_limits.maxRequests
+        || QDateTime::currentMSecsSinceEpoch() - c.openedMs >= m_limits.lifetimeMs;
+    const bool keepAlive = !spent
+        && (request[2] == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive"));
     Request r;
     r.method = method == "POST" ? method : QByteArrayLiteral("GET");
     r.url = QUrl::fromEncoded(request[1]);
@@ -235,6 +309,13 @@ bool HttpGate::answer(QTcpSocket *socket, const QByteArray &head, const QByteArr
         : QByteArray::number(response.status) + ' ' + reason(response.status) + '\n';
     send(socket, response.status, type, text, method != "HEAD", keepAlive,
          response.status == 405 ? QByteArrayLiteral("Allow: GET, HEAD\r\n") : QByteArray());
+    if (!m_conns.contains(socket))
+        return false;
+    // More than one answer waiting means the client takes none of them.
+    if (socket->bytesToWrite() > qMax<qint64>(m_limits.maxUnsentBytes, text.size() + 1024)) {
+        close(socket);
+        return false;
+    }
     return keepAlive;
 }
 
@@ -261,10 +342,13 @@ void HttpGate::send(QTcpSocket *socket, int status, const QByteArray &contentTyp
 
 void HttpGate::finish(QTcpSocket *socket, bool linger)
 {
-    m_buffers[socket].clear();
-    m_closing.insert(socket);
+    auto it = m_conns.find(socket);
+    if (it == m_conns.end())
+        return;
+    it->buffer.clear();
+    it->closing = true;
     // The deadline still ends a client that will not take the answer.
-    m_deadlines.value(socket)->start();
+    it->deadline->start(m_limits.headTimeoutMs);
     if (!linger) {
         socket->disconnectFromHost();
         return;
@@ -273,7 +357,7 @@ void HttpGate::finish(QTcpSocket *socket, bool linger)
     // dropped for a moment, since closing on unread data would reset the
     // connection before the client has read why.
     QTimer::singleShot(1000, socket, [this, socket] {
-        if (m_buffers.contains(socket))
+        if (m_conns.contains(socket))
             socket->disconnectFromHost();
     });
 }
@@ -286,11 +370,15 @@ void HttpGate::refuse(QTcpSocket *socket, int status, const QByteArray &extraHea
 
 void HttpGate::close(QTcpSocket *socket)
 {
-    if (!m_buffers.remove(socket))
+    auto it = m_conns.find(socket);
+    if (it == m_conns.end())
         return;
-    m_closing.remove(socket);
-    if (QTimer *deadline = m_deadlines.take(socket))
-        deadline->deleteLater();
+    auto share = m_perAddress.find(it->address);
+    if (share != m_perAddress.end() && --*share <= 0)
+        m_perAddress.erase(share);
+    if (it->deadline)
+        it->deadline->deleteLater();
+    m_conns.erase(it);
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
-#include <QSet>
 #include <QUrl>
 
 #include <functional>
@@ -15,9 +14,12 @@ class QTimer;
 // The HTTP side of the main server, which guests' phones reach from the open
 // internet. It serves what a page needs and nothing more, with every limit
 // its own: GET, HEAD and POST only (405); a body only on a POST, of a form
-// (415), with its length given (411) and of at most 8 KiB (413); a request
-// line and headers of at most 16 KiB (431); a connection idle or still
-// sending its request after 10 s closed; at most 256 connections at once.
+// (415), with its length given once (411, 400) and of at most 8 KiB (413),
+// never with a transfer coding (400); a request line and headers of at most
+// 16 KiB (431); a connection idle or still sending its request after 10 s
+// closed; at most 256 connections at once, 16 of them from one address (a
+// /64 for IPv6), each closed after 60 s or 100 requests. A client that does
+// not read its answers is not read from: one answer at most waits for it.
 class HttpGate : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,11 @@ public:
         int maxBodyBytes = 8 * 1024;
         int headTimeoutMs = 10000;
         int maxConnections = 256;
+        int maxPerAddress = 16;
+        int lifetimeMs = 60000;
+        int maxRequests = 100;
+        // What may wait unsent for one connection before it is closed.
+        int maxUnsentBytes = 64 * 1024;
     };
 
     struct Response
@@ -53,9 +60,19 @@ public:
 
     bool listen(const QHostAddress &address, quint16 port, QString *error);
     quint16 port() const;
-    int connections() const { return int(m_buffers.size()); }
+    int connections() const { return int(m_conns.size()); }
 
 private:
+    struct Connection
+    {
+        QByteArray buffer; // what has come of the next request
+        QTimer *deadline = nullptr;
+        QByteArray address; // the peer's share of the slots
+        qint64 openedMs = 0;
+        int answered = 0;
+        bool closing = false; // answered for the last time
+    };
+
     void onConnection();
     void onReadable(QTcpSocket *socket);
     // Answers one whole request; false when the connection is to close.
@@ -66,11 +83,13 @@ private:
     // Ends a connection after its last answer.
     void finish(QTcpSocket *socket, bool linger);
     void close(QTcpSocket *socket);
+    // Starts the time the connection has for its next request, never past
+    // its lifetime.
+    void startDeadline(Connection &c);
 
     Handler m_handler;
     Limits m_limits;
     QTcpServer *m_server;
-    QHash<QTcpSocket *, QByteArray> m_buffers; // what has come of the next request
-    QHash<QTcpSocket *, QTimer *> m_deadlines;
-    QSet<QTcpSocket *> m_closing; // answered for the last time
+    QHash<QTcpSocket *, Connection> m_conns;
+    QHash<QByteArray, int> m_perAddress;
 };

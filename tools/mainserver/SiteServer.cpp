@@ -39,6 +39,16 @@ SiteServer::SiteServer(const Options &options, QHash<QString, QByteArray> stream
 
 SiteServer::~SiteServer() = default;
 
+std::function<void(const QString &, const QString &, bool)> SiteServer::guestLog()
+{
+    return [this](const QString &line, const QString &address, bool kept) {
+        if (kept)
+            logKept(line);
+        else
+            logRefusal(line, address);
+    };
+}
+
 bool SiteServer::start(QString *error)
 {
     if (!m_udp->bind(m_options.bind, m_options.udpPort)) {
@@ -56,7 +66,7 @@ bool SiteServer::start(QString *error)
     }
     if (!m_options.guestConfig.isEmpty()) {
         m_guest = std::make_shared<sw::GuestPage>();
-        m_guest->setLog([this](const QString &line) { log(line); });
+        m_guest->setLog(guestLog());
         if (!m_guest->load(m_options.guestConfig, error))
             return false;
     }
@@ -145,32 +155,91 @@ bool SiteServer::reloadGuestPage(QString *error)
         return false;
     }
     auto fresh = std::make_shared<sw::GuestPage>();
-    fresh->setLog([this](const QString &line) { log(line); });
+    fresh->setLog(guestLog());
     if (!fresh->load(m_options.guestConfig, error))
         return false;
     m_guest = std::move(fresh);
     return true;
 }
 
-void SiteServer::log(const QString &line, Priority priority)
+void SiteServer::write(const QString &line, Priority priority)
 {
     QTextStream out(stderr);
     // sd-daemon's "<N>" prefix, only when the journal reads the stream.
     static const bool journal = qEnvironmentVariableIsSet("JOURNAL_STREAM");
-    const QString prefix = journal ? QStringLiteral("<%1>").arg(int(priority)) : QString();
+    if (journal)
+        out << '<' << int(priority) << '>';
+    out << QString(line).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
+}
+
+void SiteServer::turnLogSecond()
+{
     const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
-    if (second != m_logSecond) {
-        if (m_logSuppressed > 0)
-            out << prefix << "(" << m_logSuppressed << " log lines suppressed)" << Qt::endl;
-        m_logSecond = second;
-        m_logLines = 0;
-        m_logSuppressed = 0;
+    if (second == m_logSecond)
+        return;
+    if (m_logSuppressed > 0)
+        write(QStringLiteral("(%1 log lines suppressed)").arg(m_logSuppressed), Info);
+    // One line an address, and a bounded number of them: a flood from many
+    // addresses is said in a sum.
+    constexpr int kNamedAddresses = 20;
+    int named = 0, otherAddresses = 0, otherRefusals = 0;
+    for (auto it = m_refusedMore.cbegin(); it != m_refusedMore.cend(); ++it) {
+        if (named++ < kNamedAddresses) {
+            write(QStringLiteral("%1 more refused from %2").arg(it.value()).arg(it.key()), Info);
+        } else {
+            ++otherAddresses;
+            otherRefusals += it.value();
+        }
     }
+    if (otherAddresses > 0)
+        write(QStringLiteral("%1 more refused from %2 other addresses").arg(otherRefusals).arg(otherAddresses), Info);
+    m_refusedMore.clear();
+    m_logSecond = second;
+    m_logLines = 0;
+    m_logSuppressed = 0;
+}
+
+void SiteServer::log(const QString &line, Priority priority)
+{
+    turnLogSecond();
     if (++m_logLines > kLogLinesPerSecond) {
         ++m_logSuppressed;
         return;
     }
-    out << prefix << QString(line).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
+    write(line, priority);
+}
+
+void SiteServer::logKept(const QString &line, Priority priority)
+{
+    turnLogSecond();
+    write(line, priority);
+}
+
+void SiteServer::logRefusal(const QString &line, const QString &address)
+{
+    turnLogSecond();
+    auto more = m_refusedMore.find(address);
+    if (more == m_refusedMore.end() && m_logLines < kLogLinesPerSecond) {
+        ++m_logLines;
+        m_refusedMore.insert(address, 0);
+        write(line, Info);
+    } else if (more == m_refusedMore.end()) {
+        m_refusedMore.insert(address, 1);
+    } else {
+        ++*more;
+    }
+    // The count is said when the second turns, even if nothing else comes.
+    if (!m_refusalFlush) {
+        m_refusalFlush = new QTimer(this);
+        m_refusalFlush->setSingleShot(true);
+        connect(m_refusalFlush, &QTimer::timeout, this, [this] {
+            turnLogSecond();
+            if (!m_refusedMore.isEmpty())
+                m_refusalFlush->start(1000);
+        });
+    }
+    if (!m_refusalFlush->isActive())
+        m_refusalFlush->start(1000);
 }
 
 void SiteServer::drop(QTcpSocket *socket, const QString &why)

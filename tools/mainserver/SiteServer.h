@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QTcpServer;
@@ -46,6 +47,11 @@ public:
     // with a priority prefix when the journal is the reader.
     enum Priority { Error = 3, Warning = 4, Info = 6 };
     void log(const QString &line, Priority priority = Info);
+    // A line no flood may push out.
+    void logKept(const QString &line, Priority priority = Info);
+    // A refusal of a client: the first of an address in a second is written,
+    // the rest are counted and said as one line a second.
+    void logRefusal(const QString &line, const QString &address);
     quint16 tcpPort() const;
     quint16 udpPort() const;
     quint16 httpPort() const;
@@ -81,4 +87,9 @@ private:
     qint64 m_logSecond = -1;
     int m_logLines = 0;
     int m_logSuppressed = 0;
+    QHash<QString, int> m_refusedMore; // refusals this second not written, by address
+    QTimer *m_refusalFlush = nullptr;
+    void write(const QString &line, Priority priority);
+    std::function<void(const QString &, const QString &, bool)> guestLog();
+    void turnLogSecond();
 };

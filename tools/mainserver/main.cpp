@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QSocketNotifier>
 #include <QTcpSocket>
@@ -21,6 +22,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr qint64 kMaxImageBytes = 4 * 1024 * 1024;
 
 int fail(const QString &message)
 {
@@ -46,7 +49,17 @@ bool loadStreams(const QString &path, bool emptySite, QHash<QString, QByteArray>
     record.setText(sw::SiteRecord::Field4, ini.value(site, QStringLiteral("Field4")));
     record.setText(sw::SiteRecord::Field5, ini.value(site, QStringLiteral("Field5")));
     record.setText(sw::SiteRecord::Options, ini.value(site, QStringLiteral("Options"), QString(50, QLatin1Char('1'))));
-    record.setText(sw::SiteRecord::DbPassword, ini.value(site, QStringLiteral("DbPasswordCipher")));
+    // Handed to every desk as it stands: a value that is no cipher would
+    // only fail there, at each PC, with no word of the file.
+    const QString cipher = ini.value(site, QStringLiteral("DbPasswordCipher"));
+    static const QRegularExpression hex(QRegularExpression::anchoredPattern(QStringLiteral("(?:[0-9A-Fa-f]{2})*")));
+    if (!hex.match(cipher).hasMatch()) {
+        *error = QStringLiteral("%1: [Site] DbPasswordCipher is not a cipher (hex digits, as "
+                                "storewinectl encrypt-db-password writes it)")
+                     .arg(path);
+        return false;
+    }
+    record.setText(sw::SiteRecord::DbPassword, cipher);
     if (!emptySite)
         streams->insert(QStringLiteral("STREAM_CLIENTINFO"), record.bytes());
 
@@ -59,12 +72,30 @@ bool loadStreams(const QString &path, bool emptySite, QHash<QString, QByteArray>
         const QString file = ini.value(site, QLatin1String(key));
         if (file.isEmpty())
             continue;
+        // Only a picture the server can hold: a device or a pipe named here
+        // would be read without end.
         QFile f(base.absoluteFilePath(file));
-        if (!f.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
+        const QFileInfo info(f.fileName());
+        QString why;
+        if (!info.exists())
+            why = QStringLiteral("no such file");
+        else if (!info.isFile())
+            why = QStringLiteral("not a regular file");
+        else if (info.size() > kMaxImageBytes)
+            why = QStringLiteral("%1 bytes, more than the %2 an image may have").arg(info.size()).arg(kMaxImageBytes);
+        else if (!f.open(QIODevice::ReadOnly))
+            why = f.errorString();
+        if (why.isEmpty()) {
+            const QByteArray bytes = f.read(kMaxImageBytes + 1);
+            if (bytes.size() > kMaxImageBytes)
+                why = QStringLiteral("more than the %1 bytes an image may have").arg(kMaxImageBytes);
+            else
+                streams->insert(QLatin1String(stream), bytes);
+        }
+        if (!why.isEmpty()) {
+            *error = QStringLiteral("%1: [Site] %2=%3: %4").arg(path, QLatin1String(key), f.fileName(), why);
             return false;
         }
-        streams->insert(QLatin1String(stream), f.readAll());
     }
     return true;
 }
