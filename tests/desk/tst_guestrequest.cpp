@@ -80,9 +80,11 @@ struct Venue
     }
 
     // A form posted as a crafted client would: the status line and body.
-    QByteArray post(const QString &card, const QByteArray &form)
+    QByteArray post(const QString &card, const QByteArray &form, const QString &from = QStringLiteral("127.0.0.1"))
     {
         QTcpSocket socket;
+        if (!socket.bind(QHostAddress(from), 0))
+            return {};
         socket.connectToHost(QHostAddress::LocalHost, server.httpPort());
         if (!socket.waitForConnected(5000))
             return {};
@@ -151,6 +153,12 @@ private slots:
     void fromThePhoneToTheRoom();
     void craftedFormsWriteNothing_data();
     void craftedFormsWriteNothing();
+    void floodOfBadFormsKeepsTheAcceptedInTheLog_data()
+    {
+        addEngineColumn();
+        QTest::newRow("sqlite") << Engine::Sqlite;
+    }
+    void floodOfBadFormsKeepsTheAcceptedInTheLog();
 };
 
 void TestGuestRequest::fromThePhoneToTheRoom()
@@ -321,6 +329,38 @@ void TestGuestRequest::craftedFormsWriteNothing()
     QVERIFY2(venue.server.output().contains(QStringLiteral("guest request card 0000001 room")),
              qPrintable(venue.server.output()));
     QVERIFY(venue.server.output().contains(QStringLiteral("from 127.0.0.1: refused")));
+}
+
+// One address sends forged forms as fast as it can; a guest elsewhere asks
+// in the middle of it. The guest's request is in the log, the flood is
+// counted in a line of its own.
+void TestGuestRequest::floodOfBadFormsKeepsTheAcceptedInTheLog()
+{
+    SW_ENGINE_SYS(t);
+    Venue venue(t);
+    QString error;
+    QVERIFY2(venue.start(&error), qPrintable(error));
+    const QByteArray line = QByteArray::number(venue.lineId(QStringLiteral("0000001")));
+    QByteArray forged = venue.formValue();
+    forged[forged.size() - 1] = forged.endsWith('0') ? '1' : '0';
+    const QByteArray bad = "f=" + QUrl::toPercentEncoding(QString::fromLatin1(forged)) + "&q" + line
+        + "=1&room=A01&code=0001&action=request";
+    const QByteArray good = venue.formValue();
+    for (int i = 0; i < 150; ++i)
+        QVERIFY(venue.post(kCard, bad, QStringLiteral("127.0.0.9")).startsWith("HTTP/1.1 403"));
+    const QByteArray answer = venue.post(kCard,
+                                         "f=" + QUrl::toPercentEncoding(QString::fromLatin1(good)) + "&q" + line
+                                             + "=1&room=A01&code=0001&action=request",
+                                         QStringLiteral("127.0.0.8"));
+    QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.left(300).constData());
+    for (int i = 0; i < 150; ++i)
+        QVERIFY(venue.post(kCard, bad, QStringLiteral("127.0.0.9")).startsWith("HTTP/1.1 403"));
+    QTRY_VERIFY(venue.server.output().contains(QStringLiteral(" more refused from 127.0.0.9")));
+    const QString log = venue.server.output();
+    QVERIFY2(log.contains(QStringLiteral("guest request card 0000001 room \"A01\" from 127.0.0.8: accepted, 1 rows")),
+             qPrintable(log.right(3000)));
+    QVERIFY2(log.count(QStringLiteral("from 127.0.0.9: refused")) < 20, qPrintable(log.right(3000)));
+    QCOMPARE(venue.guestRows(), 1);
 }
 
 QTEST_MAIN(TestGuestRequest)

@@ -320,7 +320,7 @@ bool HttpGate::answer(QTcpSocket *socket, const QByteArray &head, const QByteArr
 }
 
 void HttpGate::send(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body,
-                    bool withBody, bool keepAlive, const QByteArray &extraHeaders)
+                    bool withBody, bool keepAlive, const QByteArray &extraHeaders, bool refusal)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
     out += "Content-Type: " + contentType + "\r\n";
@@ -336,8 +336,13 @@ void HttpGate::send(QTcpSocket *socket, int status, const QByteArray &contentTyp
     if (withBody)
         out += body;
     socket->write(out);
-    if (!keepAlive)
-        finish(socket, withBody && status != 200);
+    if (keepAlive)
+        return;
+    // A request refused by its head may still be sending its body; one
+    // answered whole has nothing more coming unless it pipelined.
+    const auto it = m_conns.constFind(socket);
+    const bool unread = socket->bytesAvailable() > 0 || (it != m_conns.cend() && !it->buffer.isEmpty());
+    finish(socket, unread || (withBody && status != 200 && refusal));
 }
 
 void HttpGate::finish(QTcpSocket *socket, bool linger)
@@ -365,7 +370,7 @@ void HttpGate::finish(QTcpSocket *socket, bool linger)
 void HttpGate::refuse(QTcpSocket *socket, int status, const QByteArray &extraHeaders)
 {
     send(socket, status, "text/plain; charset=utf-8", QByteArray::number(status) + ' ' + reason(status) + '\n', true,
-         false, extraHeaders);
+         false, extraHeaders, true);
 }
 
 void HttpGate::close(QTcpSocket *socket)

@@ -78,7 +78,7 @@ private:
     // Answers one whole request; false when the connection is to close.
     bool answer(QTcpSocket *socket, const QByteArray &head, const QByteArray &body);
     void send(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body, bool withBody,
-              bool keepAlive, const QByteArray &extraHeaders = {});
+              bool keepAlive, const QByteArray &extraHeaders = {}, bool refusal = false);
     void refuse(QTcpSocket *socket, int status, const QByteArray &extraHeaders = {});
     // Ends a connection after its last answer.
     void finish(QTcpSocket *socket, bool linger);
