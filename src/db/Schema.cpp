@@ -71,6 +71,22 @@ bool schemaPresent(Db &db)
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM StoredWine"), {}, &e).isValid();
 }
 
+QString sqliteFileDamage(Db &db)
+{
+    if (db.settings().engine != Engine::Sqlite)
+        return {};
+    // Run beside Db: the answer is the file's, not a statement's failure.
+    QSqlQuery q(db.handle());
+    if (!q.exec(QStringLiteral("PRAGMA quick_check(5)")))
+        return q.lastError().text().trimmed();
+    QStringList said;
+    while (q.next())
+        said << q.value(0).toString().trimmed();
+    if (said == QStringList{QStringLiteral("ok")})
+        return {};
+    return said.isEmpty() ? QStringLiteral("integrity check gave no answer") : said.join(QStringLiteral("; "));
+}
+
 namespace {
 
 // Asked of the engine's catalogue beside Db's statements: the question is
@@ -114,7 +130,18 @@ int schemaVersion(Db &db, QString *error)
         *error = e.text();
         return -1;
     }
-    return v.isNull() ? 0 : v.toInt();
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const int version = v.toInt(&ok);
+    if (!ok || version < 0) {
+        *error = QStringLiteral("数据库的版本记录(StoreWineSchemaVersion)是“%1”,不是本程序认识的版本"
+                                "(0 到 %2);这个数据库可能已被改动过,请从备份恢复后再升级")
+                     .arg(v.toString())
+                     .arg(kSchemaVersion);
+        return -1;
+    }
+    return version;
 }
 
 bool writeSchemaVersion(Db &db, QString *error)

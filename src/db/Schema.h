@@ -19,13 +19,19 @@ bool applySchema(Db &db, QString *error);
 // True when the venue tables already exist on this connection.
 bool schemaPresent(Db &db);
 
+// Why a SQLite venue file cannot be read as a database (a file cut short, a
+// header or pages overwritten), in SQLite's own words from its integrity
+// check; empty when it is whole, and on the other engines.
+QString sqliteFileDamage(Db &db);
+
 // The version of what the desk adds to the suite's database, kept in a row
 // of its own (StoreWineSchemaVersion), apart from the suite's own version.
 // Raised whenever a table, column or index is added.
 inline constexpr int kSchemaVersion = 3;
 
 // The version a venue database is at: 0 for one made before versions were
-// kept, -1 (with *error) when it cannot be read.
+// kept, -1 (with *error) when it cannot be read or is no version this
+// program knows (below 0, not a number).
 int schemaVersion(Db &db, QString *error);
 // Writes kSchemaVersion as the database's version.
 bool writeSchemaVersion(Db &db, QString *error);

@@ -35,6 +35,8 @@ private slots:
     void checkSaysWhatFailed_data();
     void checkSaysWhatFailed();
     void secretsStayWithTheOwner();
+    void upgradeSaysWhatIsWrong_data();
+    void upgradeSaysWhatIsWrong();
 
 private:
     struct Run
@@ -568,6 +570,66 @@ void TestStorewinectl::secretsStayWithTheOwner()
     const Run warned = ctlWith(config, {QStringLiteral("check")});
     QVERIFY2(warned.err.contains(QStringLiteral("配置文件")) && warned.err.contains(QStringLiteral("数据库文件")),
              qPrintable(warned.err));
+}
+
+void TestStorewinectl::upgradeSaysWhatIsWrong_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("said");
+    const QString damaged = QStringLiteral("已损坏,没有做任何改动");
+    QTest::newRow("cut in half") << QStringLiteral("half") << damaged;
+    QTest::newRow("a garbage header") << QStringLiteral("header") << QStringLiteral("file is not a database");
+    QTest::newRow("zeroed pages") << QStringLiteral("zeroed") << damaged;
+    QTest::newRow("a version of -5") << QStringLiteral("version") << QStringLiteral("“-5”,不是本程序认识的版本");
+}
+
+// A venue file that upgrade-db cannot take is said for what it is, with the
+// way back, and left as it was; before, a damaged file was "empty" or had
+// "no venue tables", and a version of -5 got nothing after the colon.
+void TestStorewinectl::upgradeSaysWhatIsWrong()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("sysconf.ini"));
+    QFile ini(config);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Database]\nEngine=sqlite\nFile=venue.db\n");
+    ini.close();
+    QCOMPARE(ctlWith(config, {QStringLiteral("init-db"), QStringLiteral("--demo")}).code, 0);
+    const QString file = dir.filePath(QStringLiteral("venue.db"));
+    if (damage == QLatin1String("version")) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("version"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("UPDATE StoreWineSchemaVersion SET SV_Version=-5")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("version"));
+    } else {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        if (damage == QLatin1String("half")) {
+            QVERIFY(f.resize(f.size() / 2));
+        } else if (damage == QLatin1String("header")) {
+            f.write(QByteArray(100, '\x5a'));
+        } else {
+            f.seek(4096);
+            f.write(QByteArray(20 * 4096, '\0'));
+        }
+    }
+    QFile before(file);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    const Run r = ctlWith(config, {QStringLiteral("upgrade-db")});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    if (damage != QLatin1String("version"))
+        QVERIFY2(r.err.contains(QStringLiteral("docs/install.md")), qPrintable(r.err));
+    QFile after(file);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QVERIFY(after.readAll() == bytes);
 }
 
 QTEST_GUILESS_MAIN(TestStorewinectl)

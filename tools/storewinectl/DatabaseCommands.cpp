@@ -15,6 +15,7 @@
 #include "reports/ReportPrinter.h"
 
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,14 @@
 namespace sw::ctl {
 
 namespace {
+
+QString damagedFile(const Db &db, const QString &damage)
+{
+    return QStringLiteral("数据库文件%1已损坏,没有做任何改动。SQLite的完整性检查: %2\n"
+                          "请停下各台存酒台,用备份恢复这个文件(见 docs/install.md 的 Backups 一节)。")
+        .arg(QDir::toNativeSeparators(db.settings().file), damage);
+}
+
 
 // Files that hold what decodes to passwords, readable by other users.
 void warnReadableSecrets(const Context &c, const Db &db)
@@ -68,6 +77,9 @@ int initDb(const Context &c)
     QString error;
     if (schemaPresent(db))
         return c.fail(QStringLiteral("数据库中已有场所的数据表,没有做任何改动"));
+    // A file that is there and damaged is no new database to fill.
+    if (const QString damage = sqliteFileDamage(db); !damage.isEmpty())
+        return c.fail(damagedFile(db, damage));
     // One transaction for tables, designs and demo rows: a failure or a
     // kill part-way leaves an empty database that a second run fills.
     Db::Transaction tx(db);
@@ -109,6 +121,8 @@ int upgradeDb(const Context &c)
     if (db.settings().engine == Engine::SqlServer)
         return c.fail(QStringLiteral("SQL Server的场所库: 运行 storewinectl sqlserver-script > upgrade.sql,"
                                      "再用 sqlcmd -I -i upgrade.sql 在场所库上执行"));
+    if (const QString damage = sqliteFileDamage(db); !damage.isEmpty())
+        return c.fail(damagedFile(db, damage));
     if (!schemaPresent(db))
         return c.fail(QStringLiteral("数据库中没有场所的数据表,请先运行 init-db"));
     // Tables, designs and version together: a failure leaves the database
