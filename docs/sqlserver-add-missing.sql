@@ -2,6 +2,9 @@
 -- columns and indexes the stored-wine desk uses and that are missing.
 -- Nothing that exists is changed or dropped; it can be run again.
 -- Made by: storewinectl sqlserver-script
+-- Run with sqlcmd -b -i (or SQLCMD mode in Management Studio): the
+-- first batch that fails ends the script, before the version is written.
+:on error exit
 SET NOCOUNT ON;
 -- What a filtered index needs to be created (sqlcmd starts with
 -- QUOTED_IDENTIFIER off unless it is given -I).

@@ -112,11 +112,19 @@ QString addedColumn(const QString &definition)
 
 } // namespace
 
+QStringList retiredIndexes()
+{
+    QStringList names;
+    for (const char *retired : kRetiredIndexes)
+        names << QLatin1String(retired);
+    return names;
+}
+
 bool upgradeSchema(Db &db, UpgradeReport *report, QString *error)
 {
     const Engine engine = db.settings().engine;
     if (engine == Engine::SqlServer) {
-        *error = QStringLiteral("SQL Server的场所库请用 storewinectl sqlserver-script 生成的脚本升级(sqlcmd -I -i)");
+        *error = QStringLiteral("SQL Server的场所库请用 storewinectl sqlserver-script 生成的脚本升级(sqlcmd -I -b -i)");
         return false;
     }
     report->from = schemaVersion(db, error);

@@ -20,4 +20,8 @@ struct UpgradeReport
 // Server takes the script of storewinectl sqlserver-script instead.
 bool upgradeSchema(Db &db, UpgradeReport *report, QString *error);
 
+// Indexes an earlier version made and this one replaced; upgradeSchema drops
+// them, and on SQL Server the administrator does (docs/sqlserver.md).
+QStringList retiredIndexes();
+
 } // namespace sw

@@ -1,4 +1,5 @@
 #include "db/Schema.h"
+#include "db/Upgrade.h"
 #include "db/SqlServerUpgrade.h"
 
 #include "db/ColumnSizes.h"
@@ -46,6 +47,7 @@ class TestSchema : public QObject
 
 private slots:
     void sqlServerScriptInTheDocsIsCurrent();
+    void sqlServerGuideDropsEveryRetiredIndex();
     void textBoxLimitsMatchTheColumns_data();
     void textBoxLimitsMatchTheColumns();
     void enginesDefineTheSameTables();
@@ -228,6 +230,15 @@ void TestSchema::sqlServerScriptInTheDocsIsCurrent()
              "docs/sqlserver-add-missing.sql");
     // Every column of every table can be added on its own.
     const QString script = sqlServerUpgradeScript();
+    // sqlcmd stops at the first batch that fails, before the version is
+    // written: the directive comes before every batch, the version last.
+    const qsizetype stop = script.indexOf(QLatin1String("\n:on error exit\n"));
+    QVERIFY(stop > 0 && stop < script.indexOf(QLatin1String("\nGO\n")));
+    const QString lastBatches = script.section(QStringLiteral("\nGO\n"), -3);
+    QVERIFY2(lastBatches.contains(QLatin1String("INSERT INTO StoreWineSchemaVersion"))
+                 && lastBatches.contains(QLatin1String("UPDATE StoreWineSchemaVersion")),
+             qPrintable(lastBatches));
+    QCOMPARE(script.count(QLatin1String("StoreWineSchemaVersion (SV_Version)")), 1);
     // Run with plain sqlcmd -i, whose session has QUOTED_IDENTIFIER off, the
     // filtered indexes need the settings set before the first of them.
     const qsizetype firstFiltered = script.indexOf(QLatin1String("ix_StoredWine_Stored_SW_EndDate"));
@@ -251,6 +262,22 @@ void TestSchema::sqlServerScriptInTheDocsIsCurrent()
                 if (line.startsWith(QLatin1String("    ")) && !line.trimmed().startsWith(QLatin1String("PRIMARY KEY")))
                     QVERIFY2(script.contains(QStringLiteral("N'%1') IS NULL").arg(line.trimmed().section(u' ', 0, 0))),
                              qPrintable(line));
+}
+
+// The index an earlier version made and this one replaced is dropped on
+// SQL Server by the administrator: the guide has a line for every one.
+void TestSchema::sqlServerGuideDropsEveryRetiredIndex()
+{
+    QFile guide(QDir(qEnvironmentVariable("STOREWINE_SOURCE_DIR")).filePath(QStringLiteral("docs/sqlserver.md")));
+    QVERIFY(guide.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(guide.readAll());
+    const QStringList retired = retiredIndexes();
+    QVERIFY(retired.contains(QStringLiteral("ix_StoredWine_Held_SW_EndDate")));
+    for (const QString &name : retired)
+        QVERIFY2(text.contains(QStringLiteral("IF EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'%1' AND object_id = "
+                                              "OBJECT_ID(N'StoredWine')) DROP INDEX %1 ON StoredWine;")
+                                   .arg(name)),
+                 qPrintable(name));
 }
 
 void TestSchema::textBoxLimitsMatchTheColumns_data()

@@ -231,6 +231,16 @@ void TestTsql::schemaAndFragmentsParse()
             + QStringLiteral(" FROM RS_BuMen")
                << QStringLiteral("SELECT SW_ID FROM StoredWine WHERE ")
             + d->startsWith(QStringLiteral("SW_No"), QStringLiteral(":no"));
+    // The guide's lines that drop the indexes an earlier version made.
+    QFile guide(QDir(qEnvironmentVariable("STOREWINE_SOURCE_DIR")).filePath(QStringLiteral("docs/sqlserver.md")));
+    QVERIFY(guide.open(QIODevice::ReadOnly | QIODevice::Text));
+    int drops = 0;
+    for (const QString &line : QString::fromUtf8(guide.readAll()).split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(QLatin1String("IF EXISTS (SELECT 1 FROM sys.indexes"))) {
+            statements << line.trimmed().chopped(1);
+            ++drops;
+        }
+    QVERIFY(drops > 0);
     QString report;
     QVERIFY2(parse(statements, &report), qPrintable(report));
 }

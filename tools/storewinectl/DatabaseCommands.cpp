@@ -120,7 +120,7 @@ int upgradeDb(const Context &c)
     Db &db = *opened;
     if (db.settings().engine == Engine::SqlServer)
         return c.fail(QStringLiteral("SQL Server的场所库: 运行 storewinectl sqlserver-script > upgrade.sql,"
-                                     "再用 sqlcmd -I -i upgrade.sql 在场所库上执行"));
+                                     "再用 sqlcmd -I -b -i upgrade.sql 在场所库上执行"));
     if (const QString damage = sqliteFileDamage(db); !damage.isEmpty())
         return c.fail(damagedFile(db, damage));
     if (!schemaPresent(db))
