@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -35,6 +36,7 @@ private slots:
     void checkSaysWhatFailed_data();
     void checkSaysWhatFailed();
     void secretsStayWithTheOwner();
+    void helpListsWhatRuns();
     void upgradeSaysWhatIsWrong_data();
     void upgradeSaysWhatIsWrong();
 
@@ -570,6 +572,22 @@ void TestStorewinectl::secretsStayWithTheOwner()
     const Run warned = ctlWith(config, {QStringLiteral("check")});
     QVERIFY2(warned.err.contains(QStringLiteral("配置文件")) && warned.err.contains(QStringLiteral("数据库文件")),
              qPrintable(warned.err));
+}
+
+// The help is made from the table the commands run from, so the commands
+// the scripts run beside the desk are in it.
+void TestStorewinectl::helpListsWhatRuns()
+{
+    const Run help = ctl({QStringLiteral("--help")});
+    QCOMPARE(help.code, 0);
+    QStringList listed;
+    static const QRegularExpression name(QStringLiteral("^  ([a-z0-9-]+)"), QRegularExpression::MultilineOption);
+    for (auto it = name.globalMatch(help.out); it.hasNext();)
+        listed << it.next().captured(1);
+    listed.removeDuplicates();
+    for (const char *needed : {"init-db", "upgrade-db", "worker", "check", "remind", "design", "card"})
+        QVERIFY2(listed.contains(QLatin1String(needed)), needed);
+    QVERIFY(ctl({QStringLiteral("no-such-command")}).err.contains(QStringLiteral("未知的命令")));
 }
 
 void TestStorewinectl::upgradeSaysWhatIsWrong_data()

@@ -8,70 +8,98 @@
 namespace sw::ctl {
 namespace {
 
-const char kUsage[]
-    = "用法: storewinectl [--config 文件] 命令 [参数]\n"
-      "\n"
-      "数据库:\n"
-      "  init-db [--demo]             建立场所的数据表和报表设计(--demo: 另加演示场所)\n"
-      "  upgrade-db                   把旧版存酒台建立的场所库升级到本版本: 补齐表、列、索引和\n"
-      "                               报表设计,不删改已有数据,可重复运行\n"
-      "  demo refresh                 把演示场所的申请、存酒和到期日移到今天的营业日期\n"
-      "  demo photos 目录             写入演示用的存酒照片(主服务器 --photos 目录)\n"
-      "  demo mode register|visible   演示场所改用登记卡或可视卡管理存酒\n"
-      "  demo round                   经由前台的存酒与取酒,在孙先生的卡上存入一瓶再取出(记入履历)\n"
-      "  sqlserver-script             补齐已有SQL Server场所库所缺的表、列和索引的脚本(不改动已有数据)\n"
-      "  gen-data [--lines N] [--queue N] [--years N] [--seed N]\n"
-      "                               生成测量用的历史数据: 各种状态的存酒、今日两个队列、\n"
-      "                               借酒记录(同一种子生成同样的数据)\n"
-      "\n"
-      "报表设计:\n"
-      "  design list                  列出已存的报表设计\n"
-      "  design import 编号 文件      把XML设计存为某个报表编号\n"
-      "  design export 编号 [--out 文件]  导出已存的设计(XML)\n"
-      "  design render 编号 [--var rmX=值]... --out 文件.pdf|文件.xls [--file 设计.xml]\n"
-      "                               把报表输出为PDF或Excel工作簿(--file: 导入前先试用设计)\n"
-      "\n"
-      "编码:\n"
-      "  encode-password 文本         操作员密码的存储密文\n"
-      "  decode-password 密文         密文中的密码\n"
-      "  scramble-card 卡号           会员卡号的存储形式\n"
-      "  unscramble-card 十六进制     存储形式对应的卡号\n"
-      "  crc16 文件|-                 文件或标准输入的CRC-16/ARC\n"
-      "  unpack-design 文件 [--out 文件]  已存(压缩)设计的原文\n"
-      "  encrypt-db-password 文本     数据库密码的十六进制密文(主服务器、Sys_SysInfo\n"
-      "                               和[Database] PasswordCipher用)\n"
-      "  decrypt-db-password 十六进制 密文中的数据库密码\n"
-      "\n"
-      "提醒:\n"
-      "  remind [--date 年-月-日]     按客人的意愿排队到期前7天/3天的提醒短信(模板: 短信设置16号;\n"
-      "                               每行每种提醒只发一次,可由cron每天运行)\n"
-      "\n"
-      "履历:\n"
-      "  history verify               逐条核对存酒履历的哈希链,指出第一条被改动或缺失的记录\n"
-      "  history show 酒卡号          列出一行存酒的履历\n"
-      "\n"
-      "客人页面:\n"
-      "  guest-link 登记卡号          这张卡的存酒单上二维码的客人页面链接\n"
-      "\n"
-      "房台终端:\n"
-      "  submit-deposit 登记单号 酒水编号 [--bottles N] [--lines N] [--room 房台] [--photo 引用]\n"
-      "                               像房台终端或微信那样提交一笔待确认的存酒(N行同一组)\n"
-      "\n"
-      "设备:\n"
-      "  swipe 卡号 | --remove        在模拟读卡器上放卡或取卡([Devices] ReaderSocket)\n"
-      "  card insert 序列号           把可视卡放进模拟可视卡打印机([Devices] CardPrinterSocket)\n"
-      "  card show [序列号] [--png 文件]  显示卡面文字(默认: 机内的卡, 否则最后出的卡),\n"
-      "                               --png: 同时把卡面存为图片\n"
-      "  card eject                   从模拟可视卡打印机取出卡\n"
-      "\n"
-      "配置文件: --config 指定的文件, 否则$STOREWINE_CONFIG, 否则./sysconf.ini。\n";
-
+// Each command with its group and its help; the help is printed from this
+// table, so it lists every command that runs.
 struct Command
 {
+    const char *group;
     const char *name;
     int minArgs;
     std::function<int(const Context &)> run;
+    const char *usage; // what follows the name
+    const char *help; // lines after the first start with '\n'
 };
+
+const Command kCommands[] = {
+    {"数据库", "init-db", 0, initDb, "[--demo]", "建立场所的数据表和报表设计(--demo: 另加演示场所)"},
+    {"数据库", "upgrade-db", 0, upgradeDb, "",
+     "把旧版存酒台建立的场所库升级到本版本: 补齐表、列、索引和\n报表设计,不删改已有数据,可重复运行"},
+    {"数据库", "demo", 1, demo, "refresh", "把演示场所的申请、存酒和到期日移到今天的营业日期"},
+    {"数据库", "demo", 1, nullptr, "photos 目录", "写入演示用的存酒照片(主服务器 --photos 目录)"},
+    {"数据库", "demo", 1, nullptr, "mode register|visible", "演示场所改用登记卡或可视卡管理存酒"},
+    {"数据库", "demo", 1, nullptr, "round", "经由前台的存酒与取酒,在孙先生的卡上存入一瓶再取出(记入履历)"},
+    {"数据库", "sqlserver-script", 0, sqlServerScript, "",
+     "补齐已有SQL Server场所库所缺的表、列和索引的脚本(不改动已有数据)"},
+    {"数据库", "gen-data", 0, genData, "[--lines N] [--queue N] [--years N] [--seed N]",
+     "\n生成测量用的历史数据: 各种状态的存酒、今日两个队列、\n借酒记录(同一种子生成同样的数据)"},
+    {"数据库", "check", 0, check, "", "核对场所库: 版本、密文文件的权限、重复的酒卡号和登记卡号等"},
+    {"数据库", "worker", 0, worker, "[--seconds N | --draws N] [--seed N] [--name 名称] [--history]",
+     "\n像一台没有界面的存酒台那样连续存取、确认、兑换和借酒(scripts/concurrency 用)"},
+    {"报表设计", "design", 1, design, "list", "列出已存的报表设计"},
+    {"报表设计", "design", 1, nullptr, "import 编号 文件", "把XML设计存为某个报表编号"},
+    {"报表设计", "design", 1, nullptr, "export 编号 [--out 文件]", "导出已存的设计(XML)"},
+    {"报表设计", "design", 1, nullptr, "render 编号 [--var rmX=值]... --out 文件.pdf|文件.xls [--file 设计.xml]",
+     "\n把报表输出为PDF或Excel工作簿(--file: 导入前先试用设计)"},
+    {"编码", "encode-password", 1, encodePassword, "文本", "操作员密码的存储密文"},
+    {"编码", "decode-password", 1, decodePassword, "密文", "密文中的密码"},
+    {"编码", "scramble-card", 1, scrambleCard, "卡号", "会员卡号的存储形式"},
+    {"编码", "unscramble-card", 1, unscrambleCard, "十六进制", "存储形式对应的卡号"},
+    {"编码", "crc16", 1, crc16, "文件|-", "文件或标准输入的CRC-16/ARC"},
+    {"编码", "unpack-design", 1, unpackDesign, "文件 [--out 文件]", "已存(压缩)设计的原文"},
+    {"编码", "encrypt-db-password", 1, encryptDbPassword, "文本",
+     "数据库密码的十六进制密文(主服务器、Sys_SysInfo\n和[Database] PasswordCipher用)"},
+    {"编码", "decrypt-db-password", 1, decryptDbPassword, "十六进制", "密文中的数据库密码"},
+    {"提醒", "remind", 0, remind, "[--date 年-月-日]",
+     "按客人的意愿排队到期前7天/3天的提醒短信(模板: 短信设置16号;\n每行每种提醒只发一次,可由cron每天运行)"},
+    {"履历", "history", 1, history, "verify", "逐条核对存酒履历的哈希链,指出第一条被改动或缺失的记录"},
+    {"履历", "history", 1, nullptr, "show 酒卡号", "列出一行存酒的履历"},
+    {"客人页面", "guest-link", 1, guestLink, "登记卡号", "这张卡的存酒单上二维码的客人页面链接"},
+    {"房台终端", "submit-deposit", 2, submitDeposit, "登记单号 酒水编号 [--bottles N] [--lines N] [--room 房台] [--photo 引用]",
+     "\n像房台终端或微信那样提交一笔待确认的存酒(N行同一组)"},
+    {"设备", "swipe", 1, swipe, "卡号 | --remove", "在模拟读卡器上放卡或取卡([Devices] ReaderSocket)"},
+    {"设备", "card", 1, card, "insert 序列号", "把可视卡放进模拟可视卡打印机([Devices] CardPrinterSocket)"},
+    {"设备", "card", 1, nullptr, "show [序列号] [--png 文件]",
+     "显示卡面文字(默认: 机内的卡, 否则最后出的卡),\n--png: 同时把卡面存为图片"},
+    {"设备", "card", 1, nullptr, "eject", "从模拟可视卡打印机取出卡"},
+};
+
+// Columns as a terminal shows them: a Chinese character takes two.
+int shownWidth(const QString &text)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += c.unicode() >= 0x2E80 ? 2 : 1;
+    return width;
+}
+
+// The help, a group at a time in the table's order.
+QString usage()
+{
+    constexpr int kColumn = 31;
+    QString text = QStringLiteral("用法: storewinectl [--config 文件] 命令 [参数]\n");
+    QString group;
+    for (const Command &c : kCommands) {
+        if (group != QString::fromUtf8(c.group)) {
+            group = QString::fromUtf8(c.group);
+            text += QStringLiteral("\n%1:\n").arg(group);
+        }
+        QString first = QStringLiteral("  %1").arg(QLatin1String(c.name));
+        if (*c.usage)
+            first += QLatin1Char(' ') + QString::fromUtf8(c.usage);
+        const QStringList help = QString::fromUtf8(c.help).split(QLatin1Char('\n'));
+        int line = 0;
+        if (!help[0].isEmpty() && shownWidth(first) < kColumn - 1) {
+            text += first + QString(kColumn - shownWidth(first), QLatin1Char(' ')) + help[0] + QLatin1Char('\n');
+            line = 1;
+        } else {
+            text += first + QLatin1Char('\n');
+            line = help[0].isEmpty() ? 1 : 0;
+        }
+        for (; line < help.size(); ++line)
+            text += QString(kColumn, QLatin1Char(' ')) + help[line] + QLatin1Char('\n');
+    }
+    return text + QStringLiteral("\n配置文件: --config 指定的文件, 否则$STOREWINE_CONFIG, 否则./sysconf.ini。\n");
+}
 
 } // namespace
 
@@ -82,7 +110,7 @@ int runCommand(const QStringList &argsIn, QTextStream &out, QTextStream &err)
     const qsizetype at = args.indexOf(QStringLiteral("--config"));
     if (at >= 0) {
         if (at + 1 >= args.size()) {
-            err << kUsage;
+            err << usage();
             return 2;
         }
         config = args[at + 1];
@@ -91,45 +119,21 @@ int runCommand(const QStringList &argsIn, QTextStream &out, QTextStream &err)
     if (config.isEmpty())
         config = QDir::current().filePath(QStringLiteral("sysconf.ini"));
 
-    static const Command commands[] = {
-        {"init-db", 0, initDb},
-        {"upgrade-db", 0, upgradeDb},
-        {"demo", 1, demo},
-        {"gen-data", 0, genData},
-        {"encode-password", 1, encodePassword},
-        {"decode-password", 1, decodePassword},
-        {"scramble-card", 1, scrambleCard},
-        {"unscramble-card", 1, unscrambleCard},
-        {"crc16", 1, crc16},
-        {"unpack-design", 1, unpackDesign},
-        {"encrypt-db-password", 1, encryptDbPassword},
-        {"decrypt-db-password", 1, decryptDbPassword},
-        {"swipe", 1, swipe},
-        {"card", 1, card},
-        {"sqlserver-script", 0, sqlServerScript},
-        {"worker", 0, worker},
-        {"check", 0, check},
-        {"remind", 0, remind},
-        {"history", 1, history},
-        {"guest-link", 1, guestLink},
-        {"submit-deposit", 2, submitDeposit},
-        {"design", 1, design},
-    };
     if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
-        (args.isEmpty() ? err : out) << kUsage;
+        (args.isEmpty() ? err : out) << usage();
         return args.isEmpty() ? 2 : 0;
     }
     const QString name = args.takeFirst();
-    for (const Command &cmd : commands) {
-        if (name != QLatin1String(cmd.name))
+    for (const Command &cmd : kCommands) {
+        if (!cmd.run || name != QLatin1String(cmd.name))
             continue;
         if (args.size() < cmd.minArgs) {
-            err << "storewinectl: " << name << "需要" << cmd.minArgs << "个参数\n" << kUsage;
+            err << "storewinectl: " << name << "需要" << cmd.minArgs << "个参数\n" << usage();
             return 2;
         }
         return cmd.run(Context{args, config, out, err});
     }
-    err << "storewinectl: 未知的命令\"" << name << "\"\n" << kUsage;
+    err << "storewinectl: 未知的命令\"" << name << "\"\n" << usage();
     return 2;
 }
 
