@@ -30,7 +30,7 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 measure_desk() { # storewine config
   DESK="$1" CONF="$2" SECONDS_RUN="$seconds" HZ="$hz" xvfb-run -a -s "-screen 0 1100x800x24" bash -c '
     set -euo pipefail
-    "$DESK" --config "$CONF" >/dev/null 2>&1 &
+    STOREWINE_INSTANCE="bench-$$" "$DESK" --config "$CONF" >/dev/null 2>&1 &
     desk=$!
     trap "kill $desk 2>/dev/null || true" EXIT
     xdotool search --sync --onlyvisible --name "星河KTV滨江店" >/dev/null

@@ -41,6 +41,12 @@ RunOnce::RunOnce(const QString &name, QObject *parent)
         if (user.isEmpty())
             user = qEnvironmentVariable("USERNAME");
         m_name = QStringLiteral("storewine-desk-") + user;
+        // A desk started by a test or a script beside the user's own desk
+        // is an instance of its own.
+        QString instance = qEnvironmentVariable("STOREWINE_INSTANCE");
+        instance.removeIf([](QChar c) { return !c.isLetterOrNumber() && c != u'-' && c != u'_'; });
+        if (!instance.isEmpty())
+            m_name += u'-' + instance.left(64);
     }
 }
 

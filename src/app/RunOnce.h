@@ -27,7 +27,8 @@ class RunOnce : public QObject
     Q_OBJECT
 
 public:
-    // name defaults to one per user.
+    // name defaults to one per user, and per $STOREWINE_INSTANCE where that
+    // is set (a test's desk beside the user's own).
     explicit RunOnce(const QString &name = {}, QObject *parent = nullptr);
     ~RunOnce() override;
 

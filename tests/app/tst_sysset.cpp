@@ -10,6 +10,7 @@
 #include "support/TestSysset.h"
 
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTcpServer>
@@ -51,6 +52,7 @@ private slots:
     void trainingDatabaseOnSqlServer();
     void centerDatabase();
     void secondInstanceWakesTheFirst();
+    void namedInstanceRunsBesideTheDesk();
     void secondDeskIsToldWhere();
     void otherDeskNotice_data();
     void otherDeskNotice();
@@ -350,6 +352,22 @@ void TestSettingsModule::secondInstanceWakesTheFirst()
     RunOnce second(name);
     QVERIFY(second.IsAlreadyRunning());
     QTRY_COMPARE(woken.count(), 1);
+}
+
+// A test's desk beside the user's own: an instance named apart owns its
+// guard while the user's desk runs, and a second launch of it still finds it.
+void TestSettingsModule::namedInstanceRunsBesideTheDesk()
+{
+    const QByteArray had = qgetenv("STOREWINE_INSTANCE");
+    const auto restore = qScopeGuard([&] { qputenv("STOREWINE_INSTANCE", had); });
+    qputenv("STOREWINE_INSTANCE", "");
+    RunOnce desk; // the user's, whether this one or one already running
+    desk.IsAlreadyRunning();
+    qputenv("STOREWINE_INSTANCE", QByteArray("test-") + QByteArray::number(QCoreApplication::applicationPid()));
+    RunOnce testDesk;
+    QVERIFY(!testDesk.IsAlreadyRunning());
+    RunOnce again;
+    QVERIFY(again.IsAlreadyRunning());
 }
 
 // The running desk answers from its own thread, as another process would:
