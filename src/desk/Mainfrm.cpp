@@ -415,8 +415,8 @@ void TfrmMain::applyMode()
                 return false;
             NetworkHttpGetter http;
             TfrmSmallResumeStoreWine screen(m_sys, m_runner, http, this);
-            if (!screen.Load(target.trimmed())) {
-                ShowMsg(m_sys.prompter(), QStringLiteral("申请的存酒记录不存在!"));
+            if (const Lookup card = screen.Load(target.trimmed()); card != Lookup::Found) {
+                SayLookupFailure(m_sys, card, QStringLiteral("存酒明细"), QStringLiteral("申请的存酒记录不存在!"));
                 return false;
             }
             screen.chooseRoom(room.trimmed());
@@ -432,9 +432,12 @@ void TfrmMain::applyMode()
         setRetrieveHandler([this](int callId, const QString &target, const QString &room, const QString &caller) {
             bool isLine = false;
             const qint64 line = target.trimmed().toLongLong(&isLine);
-            const QString card = isLine ? RetrievalService(m_sys.acZuVor(), m_sys.clock()).cardOfLine(line) : QString();
-            if (card.isEmpty()) {
-                ShowMsg(m_sys.prompter(), QStringLiteral("申请的存酒记录不存在!"));
+            QString card;
+            const Lookup found
+                = isLine ? RetrievalService(m_sys.acZuVor(), m_sys.clock()).cardOfLine(line, &card) : Lookup::NotFound;
+            if (found != Lookup::Found || card.trimmed().isEmpty()) {
+                SayLookupFailure(m_sys, found == Lookup::Found ? Lookup::NotFound : found, QStringLiteral("存酒明细"),
+                                 QStringLiteral("申请的存酒记录不存在!"));
                 return false;
             }
             if (!passwordGiven(card, true))

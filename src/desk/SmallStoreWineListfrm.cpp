@@ -312,8 +312,8 @@ bool TfrmSmallStoreWineList::openRetrieval(const QString &cardNo)
     } else {
         NetworkHttpGetter http;
         TfrmSmallResumeStoreWine screen(m_sys, m_runner, http, this);
-        if (!screen.Load(cardNo))
-            SayReadFailure(m_sys, QStringLiteral("存酒明细"));
+        if (const Lookup card = screen.Load(cardNo); card != Lookup::Found)
+            SayLookupFailure(m_sys, card, QStringLiteral("存酒明细"), CardGoneText(cardNo));
         else
             done = m_runner.run(screen) == QDialog::Accepted;
     }

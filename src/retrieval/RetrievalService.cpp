@@ -11,14 +11,18 @@
 
 namespace sw {
 
-QString RetrievalService::cardOfLine(qint64 lineId)
+Lookup RetrievalService::cardOfLine(qint64 lineId, QString *cardNo)
 {
-    QSqlError e;
-    return m_db
-        .scalar(QStringLiteral("Select SWM.SWM_No from StoredWineMain SWM INNER JOIN StoredWine SW ON "
-                               "SWM.SWM_No=SW.SWM_No Where SW.SW_ID=:id"),
-                {{QStringLiteral("id"), lineId}}, &e)
-        .toString();
+    QSqlQuery q;
+    if (!m_db.openQuery(q,
+                        QStringLiteral("Select SWM.SWM_No from StoredWineMain SWM INNER JOIN StoredWine SW ON "
+                                       "SWM.SWM_No=SW.SWM_No Where SW.SW_ID=:id"),
+                        {{QStringLiteral("id"), lineId}}))
+        return Lookup::Failed;
+    if (!q.next())
+        return Lookup::NotFound;
+    *cardNo = q.value(0).toString();
+    return Lookup::Found;
 }
 
 bool RetrievalService::loadLines(const QString &cardNo, const QList<qint64> &ids, QList<RetrievalLine> *lines)

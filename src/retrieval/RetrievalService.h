@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Lookup.h"
 #include "app/Session.h"
 #include "storedwine/VenueLookups.h"
 #include "storedwine/StoredWineRules.h"
@@ -43,7 +44,7 @@ public:
 
     // The card a line is on (a room request names the line); empty when the
     // line or its card is gone.
-    QString cardOfLine(qint64 lineId);
+    Lookup cardOfLine(qint64 lineId, QString *cardNo);
     // The lines of the card among ids, in id order; false when the read fails.
     bool loadLines(const QString &cardNo, const QList<qint64> &ids, QList<RetrievalLine> *lines);
 

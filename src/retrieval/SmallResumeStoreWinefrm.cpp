@@ -12,6 +12,7 @@
 #include "session/SelectClerkfrm.h"
 #include "ui/DataGrid.h"
 #include "ui/EnterWalk.h"
+#include "ui/Failures.h"
 #include "ui/ModalRunner.h"
 
 #include <QComboBox>
@@ -168,11 +169,13 @@ TfrmSmallResumeStoreWine::TfrmSmallResumeStoreWine(TSysset &sys, ModalRunner &ru
 
 TfrmSmallResumeStoreWine::~TfrmSmallResumeStoreWine() = default;
 
-bool TfrmSmallResumeStoreWine::Load(const QString &cardNo)
+Lookup TfrmSmallResumeStoreWine::Load(const QString &cardNo)
 {
     m_cardNo = cardNo;
-    if (!m_service->loadCard(cardNo, &m_card) || !m_service->loadLines(cardNo, m_sys.GetSystemDate(), &m_lines))
-        return false;
+    if (const Lookup card = m_service->loadCard(cardNo, &m_card); card != Lookup::Found)
+        return card;
+    if (!m_service->loadLines(cardNo, m_sys.GetSystemDate(), &m_lines))
+        return Lookup::Failed;
     edtStoreWineMainNo->setText(m_card.no);
     edtOldSWMNO->setText(m_card.oldNo);
     edtGuestName->setText(m_card.guest);
@@ -191,7 +194,7 @@ bool TfrmSmallResumeStoreWine::Load(const QString &cardNo)
     showLines();
     dbgridStoreWine->setCurrentIndex(m_lineRows->index(0, 0));
     rowChanged();
-    return true;
+    return Lookup::Found;
 }
 
 bool TfrmSmallResumeStoreWine::chooseRoom(const QString &roomNo)
@@ -365,8 +368,14 @@ void TfrmSmallResumeStoreWine::confirm()
             return;
         }
         TfrmSmallStoreWineXuCun screen(m_sys, this);
-        if (!screen.Load(m_cardNo, edtResumeClerk->text(), roomText, m_room.masterId, kept)
-            || m_runner.run(screen) != QDialog::Accepted)
+        // The numbers drawn for the new card stay unused when it cannot be
+        // read; the operator is told why.
+        const Lookup card = screen.Load(m_cardNo, edtResumeClerk->text(), roomText, m_room.masterId, kept);
+        if (card != Lookup::Found) {
+            SayLookupFailure(m_sys, card, QStringLiteral("存酒卡"), CardGoneText(m_cardNo));
+            return;
+        }
+        if (m_runner.run(screen) != QDialog::Accepted)
             return;
         continued = ContinuedStorage{screen.card(), screen.lines(), {m_sys.depositSmsEnabled, m_sys.depositSmsTemplate}};
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Lookup.h"
 #include "retrieval/VisibleRetrieval.h"
 
 #include <QDialog>
@@ -28,7 +29,7 @@ public:
     TfrmSmallResumeStoreWine(TSysset &sys, ModalRunner &runner, HttpGetter &http, QWidget *parent = nullptr);
     ~TfrmSmallResumeStoreWine() override;
 
-    bool Load(const QString &cardNo);
+    Lookup Load(const QString &cardNo);
 
     // The steps the buttons run, for the tests.
     bool chooseRoom(const QString &roomNo);

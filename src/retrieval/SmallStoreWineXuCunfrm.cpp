@@ -86,12 +86,12 @@ TfrmSmallStoreWineXuCun::TfrmSmallStoreWineXuCun(TSysset &sys, QWidget *parent)
 
 TfrmSmallStoreWineXuCun::~TfrmSmallStoreWineXuCun() = default;
 
-bool TfrmSmallStoreWineXuCun::Load(const QString &oldCardNo, const QString &clerk, const QString &room,
+Lookup TfrmSmallStoreWineXuCun::Load(const QString &oldCardNo, const QString &clerk, const QString &room,
                                    const QString &masterId, const QList<VisibleLine> &lines)
 {
     QString category;
-    if (!m_service->readCard(oldCardNo, &m_card, &category))
-        return false;
+    if (const Lookup card = m_service->readCard(oldCardNo, &m_card, &category); card != Lookup::Found)
+        return card;
     m_card.staff = clerk;
     m_card.room = room;
     m_card.masterId = masterId;
@@ -115,7 +115,7 @@ bool TfrmSmallStoreWineXuCun::Load(const QString &oldCardNo, const QString &cler
                          new QStandardItem(QString::number(l.bottles)),
                          new QStandardItem(l.endDate.toString(Qt::ISODate))});
     grdDanJuMingXi->setModel(rows);
-    return true;
+    return Lookup::Found;
 }
 
 void TfrmSmallStoreWineXuCun::save()

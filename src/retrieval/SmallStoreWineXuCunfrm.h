@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Lookup.h"
 #include "storedwine/VisibleCardDeposit.h"
 
 #include <QDialog>
@@ -28,7 +29,7 @@ public:
 
     // The old card, the retrieval's clerk, room and occupancy, the new lines
     // (wine numbers drawn, whole bottles); false when the old card is gone.
-    bool Load(const QString &oldCardNo, const QString &clerk, const QString &room, const QString &masterId,
+    Lookup Load(const QString &oldCardNo, const QString &clerk, const QString &room, const QString &masterId,
               const QList<VisibleLine> &lines);
     // The new card as "&S保存" accepted it.
     const VisibleCard &card() const { return m_card; }

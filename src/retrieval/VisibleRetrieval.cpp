@@ -12,7 +12,7 @@
 
 namespace sw {
 
-bool VisibleRetrieval::loadCard(const QString &cardNo, RetrievalCard *card)
+Lookup VisibleRetrieval::loadCard(const QString &cardNo, RetrievalCard *card)
 {
     QSqlQuery q;
     if (!m_db.openQuery(q,
@@ -20,13 +20,14 @@ bool VisibleRetrieval::loadCard(const QString &cardNo, RetrievalCard *card)
                                        "SWM.SWM_VIPCardNo,SWT.SWT_Name,SWM.SWM_StoreClerk,SWM.SWM_StoreRoomNo,"
                                        "SWM.SWM_StoreNote From StoredWineMain SWM Inner Join StoreWineType SWT On "
                                        "SWM.SWM_StoreType=SWT.SWT_ID Where SWM.SWM_No=:no"),
-                        {{QStringLiteral("no"), cardNo}})
-        || !q.next())
-        return false;
+                        {{QStringLiteral("no"), cardNo}}))
+        return Lookup::Failed;
+    if (!q.next())
+        return Lookup::NotFound;
     *card = {q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString(),
              q.value(3).toString(),           q.value(4).toString(),           q.value(5).toString(),
              q.value(6).toString(),           q.value(7).toString(),           q.value(8).toString()};
-    return true;
+    return Lookup::Found;
 }
 
 bool VisibleRetrieval::loadLines(const QString &cardNo, const QString &businessDate, QList<CardRetrievalLine> *lines)

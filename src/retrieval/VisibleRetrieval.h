@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Lookup.h"
 #include "app/Session.h"
 #include "storedwine/StoredWineRules.h"
 #include "storedwine/VisibleCardDeposit.h"
@@ -76,7 +77,7 @@ public:
     {
     }
 
-    bool loadCard(const QString &cardNo, RetrievalCard *card);
+    Lookup loadCard(const QString &cardNo, RetrievalCard *card);
     // Lines neither confiscated, retrieved nor expired on the business date.
     bool loadLines(const QString &cardNo, const QString &businessDate, QList<CardRetrievalLine> *lines);
     QList<RetrievalRoom> rooms();

@@ -251,7 +251,7 @@ bool VisibleCardDeposit::setCardId(const QString &cardNo, const QString &serial,
     return false;
 }
 
-bool VisibleCardDeposit::readCard(const QString &cardNo, VisibleCard *out, QString *categoryName)
+Lookup VisibleCardDeposit::readCard(const QString &cardNo, VisibleCard *out, QString *categoryName)
 {
     QSqlQuery q;
     if (!m_db.openQuery(q,
@@ -260,9 +260,10 @@ bool VisibleCardDeposit::readCard(const QString &cardNo, VisibleCard *out, QStri
                                        "SWM.SWM_ReceiveHintMsgBeforeDays3,SWM.SWM_ReceiveHintBeginTime,"
                                        "SWM.SWM_ReceiveHintEndTime From StoredWineMain SWM Inner Join StoreWineType "
                                        "SWT On SWM.SWM_StoreType=SWT.SWT_ID Where SWM.SWM_No=:no"),
-                        {{QStringLiteral("no"), cardNo}})
-        || !q.next())
-        return false;
+                        {{QStringLiteral("no"), cardNo}}))
+        return Lookup::Failed;
+    if (!q.next())
+        return Lookup::NotFound;
     out->oldNo = cardNo;
     out->guest = q.value(0).toString();
     out->phone = q.value(1).toString();
@@ -275,7 +276,7 @@ bool VisibleCardDeposit::readCard(const QString &cardNo, VisibleCard *out, QStri
     out->hintBegin = q.value(8).toInt();
     out->hintEnd = q.value(9).toInt();
     out->continued = true;
-    return true;
+    return Lookup::Found;
 }
 
 QString VisibleCardDeposit::smsDetail(const QList<VisibleLine> &lines)

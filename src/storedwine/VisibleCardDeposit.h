@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Lookup.h"
 #include "app/Session.h"
 #include "storedwine/StoredWineRules.h"
 #include "storedwine/VenueLookups.h"
@@ -87,7 +88,7 @@ public:
     bool writeNew(const Session &session, const VisibleCard &card, const QList<VisibleLine> &lines, QString *error);
     bool setCardId(const QString &cardNo, const QString &serial, QString *error);
     // The card a continued storage starts from; false when there is none.
-    bool readCard(const QString &cardNo, VisibleCard *out, QString *categoryName);
+    Lookup readCard(const QString &cardNo, VisibleCard *out, QString *categoryName);
     // The deposit SMS listing every line; false only on a database error.
     bool queueSms(const VisibleCard &card, const QList<VisibleLine> &lines, const SmsSettings &sms,
                   QString *error);

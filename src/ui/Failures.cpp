@@ -24,6 +24,19 @@ void SayReadFailure(TSysset &sys, const QString &what)
     ShowMsg(sys.prompter(), ReadFailureText(what, sys.dbFailure()));
 }
 
+void SayLookupFailure(TSysset &sys, Lookup outcome, const QString &what, const QString &notFound)
+{
+    if (outcome == Lookup::NotFound)
+        ShowMsg(sys.prompter(), notFound);
+    else if (outcome == Lookup::Failed)
+        SayReadFailure(sys, what);
+}
+
+QString CardGoneText(const QString &cardNo)
+{
+    return QStringLiteral("存酒卡%1已不存在,可能已在别的电脑上取走或取消,请刷新列表。").arg(cardNo);
+}
+
 void SaySaveFailure(TSysset &sys)
 {
     ShowMsg(sys.prompter(), SaveFailureText(sys.dbFailure()));

@@ -1,5 +1,6 @@
 #pragma once
 #include "db/DbFailure.h"
+#include "db/Lookup.h"
 
 #include <QString>
 
@@ -18,5 +19,12 @@ QString SaveFailureText(const DbFailure &failure);
 // The same, said through the desk's prompter about its database's last failure.
 void SayReadFailure(TSysset &sys, const QString &what);
 void SaySaveFailure(TSysset &sys);
+
+// A lookup that did not find its row: notFound when the row is not there,
+// the read failure of what otherwise.
+void SayLookupFailure(TSysset &sys, Lookup outcome, const QString &what, const QString &notFound);
+// A registration card that is no longer there (taken or cancelled at
+// another PC since the list was read).
+QString CardGoneText(const QString &cardNo);
 
 } // namespace sw

@@ -162,7 +162,7 @@ Operation exchange()
         if (!r.loadLines(QStringLiteral("0000501"), QStringLiteral("2026-12-13"), &state->lines)
             || state->lines.size() != 1
             || !r.applyScheme(QStringLiteral("2"), &state->lines, &state->chosen, &state->offered)
-            || !r.loadCard(QStringLiteral("0000501"), &state->card))
+            || r.loadCard(QStringLiteral("0000501"), &state->card) != Lookup::Found)
             return false;
         state->lines[0].kept = 1;
         state->lines[0].exchanged = 1;

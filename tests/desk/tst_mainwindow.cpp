@@ -173,6 +173,8 @@ private slots:
         addEngineRows();
     }
     void roomRequestRetrievesItsLine();
+    void roomRequestSaysWhyItCannotOpen_data();
+    void roomRequestSaysWhyItCannotOpen();
     void roomRequestAsksTheRetrievalPassword_data()
     {
         addEngineColumn();
@@ -381,6 +383,41 @@ void TestMainWindow::roomRequestRetrievesItsLine()
                                        "AND SW_ResumeClerk='陈静'")),
              1);
     QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_Resumed=1")), 1);
+}
+
+void TestMainWindow::roomRequestSaysWhyItCannotOpen_data()
+{
+    addEngineColumn();
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("said");
+    for (Engine e : testEngines()) {
+        QTest::addRow("%s, the line is gone", qPrintable(engineName(e)))
+            << e << QStringLiteral("DELETE FROM StoredWine") << QStringLiteral("申请的存酒记录不存在!");
+        QTest::addRow("%s, the card cannot be read", qPrintable(engineName(e)))
+            << e << QStringLiteral("ALTER TABLE StoredWineMain RENAME TO StoredWineMainAway")
+            << QStringLiteral("存酒明细读取失败!");
+    }
+}
+
+// A request whose line is not there says so; one whose card could not be
+// read says that, not that the line does not exist.
+void TestMainWindow::roomRequestSaysWhyItCannotOpen()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(QString, sql);
+    QFETCH(QString, said);
+    QVERIFY(venue(t));
+    QVERIFY(t.db.insert(QStringLiteral("Ok_Room"), {{{"R_No", "V01"}}}));
+    TestModalRunner runner;
+    runner.setHandler([&](QDialog &d) { return d.result(); });
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    QVERIFY(execOwn(t.db.db(), sql));
+    t.prompter.clear();
+    QTest::mouseClick(main.findChild<QPushButton *>(QStringLiteral("btnResumeStoreWine")), Qt::LeftButton);
+    const QStringList texts = t.prompter.texts();
+    QVERIFY2(!texts.isEmpty() && texts.first().startsWith(said), qPrintable(texts.join(QStringLiteral(" | "))));
+    QVERIFY(runner.opened().isEmpty());
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineCallFromRoom"), QStringLiteral("SWCFR_ExecutFlag=0")), 4);
 }
 
 // With the retrieval password on, a room's request asks it before the

@@ -3,6 +3,7 @@
 #include "retrieval/VisibleRetrieval.h"
 #include "storedwine/CardHandOut.h"
 #include "session/MemberLookup.h"
+#include "ui/Failures.h"
 
 #include "support/EnterKeys.h"
 #include "support/CountingCardPrinter.h"
@@ -14,6 +15,8 @@
 
 using namespace sw;
 using namespace sw::test;
+
+Q_DECLARE_METATYPE(sw::Lookup)
 
 namespace {
 
@@ -106,7 +109,7 @@ int retrieveOnScreen(TestSysset &t, int kept, int colas, bool continuedSaves, co
     });
     NoHttp http;
     TfrmSmallResumeStoreWine screen(t.sys, runner, http);
-    if (!screen.Load(QStringLiteral("0000501")) || !screen.chooseRoom(QStringLiteral("V01")))
+    if (screen.Load(QStringLiteral("0000501")) != Lookup::Found || !screen.chooseRoom(QStringLiteral("V01")))
         return -1;
     screen.setCounts(0, kept, 1);
     screen.addDrink(QStringLiteral("30001"), colas);
@@ -134,6 +137,8 @@ class TestVisibleRetrieval : public QObject
 
 private slots:
     void enterWalksTheRetrieval();
+    void loadTellsNotThereFromUnread_data();
+    void loadTellsNotThereFromUnread();
     void wholePrice_data();
     void wholePrice();
     void schemes_data();
@@ -296,7 +301,7 @@ void TestVisibleRetrieval::writes()
     s.lines[0].exchanged = 1;
     QCOMPARE(VisibleRetrieval::addDrink(&s.chosen, offeredDrink(s, "30001"), 2), QString());
     RetrievalCard card;
-    QVERIFY(r.loadCard(QStringLiteral("0000501"), &card));
+    QCOMPARE(r.loadCard(QStringLiteral("0000501"), &card), Lookup::Found);
     QString error;
     const QList<VisibleLine> kept = r.continuedLines(s.lines, {}, QDate(2026, 12, 13), &error);
     QCOMPARE(kept.size(), 1);
@@ -475,12 +480,57 @@ void TestVisibleRetrieval::enterWalksTheRetrieval()
     TestModalRunner runner;
     NoHttp http;
     TfrmSmallResumeStoreWine screen(t.sys, runner, http);
-    QVERIFY(screen.Load(QStringLiteral("0000501")));
+    QCOMPARE(screen.Load(QStringLiteral("0000501")), Lookup::Found);
     QCOMPARE(walkWithEnter(screen, screen.findChild<QWidget *>(QStringLiteral("lkcbRoomNo")), 4),
              (QStringList{"edtResumeClerk", "edtResumeNote", "edtContinueStoreQuantity", "edtExchangeQuantity"}));
     QCOMPARE(walkWithEnter(screen, screen.findChild<QWidget *>(QStringLiteral("edtExCount")), 1),
              QStringList{QStringLiteral("edtExchangeQuantity")});
     QVERIFY(runner.opened().isEmpty());
+}
+
+void TestVisibleRetrieval::loadTellsNotThereFromUnread_data()
+{
+    addEngineColumn();
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<Lookup>("outcome");
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        QTest::addRow("%s, the card", n.constData()) << e << QStringLiteral("0000501") << QString() << Lookup::Found;
+        QTest::addRow("%s, no such card", n.constData()) << e << QStringLiteral("0000999") << QString() << Lookup::NotFound;
+        QTest::addRow("%s, the cards cannot be read", n.constData())
+            << e << QStringLiteral("0000501") << QStringLiteral("ALTER TABLE StoredWineMain RENAME TO StoredWineMainAway")
+            << Lookup::Failed;
+        QTest::addRow("%s, the lines cannot be read", n.constData())
+            << e << QStringLiteral("0000501") << QStringLiteral("ALTER TABLE StoredWine RENAME TO StoredWineAway")
+            << Lookup::Failed;
+    }
+}
+
+// The retrieval screen's load tells a card that is not there from one that
+// could not be read, and the operator is told the one that happened.
+void TestVisibleRetrieval::loadTellsNotThereFromUnread()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(QString, card);
+    QFETCH(QString, sql);
+    QFETCH(Lookup, outcome);
+    QVERIFY(venue(t.db));
+    if (!sql.isEmpty())
+        QVERIFY(execOwn(t.db.db(), sql));
+    TestModalRunner runner;
+    NoHttp http;
+    TfrmSmallResumeStoreWine screen(t.sys, runner, http);
+    const Lookup found = screen.Load(card);
+    QCOMPARE(found, outcome);
+    SayLookupFailure(t.sys, found, QStringLiteral("存酒明细"), CardGoneText(card));
+    const QStringList said = t.prompter.texts();
+    if (outcome == Lookup::Found)
+        QVERIFY(said.isEmpty());
+    else if (outcome == Lookup::NotFound)
+        QCOMPARE(said, QStringList{CardGoneText(card)});
+    else
+        QVERIFY2(said.size() == 1 && said[0].startsWith(QStringLiteral("存酒明细读取失败")), qPrintable(said.join(u'|')));
 }
 
 QTEST_MAIN(TestVisibleRetrieval)

@@ -129,7 +129,8 @@ public:
         if (id.isEmpty())
             return;
         RetrievalService service(m_db, m_clock);
-        const QString card = service.cardOfLine(id.toLongLong());
+        QString card;
+        service.cardOfLine(id.toLongLong(), &card);
         RetrievalService::Request r;
         r.session = m_session;
         r.cardNo = card;
@@ -170,7 +171,7 @@ public:
         if (cardNo.isEmpty() || rooms.isEmpty())
             return;
         const RetrievalRoom room = rooms[int(m_random.bounded(int(rooms.size())))];
-        if (!v.loadLines(cardNo, m_session.businessDate, &lines) || !v.loadCard(cardNo, &card))
+        if (!v.loadLines(cardNo, m_session.businessDate, &lines) || v.loadCard(cardNo, &card) != Lookup::Found)
             return count(QStringLiteral("exchange"), false, QStringLiteral("read failed"));
         // A room whose price scheme the menu lacks cannot exchange at all.
         if (!v.applyScheme(room.priceScheme, &lines, &chosen, &offered))
