@@ -17,7 +17,11 @@ install(TARGETS storewine-mainserver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
 install(FILES ${pkg}/storewine-mainserver.service DESTINATION lib/systemd/system COMPONENT server)
 install(FILES ${pkg}/storewine-mainserver.default DESTINATION /etc/default RENAME storewine-mainserver
         COMPONENT server)
-install(FILES ${pkg}/site.ini DESTINATION /etc/storewine COMPONENT server)
+# Holds the database's cipher: the postinst gives it to the server's group.
+install(FILES ${pkg}/site.ini DESTINATION /etc/storewine COMPONENT server
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ)
+install(FILES ${pkg}/storewine-mainserver.sysusers DESTINATION lib/sysusers.d RENAME storewine-mainserver.conf
+        COMPONENT server)
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/conffiles "/etc/default/storewine-mainserver\n/etc/storewine/site.ini\n")
 
 # Each package's copyright and (native) changelog, as Debian asks.
@@ -52,10 +56,13 @@ set(CPACK_DEBIAN_DESK_PACKAGE_RECOMMENDS
     "qt6-translations-l10n, fonts-wqy-microhei, storewinectl, libqt6sql6-odbc, tdsodbc, pcscd")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS "libqt6sql6-odbc, tdsodbc, sqlite3")
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql")
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, systemd | adduser")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME storewinectl)
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME storewine-mainserver)
-set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/conffiles)
+configure_file(${pkg}/storewine-mainserver.postinst ${CMAKE_BINARY_DIR}/packaging/postinst COPYONLY)
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/conffiles
+    ${CMAKE_BINARY_DIR}/packaging/postinst)
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_DESK_DESCRIPTION "stored-wine desk of a KTV bar\nRegisters guests' bottles on cards, gives them back, keeps part of them,\nexchanges them for drinks billed to the room, confiscates expired wine,\nconfirms WeChat deposits and lends wine to marketing staff, against one\ndatabase shared by every bar PC.")
 set(CPACK_COMPONENT_TOOLS_DESCRIPTION "tools of the stored-wine desk\nMakes and upgrades a venue's database (SQLite, PostgreSQL, a script for\nSQL Server), manages report designs, checks a venue's numbers and queues\nexpiry reminders.")
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "main server of the stored-wine desk\nAnswers the desks' discovery, hands them the site record and images,\nserves deposit photos and the guests' page behind the slips' QR code.\nRuns as a systemd service under a user of its own.")

@@ -33,8 +33,10 @@ GuestPage::~GuestPage() = default;
 bool GuestPage::load(const QString &configPath, QString *error)
 {
     IniFile ini;
-    if (!ini.load(configPath, error))
+    if (!ini.load(configPath, error)) {
+        *error = QStringLiteral("%1: %2").arg(configPath, *error);
         return false;
+    }
     SysConf conf;
     const QString base = QFileInfo(configPath).absolutePath();
     if (!loadSysConf(ini, base, &conf, error))
@@ -52,7 +54,12 @@ bool GuestPage::load(const QString &configPath, QString *error)
     m_secret = conf.guestSecret;
     m_keys = conf.keys;
     m_requests = std::make_unique<GuestRequests>(*m_db, m_clock, m_keys);
-    return m_db->open(error);
+    if (m_db->open(error))
+        return true;
+    // The file a service user cannot open is the likely cause on one PC.
+    const QString where = dbs.engine == Engine::Sqlite ? dbs.file : QStringLiteral("%1:%2").arg(dbs.host).arg(dbs.port);
+    *error = QStringLiteral("%1: the venue database %2: %3").arg(configPath, where, *error);
+    return false;
 }
 
 bool GuestPage::healthy(QString *why)

@@ -39,8 +39,10 @@ int fail(const QString &message)
 bool loadStreams(const QString &path, bool emptySite, QHash<QString, QByteArray> *streams, QString *error)
 {
     sw::IniFile ini;
-    if (!path.isEmpty() && !ini.load(path, error))
+    if (!path.isEmpty() && !ini.load(path, error)) {
+        *error = QStringLiteral("%1: %2").arg(path, *error);
         return false;
+    }
     const QString site = QStringLiteral("Site");
     sw::SiteRecord record;
     record.setText(sw::SiteRecord::UserName, sw::EncodePassword(ini.value(site, QStringLiteral("UserName"))));
