@@ -23,30 +23,22 @@ file(WRITE ${WORK_DIR}/src/deposit/Climbing.cpp "#  include \"../retrieval/Retri
 file(WRITE ${WORK_DIR}/src/deposit/Allowedfrm.cpp "#include <sys/stat.h>\n#include \"../storedwine/CardFace.h\"\n")
 storewine_check_layers(${WORK_DIR}/src found)
 list(JOIN found "\n" text)
-if(NOT text MATCHES "session/Peekfrm.cpp: a screen includes QtSql")
-  message(FATAL_ERROR "a screen including QtSql was not refused:\n${text}")
-endif()
-if(NOT text MATCHES "db/Upward.cpp: includes app/")
-  message(FATAL_ERROR "the database layer reaching up was not refused:\n${text}")
-endif()
-if(NOT text MATCHES "deposit/Desk.cpp: includes desk/")
-  message(FATAL_ERROR "a subsystem reaching up into the desk was not refused:\n${text}")
-endif()
-if(NOT text MATCHES "deposit/Sideways.cpp: includes retrieval/")
-  message(FATAL_ERROR "a subsystem reaching sideways into another was not refused:\n${text}")
-endif()
-if(NOT text MATCHES "reports/Widgets.cpp: includes ui/")
-  message(FATAL_ERROR "the report engine reaching up into the widgets was not refused:\n${text}")
-endif()
-if(NOT text MATCHES "session/PeekByPathfrm.cpp: a screen includes QtSql")
-  message(FATAL_ERROR "a screen including QtSql by its folder was not refused:\n${text}")
-endif()
-if(NOT text MATCHES "deposit/Angled.cpp: includes retrieval/")
-  message(FATAL_ERROR "a subsystem reaching sideways with <…> was not refused:\n${text}")
-endif()
-if(NOT text MATCHES "deposit/Climbing.cpp: includes retrieval/")
-  message(FATAL_ERROR "a subsystem reaching sideways with ../ was not refused:\n${text}")
-endif()
+# Each file above with what the check must say of it.
+set(expected
+  "session/Peekfrm.cpp: a screen includes QtSql"
+  "db/Upward.cpp: includes app/"
+  "deposit/Desk.cpp: includes desk/"
+  "deposit/Sideways.cpp: includes retrieval/"
+  "reports/Widgets.cpp: includes ui/"
+  "session/PeekByPathfrm.cpp: a screen includes QtSql"
+  "deposit/Angled.cpp: includes retrieval/"
+  "deposit/Climbing.cpp: includes retrieval/")
+foreach(said IN LISTS expected)
+  string(FIND "${text}" "${said}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "not refused: ${said}\n${text}")
+  endif()
+endforeach()
 if(text MATCHES "Allowedfrm")
   message(FATAL_ERROR "a system header or a folder below was refused:\n${text}")
 endif()
