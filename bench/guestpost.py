@@ -97,16 +97,20 @@ def main():
                               text=True, check=True).stdout
         paths.append(re.search(r"/GetWine\.aspx\?t=\S+", link).group(0).encode())
 
+    # The log goes to a file: a server that writes a line a request would
+    # stop on a full pipe.
+    log = open(a.work + "/server.log", "w")
     server = subprocess.Popen([a.server, "--bind", "127.0.0.1", "--udp-port", "0", "--tcp-port", "0",
                                "--http-port", "0", "--guest-page", config],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                              stdout=subprocess.DEVNULL, stderr=log)
     try:
         port = None
-        for line in server.stderr:
-            m = re.search(r"listening on \S+ udp \d+ tcp \d+ http (\d+)", line)
+        for _ in range(100):
+            m = re.search(r"listening on \S+ udp \d+ tcp \d+ http (\d+)", open(a.work + "/server.log").read())
             if m:
                 port = int(m.group(1))
                 break
+            time.sleep(0.1)
         if not port:
             sys.exit("the server did not start")
         used = 0

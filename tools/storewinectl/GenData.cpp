@@ -36,7 +36,7 @@ public:
         QSqlQuery &q = statement(int(m_pending.size()));
         for (const QVariantList &row : std::as_const(m_pending))
             for (const QVariant &v : row)
-                q.addBindValue(v);
+                q.addBindValue(m_db.dialect().boundValue(v));
         const bool ok = q.exec();
         if (!ok)
             *error = m_table + QStringLiteral(": ") + q.lastError().text();
