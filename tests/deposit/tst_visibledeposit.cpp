@@ -278,8 +278,8 @@ void TestVisibleDeposit::continuedStorage()
     QVERIFY(venue(t.db));
     t.sys.cardNoAutoMode = 1;
     TfrmSmallStoreWineXuCun screen(t.sys);
-    QVERIFY(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QStringLiteral("V01"), QStringLiteral("77"),
-                        continued()));
+    QCOMPARE(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QStringLiteral("V01"), QStringLiteral("77"),
+                        continued()), Lookup::Found);
     QVERIFY(fitsTheBar(screen));
     saveScreenshot(screen, QStringLiteral("TfrmSmallStoreWineXuCun"));
     screen.findChild<QCheckBox *>(QStringLiteral("cbReceiveHintMsgBeforeDays3"))->setChecked(true);
@@ -301,7 +301,8 @@ void TestVisibleDeposit::cancelledContinuation()
     QVERIFY(venue(t.db));
     t.sys.cardNoAutoMode = 0;
     TfrmSmallStoreWineXuCun screen(t.sys);
-    QVERIFY(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QString(), QString(), continued()));
+    QCOMPARE(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QString(), QString(), continued()),
+             Lookup::Found);
     screen.show();
     auto *number = screen.findChild<QLineEdit *>(QStringLiteral("edtStoreWineMainNo"));
     number->setText(QStringLiteral("0000777")); // a wine number already
@@ -343,8 +344,8 @@ void TestVisibleDeposit::enterWalksTheContinuedCard()
     QVERIFY(venue(t.db));
     t.sys.cardNoAutoMode = 1;
     TfrmSmallStoreWineXuCun screen(t.sys);
-    QVERIFY(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QStringLiteral("V01"), QStringLiteral("77"),
-                        continued()));
+    QCOMPARE(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QStringLiteral("V01"), QStringLiteral("77"),
+                        continued()), Lookup::Found);
     QCOMPARE(walkWithEnter(screen, screen.findChild<QWidget *>(QStringLiteral("cbReceiveHintMsgBeforeDays7")), 4),
              (QStringList{"cbReceiveHintMsgBeforeDays3", "nedtReceiveHintBeginTime", "nedtReceiveHintEndTime",
                           "edtNote"}));
