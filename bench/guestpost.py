@@ -28,13 +28,20 @@ def address(i):
 
 
 def exchange(port, request, source="127.0.0.1"):
+    """The whole answer, read to its Content-Length: a server that lingers
+    before closing does not count its linger as the answer's cost."""
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     s.bind((source, 0))
-    s.settimeout(10)
+    s.settimeout(30)
     s.connect(("127.0.0.1", port))
     s.sendall(request)
     answer = b""
     while True:
+        end = answer.find(b"\r\n\r\n")
+        if end >= 0:
+            m = re.search(rb"Content-Length: (\d+)", answer[:end])
+            if m and len(answer) >= end + 4 + int(m.group(1)):
+                break
         chunk = s.recv(65536)
         if not chunk:
             break

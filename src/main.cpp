@@ -3,6 +3,7 @@
 #include "app/Sysset.h"
 #include "base/Clock.h"
 #include "base/Prompter.h"
+#include "base/RuntimeDir.h"
 #include "devices/CardPrinterDriver.h"
 #include "devices/M1Driver.h"
 #include "reports/PdfFolderSink.h"
@@ -46,6 +47,7 @@ int main(int argc, char *argv[])
                        stdout);
             return 0;
         }
+    sw::NameRuntimeDir();
     QApplication app(argc, argv);
     app.setApplicationName(QString());
     sw::InstallChineseTranslations(app);

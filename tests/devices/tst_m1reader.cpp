@@ -195,6 +195,7 @@ void TestM1Reader::swipeReachesARunningReader()
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("[Devices]\nReaderSocket=" + socket.toUtf8() + "\n");
     ini.close();
+    QString said;
     auto swipe = [&](const QString &arg) -> int {
         QProcess p;
         p.start(ctl, {QStringLiteral("--config"), ini.fileName(), QStringLiteral("swipe"), arg});
@@ -202,12 +203,15 @@ void TestM1Reader::swipeReachesARunningReader()
         QDeadlineTimer deadline(10000);
         while (p.state() != QProcess::NotRunning && !deadline.hasExpired())
             QTest::qWait(20);
+        said = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
         return p.state() == QProcess::NotRunning ? p.exitCode() : -1;
     };
-    QCOMPARE(swipe(QStringLiteral("0001234567")), 0);
+    QCOMPARE(swipe(QStringLiteral("1234567")), 0);
+    QCOMPARE(said, QStringLiteral("已把卡0001234567放在模拟读卡器上(取走: swipe --remove)"));
     QCOMPARE(ReadCardNo(reader, 0, handle), QStringLiteral("0001234567"));
     QCOMPARE(ReadCardNo(reader, 2, handle), QStringLiteral("0001234567")); // stays until removed
     QCOMPARE(swipe(QStringLiteral("--remove")), 0);
+    QCOMPARE(said, QStringLiteral("已从模拟读卡器上取走卡"));
     QCOMPARE(ReadCardNo(reader, 0, handle), QString());
     QCOMPARE(swipe(QStringLiteral("12345678901")), 1);
 }

@@ -37,6 +37,7 @@ private slots:
     void checkSaysWhatFailed();
     void secretsStayWithTheOwner();
     void helpListsWhatRuns();
+    void saysNothingInEnglishWithoutARuntimeDir();
     void upgradeSaysWhatIsWrong_data();
     void upgradeSaysWhatIsWrong();
 
@@ -253,7 +254,7 @@ void TestStorewinectl::initDbCreatesADemoVenue()
     QVERIFY(checked.out.contains(QStringLiteral("存酒数据表版本")));
     // The totals' ledger made again from the demo's lines is what the lines
     // make of it; a row changed behind the triggers' back is found.
-    QVERIFY2(checked.out.contains(QStringLiteral("totals ledger rows that differ from the lines: 0")),
+    QVERIFY2(checked.out.contains(QStringLiteral("与存酒行不符的汇总台账行: 0")),
              qPrintable(checked.out));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ledger"));
@@ -267,7 +268,7 @@ void TestStorewinectl::initDbCreatesADemoVenue()
     QSqlDatabase::removeDatabase(QStringLiteral("ledger"));
     const Run wrong = ctl({QStringLiteral("check")});
     QCOMPARE(wrong.code, 1);
-    QVERIFY2(!wrong.out.contains(QStringLiteral("totals ledger rows that differ from the lines: 0")), qPrintable(wrong.out));
+    QVERIFY2(!wrong.out.contains(QStringLiteral("与存酒行不符的汇总台账行: 0")), qPrintable(wrong.out));
 
     // A slip design an earlier version shipped and nobody edited becomes
     // this version's; an edited one stays the venue's own.
@@ -510,7 +511,7 @@ void TestStorewinectl::checkSaysWhatFailed_data()
     QTest::newRow("Port=70000") << "port2.ini" << QByteArray("[Database]\nEngine=postgres\nPort=70000\n") << "Port";
     QTest::newRow("Port=abc") << "port3.ini" << QByteArray("[Database]\nEngine=postgres\nPort=abc\n") << "Port";
     QTest::newRow("a database without the venue's tables")
-        << "other.ini" << QByteArray("[Database]\nEngine=sqlite\nFile=other.db\n") << "not checked";
+        << "other.ini" << QByteArray("[Database]\nEngine=sqlite\nFile=other.db\n") << "未能检查";
 }
 
 // A check that could not measure says so and prints no count it did not make.
@@ -588,6 +589,26 @@ void TestStorewinectl::helpListsWhatRuns()
     for (const char *needed : {"init-db", "upgrade-db", "worker", "check", "remind", "design", "card"})
         QVERIFY2(listed.contains(QLatin1String(needed)), needed);
     QVERIFY(ctl({QStringLiteral("no-such-command")}).err.contains(QStringLiteral("未知的命令")));
+    // "help" is asked as often as --help.
+    const Run asked = ctl({QStringLiteral("help")});
+    QCOMPARE(asked.code, 0);
+    QCOMPARE(asked.out, help.out);
+}
+
+// A command line without a session's runtime folder (ssh, cron, a script)
+// gets the tool's own words only, not Qt's English warning.
+void TestStorewinectl::saysNothingInEnglishWithoutARuntimeDir()
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    p.setProcessEnvironment(env);
+    p.start(m_program, {QStringLiteral("--config"), m_dir.filePath(QStringLiteral("none.ini")),
+                        QStringLiteral("encrypt-db-password"), QStringLiteral("x")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(!err.contains(QStringLiteral("XDG_RUNTIME_DIR")), qPrintable(err));
 }
 
 void TestStorewinectl::upgradeSaysWhatIsWrong_data()

@@ -3,6 +3,7 @@
 #include "app/SiteRecord.h"
 #include "base/Codecs.h"
 #include "base/IniFile.h"
+#include "base/RuntimeDir.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -195,6 +196,7 @@ bool catchSignals(SiteServer &server, QCoreApplication &app)
 
 int main(int argc, char *argv[])
 {
+    sw::NameRuntimeDir();
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("storewine-mainserver"));
     const QStringList args = app.arguments();

@@ -119,7 +119,8 @@ int runCommand(const QStringList &argsIn, QTextStream &out, QTextStream &err)
     if (config.isEmpty())
         config = QDir::current().filePath(QStringLiteral("sysconf.ini"));
 
-    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")
+        || args[0] == QLatin1String("help")) {
         (args.isEmpty() ? err : out) << usage();
         return args.isEmpty() ? 2 : 0;
     }

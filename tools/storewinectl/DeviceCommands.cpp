@@ -16,17 +16,23 @@ int swipe(const Context &c)
     const QString socket
         = ini.value(QStringLiteral("Devices"), QStringLiteral("ReaderSocket"), QStringLiteral("storewine-reader"));
     QByteArray command;
+    QString done;
     if (c.args[0] == QLatin1String("--remove")) {
         command = "remove";
+        done = QStringLiteral("已从模拟读卡器上取走卡");
     } else {
         quint32 serial = 0;
         if (!serialOf(c.args[0], &serial))
             return c.fail(QStringLiteral("\"%1\"不是卡号(最多10位数字,不大于4294967295)").arg(c.args[0]));
-        command = "put " + cardNumberOf(serial).toLatin1();
+        const QString number = cardNumberOf(serial);
+        command = "put " + number.toLatin1();
+        // A short number is a card's number with its zeros: say which.
+        done = QStringLiteral("已把卡%1放在模拟读卡器上(取走: swipe --remove)").arg(number);
     }
     QString answer;
     if (!SimulatedM1Driver::send(socket, command, &answer))
         return c.fail(answer);
+    c.out << done << Qt::endl;
     return 0;
 }
 

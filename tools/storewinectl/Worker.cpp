@@ -336,31 +336,31 @@ int runWorker(Db &db, const QStringList &args, QTextStream &out)
 int checkIntegrity(Db &db, QTextStream &out)
 {
     const QList<QPair<QString, QString>> checks = {
-        {QStringLiteral("wine numbers given twice"),
+        {QStringLiteral("重复的酒卡号"),
          QStringLiteral("Select Count(*) From (Select SW_No From StoredWine Group By SW_No Having Count(*)>1) X")},
-        {QStringLiteral("card numbers given twice"),
+        {QStringLiteral("重复的登记卡号"),
          QStringLiteral(
              "Select Count(*) From (Select SWM_No From StoredWineMain Group By SWM_No Having Count(*)>1) X")},
-        {QStringLiteral("bill numbers given twice"),
+        {QStringLiteral("重复的存酒单号"),
          QStringLiteral("Select Count(*) From (Select SW_BillNo From StoredWine Where SW_BillNo>0 Group By "
                         "SW_BillNo,SW_StorePrintSetNo,SW_StoreDate Having Count(*)>1) X")},
-        {QStringLiteral("requests confirmed twice"),
+        {QStringLiteral("确认了两次的存酒申请"),
          QStringLiteral(
              "Select Count(*) From (Select T.SW_ID From StoredWine_Tmp T Join StoredWine S On S.SW_No=T.SW_No "
              "Group By T.SW_ID Having Count(*)>1) X")},
-        {QStringLiteral("lines taken beyond their bottles"),
+        {QStringLiteral("取出超过存量的存酒行"),
          QStringLiteral("Select Count(*) From StoredWine Where SW_OpenedFlag=0 And SW_ResumeQuantity+"
                         "SW_ResumeContinueQuantity+SW_ResumeExchangeQuantity>SW_Quantity")},
-        {QStringLiteral("quantities below zero"),
+        {QStringLiteral("小于零的数量"),
          QStringLiteral("Select Count(*) From StoredWine Where SW_Quantity<0 Or SW_SpareQuantity<0 Or "
                         "SW_ResumeQuantity<0 Or SW_ResumeContinueQuantity<0 Or SW_ResumeExchangeQuantity<0")},
-        {QStringLiteral("exchanges billed without a line"),
+        {QStringLiteral("没有存酒行的兑换账单"),
          QStringLiteral("Select Count(*) From Folio F Where F.F_Note='存酒兑换' And Not Exists (Select 1 From "
                         "StoredWine S Where S.SWM_No=F.F_SWM_No And S.SW_ResumeExchangeQuantity>0)")},
-        {QStringLiteral("borrow slips given twice"),
+        {QStringLiteral("重复的借酒单号"),
          QStringLiteral("Select Count(*) From (Select SWJJD_JieJiuBillNo,SWJJD_SysDate From StoreWineJieJiuDetail "
                         "Where SWJJD_JieJiuBillNo>0 Group By SWJJD_JieJiuBillNo,SWJJD_SysDate Having Count(*)>1) X")},
-        {QStringLiteral("return slips given twice"),
+        {QStringLiteral("重复的还酒单号"),
          QStringLiteral("Select Count(*) From (Select SWJJD_HuanJiuBillNo,SWJJD_SysDate From StoreWineJieJiuDetail "
                         "Where SWJJD_HuanJiuBillNo>0 Group By SWJJD_HuanJiuBillNo,SWJJD_SysDate Having Count(*)>1) X")},
     };
@@ -371,7 +371,7 @@ int checkIntegrity(Db &db, QTextStream &out)
         const qint64 n = countOf(db, sql, &why);
         if (n < 0) {
             ++unmeasured;
-            out << name << ": not checked (" << why << ")\n";
+            out << name << QStringLiteral(": 未能检查(") << why << ")\n";
             continue;
         }
         found += n;
@@ -382,14 +382,14 @@ int checkIntegrity(Db &db, QTextStream &out)
         const qint64 n = stockLedgerMismatches(db, &why);
         if (n < 0) {
             ++unmeasured;
-            out << "totals ledger rows that differ from the lines: not checked (" << why << ")\n";
+            out << QStringLiteral("与存酒行不符的汇总台账行: 未能检查(") << why << ")\n";
         } else {
             found += n;
-            out << "totals ledger rows that differ from the lines: " << n << '\n';
+            out << QStringLiteral("与存酒行不符的汇总台账行: ") << n << '\n';
         }
     }
     if (unmeasured > 0)
-        out << unmeasured << " of " << checks.size() << " checks could not run: is this a venue database?\n";
+        out << QStringLiteral("%1项检查中有%2项未能运行: 这是场所的数据库吗?\n").arg(checks.size()).arg(unmeasured);
     out.flush();
     return unmeasured == 0 && found == 0 ? 0 : 1;
 }

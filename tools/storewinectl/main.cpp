@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "base/RuntimeDir.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -10,6 +12,7 @@ int main(int argc, char *argv[])
     // Painting slips needs a GUI application object but never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    sw::NameRuntimeDir();
     QGuiApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("storewinectl"));
     QTextStream out(stdout);
