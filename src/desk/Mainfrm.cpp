@@ -410,8 +410,8 @@ void TfrmMain::applyMode()
             runScreen(screen);
         });
         // A room's request names the card.
-        setRetrieveHandler([this](int, const QString &target, const QString &room, const QString &) {
-            if (!passwordGiven(target.trimmed(), false))
+        setRetrieveHandler([this](int, const QString &target, const QString &room, const QString &caller) {
+            if (!passwordGiven(target.trimmed(), caller))
                 return false;
             NetworkHttpGetter http;
             TfrmSmallResumeStoreWine screen(m_sys, m_runner, http, this);
@@ -440,7 +440,7 @@ void TfrmMain::applyMode()
                                  QStringLiteral("申请的存酒记录不存在!"));
                 return false;
             }
-            if (!passwordGiven(card, true))
+            if (!passwordGiven(card, caller))
                 return false;
             NetworkHttpGetter http;
             TfrmResumeStoreWine screen(m_sys, m_runner, http, this);
@@ -464,17 +464,16 @@ void TfrmMain::applyMode()
 // venue asks the guest's retrieval password there, it is asked here too, with
 // the same manager's waiver. sendFirst: send today's password if none went
 // out (as the register does).
-bool TfrmMain::passwordGiven(const QString &card, bool sendFirst)
+bool TfrmMain::passwordGiven(const QString &card, const QString &caller)
 {
     if (!m_sys.retrieveNeedsDynamicPassword)
         return true;
-    const QString phone = VenueLookups(m_sys.acZuVor()).cardGuest(card).phone.trimmed();
-    if (phone.isEmpty())
+    // The guest page asked the guest for today's password before it wrote
+    // the request.
+    if (caller.trimmed() == GuestRequests::caller())
         return true;
-    TfrmResumePassWord password(m_sys, card, phone, this);
-    if (sendFirst && !password.Prepare())
-        return false;
-    return m_runner.run(password) == QDialog::Accepted;
+    return TfrmResumePassWord::Passed(m_sys, m_runner, card, VenueLookups(m_sys.acZuVor()).cardGuest(card).phone,
+                                      this);
 }
 
 bool TfrmMain::StartSession()

@@ -76,7 +76,7 @@ private:
     void openReader();
     void openButton(const QString &name);
     void applyMode();
-    bool passwordGiven(const QString &card, bool sendFirst);
+    bool passwordGiven(const QString &card, const QString &caller);
     void updateRetrievalButtons();
     void updateDepositButtons();
     void cancelRetrieval();

@@ -372,11 +372,8 @@ void TfrmSmallStoreWineList::retrieveWithoutCard()
         return;
     }
     const QString phone = m_cards->text(row, QStringLiteral("SWM_TelNo")).trimmed();
-    if (m_sys.retrieveNeedsDynamicPassword && !phone.isEmpty()) {
-        TfrmResumePassWord password(m_sys, card, phone, this);
-        if (m_runner.run(password) != QDialog::Accepted)
-            return;
-    }
+    if (!TfrmResumePassWord::Passed(m_sys, m_runner, card, phone, this))
+        return;
     openRetrieval(card);
 }
 

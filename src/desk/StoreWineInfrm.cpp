@@ -519,11 +519,8 @@ void TfrmStoreWineIn::retrieve()
         return;
     const QString card = currentCard();
     const QString phone = m_cards->text(cardRow, QStringLiteral("SWM_TelNo")).trimmed();
-    if (m_sys.retrieveNeedsDynamicPassword && !phone.isEmpty()) {
-        TfrmResumePassWord password(m_sys, card, phone, this);
-        if (!password.Prepare() || m_runner.run(password) != QDialog::Accepted)
-            return;
-    }
+    if (!TfrmResumePassWord::Passed(m_sys, m_runner, card, phone, this))
+        return;
     const qint64 current = lineId(row);
     QList<qint64> ids;
     if (m_lineView->ticked.contains(current)) {

@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "retrieval/RetrievalPassword.h"
 #include "ui/Failures.h"
+#include "ui/ModalRunner.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -62,6 +63,15 @@ TfrmResumePassWord::TfrmResumePassWord(TSysset &sys, const QString &cardNo, cons
 }
 
 TfrmResumePassWord::~TfrmResumePassWord() = default;
+
+bool TfrmResumePassWord::Passed(TSysset &sys, ModalRunner &runner, const QString &cardNo, const QString &phone,
+                                QWidget *parent)
+{
+    if (!sys.retrieveNeedsDynamicPassword || phone.trimmed().isEmpty())
+        return true;
+    TfrmResumePassWord password(sys, cardNo, phone.trimmed(), parent);
+    return password.Prepare() && runner.run(password) == QDialog::Accepted;
+}
 
 bool TfrmResumePassWord::Prepare()
 {

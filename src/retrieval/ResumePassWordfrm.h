@@ -11,6 +11,7 @@ class QTimer;
 
 namespace sw {
 
+class ModalRunner;
 class RetrievalPassword;
 class TSysset;
 
@@ -26,6 +27,13 @@ public:
     // Sends a password unless one went out today; false when that failed
     // (the operator has been told).
     bool Prepare();
+
+    // The one gate before a retrieval, whoever opens it: with the venue's
+    // password on and a phone on the card, today's password is sent unless
+    // it went out already and the dialog asks for it. True when the
+    // retrieval may go on.
+    static bool Passed(TSysset &sys, ModalRunner &runner, const QString &cardNo, const QString &phone,
+                       QWidget *parent);
 
     // A manager's card with the right waives the password.
     bool acceptCard(const QString &cardNo) override;

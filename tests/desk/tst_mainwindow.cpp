@@ -449,6 +449,15 @@ void TestMainWindow::roomRequestAsksTheRetrievalPassword()
     QCOMPARE(runner.opened().mid(1),
              (QStringList{QStringLiteral("sw::TfrmResumePassWord"), QStringLiteral("sw::TfrmResumeStoreWine")}));
     QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_No='0000011' AND SW_Resumed=1")), 1);
+
+    // A guest's own request from the phone: the page took today's password
+    // from the guest, so the bar does not ask it again.
+    QVERIFY(execOwn(t.db.db(), QStringLiteral("UPDATE StoredWineCallFromRoom SET SWCFR_CallClerk='自助取酒' "
+                                              "WHERE SWCFR_ExecutFlag=0")));
+    runner.clearOpened();
+    TfrmMain again(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    QTest::mouseClick(again.findChild<QPushButton *>(QStringLiteral("btnResumeStoreWine")), Qt::LeftButton);
+    QCOMPARE(runner.opened(), QStringList{QStringLiteral("sw::TfrmResumeStoreWine")});
 }
 
 // "&O.确定存酒" opens the confirmation on the group of the row; once

@@ -104,6 +104,12 @@ private slots:
         addEngineRows();
     }
     void screen();
+    void retrievalSendsTheDaysPassword_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void retrievalSendsTheDaysPassword();
     void aCardBeyondTheFirstPage_data()
     {
         addEngineColumn();
@@ -444,6 +450,38 @@ void TestVisibleList::screen()
     screen.retrieveWithoutCard(); // an opened bottle of bar 02
     QCOMPARE(opened.size(), 2);
     QCOMPARE(t.prompter.texts().last(), QStringLiteral("存酒项目:芝华士12年为开瓶的存酒,不允许跨吧台取!"));
+}
+
+// "&W.取酒" with the venue's password on sends today's password before it
+// asks for it, as the register does; asked again the same day, it sends
+// nothing more.
+void TestVisibleList::retrievalSendsTheDaysPassword()
+{
+    SW_ENGINE_SYS(t);
+    QVERIFY(venue(t.db));
+    t.sys.storeWineMode = 1;
+    t.sys.rights.canRetrieve = true;
+    t.sys.retrieveNeedsDynamicPassword = true;
+    TestModalRunner runner;
+    runner.setHandler([](QDialog &) { return int(QDialog::Rejected); });
+    TfrmSmallStoreWineList screen(t.sys, runner);
+    QStringList opened;
+    screen.setRetrieval([&](const QString &card) {
+        opened << card;
+        return true;
+    });
+    QVERIFY(screen.moveToCard(QStringLiteral("0000001")));
+    screen.retrieveWithoutCard();
+    QCOMPARE(runner.opened(), QStringList{QStringLiteral("sw::TfrmResumePassWord")});
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(t.db.count(QStringLiteral("MobileMsgs"), QStringLiteral("MM_Msg LIKE :m"), {{"m", "本次取酒密码为:%"}}), 1);
+    QVERIFY(!t.db.db()
+                 .scalar(QStringLiteral("SELECT SWM_PassWord FROM StoredWineMain WHERE SWM_No='0000001'"))
+                 .toString()
+                 .trimmed()
+                 .isEmpty());
+    screen.retrieveWithoutCard();
+    QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 1);
 }
 
 // Enter alone walks the search boxes in the bar's order and ends in the

@@ -19,6 +19,7 @@ public:
     int run(QDialog &dialog) override;
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     const QStringList &opened() const { return m_opened; } // class names, in order
+    void clearOpened() { m_opened.clear(); }
 
 private:
     Handler m_handler;
