@@ -8,6 +8,7 @@
 #include "devices/M1Driver.h"
 #include "reports/PdfFolderSink.h"
 #include "desk/Mainfrm.h"
+#include "ui/ButtonLetters.h"
 #include "ui/MessageBoxPrompter.h"
 #include "ui/ModalRunner.h"
 #include "ui/PrinterSink.h"
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
         }
     sw::NameRuntimeDir();
     QApplication app(argc, argv);
+    sw::InstallButtonLetters(&app);
     app.setApplicationName(QString());
     sw::InstallChineseTranslations(app);
 

@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QApplication>
 #include <QTest>
 
 using namespace sw;
@@ -203,6 +204,7 @@ void TestRegister::openACardAndDepositTwoLines()
     QVERIFY(venue(t));
     t.sys.cardNoAutoMode = 1;
     t.sys.wineNoAutoMode = 1;
+    t.sys.rights.canRetrieve = true;
     TestModalRunner runner;
     runner.setHandler([&](QDialog &d) {
         if (qobject_cast<TfrmStoreWineMain *>(&d)) {
@@ -233,6 +235,20 @@ void TestRegister::openACardAndDepositTwoLines()
     // A card with lines cannot be deleted.
     QTest::mouseClick(child<QPushButton>(desk, "btnDeleteMain"), Qt::LeftButton);
     QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("该存酒登记卡下已有存酒记录,不能删除!")});
+
+    // As the staff use it: Alt+Q runs "&Q.取酒" although the card group
+    // shows Q too, and Enter in a search box after it leaves the register
+    // open ("返回(&X)" closes on its click or Esc only).
+    QApplication::setActiveWindow(&desk);
+    QVERIFY(QTest::qWaitForWindowActive(&desk));
+    child<QLineEdit>(desk, "edtGuestName")->setFocus();
+    runner.clearOpened();
+    QTest::keyClick(&desk, Qt::Key_Q, Qt::AltModifier);
+    QTRY_COMPARE(runner.opened(), QStringList{QStringLiteral("sw::TfrmResumeStoreWine")});
+    QTest::keyClick(child<QLineEdit>(desk, "edtGuestName"), Qt::Key_Return);
+    QVERIFY(desk.isVisible());
+    QCOMPARE(desk.result(), int(QDialog::Rejected));
+    QVERIFY(!child<QPushButton>(desk, "btnReturn")->isDefault());
 }
 
 // The evening's retrieval: two of three bottles go, one stays under a new

@@ -1,0 +1,116 @@
+#include "ui/ButtonLetters.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcutEvent>
+
+namespace sw {
+namespace {
+
+// The desk's own screens; Qt's and the platform's dialogs keep their ways.
+bool ownScreen(const QWidget *window)
+{
+    return qobject_cast<const QDialog *>(window)
+        && QByteArray(window->metaObject()->className()).startsWith("sw::");
+}
+
+// How deep the nearest widget holding both lies: the part of the window two
+// buttons share with the focus.
+int sharedDepth(const QWidget *a, const QWidget *b)
+{
+    int depth = 0;
+    for (const QWidget *w = a; w; w = w->parentWidget()) {
+        if (b && (w == b || w->isAncestorOf(b))) {
+            for (const QWidget *up = w; up; up = up->parentWidget())
+                ++depth;
+            return depth;
+        }
+    }
+    return 0;
+}
+
+class ButtonLetters final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && ownScreen(w))
+                keepEnterToTheDefault(w);
+            return false;
+        case QEvent::Shortcut:
+            return runLetter(watched, static_cast<QShortcutEvent *>(event));
+        case QEvent::KeyPress:
+            return runFocusedButton(watched, static_cast<QKeyEvent *>(event));
+        default:
+            return false;
+        }
+    }
+
+private:
+    // Qt makes the first button that may take Enter the default when the
+    // screen is shown; only a default the screen chose stays.
+    static void keepEnterToTheDefault(QWidget *screen)
+    {
+        for (QPushButton *b : screen->findChildren<QPushButton *>())
+            if (!b->isDefault())
+                b->setAutoDefault(false);
+    }
+
+    static bool runLetter(QObject *watched, QShortcutEvent *event)
+    {
+        auto *owner = qobject_cast<QWidget *>(watched);
+        QWidget *window = owner ? owner->window() : nullptr;
+        if (!window || !ownScreen(window))
+            return false;
+        QAbstractButton *chosen = nullptr;
+        int chosenDepth = -1;
+        const QWidget *focus = window->focusWidget();
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+            if (!b->isVisible() || !b->isEnabled() || b->window() != window
+                || QKeySequence::mnemonic(b->text()) != event->key())
+                continue;
+            const int depth = sharedDepth(b, focus);
+            if (depth > chosenDepth) {
+                chosen = b;
+                chosenDepth = depth;
+            }
+        }
+        if (!chosen)
+            return false; // a group box or a label alone: Qt moves the focus
+        chosen->animateClick();
+        return true;
+    }
+
+    static bool runFocusedButton(QObject *watched, QKeyEvent *event)
+    {
+        auto *button = qobject_cast<QPushButton *>(watched);
+        if (!button || (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+            || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !button->hasFocus()
+            || !button->isEnabled() || !ownScreen(button->window()))
+            return false;
+        button->click();
+        return true;
+    }
+};
+
+} // namespace
+
+void InstallButtonLetters(QObject *application)
+{
+    static ButtonLetters *installed = nullptr;
+    if (installed)
+        return;
+    installed = new ButtonLetters(application);
+    application->installEventFilter(installed);
+}
+
+} // namespace sw
