@@ -506,6 +506,10 @@ bool TfrmMain::ReLogin()
     else
         SayReadFailure(m_sys, QStringLiteral("系统参数"));
     ApplyLogin();
+    // What the queues showed belongs to the last login: a request made
+    // meanwhile shows now, not at the next click of a radio button.
+    refreshRetrievals();
+    refreshDeposits();
     show();
     return true;
 }

@@ -249,6 +249,17 @@ void TestMainWindow::reloginChangesTheButtons()
     runner.setHandler(loginAs(0, QStringLiteral("1")));
     QVERIFY(main.ReLogin());
     QVERIFY(storeRetrieve->isEnabled());
+
+    // A room's request made while the desk waited at the login shows as soon
+    // as the operator is back.
+    auto *calls = main.findChild<QAbstractItemView *>(QStringLiteral("grddbvCallFromRoom"));
+    const int before = calls->model()->rowCount();
+    QVERIFY(t.db.insert(QStringLiteral("StoredWineCallFromRoom"),
+                        {{{"SWM_No", "3"}, {"SWCFR_RoomNo", "V09"}, {"SWCFR_CallClerk", "陈静"},
+                          {"SWCFR_SysDate", "2026-12-13"},
+                          {"SWCFR_CallTime", QDateTime(QDate(2026, 12, 13), QTime(21, 30))}}}));
+    QVERIFY(main.ReLogin());
+    QCOMPARE(calls->model()->rowCount(), before + 1);
 }
 
 // A parameter changed while the desk runs ("重新登录后生效") holds after
