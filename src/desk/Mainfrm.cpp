@@ -672,9 +672,34 @@ void TfrmMain::tickRetrievals()
     checkDashboard();
     if (!m_readerOpen || !m_reader || m_sys.readerKind != 1)
         return;
-    const QString card = ReadCardNo(*m_reader, m_sys.m1ReaderModel, m_readerHandle).trimmed();
-    if (!card.isEmpty() && deliverCard(card))
+    if (cardRead(ReadCardNo(*m_reader, m_sys.m1ReaderModel, m_readerHandle).trimmed()))
         ReaderBeep(*m_reader, m_sys.m1ReaderModel, m_readerHandle);
+}
+
+bool TfrmMain::cardRead(const QString &cardNo)
+{
+    if (cardNo.isEmpty()) {
+        m_cardOnReader.clear();
+        m_cardTaken = false;
+        return false;
+    }
+    if (cardNo != m_cardOnReader) {
+        m_cardOnReader = cardNo;
+        m_cardTaken = false;
+    }
+    QWidget *front = QApplication::activeModalWidget();
+    if (!front)
+        front = QApplication::activeWindow();
+    // The screen that took it may see it again (it ignores a card it has);
+    // none other may, even when the first one is gone.
+    if (m_cardTaken && m_cardTakenBy != front)
+        return false;
+    QWidget *taker = nullptr;
+    if (!deliverCard(cardNo, &taker))
+        return false;
+    m_cardTaken = true;
+    m_cardTakenBy = taker;
+    return true;
 }
 
 void TfrmMain::tickDeposits()
@@ -689,7 +714,7 @@ void TfrmMain::tickDeposits()
     printSlips();
 }
 
-bool TfrmMain::deliverCard(const QString &cardNo)
+bool TfrmMain::deliverCard(const QString &cardNo, QWidget **taker)
 {
     QWidget *front = QApplication::activeModalWidget();
     if (!front)
@@ -704,7 +729,11 @@ bool TfrmMain::deliverCard(const QString &cardNo)
             if (qobject_cast<TfrmSelectAuthorizeClerk *>(w) && w->isVisible())
                 return false;
     }
-    return sink->acceptCard(cardNo);
+    if (!sink->acceptCard(cardNo))
+        return false;
+    if (taker)
+        *taker = front;
+    return true;
 }
 
 void TfrmMain::updateRetrievalButtons()

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 
@@ -60,7 +61,12 @@ public:
     void refreshRetrievals();
     void refreshDeposits();
     // Hands a card to the screen in front; true when it took it (the reader beeps).
-    bool deliverCard(const QString &cardNo);
+    bool deliverCard(const QString &cardNo, QWidget **taker = nullptr);
+    // What the reader reads on a tick (empty: no card). One swipe goes to
+    // one screen: a card that a screen took is not handed to the next one
+    // in front (the one behind an authorization, the retrieval after the
+    // password) while it stays on the reader. True when a screen took it.
+    bool cardRead(const QString &cardNo);
 
     bool readerOpen() const { return m_readerOpen; }
     // The stock dashboard, while it is shown: reloads when the stock's
@@ -101,6 +107,9 @@ private:
     QString m_hostName;
     qint32 m_readerHandle = 0;
     bool m_readerOpen = false;
+    QString m_cardOnReader;
+    bool m_cardTaken = false;
+    QPointer<QWidget> m_cardTakenBy;
     QSerialPort *m_serial = nullptr;
 
     QString m_selectedCallId;

@@ -217,6 +217,7 @@ private slots:
     void unreadableStockWaitsBeforeAskingAgain();
     void qtButtonsSpeakChinese();
     void cardsGoToTheScreenInFront();
+    void oneSwipeGoesToOneScreen();
     void screenshot();
 };
 
@@ -904,6 +905,41 @@ void TestMainWindow::cardsGoToTheScreenInFront()
     authorization.hide();
     QVERIFY(main.deliverCard(QStringLiteral("0003101001")));
     QCOMPARE(borrowing.cards, QStringList{"0003101001"});
+}
+
+// A manager's card swiped for an authorization or a waiver stays on the
+// reader while the dialog closes: the screen behind it, now in front, does
+// not take it too (the ledger would switch to the manager, the retrieval
+// name the manager as its clerk). Taken off and swiped again, it is a new
+// swipe.
+void TestMainWindow::oneSwipeGoesToOneScreen()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    main.show();
+    CardScreen behind;
+    behind.show();
+    {
+        CardScreen dialog;
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(main.cardRead(QStringLiteral("0003101001")));
+        QCOMPARE(dialog.cards, QStringList{"0003101001"});
+    }
+    behind.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&behind));
+    for (int tick = 0; tick < 3; ++tick)
+        QVERIFY(!main.cardRead(QStringLiteral("0003101001")));
+    QVERIFY(behind.cards.isEmpty());
+    QVERIFY(!main.cardRead(QString())); // taken off the reader
+    QVERIFY(main.cardRead(QStringLiteral("0003101001")));
+    QCOMPARE(behind.cards, QStringList{"0003101001"});
+    // Another card is a new swipe at once.
+    QVERIFY(main.cardRead(QStringLiteral("0009000001")));
+    QCOMPARE(behind.cards.last(), QStringLiteral("0009000001"));
 }
 
 // Not a check: with STOREWINE_SCREENSHOT set, the test fixture's
