@@ -397,6 +397,14 @@ bool TfrmSaveStoreWine::setLine(qint64 lineId)
     return true;
 }
 
+void TfrmSaveStoreWine::reject()
+{
+    if (m_mode == Mode::NewLines && result() != QDialog::Accepted && (!m_lines.isEmpty() || !m_drink.no.isEmpty())
+        && ShowMsg(m_sys.prompter(), QStringLiteral("是否放弃未保存的存酒?"), MsgYesNo) != AnswerYes)
+        return;
+    QDialog::reject();
+}
+
 void TfrmSaveStoreWine::finalSave()
 {
     const SmsSettings sms{m_sys.depositSmsEnabled, m_sys.depositSmsTemplate};
@@ -411,6 +419,13 @@ void TfrmSaveStoreWine::finalSave()
         }
         accept();
         return;
+    }
+    // A line filled in the boxes and not added yet is what the operator
+    // means to store with the others.
+    if (!m_drink.no.isEmpty()) {
+        saveLine();
+        if (!m_drink.no.isEmpty())
+            return; // refused, and said why
     }
     if (m_lines.isEmpty()) {
         ShowMsg(m_sys.prompter(), QStringLiteral("请先添加存酒!"));

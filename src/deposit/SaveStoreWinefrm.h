@@ -42,6 +42,8 @@ public:
 
     // A staff card: the depositing staff member (the reader beeps).
     bool acceptCard(const QString &cardNo) override;
+    // Closing (X, Esc, "返回") with lines not yet saved asks first.
+    void reject() override;
 
 private:
     void reset();

@@ -188,8 +188,11 @@ void TestDepositEntry::enterWalksTheEntry()
           });
     QCOMPARE(seen, walk);
     QVERIFY(runner.opened().isEmpty()); // no picker
+    // The line in the boxes is the one stored: no "请先添加存酒!".
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QVERIFY(!t.prompter.texts().isEmpty() || screen.result() == QDialog::Accepted);
+    QVERIFY2(t.prompter.texts().isEmpty(), qPrintable(t.prompter.texts().join(u'|')));
+    QCOMPARE(screen.result(), int(QDialog::Accepted));
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_No='0000201'")), 1);
 }
 
 void TestDepositEntry::cancelWritesNothing()
@@ -206,6 +209,12 @@ void TestDepositEntry::cancelWritesNothing()
         typeLine(screen, {}, QStringLiteral("10001"), false, 1, 0);
         typeLine(screen, {}, QStringLiteral("10001"), false, 3, 0);
         QVERIFY(t.prompter.shown().isEmpty());
+        // Esc asks before the listed lines are given up; No keeps them.
+        screen.show();
+        t.prompter.answer(AnswerNo);
+        QTest::keyClick(&screen, Qt::Key_Escape);
+        QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("是否放弃未保存的存酒?")});
+        QVERIFY(screen.isVisible());
         QTest::mouseClick(child<QPushButton>(screen, "btnReturn"), Qt::LeftButton);
     }
     QCOMPARE(t.db.count(QStringLiteral("StoredWine")), 0);
