@@ -92,6 +92,9 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QW
     nedtSpareQuantity->setDecimals(2);
     nedtSpareQuantity->setRange(0, 9999);
     nedtSpareQuantity->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    // The share of the bottle left, as the card face shows it ("50%").
+    nedtSpareQuantity->setSuffix(QStringLiteral(" 瓶"));
+    nedtSpareQuantity->setToolTip(QStringLiteral("开封瓶中剩下的部分: 0.5为半瓶, 卡面上印作50%"));
     dtEndDate = new QDateEdit(this);
     dtEndDate->setObjectName(QStringLiteral("dtEndDate"));
     dtEndDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

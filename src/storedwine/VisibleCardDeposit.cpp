@@ -53,6 +53,10 @@ QString VisibleCardDeposit::lineProblem(const QString &drinkText, bool opened, i
         return QStringLiteral("请选择存酒项目!");
     if (opened && remainder == 0)
         return QStringLiteral("余量不能为0!");
+    // The card face shows an opened bottle as the share of it left (0.5 is
+    // "50%"): a remainder typed in the register's unit would print 2000%.
+    if (opened && remainder > 1)
+        return QStringLiteral("余量是开封瓶中剩下的部分,应在0.01到1之间(0.5为半瓶)!");
     if (!opened && bottles == 0)
         return QStringLiteral("存量不能为0!");
     const QDate latest = proposedEnd(opened, drink, months, today, true);

@@ -130,6 +130,14 @@ void TestVisibleDeposit::lineRules()
              opened ? QStringLiteral("余量不能为0!") : QStringLiteral("存量不能为0!"));
     QCOMPARE(VisibleCardDeposit::lineProblem(QString(), opened, 1, 1, proposed, drink, months, kToday),
              QStringLiteral("请选择存酒项目!"));
+    // A remainder typed as the register's unit (20 CM) would print "2000%"
+    // on the card; a whole bottle left is 1.
+    QCOMPARE(VisibleCardDeposit::lineProblem(drink.name, opened, opened ? 0 : 2, opened ? 20 : 0, proposed, drink,
+                                             months, kToday),
+             opened ? QStringLiteral("余量是开封瓶中剩下的部分,应在0.01到1之间(0.5为半瓶)!") : QString());
+    QCOMPARE(VisibleCardDeposit::lineProblem(drink.name, opened, opened ? 0 : 2, opened ? 1 : 0, proposed, drink,
+                                             months, kToday),
+             QString());
 }
 
 void TestVisibleDeposit::saveProblems_data()
