@@ -6,6 +6,7 @@
 #include "borrowing/SelectJieJiuItemfrm.h"
 #include "reports/ReportPrinter.h"
 #include "session/SelectAuthorizeClerkfrm.h"
+#include "ui/EnterWalk.h"
 #include "ui/ModalRunner.h"
 
 #include <QComboBox>
@@ -88,6 +89,9 @@ TfrmJieJiuAdd::TfrmJieJiuAdd(TSysset &sys, ModalRunner &runner, const QString &h
     layout->addLayout(form);
     layout->addLayout(buttons);
 
+    // Enter after the drink goes on to the quantity, the room and "确定",
+    // never straight to "确定" with the quantity still 0.
+    new EnterWalk(this, {lkcbFoodList, edtQuantity, cbRoomNo, btnOk});
     connect(lkcbFoodList, &JieJiuItemBox::itemChanged, this, &TfrmJieJiuAdd::computeLimits);
     connect(btnSelectFood, &QPushButton::clicked, this, &TfrmJieJiuAdd::pickItem);
     connect(edtQuantity, &QSpinBox::editingFinished, this, [this] {

@@ -307,6 +307,12 @@ void TestBorrowScreens::cardWithoutRights()
     click(entry, "btnOk");
     QCOMPARE(t.prompter.texts().last(), QStringLiteral("无该酒水项目的借酒权限设置!"));
     QCOMPARE(t.db.count(QStringLiteral("StoreWineJieJiuDetail")), 0);
+    // Enter after the drink moves on to the quantity, and from there to the
+    // room; it submits nothing on the way.
+    const int said = int(t.prompter.texts().size());
+    QCOMPARE(walkWithEnter(entry, child<JieJiuItemBox>(entry, "lkcbFoodList"), 3),
+             (QStringList{"edtQuantity", "cbRoomNo", "btnOk"}));
+    QCOMPARE(t.prompter.texts().size(), said);
 
     // The "..." picker lists the items of the category chosen.
     TfrmSelectJieJiuItem picker(t.sys);
