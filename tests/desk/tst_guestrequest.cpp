@@ -159,6 +159,12 @@ private slots:
         QTest::newRow("sqlite") << Engine::Sqlite;
     }
     void floodOfBadFormsKeepsTheAcceptedInTheLog();
+    void aWholeCardAskedShowsNoCount_data()
+    {
+        addEngineColumn();
+        QTest::newRow("sqlite") << Engine::Sqlite;
+    }
+    void aWholeCardAskedShowsNoCount();
 };
 
 void TestGuestRequest::fromThePhoneToTheRoom()
@@ -361,6 +367,32 @@ void TestGuestRequest::floodOfBadFormsKeepsTheAcceptedInTheLog()
              qPrintable(log.right(3000)));
     QVERIFY2(log.count(QStringLiteral("from 127.0.0.9: refused")) < 20, qPrintable(log.right(3000)));
     QCOMPARE(venue.guestRows(), 1);
+}
+
+// At a visible-card venue the guest asks for the whole card: the page lists
+// that request as the card's wine, with no "× 0" after it.
+void TestGuestRequest::aWholeCardAskedShowsNoCount()
+{
+    SW_ENGINE_SYS(t);
+    Venue venue(t);
+    QString error;
+    QVERIFY2(venue.start(&error), qPrintable(error));
+    QVERIFY(execOwn(t.db.db(), QStringLiteral("UPDATE OK_SysPara SET SP_Value='1' WHERE SP_Name='存酒管理模式'")));
+    QVERIFY(t.db.insert(QStringLiteral("StoredWineCallFromRoom"),
+                        {{{"SWM_No", kCard}, {"SWCFR_RoomNo", "A01"}, {"SWCFR_CallClerk", "自助取酒"},
+                          {"SWCFR_SysDate", "2026-12-13"}, {"SWCFR_ExecutFlag", 0},
+                          {"SWCFR_CallTime", QDateTime(QDate(2026, 12, 13), QTime(22, 5))}}}));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, venue.server.httpPort());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("GET " + QUrl(venue.pageUrl()).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)
+                 + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray page;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+        page += socket.readAll();
+    const QString text = QString::fromUtf8(page + socket.readAll());
+    QVERIFY2(text.contains(QStringLiteral("<b>全部存酒</b>")), qPrintable(text.right(1500)));
+    QVERIFY(!text.contains(QStringLiteral("× 0")));
 }
 
 QTEST_MAIN(TestGuestRequest)

@@ -274,8 +274,11 @@ QByteArray GuestPage::render(const QString &card, const QString &token, const QS
     if (!form.sent.isEmpty()) {
         QString sent;
         for (const GuestRequests::Sent &s : std::as_const(form.sent))
-            sent += QStringLiteral("<li><b>%1 × %2</b><span class=\"state%3\">%4</span><small>%5 包厢 %6</small></li>")
-                        .arg(s.drink.toHtmlEscaped(), QString::number(s.quantity), QString::number(s.state),
+            // A whole card asked for has no count of its own.
+            sent += QStringLiteral("<li><b>%1</b><span class=\"state%2\">%3</span><small>%4 包厢 %5</small></li>")
+                        .arg(s.quantity > 0 ? s.drink.toHtmlEscaped() + QStringLiteral(" × ") + QString::number(s.quantity)
+                                            : s.drink.toHtmlEscaped(),
+                             QString::number(s.state),
                              GuestRequests::stateName(s.state), s.at.toString(QStringLiteral("HH:mm")),
                              s.room.toHtmlEscaped());
         body += QStringLiteral("<h2>今天的取酒申请</h2><ul id=\"sent\">%1</ul>").arg(sent);
