@@ -29,10 +29,6 @@ public:
     // each time (three times the work at 3M lines). 8 MB holds the lists
     // the bar reads, and fills only as they are read.
     QString sessionSetup() const override { return QStringLiteral("PRAGMA cache_size=-8192"); }
-    QString serverNowQuery() const override
-    {
-        return QStringLiteral("SELECT %1 AS DataServerDate").arg(serverNow());
-    }
     QString serverNow() const override { return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')"); }
     QString nextSerialQuery() const override
     {
@@ -99,7 +95,6 @@ class PostgresDialect final : public Dialect
 public:
     Engine engine() const override { return Engine::Postgres; }
     QString driverName() const override { return QStringLiteral("QPSQL"); }
-    QString serverNowQuery() const override { return QStringLiteral("SELECT LOCALTIMESTAMP AS DataServerDate"); }
     QString serverNow() const override { return QStringLiteral("LOCALTIMESTAMP"); }
     // The driver sends a date-time as the same instant in UTC with a zone,
     // which the server turns into its own zone's wall clock: a stamp read
@@ -191,7 +186,6 @@ class SqlServerDialect final : public Dialect
 public:
     Engine engine() const override { return Engine::SqlServer; }
     QString driverName() const override { return QStringLiteral("QODBC"); }
-    QString serverNowQuery() const override { return QStringLiteral("SELECT GETDATE() AS DataServerDate"); }
     QString serverNow() const override { return QStringLiteral("GETDATE()"); }
     QString nextSerialQuery() const override
     {

@@ -18,11 +18,11 @@ public:
     virtual Engine engine() const = 0;
     virtual QString driverName() const = 0;
 
-    // A complete statement returning the server's local time as DataServerDate.
-    virtual QString serverNowQuery() const = 0;
-    // The same time as an expression inside a statement, for a row that
-    // takes the server's time as it is written.
+    // The server's local time as an expression inside a statement, for a
+    // row that takes the server's time as it is written.
     virtual QString serverNow() const = 0;
+    // A complete statement returning that time as DataServerDate.
+    QString serverNowQuery() const { return QStringLiteral("SELECT %1 AS DataServerDate").arg(serverNow()); }
     // A value as the engine's driver must be handed it. Stamps are the
     // server's wall-clock time, and some drivers shift them by the PC's zone.
     virtual QVariant boundValue(const QVariant &value) const { return value; }

@@ -33,10 +33,6 @@ public:
     Engine engine() const override { return m_engine->engine(); }
     QString driverName() const override { return m_engine->driverName(); }
 
-    QString serverNowQuery() const override
-    {
-        return mark(QStringLiteral("serverNowQuery"), m_engine->serverNowQuery(), m_server->serverNowQuery());
-    }
     QString serverNow() const override
     {
         return mark(QStringLiteral("serverNow"), m_engine->serverNow(), m_server->serverNow());

@@ -435,9 +435,8 @@ void TfrmMain::applyMode()
             QString card;
             const Lookup found
                 = isLine ? RetrievalService(m_sys.acZuVor(), m_sys.clock()).cardOfLine(line, &card) : Lookup::NotFound;
-            if (found != Lookup::Found || card.trimmed().isEmpty()) {
-                SayLookupFailure(m_sys, found == Lookup::Found ? Lookup::NotFound : found, QStringLiteral("存酒明细"),
-                                 QStringLiteral("申请的存酒记录不存在!"));
+            if (found != Lookup::Found) {
+                SayLookupFailure(m_sys, found, QStringLiteral("存酒明细"), QStringLiteral("申请的存酒记录不存在!"));
                 return false;
             }
             if (!passwordGiven(card, caller))
@@ -462,8 +461,7 @@ void TfrmMain::applyMode()
 
 // A room's request hands wine over as the bar's own screens do: where the
 // venue asks the guest's retrieval password there, it is asked here too, with
-// the same manager's waiver. sendFirst: send today's password if none went
-// out (as the register does).
+// the same manager's waiver.
 bool TfrmMain::passwordGiven(const QString &card, const QString &caller)
 {
     if (!m_sys.retrieveNeedsDynamicPassword)
@@ -687,12 +685,9 @@ bool TfrmMain::cardRead(const QString &cardNo)
         m_cardOnReader = cardNo;
         m_cardTaken = false;
     }
-    QWidget *front = QApplication::activeModalWidget();
-    if (!front)
-        front = QApplication::activeWindow();
     // The screen that took it may see it again (it ignores a card it has);
     // none other may, even when the first one is gone.
-    if (m_cardTaken && m_cardTakenBy != front)
+    if (m_cardTaken && m_cardTakenBy != screenInFront())
         return false;
     QWidget *taker = nullptr;
     if (!deliverCard(cardNo, &taker))
@@ -714,11 +709,15 @@ void TfrmMain::tickDeposits()
     printSlips();
 }
 
-bool TfrmMain::deliverCard(const QString &cardNo, QWidget **taker)
+QWidget *TfrmMain::screenInFront()
 {
     QWidget *front = QApplication::activeModalWidget();
-    if (!front)
-        front = QApplication::activeWindow();
+    return front ? front : QApplication::activeWindow();
+}
+
+bool TfrmMain::deliverCard(const QString &cardNo, QWidget **taker)
+{
+    QWidget *front = screenInFront();
     if (!front || front == this || !front->isVisible())
         return false;
     auto *sink = dynamic_cast<CardSink *>(front);

@@ -83,6 +83,7 @@ private:
     void openButton(const QString &name);
     void applyMode();
     bool passwordGiven(const QString &card, const QString &caller);
+    static QWidget *screenInFront();
     void updateRetrievalButtons();
     void updateDepositButtons();
     void cancelRetrieval();

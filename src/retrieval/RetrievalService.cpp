@@ -19,7 +19,7 @@ Lookup RetrievalService::cardOfLine(qint64 lineId, QString *cardNo)
                                        "SWM.SWM_No=SW.SWM_No Where SW.SW_ID=:id"),
                         {{QStringLiteral("id"), lineId}}))
         return Lookup::Failed;
-    if (!q.next())
+    if (!q.next() || q.value(0).toString().trimmed().isEmpty())
         return Lookup::NotFound;
     *cardNo = q.value(0).toString();
     return Lookup::Found;

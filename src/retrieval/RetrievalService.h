@@ -42,8 +42,8 @@ public:
     {
     }
 
-    // The card a line is on (a room request names the line); empty when the
-    // line or its card is gone.
+    // The card a line is on (a room request names the line); not found when
+    // the line or its card is gone.
     Lookup cardOfLine(qint64 lineId, QString *cardNo);
     // The lines of the card among ids, in id order; false when the read fails.
     bool loadLines(const QString &cardNo, const QList<qint64> &ids, QList<RetrievalLine> *lines);

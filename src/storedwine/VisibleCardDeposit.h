@@ -87,7 +87,7 @@ public:
     bool drawNumber(VisibleCard *card, QString *error);
     bool writeNew(const Session &session, const VisibleCard &card, const QList<VisibleLine> &lines, QString *error);
     bool setCardId(const QString &cardNo, const QString &serial, QString *error);
-    // The card a continued storage starts from; false when there is none.
+    // The card a continued storage starts from.
     Lookup readCard(const QString &cardNo, VisibleCard *out, QString *categoryName);
     // The deposit SMS listing every line; false only on a database error.
     bool queueSms(const VisibleCard &card, const QList<VisibleLine> &lines, const SmsSettings &sms,

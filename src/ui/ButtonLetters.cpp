@@ -22,15 +22,13 @@ bool ownScreen(const QWidget *window)
 // buttons share with the focus.
 int sharedDepth(const QWidget *a, const QWidget *b)
 {
+    const QWidget *shared = a;
+    while (shared && b && shared != b && !shared->isAncestorOf(b))
+        shared = shared->parentWidget();
     int depth = 0;
-    for (const QWidget *w = a; w; w = w->parentWidget()) {
-        if (b && (w == b || w->isAncestorOf(b))) {
-            for (const QWidget *up = w; up; up = up->parentWidget())
-                ++depth;
-            return depth;
-        }
-    }
-    return 0;
+    for (; b && shared; shared = shared->parentWidget())
+        ++depth;
+    return depth;
 }
 
 class ButtonLetters final : public QObject

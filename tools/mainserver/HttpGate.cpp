@@ -39,11 +39,38 @@ QByteArray reason(int status)
     }
 }
 
+// A header name is a token: a space before the colon or a folded line is
+// read differently by different servers.
+bool plainName(const QByteArray &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const char c : name)
+        if (c <= ' ' || c == 0x7f || c == '"' || c == '(' || c == ')' || c == ',' || c == '/' || c == ';'
+            || c == '<' || c == '=' || c == '>' || c == '?' || c == '@' || c == '[' || c == '\\' || c == ']'
+            || c == '{' || c == '}')
+            return false;
+    return true;
+}
+
+// The slots' owner: an IPv4 address, or the /64 an IPv6 host is given.
+QByteArray shareOf(const QHostAddress &peer)
+{
+    bool v4 = false;
+    const quint32 ip4 = peer.toIPv4Address(&v4);
+    if (v4)
+        return QByteArray::number(ip4);
+    const Q_IPV6ADDR ip6 = peer.toIPv6Address();
+    return QByteArray(reinterpret_cast<const char *>(ip6.c), 8).toHex();
+}
+
+} // namespace
+
 // How a head says its body is framed. A second length, or a length beside
 // a transfer coding, is how a request is hidden inside another one's body
 // for whatever stands between the guest and the gate: such a head is
 // refused, never guessed at.
-struct Framing
+struct HttpGate::Framing
 {
     enum Problem { None, BadLength, Repeated, Coded };
     qint64 length = 0;
@@ -52,7 +79,7 @@ struct Framing
     Problem problem = None;
 };
 
-Framing framingOf(const QByteArray &head)
+HttpGate::Framing HttpGate::framingOf(const QByteArray &head)
 {
     Framing f;
     for (const QByteArray &raw : head.split('\n')) {
@@ -80,33 +107,6 @@ Framing framingOf(const QByteArray &head)
         f.problem = Framing::Coded;
     return f;
 }
-
-// A header name is a token: a space before the colon or a folded line is
-// read differently by different servers.
-bool plainName(const QByteArray &name)
-{
-    if (name.isEmpty())
-        return false;
-    for (const char c : name)
-        if (c <= ' ' || c == 0x7f || c == '"' || c == '(' || c == ')' || c == ',' || c == '/' || c == ';'
-            || c == '<' || c == '=' || c == '>' || c == '?' || c == '@' || c == '[' || c == '\\' || c == ']'
-            || c == '{' || c == '}')
-            return false;
-    return true;
-}
-
-// The slots' owner: an IPv4 address, or the /64 an IPv6 host is given.
-QByteArray shareOf(const QHostAddress &peer)
-{
-    bool v4 = false;
-    const quint32 ip4 = peer.toIPv4Address(&v4);
-    if (v4)
-        return QByteArray::number(ip4);
-    const Q_IPV6ADDR ip6 = peer.toIPv6Address();
-    return QByteArray(reinterpret_cast<const char *>(ip6.c), 8).toHex();
-}
-
-} // namespace
 
 HttpGate::HttpGate(Handler handler, QObject *parent)
     : HttpGate(std::move(handler), Limits(), parent)
@@ -179,7 +179,7 @@ void HttpGate::onConnection()
 void HttpGate::startDeadline(Connection &c)
 {
     const qint64 left = c.openedMs + m_limits.lifetimeMs - QDateTime::currentMSecsSinceEpoch();
-    c.deadline->start(int(qBound<qint64>(0, qMin<qint64>(m_limits.headTimeoutMs, left), qint64(m_limits.headTimeoutMs))));
+    c.deadline->start(int(qMax<qint64>(0, qMin<qint64>(m_limits.headTimeoutMs, left))));
 }
 
 void HttpGate::onReadable(QTcpSocket *socket)
@@ -227,7 +227,7 @@ void HttpGate::onReadable(QTcpSocket *socket)
         } else {
             buffer.remove(0, end + separator);
         }
-        if (!answer(socket, head, body))
+        if (!answer(socket, head, framing, body))
             return;
         it = m_conns.find(socket);
         if (it == m_conns.end() || (it->buffer.isEmpty() && socket->bytesAvailable() == 0))
@@ -235,7 +235,7 @@ void HttpGate::onReadable(QTcpSocket *socket)
     }
 }
 
-bool HttpGate::answer(QTcpSocket *socket, const QByteArray &head, const QByteArray &body)
+bool HttpGate::answer(QTcpSocket *socket, const QByteArray &head, const Framing &framing, const QByteArray &body)
 {
     QList<QByteArray> lines = head.split('\n');
     for (QByteArray &line : lines)
@@ -265,7 +265,6 @@ bool HttpGate::answer(QTcpSocket *socket, const QByteArray &head, const QByteArr
         refuse(socket, 405, "Allow: GET, HEAD, POST\r\n");
         return false;
     }
-    const Framing framing = framingOf(head);
     if (framing.problem == Framing::BadLength || framing.problem == Framing::Repeated
         || (framing.coded && (framing.lengthGiven || method == "POST"))) {
         refuse(socket, 400);
@@ -342,7 +341,7 @@ void HttpGate::send(QTcpSocket *socket, int status, const QByteArray &contentTyp
     // answered whole has nothing more coming unless it pipelined.
     const auto it = m_conns.constFind(socket);
     const bool unread = socket->bytesAvailable() > 0 || (it != m_conns.cend() && !it->buffer.isEmpty());
-    finish(socket, unread || (withBody && status != 200 && refusal));
+    finish(socket, unread || refusal);
 }
 
 void HttpGate::finish(QTcpSocket *socket, bool linger)

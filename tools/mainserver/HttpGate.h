@@ -75,8 +75,11 @@ private:
 
     void onConnection();
     void onReadable(QTcpSocket *socket);
-    // Answers one whole request; false when the connection is to close.
-    bool answer(QTcpSocket *socket, const QByteArray &head, const QByteArray &body);
+    struct Framing;
+    static Framing framingOf(const QByteArray &head);
+    // Answers one whole request, its head read once for how its body is
+    // framed; false when the connection is to close.
+    bool answer(QTcpSocket *socket, const QByteArray &head, const Framing &framing, const QByteArray &body);
     void send(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body, bool withBody,
               bool keepAlive, const QByteArray &extraHeaders = {}, bool refusal = false);
     void refuse(QTcpSocket *socket, int status, const QByteArray &extraHeaders = {});

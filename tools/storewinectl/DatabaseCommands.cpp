@@ -36,7 +36,6 @@ QString damagedFile(const Db &db, const QString &damage)
         .arg(QDir::toNativeSeparators(db.settings().file), damage);
 }
 
-
 // Files that hold what decodes to passwords, readable by other users.
 void warnReadableSecrets(const Context &c, const Db &db)
 {
