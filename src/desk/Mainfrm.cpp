@@ -689,6 +689,14 @@ bool TfrmMain::cardRead(const QString &cardNo)
     // none other may, even when the first one is gone.
     if (m_cardTaken && m_cardTakenBy != screenInFront())
         return false;
+    // Laid down while the main window was in front, the card was swiped at
+    // no screen: one opened later (a room's request, with the guest's card
+    // still lying there) must not take it for its clerk's.
+    if (screenInFront() == this) {
+        m_cardTaken = true;
+        m_cardTakenBy = this;
+        return false;
+    }
     QWidget *taker = nullptr;
     if (!deliverCard(cardNo, &taker))
         return false;

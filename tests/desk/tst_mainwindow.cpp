@@ -218,6 +218,7 @@ private slots:
     void qtButtonsSpeakChinese();
     void cardsGoToTheScreenInFront();
     void oneSwipeGoesToOneScreen();
+    void aCardLyingThereIsNoSwipeForTheNextScreen();
     void screenshot();
 };
 
@@ -940,6 +941,31 @@ void TestMainWindow::oneSwipeGoesToOneScreen()
     // Another card is a new swipe at once.
     QVERIFY(main.cardRead(QStringLiteral("0009000001")));
     QCOMPARE(behind.cards.last(), QStringLiteral("0009000001"));
+}
+
+// A card laid on the reader while the main window is in front (the guest's,
+// left there) is no swipe for the retrieval a room's request opens next:
+// that screen would call it a clerk's card "你的卡未经授权!".
+void TestMainWindow::aCardLyingThereIsNoSwipeForTheNextScreen()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QVERIFY(!main.cardRead(QStringLiteral("0000000013")));
+    CardScreen opened;
+    opened.show();
+    opened.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&opened));
+    for (int tick = 0; tick < 3; ++tick)
+        QVERIFY(!main.cardRead(QStringLiteral("0000000013")));
+    QVERIFY(opened.cards.isEmpty());
+    QVERIFY(!main.cardRead(QString()));
+    QVERIFY(main.cardRead(QStringLiteral("0000000013")));
+    QCOMPARE(opened.cards, QStringList{"0000000013"});
 }
 
 // Not a check: with STOREWINE_SCREENSHOT set, the test fixture's
