@@ -11,11 +11,15 @@
 namespace sw {
 namespace {
 
+bool ownWindow(const QWidget *window)
+{
+    return QByteArray(window->metaObject()->className()).startsWith("sw::");
+}
+
 // The desk's own screens; Qt's and the platform's dialogs keep their ways.
 bool ownScreen(const QWidget *window)
 {
-    return qobject_cast<const QDialog *>(window)
-        && QByteArray(window->metaObject()->className()).startsWith("sw::");
+    return qobject_cast<const QDialog *>(window) && ownWindow(window);
 }
 
 // How deep the nearest widget holding both lies: the part of the window two
@@ -41,8 +45,14 @@ protected:
     {
         switch (event->type()) {
         case QEvent::Show:
-            if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && ownScreen(w))
-                keepEnterToTheDefault(w);
+            if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow() && ownWindow(w)) {
+                // The focus is drawn from the first moment, not only after a
+                // Tab: Enter's target is seen wherever a click or a screen
+                // put the focus.
+                w->setAttribute(Qt::WA_KeyboardFocusChange);
+                if (ownScreen(w))
+                    keepEnterToTheDefault(w);
+            }
             return false;
         case QEvent::Shortcut:
             return runLetter(watched, static_cast<QShortcutEvent *>(event));

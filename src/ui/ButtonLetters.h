@@ -12,7 +12,9 @@ namespace sw {
 // - Alt+letter runs the one button of the window that shows it; of two, the
 //   one in the part of the window that holds the focus;
 // - Enter runs the button that has the focus, and otherwise only the button
-//   a screen names as its default; no other button takes it.
+//   a screen names as its default; no other button takes it;
+// - the focus is drawn on a button however it got there, so Enter's target
+//   is seen.
 void InstallButtonLetters(QObject *application);
 
 } // namespace sw

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QImage>
 #include <QApplication>
 #include <QKeySequence>
 #include <QSignalBlocker>
@@ -103,6 +104,24 @@ inline bool lettersRunButtons(QWidget &screen)
     // Each button run ends on its own timer, its work still held back.
     QTest::qWait(150);
     held.clear();
+    // Enter's target is seen: a button given the focus by the screen, not by
+    // Tab, is drawn otherwise than without it (a default button is drawn as
+    // Enter's target already).
+    for (QPushButton *b : screen.findChildren<QPushButton *>()) {
+        if (!b->isVisible() || !b->isEnabled() || b->focusPolicy() == Qt::NoFocus || b->window() != &screen
+            || b->isDefault())
+            continue;
+        if (b->hasFocus())
+            screen.setFocus(Qt::OtherFocusReason);
+        b->clearFocus();
+        const QImage plain = b->grab().toImage();
+        b->setFocus(Qt::OtherFocusReason);
+        if (b->hasFocus() && b->grab().toImage() == plain) {
+            qWarning().noquote() << screen.objectName() << b->objectName() << "shows no focus";
+            good = false;
+        }
+        break;
+    }
     return good;
 }
 
