@@ -210,14 +210,12 @@ void TfrmSaveStoreWine::drinkChosen()
     }
     // Typed text: a drink's input code (what the list is keyed by), else its
     // number.
-    const QString typed = lcbFoodName->currentText().trimmed();
     m_drink = StorableDrink();
-    for (int k = 0; k < m_drinks.size(); ++k)
-        if (m_drinks[k].no == typed || m_drinks[k].inputCode.compare(typed, Qt::CaseInsensitive) == 0) {
-            m_drink = m_drinks[k];
-            const QSignalBlocker blocker(lcbFoodName);
-            lcbFoodName->setCurrentIndex(k);
-        }
+    if (const StorableDrink *d = drinkTyped(m_drinks, lcbFoodName->currentText())) {
+        m_drink = *d;
+        const QSignalBlocker blocker(lcbFoodName);
+        lcbFoodName->setCurrentIndex(int(d - m_drinks.constData()));
+    }
 }
 
 void TfrmSaveStoreWine::pickDrink()

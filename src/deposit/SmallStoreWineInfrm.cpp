@@ -23,6 +23,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +202,8 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QW
                          nedtReceiveHintEndTime, edtNote, edtFoodName, cbOpenedFlag, nedtQuantity, nedtSpareQuantity,
                          btnBaoCunMingxi});
     new EnterWalk(this, {edtVipCardNo, edtGuestName});
+    // After the walk, so that a typed code is taken before Enter moves on.
+    edtFoodName->installEventFilter(this);
     resetEditor();
 }
 
@@ -277,6 +280,67 @@ void TfrmSmallStoreWineIn::pickDrink()
     StorableDrink d;
     if (TfrmSelectStoreWineItem::Pick(m_sys, m_runner, this, &d))
         chooseDrink(d);
+}
+
+// The drink box stays a choice from the menu, never free text: letters and
+// digits typed into it are a drink's input code (or number), taken on Enter
+// or when the focus leaves, as the register's drink list takes them.
+bool TfrmSmallStoreWineIn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != edtFoodName)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) {
+        takeTypedCode(false);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = key->text();
+    if (text.size() == 1 && text.at(0).unicode() < 0x80 && text.at(0).isLetterOrNumber()) {
+        m_typedCode += text.toUpper();
+        edtFoodName->setText(m_typedCode);
+        return true;
+    }
+    if (m_typedCode.isEmpty())
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Backspace:
+        m_typedCode.chop(1);
+        edtFoodName->setText(m_typedCode.isEmpty() ? m_drink.name : m_typedCode);
+        return true;
+    case Qt::Key_Escape:
+        m_typedCode.clear();
+        edtFoodName->setText(m_drink.name);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Known: Enter goes on to the flag; unknown: said, and the box keeps
+        // the focus for another try.
+        return !takeTypedCode(true);
+    default:
+        return false;
+    }
+}
+
+bool TfrmSmallStoreWineIn::takeTypedCode(bool sayUnknown)
+{
+    if (m_typedCode.isEmpty())
+        return true;
+    const QString code = m_typedCode;
+    m_typedCode.clear();
+    if (m_drinks.isEmpty())
+        m_drinks = VenueLookups(m_sys.acZuVor()).storableDrinks();
+    if (const StorableDrink *d = drinkTyped(m_drinks, code)) {
+        chooseDrink(*d);
+        return true;
+    }
+    edtFoodName->setText(m_drink.name);
+    if (sayUnknown)
+        ShowMsg(m_sys.prompter(), QStringLiteral("没有输入码为%1的存酒项目!").arg(code));
+    return false;
 }
 
 void TfrmSmallStoreWineIn::chooseDrink(const StorableDrink &drink)

@@ -38,6 +38,9 @@ public:
     void saveLine();
     void saveCard();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void memberByNumber();
     void findMember();
@@ -45,6 +48,7 @@ private:
     void pickClerk();
     void pickSales();
     void pickDrink();
+    bool takeTypedCode(bool sayUnknown);
     void flagChanged();
     void applyFlag(bool withMembership);
     void showRow();
@@ -62,6 +66,8 @@ private:
     bool m_saved = false;
     VisibleMember m_member;
     StorableDrink m_drink;
+    QList<StorableDrink> m_drinks; // read when a code is first typed
+    QString m_typedCode; // typed into the drink box, not yet taken
     int m_editing = -1; // the listed line being edited; -1: a new line
     QList<VisibleLine> m_lines;
     QDate m_today;

@@ -27,6 +27,20 @@ QList<Choice> VenueLookups::bars()
     return list;
 }
 
+const StorableDrink *drinkTyped(const QList<StorableDrink> &drinks, const QString &typed)
+{
+    const QString code = typed.trimmed();
+    if (code.isEmpty())
+        return nullptr;
+    for (const StorableDrink &d : drinks)
+        if (d.inputCode.trimmed().compare(code, Qt::CaseInsensitive) == 0)
+            return &d;
+    for (const StorableDrink &d : drinks)
+        if (d.no.trimmed() == code)
+            return &d;
+    return nullptr;
+}
+
 QList<StorableDrink> VenueLookups::storableDrinks()
 {
     QList<StorableDrink> drinks;

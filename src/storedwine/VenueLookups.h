@@ -17,6 +17,10 @@ struct StorableDrink
     int openedLimitDays = 0;
 };
 
+// The drink a code typed at the bar names: its input code, whatever the
+// case, else its number. Null when none does.
+const StorableDrink *drinkTyped(const QList<StorableDrink> &drinks, const QString &typed);
+
 // Whether a deposit or a retrieval queues an SMS, and its template.
 struct SmsSettings
 {

@@ -10,6 +10,7 @@
 #include "support/TestSysset.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -45,8 +46,9 @@ bool venue(TestDb &db)
 {
     return db.insert(QStringLiteral("StoreWineType"), {{{"SWT_Name", "普通存酒"}}})
         && db.insert(QStringLiteral("Food"),
-                     {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}, {"FD_CanStore", 1}},
-                      {{"FD_No", "20002"}, {"FD_Name", "拉菲传奇"}, {"FD_CanStore", 1}}})
+                     {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}, {"FD_InputCode", "ZHS"}, {"FD_CanStore", 1},
+                       {"FD_StoreLimitDays", 90}},
+                      {{"FD_No", "20002"}, {"FD_Name", "拉菲传奇"}, {"FD_InputCode", "LFCQ"}, {"FD_CanStore", 1}}})
         && db.insert(QStringLiteral("StoredWineMain"),
                      {{{"SWM_No", "0000500"},
                        {"SWM_GuestName", "周女士"},
@@ -81,6 +83,8 @@ private slots:
     }
     void blankSerial();
     void enterWalksTheEntry();
+    void drinkByTypedCode_data();
+    void drinkByTypedCode();
     void continuedStorage_data()
     {
         addEngineColumn();
@@ -343,6 +347,52 @@ void TestVisibleDeposit::enterWalksTheEntry()
     QVERIFY(runner.opened().isEmpty()); // no picker
     QCOMPARE(walkWithEnter(screen, screen.findChild<QLineEdit *>(QStringLiteral("edtVipCardNo")), 1),
              QStringList{QStringLiteral("edtGuestName")});
+}
+
+void TestVisibleDeposit::drinkByTypedCode_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("drink");
+    QTest::addColumn<QString>("focusAfter");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("input code") << "zhs" << "芝华士12年" << "cbOpenedFlag" << "";
+    QTest::newRow("number") << "20002" << "拉菲传奇" << "cbOpenedFlag" << "";
+    QTest::newRow("a typing slip mended") << "LFCX|Q" << "拉菲传奇" << "cbOpenedFlag" << "";
+    QTest::newRow("no such code") << "ZZ" << "" << "edtFoodName" << "没有输入码为ZZ的存酒项目!";
+}
+
+// The drink box takes a drink's input code typed at the keyboard, as the
+// register's drink list does; it stays a choice from the menu, never a name
+// typed freely.
+void TestVisibleDeposit::drinkByTypedCode()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, drink);
+    QFETCH(QString, focusAfter);
+    QFETCH(QString, said);
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t.db));
+    TestModalRunner runner;
+    TfrmSmallStoreWineIn screen(t.sys, runner);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    auto *box = screen.findChild<QLineEdit *>(QStringLiteral("edtFoodName"));
+    box->setFocus();
+    // "|" stands for a Backspace.
+    const QStringList parts = typed.split(QLatin1Char('|'));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, parts[i]);
+    }
+    t.prompter.clear();
+    QTest::keyClick(box, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(box->text(), drink);
+    QVERIFY(box->isReadOnly());
+    QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
+    QCOMPARE(t.prompter.texts(), said.isEmpty() ? QStringList() : QStringList{said});
+    QVERIFY(runner.opened().isEmpty());
 }
 
 // The continued card's reminder boxes and note, with Enter alone.

@@ -5,6 +5,7 @@
 #include "support/TestSysset.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -86,15 +87,27 @@ void TestItemPicker::picksByCategory()
     saveScreenshot(picker, QStringLiteral("TfrmSelectStoreWineItem"));
 }
 
-// Enter in the item list moves to 选择 and chooses nothing yet.
+// Enter in the item list moves to 选择 and chooses nothing yet; a second
+// Enter chooses the row the list was on.
 void TestItemPicker::enterInTheListMovesToChoose()
 {
     TestSysset t(Engine::Sqlite);
     QVERIFY(menu(t));
     TfrmSelectStoreWineItem picker(t.sys);
-    QCOMPARE(walkWithEnter(picker, picker.findChild<QWidget *>(QStringLiteral("grdItems")), 1),
-             QStringList{QStringLiteral("btnSelect")});
+    auto *items = picker.findChild<QAbstractItemView *>(QStringLiteral("grdItems"));
+    QCOMPARE(walkWithEnter(picker, items, 0), QStringList());
+    QTest::keyClick(items, Qt::Key_Down);
+    const QString row = items->currentIndex().siblingAtColumn(1).data().toString();
+    QVERIFY(!row.isEmpty());
+    QTest::keyClick(items, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnSelect"));
     QVERIFY(picker.isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(picker.result(), int(QDialog::Accepted));
+    StorableDrink chosen;
+    QVERIFY(picker.chosen(&chosen));
+    QCOMPARE(chosen.name, row);
 }
 
 QTEST_MAIN(TestItemPicker)
