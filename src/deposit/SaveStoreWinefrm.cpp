@@ -10,6 +10,7 @@
 #include "session/MemberLookup.h"
 #include "session/SelectClerkfrm.h"
 #include "ui/EnterWalk.h"
+#include "ui/RoomBox.h"
 #include "ui/Failures.h"
 #include "ui/DataGrid.h"
 #include "ui/SmsReminderBoxes.h"
@@ -405,6 +406,11 @@ void TfrmSaveStoreWine::reject()
 
 void TfrmSaveStoreWine::finalSave()
 {
+    if (const QString room = UnknownRoom(cbRoomNo); !room.isEmpty()) {
+        ShowMsg(m_sys.prompter(), UnknownRoomText(room));
+        cbRoomNo->setFocus();
+        return;
+    }
     const SmsSettings sms{m_sys.depositSmsEnabled, m_sys.depositSmsTemplate};
     QString error;
     if (m_mode == Mode::Edit) {

@@ -13,6 +13,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
 #include "ui/EnterWalk.h"
+#include "ui/RoomBox.h"
 #include "ui/SmsReminderBoxes.h"
 #include "ui/ModalRunner.h"
 
@@ -456,6 +457,11 @@ void TfrmSmallStoreWineIn::deleteLine()
 
 void TfrmSmallStoreWineIn::saveCard()
 {
+    if (const QString room = UnknownRoom(cbRoomNo); !room.isEmpty()) {
+        ShowMsg(m_sys.prompter(), UnknownRoomText(room));
+        cbRoomNo->setFocus();
+        return;
+    }
     VisibleCard card;
     card.no = edtStoreWineMainNo->text().trimmed();
     card.guest = edtGuestName->text();

@@ -131,6 +131,15 @@ void TestDepositEntry::twoLinesOneSave()
     QVERIFY(fitsTheBar(screen));
     saveScreenshot(screen, QStringLiteral("TfrmSaveStoreWine"));
 
+    // A room the venue does not have is refused, not stored as no room.
+    t.prompter.clear();
+    child<QComboBox>(screen, "cbRoomNo")->setCurrentText(QStringLiteral("V08"));
+    QTest::mouseClick(child<QPushButton>(screen, "btnOk"), Qt::LeftButton);
+    QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("没有房台V08,请从列表中选择房台!")});
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine")), 0);
+    QVERIFY(screen.result() != QDialog::Accepted);
+    child<QComboBox>(screen, "cbRoomNo")->setCurrentText(QStringLiteral("V01"));
+
     t.prompter.clear();
     QTest::mouseClick(child<QPushButton>(screen, "btnOk"), Qt::LeftButton);
     QVERIFY2(t.prompter.shown().isEmpty(), qPrintable(t.prompter.texts().join(u'|')));

@@ -209,6 +209,15 @@ void TestVisibleDeposit::depositOnACard()
     QVERIFY2(t.prompter.texts().isEmpty(), qPrintable(t.prompter.texts().join(u'|')));
     QVERIFY(fitsTheBar(screen));
     saveScreenshot(screen, QStringLiteral("TfrmSmallStoreWineIn"));
+    // A room the venue does not have is refused before anything is written.
+    auto *room = screen.findChild<QComboBox *>(QStringLiteral("cbRoomNo"));
+    room->setCurrentText(QStringLiteral("V08"));
+    screen.saveCard();
+    QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("没有房台V08,请从列表中选择房台!")});
+    QCOMPARE(printer.prints, 0);
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineMain")), 1);
+    room->setCurrentIndex(0);
+    t.prompter.clear();
     t.prompter.answer(AnswerNo);
     t.prompter.answer(AnswerNo);
     t.prompter.answer(AnswerYes);

@@ -27,6 +27,7 @@ private slots:
     void failedInitDbLeavesNothing();
     void initDbCreatesADemoVenue();
     void designCommands();
+    void submittedRoomIsTheVenues();
     void importRefusals_data();
     void importRefusals();
     void renderRefusals_data();
@@ -343,6 +344,19 @@ void TestStorewinectl::designCommands()
             .code,
         1);
     QCOMPARE(ctl({QStringLiteral("design"), QStringLiteral("export"), QStringLiteral("99999")}).code, 1);
+}
+
+// A room terminal's deposit names a room the venue has; the bar's lists
+// know no other.
+void TestStorewinectl::submittedRoomIsTheVenues()
+{
+    const Run refused = ctl({QStringLiteral("submit-deposit"), QStringLiteral("0000001"), QStringLiteral("10001"),
+                             QStringLiteral("--room"), QStringLiteral("V08")});
+    QCOMPARE(refused.code, 1);
+    QVERIFY2(refused.err.contains(QStringLiteral("没有房台\"V08\"")), qPrintable(refused.err));
+    const Run taken = ctl({QStringLiteral("submit-deposit"), QStringLiteral("0000001"), QStringLiteral("10001"),
+                           QStringLiteral("--room"), QStringLiteral("V05")});
+    QVERIFY2(taken.code == 0, qPrintable(taken.err));
 }
 
 void TestStorewinectl::importRefusals_data()

@@ -7,6 +7,7 @@
 #include "deposit/DepositService.h"
 #include "storedwine/LineHistory.h"
 #include "storedwine/StoredWineRules.h"
+#include "storedwine/VenueLookups.h"
 #include "reports/ReportPrinter.h"
 #include "retrieval/RetrievalService.h"
 
@@ -188,6 +189,10 @@ int submitDeposit(const Context &c)
     }
     if (drink.isEmpty())
         return c.fail(QStringLiteral("没有酒水\"%1\"").arg(c.args[1]));
+    // A room terminal submits from a room of the venue; the bar would see a
+    // room no list of the desk holds.
+    if (!room.isEmpty() && !VenueLookups(db).rooms().contains(room))
+        return c.fail(QStringLiteral("没有房台\"%1\"(房台见Ok_Room)").arg(room));
     QString day = parameter(db, QStringLiteral("系统日期"));
     if (day.isEmpty())
         day = QDate::currentDate().toString(Qt::ISODate);
