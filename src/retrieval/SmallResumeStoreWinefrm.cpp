@@ -397,9 +397,17 @@ void TfrmSmallResumeStoreWine::confirm()
                     QStringLiteral("取酒已完成,续存酒卡%1已保存,但卡未制好。请在存取酒管理中选中该卡,按\"补打\"重新制卡。")
                         .arg(c.no));
     } else if (m_sys.visibleCardPrinter == 1 && m_sys.cardPrinter()) {
-        // The old card is wiped for its next guest.
-        if (!EraseCardFace(*m_sys.cardPrinter(), CardPrinterSetupOf(m_sys), &error))
-            ShowMsg(m_sys.prompter(), error);
+        // The old card is wiped for its next guest. The wine is out whatever
+        // the printer does; a card left unwiped is wiped again on the spot,
+        // or by the next face printed on it.
+        while (!EraseCardFace(*m_sys.cardPrinter(), CardPrinterSetupOf(m_sys), &error)
+               && ShowMsg(m_sys.prompter(),
+                          QStringLiteral("取酒已完成,但旧卡未擦除(%1)。\n请把卡插入制卡机后按\"是\"再擦一次;"
+                                         "按\"否\"先不擦,下次在这张卡上制卡时会先擦除。")
+                              .arg(error),
+                          MsgYesNo)
+                   == AnswerYes) {
+        }
     }
     if (m_sys.visibleCardPrinter == 0
         && PrintCardRetrievalSlip(m_sys, m_cardNo, &error) == ReportPrinter::Outcome::Failed)

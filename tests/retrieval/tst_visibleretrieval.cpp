@@ -136,6 +136,7 @@ class TestVisibleRetrieval : public QObject
     Q_OBJECT
 
 private slots:
+    void eraseFailureSaysWhatToDo();
     void enterWalksTheRetrieval();
     void loadTellsNotThereFromUnread_data();
     void loadTellsNotThereFromUnread();
@@ -468,6 +469,48 @@ void TestVisibleRetrieval::cardChangedAfterCommit()
         QCOMPARE(printer.prints, 1);
         QVERIFY(printer.face(printer.serial).trimmed().isEmpty());
     }
+}
+
+// A card the printer failed to wipe after the wine went out: the bar is
+// told the retrieval stands and what to do, and a Yes wipes it again.
+void TestVisibleRetrieval::eraseFailureSaysWhatToDo()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t.db));
+    t.sys.visibleCardPrinter = 1;
+    t.sys.exchangeAuthMode = 0;
+    struct StuckPrinter : CountingCardPrinter
+    {
+        using CountingCardPrinter::CountingCardPrinter;
+        int stuck = 0; // wipes that fail before one works
+        qint32 ErasePrintDischarge(qint32 h, qint32 erase, qint32 print, qint32 out, qint32 wait) override
+        {
+            if (!out && stuck > 0) { // erase, print nothing, keep the card
+                --stuck;
+                return kDone + 1;
+            }
+            return CountingCardPrinter::ErasePrintDischarge(h, erase, print, out, wait);
+        }
+    } printer(QStringLiteral("storewine-test-erase-%1").arg(QCoreApplication::applicationPid()));
+    printer.serial = QStringLiteral("C0FFEE06");
+    QVERIFY(printer.insertCard(printer.serial));
+    t.sys.setCardPrinter(&printer);
+    QVERIFY(CardHandOut(t.sys).print({QStringLiteral("0000501"), QStringLiteral("孙先生"), QStringLiteral("13900000501"),
+                                      QString(), QString(), QString()},
+                                     true));
+    printer.stuck = 2;
+    t.prompter.clear();
+    QCOMPARE(retrieveOnScreen(t, 0, 1, true), int(QDialog::Accepted));
+    QStringList asked;
+    for (const QString &text : t.prompter.texts())
+        if (text.contains(QStringLiteral("旧卡未擦除")))
+            asked << text;
+    QCOMPARE(asked.size(), 2);
+    QVERIFY2(asked.first().startsWith(QStringLiteral("取酒已完成")) && asked.first().contains(QStringLiteral("再擦一次")),
+             qPrintable(asked.first()));
+    QVERIFY(printer.face(printer.serial).trimmed().isEmpty());
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No='0000501' AND SW_Resumed=1")),
+             t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No='0000501'")));
 }
 
 // Enter alone walks room, staff, note and the counts; the drink's count
