@@ -12,6 +12,7 @@
 #include "ui/MessageBoxPrompter.h"
 #include "ui/ModalRunner.h"
 #include "ui/PrinterSink.h"
+#include "ui/StartProgress.h"
 #include "ui/Translations.h"
 
 #include <QApplication>
@@ -75,8 +76,11 @@ int main(int argc, char *argv[])
     sw::SystemClockSetter clockSetter;
     sw::TSysset sysset(prompter, clock, clockSetter);
     sw::StartUp startUp(sysset, configPath(app.arguments()));
+    sw::StartProgress progress;
+    startUp.setProgress([&progress](const QString &step) { progress.step(step); });
     if (!startUp.RunStartUp())
         return 0;
+    progress.step(QStringLiteral("正在打开存取酒台…"));
 
     // Slips go to the venue's printer, or to numbered PDF files where the
     // configuration names a folder (the demo, a venue without a printer).
@@ -93,6 +97,7 @@ int main(int argc, char *argv[])
         window.raise();
         window.activateWindow();
     });
+    progress.close();
     if (!window.StartSession())
         return 0;
     return app.exec();

@@ -46,6 +46,12 @@ bool StartUp::stop(const QString &message)
     return false;
 }
 
+void StartUp::say(const QString &step) const
+{
+    if (m_progress)
+        m_progress(step);
+}
+
 bool StartUp::findMainServer()
 {
     const SysConf &conf = m_sys.conf();
@@ -60,8 +66,14 @@ bool StartUp::findMainServer()
     if (!m_sys.udpMain().sendDiscovery(target, port, &error))
         return stop(
             QStringLiteral("连接主服务器失败,无法向%1发送查找主服务器的消息: %2").arg(conf.discoveryAddress, error));
-    for (int wait = 0; m_sys.mainServerIp.isEmpty() && wait < conf.discoveryWaits; ++wait)
+    const double most = conf.discoveryWaits * conf.discoveryWaitMs / 1000.0;
+    for (int wait = 0; m_sys.mainServerIp.isEmpty() && wait < conf.discoveryWaits; ++wait) {
+        if (wait > 0)
+            say(QStringLiteral("正在查找主服务器(%1)…已等%2秒,最多%3秒")
+                    .arg(conf.discoveryAddress, QString::number(wait * conf.discoveryWaitMs / 1000.0, 'f', 1),
+                         QString::number(most, 'f', 1)));
         DelayWithMessages(conf.discoveryWaitMs);
+    }
     if (!m_sys.mainServerIp.isEmpty())
         return true;
     return stop(QStringLiteral("连接主服务器失败,请检查主服务器程序是否开启。"));
@@ -100,6 +112,7 @@ bool StartUp::RunStartUp()
     }
 
     // 5
+    say(QStringLiteral("正在查找主服务器(%1)…").arg(conf.designatedServer != 0 ? conf.dataServerIp : conf.discoveryAddress));
     if (!findMainServer())
         return false;
     m_sys.setServerInUse(m_sys.mainServerIp);
@@ -124,6 +137,7 @@ bool StartUp::RunStartUp()
     }
 
     // 7: the site record.
+    say(QStringLiteral("正在从主服务器%1读取场所信息…").arg(m_sys.mainServerIp));
     m_sys.clientInfo.presetOptions();
     QByteArray reply;
     StreamResult r
@@ -143,6 +157,7 @@ bool StartUp::RunStartUp()
     m_sys.saPassword = TrimBlanks(QString::fromUtf8(plain));
 
     // 9: the venue database; the desk goes on without it.
+    say(QStringLiteral("正在连接场所数据库…"));
     m_sys.connectedDbServer = m_sys.mainServerIp;
     if (!m_sys.connectVenueDb(hostOf(m_sys.mainServerIp), QStringLiteral("ZUVor"))) {
         const QString refusal = m_sys.acZuVor().serverRefusal();
@@ -151,6 +166,7 @@ bool StartUp::RunStartUp()
     }
 
     // 10: the images, then the stream connection is done with.
+    say(QStringLiteral("正在读取场所图片…"));
     const QList<QPair<const char *, QByteArray *>> images = {{"STREAM_COMPANY_BIGLOGO", &m_sys.companyBigLogo},
                                                              {"STREAM_COMPANY_SMALLLOGO", &m_sys.companySmallLogo},
                                                              {"STREAM_COMPANY_LOGINIMAGE", &m_sys.companyLoginImage},
@@ -179,6 +195,7 @@ bool StartUp::RunStartUp()
         return stop(problem);
 
     // 12-14
+    say(QStringLiteral("正在读取系统参数…"));
     if (!m_sys.LoadSystemParameters(&error))
         return stop(error);
     m_sys.readerKind = m_sys.clientInfo.readerKind();

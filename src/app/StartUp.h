@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 namespace sw {
 
 class TSysset;
@@ -17,15 +19,22 @@ public:
     // True when the session may start (the main window and the login).
     bool RunStartUp();
 
+    // Told each step as it begins, and each second of the wait for the main
+    // server: a start that waits says on what.
+    using Progress = std::function<void(const QString &step)>;
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
     // "该Exe文件需(6.00)版本的数据库…" for a version below 600.
     static QString versionMessage(int version);
 
 private:
     bool stop(const QString &message);
     bool findMainServer();
+    void say(const QString &step) const;
 
     TSysset &m_sys;
     QString m_configPath;
+    Progress m_progress;
 };
 
 } // namespace sw

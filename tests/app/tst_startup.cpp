@@ -111,10 +111,12 @@ struct Desk
                       .toUtf8());
     }
 
+    QStringList steps; // what the start said it was doing
     bool run()
     {
         writeConf();
         StartUp startUp(sys, path(QStringLiteral("sysconf.ini")));
+        startUp.setProgress([this](const QString &step) { steps << step; });
         return startUp.RunStartUp();
     }
 };
@@ -155,6 +157,15 @@ void TestStartUp::discoveryFindsTheServer()
     QVERIFY(d.startServer());
     QVERIFY(d.run());
     QVERIFY2(d.prompter.shown().isEmpty(), qPrintable(d.prompter.texts().join(QLatin1Char('|'))));
+    // Each step is said as it begins, in the order the start takes them.
+    QStringList begun;
+    for (const QString &step : std::as_const(d.steps))
+        if (!step.contains(QStringLiteral("已等")))
+            begun << step;
+    QCOMPARE(begun, (QStringList{QStringLiteral("正在查找主服务器(127.0.0.1)…"),
+                                 QStringLiteral("正在从主服务器127.0.0.1读取场所信息…"),
+                                 QStringLiteral("正在连接场所数据库…"), QStringLiteral("正在读取场所图片…"),
+                                 QStringLiteral("正在读取系统参数…")}));
     QCOMPARE(d.sys.mainServerIp, QStringLiteral("127.0.0.1"));
     QCOMPARE(d.sys.clientInfo.text(SiteRecord::Title), QStringLiteral("星河KTV滨江店"));
     QCOMPARE(DecodePassword(d.sys.clientInfo.text(SiteRecord::UserName)), QStringLiteral("星河"));
@@ -243,6 +254,12 @@ void TestStartUp::failures()
     QVERIFY(!d.run());
     QCOMPARE(d.prompter.texts(), QStringList{message});
     QCOMPARE(d.clockSetter.times.size(), 0);
+    // The wait for a server that does not answer is said as it goes.
+    if (QTest::currentDataTag() == QByteArrayLiteral("no server answers"))
+        QCOMPARE(d.steps.mid(1), (QStringList{QStringLiteral("正在查找主服务器(127.0.0.1)…已等0.1秒,最多0.5秒"),
+                                              QStringLiteral("正在查找主服务器(127.0.0.1)…已等0.2秒,最多0.5秒"),
+                                              QStringLiteral("正在查找主服务器(127.0.0.1)…已等0.3秒,最多0.5秒"),
+                                              QStringLiteral("正在查找主服务器(127.0.0.1)…已等0.4秒,最多0.5秒")}));
 }
 
 void TestStartUp::unreadableConfiguration_data()
