@@ -17,6 +17,7 @@
 #include "reports/DefaultDesigns.h"
 #include "desk/NPrintReportfrm.h"
 #include "reports/ReportPrinter.h"
+#include "app/ServerWatch.h"
 #include "retrieval/GuestRequests.h"
 #include "retrieval/QueryTurnedStoreWinefrm.h"
 #include "retrieval/ResumeStoreWinefrm.h"
@@ -85,6 +86,7 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
     : QMainWindow(parent)
     , m_sys(sys)
     , m_runner(runner)
+    , m_server(new ServerWatch(this))
     , m_reader(reader)
     , m_hostName(hostName)
     , m_queues(sys.acZuVor())
@@ -165,9 +167,23 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
     connect(TimerStoredWineTmp, &QTimer::timeout, this, &TfrmMain::tickDeposits);
     Timer1->start();
     TimerStoredWineTmp->start();
+
+    auto *serverTimer = new QTimer(this);
+    serverTimer->setObjectName(QStringLiteral("TimerMainServer"));
+    serverTimer->setInterval(10000);
+    connect(serverTimer, &QTimer::timeout, this, &TfrmMain::watchServer);
+    serverTimer->start();
+    connect(m_server, &ServerWatch::changed, m_serverState, [this](bool up) { m_serverState->setVisible(!up); });
 }
 
 TfrmMain::~TfrmMain() = default;
+
+// The desk runs on without the main server; what goes with it is said
+// where the bar looks, not found out by a guest at the door.
+void TfrmMain::watchServer()
+{
+    m_server->probe(m_sys.mainServerIp, quint16(m_sys.conf().tcpPort), 3000);
+}
 
 void TfrmMain::buildRibbon()
 {
@@ -313,6 +329,11 @@ void TfrmMain::buildStatusBar()
         m_panels[i]->setMinimumWidth(widths[i]);
         statusBar()->addWidget(m_panels[i], i == 6 ? 1 : 0);
     }
+    m_serverState = new QLabel(QStringLiteral("主服务器未连接:客人扫码页面与存酒照片暂停"), this);
+    m_serverState->setObjectName(QStringLiteral("statServer"));
+    m_serverState->setStyleSheet(QStringLiteral("QLabel { color: #B00000; font-weight: bold; }"));
+    m_serverState->hide();
+    statusBar()->addPermanentWidget(m_serverState);
 }
 
 // Beside the queues, not over them: a dock the bar can also float onto a

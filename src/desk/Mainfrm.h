@@ -26,6 +26,7 @@ class DataGrid;
 class M1Driver;
 class ModalRunner;
 class RecordModel;
+class ServerWatch;
 class TSysset;
 class TfrmStockDashboard;
 
@@ -69,6 +70,8 @@ public:
     bool cardRead(const QString &cardNo);
 
     bool readerOpen() const { return m_readerOpen; }
+    // Asks whether the main server still answers (every 10 s on its own).
+    void watchServer();
     // The stock dashboard, while it is shown: reloads when the stock's
     // signature moved since its figures were read (or they were dropped).
     void checkDashboard();
@@ -104,6 +107,8 @@ private:
 
     TSysset &m_sys;
     ModalRunner &m_runner;
+    ServerWatch *m_server;
+    QLabel *m_serverState = nullptr;
     M1Driver *m_reader;
     QString m_hostName;
     qint32 m_readerHandle = 0;

@@ -11,6 +11,7 @@
 #include "ui/Translations.h"
 
 #include "retrieval/ResumePassWordfrm.h"
+#include "support/MainServerProcess.h"
 #include "support/PdfText.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
@@ -161,6 +162,7 @@ private slots:
     void reloginChangesTheButtons();
     void reloginReadsTheParameters();
     void statusBar();
+    void mainServerDownIsSaid();
     void retrievalQueue_data()
     {
         addEngineColumn();
@@ -313,6 +315,37 @@ void TestMainWindow::statusBar()
     QCOMPARE(panel(5), QStringLiteral("存酒管理系统 演示版"));
     QCOMPARE(panel(6), QStringLiteral("星河KTV滨江店"));
     QCOMPARE(panel(7), QStringLiteral("星河娱乐"));
+}
+
+// A main server that stops is said in the status bar, with what goes with
+// it; once one answers again the notice goes.
+void TestMainWindow::mainServerDownIsSaid()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    MainServerProcess server;
+    QString error;
+    QVERIFY2(server.start({}, &error), qPrintable(error));
+    t.sys.conf().tcpPort = server.tcpPort();
+    t.sys.mainServerIp = QStringLiteral("127.0.0.1");
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    main.show();
+    auto *state = main.findChild<QLabel *>(QStringLiteral("statServer"));
+    QVERIFY(state);
+    main.watchServer();
+    QTest::qWait(300);
+    QVERIFY(state->isHidden());
+    server.stop();
+    main.watchServer();
+    QTRY_VERIFY(state->isVisible());
+    QCOMPARE(state->text(), QStringLiteral("主服务器未连接:客人扫码页面与存酒照片暂停"));
+    QVERIFY(fitsTheBar(main));
+    MainServerProcess again;
+    QVERIFY2(again.start({}, &error), qPrintable(error));
+    t.sys.conf().tcpPort = again.tcpPort();
+    main.watchServer();
+    QTRY_VERIFY(state->isHidden());
 }
 
 void TestMainWindow::retrievalQueue()
