@@ -114,7 +114,10 @@ void DataGrid::setFrozenColumns(int count)
         // left columns; it scrolls up and down with the grid.
         m_frozen = new QTableView(this);
         m_frozen->setObjectName(QStringLiteral("frozen"));
-        m_frozen->setHorizontalHeader(new GridHeader(m_frozen));
+        auto *frozenTitles = new GridHeader(m_frozen);
+        m_frozen->setHorizontalHeader(frozenTitles);
+        frozenTitles->setPartner(m_titles, true);
+        m_titles->setPartner(frozenTitles, false);
         m_frozen->setFocusPolicy(Qt::NoFocus);
         m_frozen->verticalHeader()->hide();
         m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());

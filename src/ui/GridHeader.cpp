@@ -27,13 +27,47 @@ bool GridHeader::hasGroups() const
     return false;
 }
 
+void GridHeader::setPartner(GridHeader *partner, bool laidOver)
+{
+    m_partner = partner;
+    m_laidOver = laidOver;
+    viewport()->update();
+}
+
+bool GridHeader::shows(int logical) const
+{
+    if (isSectionHidden(logical))
+        return false;
+    return m_laidOver || !m_partner || m_partner->isSectionHidden(logical);
+}
+
+int GridHeader::shownWidth(const QString &group) const
+{
+    int width = 0;
+    for (int c = 0; model() && c < model()->columnCount(); ++c)
+        if (groupOf(c) == group && shows(c))
+            width += sectionSize(c);
+    return width;
+}
+
+bool GridHeader::drawsGroupTitle(int logical) const
+{
+    const QString group = groupOf(logical);
+    if (group.isEmpty() || !shows(logical))
+        return false;
+    if (!m_partner)
+        return true;
+    const int mine = shownWidth(group), theirs = m_partner->shownWidth(group);
+    return m_laidOver ? mine >= theirs : mine > theirs;
+}
+
 std::pair<int, int> GridHeader::groupSpan(int logical) const
 {
     const QString group = groupOf(logical);
     int first = visualIndex(logical), last = first;
     auto same = [&](int visual) {
         const int l = logicalIndex(visual);
-        return l >= 0 && groupOf(l) == group;
+        return l >= 0 && groupOf(l) == group && shows(l);
     };
     while (first > 0 && same(first - 1))
         --first;
@@ -71,7 +105,7 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     initStyleOption(&opt);
     opt.rect = span;
     opt.section = logicalIndex;
-    opt.text = group;
+    opt.text = drawsGroupTitle(logicalIndex) ? group : QString();
     opt.textAlignment = Qt::AlignCenter;
     opt.position = QStyleOptionHeader::Middle;
     painter->save();

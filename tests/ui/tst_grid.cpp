@@ -155,6 +155,17 @@ void TestGrid::frozenColumnsStay()
     QCOMPARE(frozen->width(), 400);
     QVERIFY(!frozen->isColumnHidden(1));
     QVERIFY(frozen->isColumnHidden(2));
+    // The freeze cuts the whole-bottle group in two: its title is drawn
+    // once, by the part that shows more of it, not once in each part.
+    auto *frozenTitles = static_cast<GridHeader *>(frozen->horizontalHeader());
+    QCOMPARE(frozenTitles->groupSpan(1), std::make_pair(1, 1));
+    QCOMPARE(grid.titles()->groupSpan(2), std::make_pair(2, 2));
+    QVERIFY(frozenTitles->drawsGroupTitle(1) != grid.titles()->drawsGroupTitle(2));
+    grid.setColumnWidth(2, 300);
+    QVERIFY(!frozenTitles->drawsGroupTitle(1));
+    QVERIFY(grid.titles()->drawsGroupTitle(2));
+    QVERIFY(!grid.titles()->drawsGroupTitle(1)); // under the frozen part
+    grid.setColumnWidth(2, 200);
     grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
     QVERIFY(grid.horizontalScrollBar()->value() > 0);
     QCOMPARE(frozen->columnViewportPosition(0), 0); // the name stays where it was
