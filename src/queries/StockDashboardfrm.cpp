@@ -15,6 +15,8 @@
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
 #include <QLabel>
+#include <QFontMetrics>
+#include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTableWidget>
@@ -111,17 +113,84 @@ TfrmStockDashboard::TfrmStockDashboard(TSysset &sys, QWidget *parent)
     lblExpiring = new QLabel(QStringLiteral("7天内到期的存酒"), this);
     lblExpiring->setObjectName(QStringLiteral("lblExpiring"));
     auto *grid = new QGridLayout(this);
-    grid->addWidget(lblExpiring, 0, 0);
-    grid->addWidget(grdExpiring, 1, 0);
-    grid->addWidget(chtDays, 1, 1);
-    grid->addWidget(chtBars, 2, 0);
-    grid->addWidget(chtDrinks, 2, 1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(lblStatus, 1);
-    bottom->addWidget(btnRefresh);
-    grid->addLayout(bottom, 3, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
+    arrange(false);
+}
+
+void TfrmStockDashboard::arrange(bool narrow)
+{
+    if (m_narrow == int(narrow))
+        return;
+    m_narrow = int(narrow);
+    auto *grid = static_cast<QGridLayout *>(layout());
+    if (m_bottom) {
+        grid->removeItem(m_bottom);
+    } else {
+        m_bottom = new QHBoxLayout;
+        m_bottom->addWidget(lblStatus, 1);
+        m_bottom->addWidget(btnRefresh);
+    }
+    for (QWidget *w : {static_cast<QWidget *>(lblExpiring), static_cast<QWidget *>(grdExpiring),
+                       static_cast<QWidget *>(chtDays), static_cast<QWidget *>(chtBars),
+                       static_cast<QWidget *>(chtDrinks)})
+        grid->removeWidget(w);
+    for (int r = 0; r < 5; ++r)
+        grid->setRowStretch(r, 0);
+    if (narrow) {
+        grid->addWidget(lblExpiring, 0, 0, 1, 2);
+        grid->addWidget(grdExpiring, 1, 0, 1, 2);
+        grid->addWidget(chtDays, 2, 0, 1, 2);
+        grid->addWidget(chtBars, 3, 0);
+        grid->addWidget(chtDrinks, 3, 1);
+        grid->addLayout(m_bottom, 4, 0, 1, 2);
+        grid->setRowStretch(1, 1);
+        grid->setRowStretch(2, 2);
+        grid->setRowStretch(3, 2);
+    } else {
+        grid->addWidget(lblExpiring, 0, 0);
+        grid->addWidget(grdExpiring, 1, 0);
+        grid->addWidget(chtDays, 1, 1);
+        grid->addWidget(chtBars, 2, 0);
+        grid->addWidget(chtDrinks, 2, 1);
+        grid->addLayout(m_bottom, 3, 0, 1, 2);
+        for (int r : {1, 2})
+            grid->setRowStretch(r, 1);
+    }
+    // Narrow, the charts give up their wide margins rather than their labels.
+    for (QChartView *view : {chtDays, chtBars, chtDrinks}) {
+        view->setMinimumHeight(narrow ? 180 : 220);
+        view->chart()->setMargins(narrow ? QMargins(2, 2, 2, 2) : QMargins(20, 20, 20, 20));
+        view->chart()->layout()->setContentsMargins(narrow ? 0 : 9, narrow ? 0 : 9, narrow ? 0 : 9, narrow ? 0 : 9);
+    }
+    grdExpiring->setMinimumHeight(narrow ? 80 : 0);
+}
+
+void TfrmStockDashboard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Below this the list's columns, a date, a number, a name, a drink and
+    // an amount, no longer fit whole beside a chart as wide.
+    arrange(width() < 760);
+    fitDayTicks();
+}
+
+void TfrmStockDashboard::fitDayTicks()
+{
+    const QList<QAbstractAxis *> axes = chtDays->chart()->axes(Qt::Horizontal);
+    auto *x = axes.isEmpty() ? nullptr : qobject_cast<QDateTimeAxis *>(axes.first());
+    if (!x)
+        return;
+    const int label = QFontMetrics(x->labelsFont()).horizontalAdvance(QStringLiteral("12-31")) + 16;
+    // The chart is laid out after the panel: its share of the panel, less
+    // what the count axis and the margins take.
+    const int room = (m_narrow == 1 ? width() : width() / 2) - 100;
+    // The 30 days split evenly, so each tick stays on a midnight.
+    for (int ticks : {6, 4, 3, 2})
+        if (ticks * label <= room || ticks == 2) {
+            x->setTickCount(ticks);
+            return;
+        }
 }
 
 bool TfrmStockDashboard::reload(const QDate &businessDate)
@@ -200,6 +269,7 @@ void TfrmStockDashboard::showFigures(const DashboardFigures &f)
         s->attachAxis(x);
         s->attachAxis(y);
     }
+    fitDayTicks();
 }
 
 } // namespace sw

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QChartView;
+class QHBoxLayout;
 class QTableWidget;
 class QLabel;
 class QPushButton;
@@ -41,12 +42,22 @@ signals:
     // 刷新 was pressed: the owner reloads for its business date.
     void refreshAsked();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void showFigures(const DashboardFigures &f);
+    // Two columns when there is room; in a dock half the bar's screen wide,
+    // the list and the days take the whole width, so neither is cut.
+    void arrange(bool narrow);
+    // As many date ticks as the chart's width shows whole.
+    void fitDayTicks();
 
     TSysset &m_sys;
     DashboardFigures m_figures;
     QDate m_date;
+    int m_narrow = -1; // -1: not arranged yet
+    QHBoxLayout *m_bottom = nullptr;
 };
 
 } // namespace sw

@@ -782,6 +782,7 @@ void TestMainWindow::dashboardReadsOnlyWhenStockMoves()
     main.findChild<QToolButton *>(QStringLiteral("btnDashboard"))->click();
     QVERIFY(dock->isVisible());
     QCOMPARE(panel->figures().deposits.value(29), 3);
+    saveScreenshot(main, QStringLiteral("TfrmMain-dashboard"));
     ticks(5);
     QCOMPARE(sent.size(), 15);
     QCOMPARE(QSet<QString>(sent.cbegin(), sent.cend()).size(), 3);

@@ -14,6 +14,8 @@
 #include <QAbstractSeries>
 #include <QChart>
 #include <QChartView>
+#include <QDateTimeAxis>
+#include <QHeaderView>
 #include <QTableWidget>
 
 #include <QSqlError>
@@ -134,6 +136,8 @@ private slots:
         addEngineRows();
     }
     void screen();
+    void wholeInADock_data();
+    void wholeInADock();
     void longWeekListsTheSoonest_data()
     {
         addEngineColumn();
@@ -198,6 +202,49 @@ void TestDashboard::screen()
     QCOMPARE(panel.chtDays->chart()->series().size(), 2);
     QVERIFY(fitsTheBar(panel));
     saveScreenshot(panel, QStringLiteral("TfrmStockDashboard"));
+}
+
+void TestDashboard::wholeInADock_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("the bar's whole screen") << 1024 << 700;
+    QTest::newRow("half of it, as the dock opens") << 500 << 575;
+    QTest::newRow("a narrow dock") << 400 << 575;
+}
+
+// Wherever the panel is shown, the expiring list shows its columns whole
+// and the days' date labels fit beside each other, not cut to "1...".
+void TestDashboard::wholeInADock()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t.db));
+    TfrmStockDashboard panel(t.sys);
+    panel.resize(width, height);
+    QVERIFY(panel.reload(kToday));
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCoreApplication::processEvents();
+    QTableWidget *list = panel.grdExpiring;
+    int needs = 0;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        const int need = qMax(static_cast<QAbstractItemView *>(list)->sizeHintForColumn(c), list->horizontalHeader()->sectionSizeHint(c));
+        QVERIFY2(list->columnWidth(c) >= need, qPrintable(QStringLiteral("column %1: %2 of %3").arg(c).arg(list->columnWidth(c)).arg(need)));
+        needs += need;
+    }
+    QVERIFY2(list->viewport()->width() >= needs,
+             qPrintable(QStringLiteral("list %1 px, columns %2 px").arg(list->viewport()->width()).arg(needs)));
+    QChart *days = panel.chtDays->chart();
+    auto *x = qobject_cast<QDateTimeAxis *>(days->axes(Qt::Horizontal).value(0));
+    QVERIFY(x);
+    const int label = QFontMetrics(x->labelsFont()).horizontalAdvance(QStringLiteral("12-31"));
+    QVERIFY2(x->tickCount() * label <= days->plotArea().width(),
+             qPrintable(QStringLiteral("%1 labels of %2 px in %3 px").arg(x->tickCount()).arg(label).arg(days->plotArea().width())));
+    QVERIFY(x->tickCount() >= 2);
+    if (width < 1000)
+        saveScreenshot(panel, QStringLiteral("TfrmStockDashboard-%1").arg(width));
 }
 
 // More lines expire this week than the panel lists: all are counted, the
