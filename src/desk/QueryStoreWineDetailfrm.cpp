@@ -19,7 +19,6 @@
 #include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -295,7 +294,7 @@ void TfrmQueryStoreWineDetail::changeExpiry()
         reload(line.id);
 }
 
-bool TfrmQueryStoreWineDetail::exportTo(const QString &path, QString *error)
+bool TfrmQueryStoreWineDetail::exportTo(const QString &path, QString *error, QString *savedAs)
 {
     // Whatever the name's extension, the file is a workbook named .xls.
     QString name = path;
@@ -303,17 +302,19 @@ bool TfrmQueryStoreWineDetail::exportTo(const QString &path, QString *error)
     const int dot = int(name.lastIndexOf(QLatin1Char('.')));
     if (dot > slash)
         name.truncate(dot);
-    return ExportGridToXls(*grdDetail, name + QStringLiteral(".xls"), error);
+    return ExportGridToXls(*grdDetail, name + QStringLiteral(".xls"), error, savedAs);
 }
 
 void TfrmQueryStoreWineDetail::exportAsked()
 {
     const QString path
-        = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), QStringLiteral("Excel文件(*.Xls)"));
+        = AskExportPath(this, QStringLiteral("Excel文件(*.Xls)"));
     if (path.isEmpty())
         return;
-    QString error;
-    if (!exportTo(path, &error))
+    QString error, savedAs;
+    if (exportTo(path, &error, &savedAs))
+        ShowMsg(m_sys.prompter(), ExportedText(savedAs));
+    else
         ShowMsg(m_sys.prompter(), error);
 }
 

@@ -30,7 +30,7 @@ public:
     ~TfrmQueryStoreWineDetail() override;
 
     void Query();
-    bool exportTo(const QString &path, QString *error);
+    bool exportTo(const QString &path, QString *error, QString *savedAs = nullptr);
 
 private:
     void reload(qint64 current);

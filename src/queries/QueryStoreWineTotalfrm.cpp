@@ -15,7 +15,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -158,21 +157,23 @@ void TfrmQueryStoreWineTotal::Query()
         SayReadFailure(m_sys, QStringLiteral("存酒汇总"));
 }
 
-bool TfrmQueryStoreWineTotal::exportTo(const QString &path, QString *error)
+bool TfrmQueryStoreWineTotal::exportTo(const QString &path, QString *error, QString *savedAs)
 {
     // Only an exact ".xls" is kept; anything else gets it appended.
     return ExportGridToXls(*grdTotals, path.endsWith(QLatin1String(".xls")) ? path : path + QStringLiteral(".xls"),
-                           error);
+                           error, savedAs);
 }
 
 void TfrmQueryStoreWineTotal::exportAsked()
 {
     const QString path
-        = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), QStringLiteral("Excel文件(*.xls)"));
+        = AskExportPath(this, QStringLiteral("Excel文件(*.xls)"));
     if (path.isEmpty())
         return;
-    QString error;
-    if (!exportTo(path, &error))
+    QString error, savedAs;
+    if (exportTo(path, &error, &savedAs))
+        ShowMsg(m_sys.prompter(), ExportedText(savedAs));
+    else
         ShowMsg(m_sys.prompter(), error);
 }
 

@@ -27,7 +27,7 @@ public:
     ~TfrmQueryStoreWineTotal() override;
 
     void Query();
-    bool exportTo(const QString &path, QString *error);
+    bool exportTo(const QString &path, QString *error, QString *savedAs = nullptr);
 
 private:
     void reset();

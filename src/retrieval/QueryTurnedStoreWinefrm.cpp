@@ -8,7 +8,6 @@
 #include "ui/Failures.h"
 #include "ui/GridExport.h"
 
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -83,19 +82,21 @@ void TfrmQueryTurnedStoreWine::dateChanged()
         SayReadFailure(m_sys, QStringLiteral("充公明细"));
 }
 
-bool TfrmQueryTurnedStoreWine::exportTo(const QString &path, QString *error)
+bool TfrmQueryTurnedStoreWine::exportTo(const QString &path, QString *error, QString *savedAs)
 {
-    return ExportGridToXls(*grdDetail, path, error);
+    return ExportGridToXls(*grdDetail, path, error, savedAs);
 }
 
 void TfrmQueryTurnedStoreWine::exportAsked()
 {
     const QString path
-        = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), QStringLiteral("Excel文件(*.Xls)"));
+        = AskExportPath(this, QStringLiteral("Excel文件(*.Xls)"));
     if (path.isEmpty())
         return;
-    QString error;
-    if (!exportTo(path, &error))
+    QString error, savedAs;
+    if (exportTo(path, &error, &savedAs))
+        ShowMsg(m_sys.prompter(), ExportedText(savedAs));
+    else
         ShowMsg(m_sys.prompter(), error);
 }
 

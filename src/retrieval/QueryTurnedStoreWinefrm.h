@@ -22,7 +22,7 @@ public:
     ~TfrmQueryTurnedStoreWine() override;
 
     // The detail grid as shown, into an .xls file.
-    bool exportTo(const QString &path, QString *error);
+    bool exportTo(const QString &path, QString *error, QString *savedAs = nullptr);
 
 private:
     void dateChanged();

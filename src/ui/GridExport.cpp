@@ -3,9 +3,39 @@
 #include "reports/XlsWriter.h"
 #include "ui/GridSheet.h"
 
-namespace sw {
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 
-bool ExportGridToXls(const QAbstractItemView &grid, QString path, QString *error)
+namespace sw {
+namespace {
+
+SavePathAsker &asker()
+{
+    static SavePathAsker instance;
+    return instance;
+}
+
+} // namespace
+
+QString AskExportPath(QWidget *parent, const QString &filter)
+{
+    if (asker())
+        return asker()(parent, filter);
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("导出"), QString(), filter);
+}
+
+void SetExportPathAsker(SavePathAsker a)
+{
+    asker() = std::move(a);
+}
+
+QString ExportedText(const QString &savedAs)
+{
+    return QStringLiteral("已导出到%1").arg(QDir::toNativeSeparators(QFileInfo(savedAs).absoluteFilePath()));
+}
+
+bool ExportGridToXls(const QAbstractItemView &grid, QString path, QString *error, QString *savedAs)
 {
     if (!path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
         path += QStringLiteral(".xls");
@@ -30,7 +60,11 @@ bool ExportGridToXls(const QAbstractItemView &grid, QString path, QString *error
         }
         xls.addRow(row);
     }
-    return xls.save(path, error);
+    if (!xls.save(path, error))
+        return false;
+    if (savedAs)
+        *savedAs = path;
+    return true;
 }
 
 } // namespace sw

@@ -1,6 +1,7 @@
 #include "desk/QueryStoreWineDetailfrm.h"
 #include "queries/StoredWineDetailQuery.h"
 
+#include "ui/GridExport.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
@@ -8,6 +9,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -240,9 +243,16 @@ void TestDetailQuery::screen()
     saveScreenshot(screen, QStringLiteral("TfrmQueryStoreWineDetail"));
     screen.Query();
     QCOMPARE(numbers(grid->model()), (QStringList{"A1", "A2"}));
+    // "&D.导出" as the bar presses it: the name typed, and where the
+    // workbook went said.
     const QString name = t.db.dir() + QStringLiteral("/明细.txt");
+    SetExportPathAsker([&](QWidget *, const QString &) { return name; });
+    t.prompter.clear();
+    QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("btnExport")), Qt::LeftButton);
+    SetExportPathAsker({});
+    QCOMPARE(t.prompter.texts(), QStringList{ExportedText(t.db.dir() + QStringLiteral("/明细.xls"))});
+    QVERIFY(t.prompter.texts().first().contains(QDir::toNativeSeparators(t.db.dir())));
     QString error;
-    QVERIFY2(screen.exportTo(name, &error), qPrintable(error));
     QVERIFY(!QFile::exists(name));
     const QJsonArray rows = readBack(t.db.dir() + QStringLiteral("/明细.xls"), &error);
     QVERIFY2(rows.size() == 3, qPrintable(error));

@@ -3,6 +3,7 @@
 
 #include "db/StockLedger.h"
 
+#include "ui/GridExport.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 
@@ -466,10 +467,15 @@ void TestTotals::screen()
     auto *print = screen.findChild<QPushButton *>(QStringLiteral("btnPrint"));
     print->menu()->actions().first()->trigger();
     QCOMPARE(runner.opened().value(0), QStringLiteral("QPrintPreviewDialog"));
+    // "导出为Excel文档(&E)": only an exact ".xls" is kept, and the bar is
+    // told the name the workbook ended up with.
     const QString path = t.db.dir() + QStringLiteral("/汇总.XLS");
-    QString error;
-    QVERIFY2(screen.exportTo(path, &error), qPrintable(error));
+    SetExportPathAsker([&](QWidget *, const QString &) { return path; });
+    t.prompter.clear();
+    print->menu()->actions().last()->trigger();
+    SetExportPathAsker({});
     QVERIFY(QFile::exists(path + QStringLiteral(".xls")));
+    QCOMPARE(t.prompter.texts(), QStringList{ExportedText(path + QStringLiteral(".xls"))});
 }
 
 QTEST_MAIN(TestTotals)

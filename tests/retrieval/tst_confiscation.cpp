@@ -4,6 +4,7 @@
 
 #include "base/Pubs.h"
 
+#include "ui/GridExport.h"
 #include "support/Screenshot.h"
 #include "support/TestSysset.h"
 #include "support/XlsReadBack.h"
@@ -223,8 +224,12 @@ void TestConfiscation::historyExports()
     QVERIFY(fitsTheBar(history));
     saveScreenshot(history, QStringLiteral("TfrmQueryTurnedStoreWine"));
     const QString path = t.db.dir() + QStringLiteral("/充公");
+    SetExportPathAsker([&](QWidget *, const QString &) { return path; });
+    t.prompter.clear();
+    QTest::mouseClick(history.findChild<QPushButton *>(QStringLiteral("btnExport")), Qt::LeftButton);
+    SetExportPathAsker({});
+    QCOMPARE(t.prompter.texts(), QStringList{ExportedText(path + QStringLiteral(".xls"))});
     QString error;
-    QVERIFY2(history.exportTo(path, &error), qPrintable(error));
     const QJsonArray rows = readBack(path + QStringLiteral(".xls"), &error);
     QVERIFY2(rows.size() == 3, qPrintable(error)); // titles, the line, the footer
     QCOMPARE(rows[0].toArray().size(), 12);
