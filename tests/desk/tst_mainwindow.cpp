@@ -341,6 +341,7 @@ void TestMainWindow::mainServerDownIsSaid()
     QTRY_VERIFY(state->isVisible());
     QCOMPARE(state->text(), QStringLiteral("主服务器未连接:客人扫码页面与存酒照片暂停"));
     QVERIFY(fitsTheBar(main));
+    saveScreenshot(main, QStringLiteral("TfrmMain-serverdown"));
     MainServerProcess again;
     QVERIFY2(again.start({}, &error), qPrintable(error));
     t.sys.conf().tcpPort = again.tcpPort();

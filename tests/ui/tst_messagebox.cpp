@@ -1,6 +1,10 @@
 #include "ui/MessageBoxPrompter.h"
+#include "ui/StartProgress.h"
+
+#include "support/Screenshot.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QTimer>
@@ -16,6 +20,7 @@ class TestMessageBox : public QObject
 private slots:
     void captionIsWhole_data();
     void captionIsWhole();
+    void startSaysItsStep();
 };
 
 void TestMessageBox::captionIsWhole_data()
@@ -49,6 +54,21 @@ void TestMessageBox::captionIsWhole()
     titleFont.setBold(true);
     const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(caption);
     QVERIFY2(width >= captionWidth + 120, qPrintable(QStringLiteral("box %1 px, caption %2 px").arg(width).arg(captionWidth)));
+}
+
+// The first window a starting desk shows: the step it waits on, shown at
+// once, every word of it.
+void TestMessageBox::startSaysItsStep()
+{
+    StartProgress progress;
+    const QString step = QStringLiteral("正在查找主服务器(127.0.0.1)…已等3.0秒,最多7.5秒");
+    progress.step(step);
+    QVERIFY(progress.isVisible());
+    QCOMPARE(progress.text(), step);
+    auto *label = progress.findChild<QLabel *>(QStringLiteral("lblStep"));
+    QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(step) || label->wordWrap());
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
+    sw::test::saveScreenshot(progress, QStringLiteral("StartProgress"));
 }
 
 QTEST_MAIN(TestMessageBox)
