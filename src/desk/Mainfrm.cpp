@@ -80,6 +80,8 @@ QString idText(const QVariant &v)
     return v.isNull() ? QString() : QString::number(v.toLongLong());
 }
 
+constexpr int kPanelWidths[7] = {20, 100, 100, 140, 220, 180, 200};
+
 } // namespace
 
 TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QString &hostName, QWidget *parent)
@@ -173,7 +175,11 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
     serverTimer->setInterval(10000);
     connect(serverTimer, &QTimer::timeout, this, &TfrmMain::watchServer);
     serverTimer->start();
-    connect(m_server, &ServerWatch::changed, m_serverState, [this](bool up) { m_serverState->setVisible(!up); });
+    // The last panel, which stretches, gives the notice its room while it shows.
+    connect(m_server, &ServerWatch::changed, m_serverState, [this](bool up) {
+        m_panels[6]->setMinimumWidth(up ? kPanelWidths[6] : 0);
+        m_serverState->setVisible(!up);
+    });
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -322,16 +328,18 @@ void TfrmMain::buildQueues()
 void TfrmMain::buildStatusBar()
 {
     statusBar()->setObjectName(QStringLiteral("statMain"));
-    const int widths[7] = {20, 100, 100, 140, 220, 180, 200};
     for (int i = 0; i < 7; ++i) {
         m_panels[i] = new QLabel(this);
         m_panels[i]->setObjectName(QStringLiteral("statPanel%1").arg(i + 1));
-        m_panels[i]->setMinimumWidth(widths[i]);
+        m_panels[i]->setMinimumWidth(kPanelWidths[i]);
         statusBar()->addWidget(m_panels[i], i == 6 ? 1 : 0);
     }
-    m_serverState = new QLabel(QStringLiteral("主服务器未连接:客人扫码页面与存酒照片暂停"), this);
+    m_serverState = new QLabel(QStringLiteral("主服务器断开,扫码页暂停"), this);
     m_serverState->setObjectName(QStringLiteral("statServer"));
-    m_serverState->setStyleSheet(QStringLiteral("QLabel { color: #B00000; font-weight: bold; }"));
+    m_serverState->setToolTip(
+        QStringLiteral("主服务器没有应答:客人扫码的存酒页面和存酒照片暂停使用,存取酒照常。请检查主服务器程序是否开启。"));
+    m_serverState->setStyleSheet(QStringLiteral("QLabel { color: #B00000; }"));
+    m_serverState->setMinimumWidth(m_serverState->sizeHint().width());
     m_serverState->hide();
     statusBar()->addPermanentWidget(m_serverState);
 }

@@ -339,8 +339,15 @@ void TestMainWindow::mainServerDownIsSaid()
     server.stop();
     main.watchServer();
     QTRY_VERIFY(state->isVisible());
-    QCOMPARE(state->text(), QStringLiteral("主服务器未连接:客人扫码页面与存酒照片暂停"));
+    QCOMPARE(state->text(), QStringLiteral("主服务器断开,扫码页暂停"));
     QVERIFY(fitsTheBar(main));
+    // Whole, inside the window's 1024 px beside the other panels.
+    QVERIFY2(state->width() >= state->fontMetrics().horizontalAdvance(state->text())
+                 && state->geometry().right() < main.statusBar()->width(),
+             qPrintable(QStringLiteral("the notice at %1..%2 of %3 px")
+                            .arg(state->x())
+                            .arg(state->geometry().right())
+                            .arg(main.statusBar()->width())));
     saveScreenshot(main, QStringLiteral("TfrmMain-serverdown"));
     MainServerProcess again;
     QVERIFY2(again.start({}, &error), qPrintable(error));
