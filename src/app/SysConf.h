@@ -1,4 +1,5 @@
 #pragma once
+#include "base/VendorLibrary.h"
 #include "base/CodecKeys.h"
 #include "db/DbSettings.h"
 
@@ -49,7 +50,7 @@ struct SysConf
     QString readerSocket = QStringLiteral("storewine-reader");
     QString cardPrinter = QStringLiteral("simulated"); // simulated | vendor
     QString cardPrinterSocket = QStringLiteral("storewine-cardprinter");
-    QString cardPrinterLibrary = QStringLiteral("libRCPV11_VCDLL.so");
+    QString cardPrinterLibrary = VendorLibrary::fileName(QStringLiteral("RCPV11_VCDLL"));
 
     // [Printing]
     QString printerName; // empty: the system's default printer

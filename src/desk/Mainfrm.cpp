@@ -417,9 +417,8 @@ void TfrmMain::openReader()
     m_readerOpen = false;
     if (m_sys.readerKind == 0) {
         // The serial reader is opened as the suite does, but it delivers no card.
-        const QString port = m_sys.readerComPort.toInt() > 0
-            ? QStringLiteral("ttyS%1").arg(m_sys.readerComPort.toInt() - 1)
-            : m_sys.readerComPort;
+        const QString port = m_sys.readerComPort.toInt() > 0 ? SerialPortName(m_sys.readerComPort.toInt())
+                                                              : m_sys.readerComPort;
         m_serial = new QSerialPort(port, this);
         m_serial->setBaudRate(9600);
         m_readerOpen = m_serial->open(QIODevice::ReadWrite);

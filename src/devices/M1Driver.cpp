@@ -73,4 +73,13 @@ std::unique_ptr<M1Driver> createM1Driver(const SysConf &conf)
     return std::make_unique<PcscM1Driver>();
 }
 
+QString SerialPortName(int comNumber)
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM%1").arg(comNumber);
+#else
+    return QStringLiteral("ttyS%1").arg(comNumber - 1);
+#endif
+}
+
 } // namespace sw

@@ -38,4 +38,7 @@ struct SysConf;
 // The backend the configuration names: "simulated", "pcsc" or "vendor".
 std::unique_ptr<M1Driver> createM1Driver(const SysConf &conf);
 
+// The serial port the suite calls COMn: COMn on Windows, ttyS(n-1) on Linux.
+QString SerialPortName(int comNumber);
+
 } // namespace sw

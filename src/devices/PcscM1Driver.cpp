@@ -1,7 +1,18 @@
 #include "devices/PcscM1Driver.h"
 
+#include <QtGlobal>
+
+#ifdef Q_OS_WIN
+// The platform's own smart-card service. Qt builds with UNICODE; reader
+// names are kept as bytes, so the narrow functions are named.
+#include <windows.h>
+#include <winscard.h>
+#define SCardListReaders SCardListReadersA
+#define SCardConnect SCardConnectA
+#else
 #include <PCSC/winscard.h>
 #include <PCSC/wintypes.h>
+#endif
 
 #include <QByteArray>
 

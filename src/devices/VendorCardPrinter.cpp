@@ -1,13 +1,13 @@
 #include "devices/VendorCardPrinter.h"
 
-#include <dlfcn.h>
+#include "base/VendorLibrary.h"
 
 namespace sw {
 
 struct VendorCardPrinter::Library
 {
-    QByteArray name;
-    void *handle = nullptr;
+    QString name;
+    VendorLibrary library;
     bool tried = false;
     qint32 (*commOpen)(qint32, qint32) = nullptr;
     void (*commClose)(qint32) = nullptr;
@@ -18,13 +18,12 @@ struct VendorCardPrinter::Library
     qint32 (*erasePrintDischarge)(qint32, qint32, qint32, qint32, qint32) = nullptr;
     qint32 (*dischange)(qint32, qint32, qint32) = nullptr;
 
-    template <typename F> void bind(F &f, const char *symbol) { f = reinterpret_cast<F>(dlsym(handle, symbol)); }
+    template <typename F> void bind(F &f, const char *symbol) { library.bind(f, symbol); }
     bool load()
     {
         if (!tried) {
             tried = true;
-            handle = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
-            if (handle) {
+            if (library.open(name)) {
                 bind(commOpen, "CommOpen");
                 bind(commClose, "CommClose");
                 bind(firstTrackRead, "FirstTrackRead");
@@ -43,13 +42,11 @@ struct VendorCardPrinter::Library
 VendorCardPrinter::VendorCardPrinter(const QString &library)
     : m_lib(new Library)
 {
-    m_lib->name = library.toLocal8Bit();
+    m_lib->name = library;
 }
 
 VendorCardPrinter::~VendorCardPrinter()
 {
-    if (m_lib->handle)
-        dlclose(m_lib->handle);
     delete m_lib;
 }
 

@@ -1,6 +1,6 @@
 #include "devices/VendorM1Driver.h"
 
-#include <dlfcn.h>
+#include "base/VendorLibrary.h"
 
 namespace sw {
 
@@ -11,8 +11,8 @@ struct VendorM1Driver::Libraries
     using Beep3 = qint16 (*)(qint32, quint16, quint8);
     using Beep2 = qint16 (*)(qint32, quint16);
 
-    void *symif = nullptr;
-    void *mwrf = nullptr;
+    VendorLibrary symif;
+    VendorLibrary mwrf;
     bool triedSymif = false, triedMwrf = false;
     Open openReader = nullptr;
     Card checkCard = nullptr;
@@ -26,24 +26,22 @@ struct VendorM1Driver::Libraries
         if (triedSymif)
             return;
         triedSymif = true;
-        symif = dlopen("libsymif.so", RTLD_NOW | RTLD_LOCAL);
-        if (!symif)
+        if (!symif.open(VendorLibrary::fileName(QStringLiteral("symif"))))
             return;
-        openReader = reinterpret_cast<Open>(dlsym(symif, "open_reader"));
-        checkCard = reinterpret_cast<Card>(dlsym(symif, "check_card"));
-        cmdBeep = reinterpret_cast<Beep3>(dlsym(symif, "cmd_beep"));
+        symif.bind(openReader, "open_reader");
+        symif.bind(checkCard, "check_card");
+        symif.bind(cmdBeep, "cmd_beep");
     }
     void loadMwrf()
     {
         if (triedMwrf)
             return;
         triedMwrf = true;
-        mwrf = dlopen("libmwrf32.so", RTLD_NOW | RTLD_LOCAL);
-        if (!mwrf)
+        if (!mwrf.open(VendorLibrary::fileName(QStringLiteral("mwrf32"))))
             return;
-        rfInit = reinterpret_cast<Open>(dlsym(mwrf, "rf_init"));
-        rfCard = reinterpret_cast<Card>(dlsym(mwrf, "rf_card"));
-        rfBeep = reinterpret_cast<Beep2>(dlsym(mwrf, "rf_beep"));
+        mwrf.bind(rfInit, "rf_init");
+        mwrf.bind(rfCard, "rf_card");
+        mwrf.bind(rfBeep, "rf_beep");
     }
 };
 
@@ -54,10 +52,6 @@ VendorM1Driver::VendorM1Driver()
 
 VendorM1Driver::~VendorM1Driver()
 {
-    if (m_libs->symif)
-        dlclose(m_libs->symif);
-    if (m_libs->mwrf)
-        dlclose(m_libs->mwrf);
     delete m_libs;
 }
 

@@ -6,7 +6,15 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <string>
+#include <vector>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <winspool.h>
+#else
 #include <cups/cups.h>
+#endif
 
 namespace sw {
 
@@ -21,6 +29,36 @@ struct QueueState
 
 // What the print server says of the queue now; Qt's printer information
 // does not tell a queue that refuses jobs from one that takes them.
+#ifdef Q_OS_WIN
+// The spooler's status bits of the printer: an error or offline state
+// refuses the slip, a paused one holds it.
+QueueState queueState(const QString &name)
+{
+    QueueState s;
+    std::wstring printer = name.toStdWString();
+    HANDLE handle = nullptr;
+    if (!OpenPrinterW(printer.data(), &handle, nullptr))
+        return s;
+    DWORD needed = 0;
+    GetPrinterW(handle, 2, nullptr, 0, &needed);
+    if (needed > 0) {
+        std::vector<BYTE> buffer(needed);
+        if (GetPrinterW(handle, 2, buffer.data(), needed, &needed)) {
+            const auto *info = reinterpret_cast<const PRINTER_INFO_2W *>(buffer.data());
+            const DWORD refusing = PRINTER_STATUS_ERROR | PRINTER_STATUS_OFFLINE | PRINTER_STATUS_NOT_AVAILABLE
+                | PRINTER_STATUS_PENDING_DELETION;
+            s.accepting = (info->Status & refusing) == 0 && (info->Attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) == 0;
+            s.paused = (info->Status & PRINTER_STATUS_PAUSED) != 0;
+            if (info->Status & PRINTER_STATUS_OFFLINE)
+                s.message = QStringLiteral("打印机脱机");
+            else if (info->Status & PRINTER_STATUS_ERROR)
+                s.message = QStringLiteral("打印机出错");
+        }
+    }
+    ClosePrinter(handle);
+    return s;
+}
+#else
 QueueState queueState(const QString &name)
 {
     QueueState s;
@@ -36,6 +74,7 @@ QueueState queueState(const QString &name)
     cupsFreeDests(1, dest);
     return s;
 }
+#endif
 
 } // namespace
 

@@ -23,7 +23,9 @@
 
 #include <QScopeGuard>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 namespace sw::ctl {
 
@@ -36,9 +38,16 @@ QString damagedFile(const Db &db, const QString &damage)
         .arg(QDir::toNativeSeparators(db.settings().file), damage);
 }
 
-// Files that hold what decodes to passwords, readable by other users.
+// Files that hold what decodes to passwords, readable by other users. On
+// Windows the folder's access list decides, which the file's mode bits do
+// not show: nothing is said there.
 void warnReadableSecrets(const Context &c, const Db &db)
 {
+#ifdef Q_OS_WIN
+    Q_UNUSED(c);
+    Q_UNUSED(db);
+    return;
+#endif
     auto shared = [](const QString &path) {
         return QFileInfo::exists(path)
             && (QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) != 0;
@@ -66,8 +75,10 @@ int initDb(const Context &c)
     const CodecKeys keys = c.keys();
     // The venue file holds the operators' password ciphers: it and the
     // WAL files SQLite makes beside it with its mode are the owner's alone.
+#ifndef Q_OS_WIN
     const mode_t previousMask = ::umask(077);
     const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
+#endif
     auto opened = openDb(c, true);
     if (!opened)
         return 1;
