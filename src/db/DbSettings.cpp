@@ -68,6 +68,16 @@ bool DbSettings::fromIni(const IniFile &ini, const QString &group, const QString
 
 QString DbSettings::odbcConnectionString() const
 {
+#ifdef Q_OS_WIN
+    // The PC's own SQL Server driver ("SQL Server" comes with Windows, "ODBC
+    // Driver 17 for SQL Server" is Microsoft's newer one): it takes the port
+    // after a comma and speaks Unicode by itself.
+    QString server = host;
+    if (port > 0)
+        server += QStringLiteral(",%1").arg(port);
+    return QStringLiteral("DRIVER=%1;SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;")
+        .arg(odbcValue(odbcDriver), odbcValue(server), odbcValue(catalog), odbcValue(user), odbcValue(password));
+#endif
     QString text = QStringLiteral("DRIVER=%1;SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;"
                                   "TDS_Version=%6;ClientCharset=UTF-8;")
                        .arg(odbcValue(odbcDriver), odbcValue(host), odbcValue(catalog), odbcValue(user),

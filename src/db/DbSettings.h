@@ -20,7 +20,11 @@ struct DbSettings
     QString catalog = QStringLiteral("ZUVor");
     QString user;
     QString password; // plain, in memory only
+#ifdef Q_OS_WIN
+    QString odbcDriver = QStringLiteral("SQL Server");
+#else
     QString odbcDriver = QStringLiteral("FreeTDS");
+#endif
     QString tdsVersion = QStringLiteral("7.4"); // FreeTDS: the protocol the server speaks
     QString schema; // PostgreSQL: search path, empty for the default
     int busyTimeoutMs = 15000; // SQLite: how long to wait for another writer

@@ -175,6 +175,9 @@ void TestServerLink::unconnectedSocketFails()
 
 void TestServerLink::photosAreServedFromTheFolderOnly()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the reference main server is a program of the Linux host");
+#endif
     QTemporaryDir dir;
     QDir(dir.path()).mkdir(QStringLiteral("photos"));
     QFile photo(dir.filePath(QStringLiteral("photos/w1.jpg")));

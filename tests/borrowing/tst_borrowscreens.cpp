@@ -10,6 +10,7 @@
 #include "reports/DefaultDesigns.h"
 #include "session/SelectAuthorizeClerkfrm.h"
 
+#include "support/HostTools.h"
 #include "support/EnterKeys.h"
 #include "support/PdfText.h"
 #include "support/Screenshot.h"
@@ -199,6 +200,7 @@ void TestBorrowScreens::borrowOverTheDayLimit()
         1);
     QCOMPARE(usageToday(ledger), 7);
     QCOMPARE(t.slips->written().size(), 1);
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     const QString slip = pdfText(t.slips->written().first());
     QVERIFY2(slip.contains(QStringLiteral("芝华士12年")), qPrintable(slip));
     QVERIFY(fitsTheBar(ledger));

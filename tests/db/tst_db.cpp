@@ -464,9 +464,16 @@ void TestDbLayer::odbcConnectionStringQuotesValues()
     s.password = QStringLiteral("a;b}c");
     const QString text = s.odbcConnectionString();
     QVERIFY(text.contains(QStringLiteral("PWD={a;b}}c};")));
-    QVERIFY(text.contains(QStringLiteral("DRIVER={FreeTDS};")));
     QVERIFY(text.contains(QStringLiteral("DATABASE={ZUVor};")));
+#ifdef Q_OS_WIN
+    // Windows' own SQL Server driver, the port after the server's name.
+    QVERIFY2(text.contains(QStringLiteral("DRIVER={SQL Server};")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("SERVER={sqlhost,1433};")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("TDS_Version")));
+#else
+    QVERIFY(text.contains(QStringLiteral("DRIVER={FreeTDS};")));
     QVERIFY(text.contains(QStringLiteral("PORT=1433;")));
+#endif
 }
 
 // The ODBC path as far as it goes without a SQL Server: FreeTDS through

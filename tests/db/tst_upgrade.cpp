@@ -6,6 +6,7 @@
 #include "queries/StoredWineDetailQuery.h"
 #include "queries/StoredWineTotals.h"
 
+#include "support/HostTools.h"
 #include "support/TestDb.h"
 
 #include <QFile>
@@ -269,8 +270,9 @@ void TestUpgrade::earlierDatabase()
     Clock clock;
     QVERIFY(ExpiryReminders(db.db(), clock).run(QDate::currentDate()).ok);
 
-    // A backup of the upgraded venue, restored, holds every row.
-    if (leftOut.isEmpty()) {
+    // A backup of the upgraded venue, restored, holds every row (made and
+    // restored by the host's sqlite3 and pg_dump).
+    if (leftOut.isEmpty() && kHostTools) {
         QMap<QString, int> restored;
         QString why;
         QVERIFY2(restoredCopy(db, rows.keys(), &restored, &why), qPrintable(why));

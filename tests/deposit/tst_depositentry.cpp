@@ -3,6 +3,7 @@
 #include "reports/DefaultDesigns.h"
 #include "session/MemberLookup.h"
 
+#include "support/HostTools.h"
 #include "support/EnterKeys.h"
 #include "support/PdfText.h"
 #include "support/Fakes.h"
@@ -153,6 +154,7 @@ void TestDepositEntry::twoLinesOneSave()
         QStringLiteral("2026-12-16"));
     QCOMPARE(t.db.count(QStringLiteral("WX_Msg")), 2);
     QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 2);
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     QCOMPARE(t.slips->written().size(), 1); // one slip naming both lines
     const QString slip = pdfText(t.slips->written().first());
     QVERIFY2(slip.contains(QStringLiteral("0000101")) && slip.contains(QStringLiteral("0000102")), qPrintable(slip));

@@ -11,6 +11,7 @@
 #include "ui/Translations.h"
 
 #include "retrieval/ResumePassWordfrm.h"
+#include "support/HostTools.h"
 #include "support/MainServerProcess.h"
 #include "support/PdfText.h"
 #include "support/Screenshot.h"
@@ -321,6 +322,9 @@ void TestMainWindow::statusBar()
 // it; once one answers again the notice goes.
 void TestMainWindow::mainServerDownIsSaid()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the reference main server is a program of the Linux host");
+#endif
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     MainServerProcess server;
@@ -616,6 +620,7 @@ void TestMainWindow::requestSlipSaysWhatToBring()
     main.tickDeposits();
     const auto &written = static_cast<PdfFolderSink *>(t.sys.printSink())->written();
     QCOMPARE(written.size(), 3);
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     const QString text = pdfText(written[0]);
     for (const char *expected : {"V01", "酒卡号: 0000001", "存酒人: 孙先生", "申请人: 陈静", "2026-12-13 21:01"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));

@@ -13,6 +13,7 @@
 
 #include "base/Pubs.h"
 
+#include "support/HostTools.h"
 #include "support/PdfText.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
@@ -227,6 +228,7 @@ void TestRegister::openACardAndDepositTwoLines()
     auto *lines = child<QAbstractItemView>(desk, "grdStoreWineList");
     QCOMPARE(lines->model()->rowCount(), 2);
     QCOMPARE(t.slips->written().size(), 1);
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     const QString slip = pdfText(t.slips->written().first());
     QVERIFY2(slip.contains(QStringLiteral("拉菲传奇")) && slip.contains(QStringLiteral("吴先生")), qPrintable(slip));
     QVERIFY(fitsTheBar(desk));
@@ -280,6 +282,7 @@ void TestRegister::retrieveTwoOfThreeKeepingOne()
     QCOMPARE(lines->model()->rowCount(), 1);
     QCOMPARE(lines->model()->index(0, 1).data().toString(), QStringLiteral("0000099"));
     QCOMPARE(t.slips->written().size(), 2);
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     const QString out = pdfText(t.slips->written().at(0));
     QVERIFY2(out.contains(QStringLiteral("取酒单")) && out.contains(QStringLiteral("取走: 2")), qPrintable(out));
     QVERIFY(pdfText(t.slips->written().at(1)).contains(QStringLiteral("0000099")));

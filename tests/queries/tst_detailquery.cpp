@@ -2,6 +2,7 @@
 #include "queries/StoredWineDetailQuery.h"
 
 #include "ui/GridExport.h"
+#include "support/HostTools.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
@@ -254,6 +255,7 @@ void TestDetailQuery::screen()
     QVERIFY(t.prompter.texts().first().contains(QDir::toNativeSeparators(t.db.dir())));
     QString error;
     QVERIFY(!QFile::exists(name));
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     const QJsonArray rows = readBack(t.db.dir() + QStringLiteral("/明细.xls"), &error);
     QVERIFY2(rows.size() == 3, qPrintable(error));
     QCOMPARE(rows[0].toArray().size(), 24);

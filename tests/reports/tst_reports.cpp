@@ -6,6 +6,7 @@
 #include "reports/ReportEngine.h"
 #include "reports/ReportPrinter.h"
 
+#include "support/HostTools.h"
 #include "support/PdfText.h"
 #include "support/TestModalRunner.h"
 #include "support/Screenshot.h"
@@ -186,6 +187,7 @@ void TestReports::depositSlip()
     QCOMPARE(PrintDepositItemSlip(t.sys, QStringLiteral("0000001"), QStringLiteral("0000012")),
              ReportPrinter::Outcome::Printed);
     QCOMPARE(slips(t).size(), 1);
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     const QString text = pdfText(slips(t)[0]);
     for (const char *expected : {"登记卡号: 0000001", "酒卡号: 0000012", "孙先生", "芝华士12年", "存量: 3",
                                  "到期日期: 2027-03-13", "一楼吧台"})
@@ -202,6 +204,7 @@ void TestReports::cardSlipCopiesAreNumbered()
     QCOMPARE(PrintDepositCardSlip(t.sys, QStringLiteral("0000001")), ReportPrinter::Outcome::Printed);
     QCOMPARE(slips(t).size(), 3);
     for (int copy = 1; copy <= 3; ++copy) {
+        SW_SKIP_WITHOUT_HOST_TOOLS();
         const QString text = pdfText(slips(t)[copy - 1]);
         QVERIFY2(text.contains(QStringLiteral("第%1联").arg(copy)), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("拉菲传奇")));
@@ -246,6 +249,7 @@ void TestReports::guestLinkOnSlips()
                               : PrintDepositItemSlip(t.sys, QStringLiteral("0000001"), QStringLiteral("0000012"));
     QCOMPARE(outcome, ReportPrinter::Outcome::Printed);
     QCOMPARE(slips(t).size(), 1);
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     const QString codes = pdfBarcodes(slips(t)[0]);
     const QString link = QStringLiteral("QR-Code:http://127.0.0.1:8080/GetWine.aspx?t=")
         + GuestToken(QStringLiteral("0000001"), "venue-secret");
@@ -313,6 +317,7 @@ void TestReports::variablesAreKeptUnlessCleared()
     t.sys.reportVariables.set(QStringLiteral("rmUserName"), QStringLiteral("星河"));
     QCOMPARE(PrintDepositItemSlip(t.sys, QStringLiteral("0000001"), QStringLiteral("0000012")),
              ReportPrinter::Outcome::Printed);
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     QVERIFY(pdfText(slips(t)[0]).contains(QStringLiteral("星河/0000001/0000012")));
 }
 
@@ -342,6 +347,7 @@ void TestReports::pagesOnA4()
     QCOMPARE(report.pageCount(), 2);
     const QString path = t.db.dir() + QStringLiteral("/a4.pdf");
     QVERIFY(report.renderPdf(path, &error));
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     const QString text = pdfText(path);
     QVERIFY(text.contains(QStringLiteral("当日存酒汇总")));
     QVERIFY(text.contains(QStringLiteral("第2页 共2页")));
@@ -379,6 +385,7 @@ void TestReports::printReportScreen()
     grid->setCurrentIndex(grid->model()->index(1, 0));
     QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("btnPrint")), Qt::LeftButton);
     QCOMPARE(slips(t).size(), 1);
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     const QString text = pdfText(slips(t)[0]);
     QVERIFY2(text.contains(QStringLiteral("到期未取存酒")) && text.contains(QStringLiteral("2026-12-13"))
                  && text.contains(QStringLiteral("管理员")) && text.contains(QStringLiteral("0000013")) == false,
@@ -526,6 +533,7 @@ void TestReports::titleComesBeforeThePageHeader()
              qPrintable(error));
     const QString pdf = t.db.dir() + QStringLiteral("/order.pdf");
     QVERIFY2(engine.renderPdf(pdf, &error), qPrintable(error));
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     const QString text = pdfText(pdf);
     QVERIFY2(text.indexOf(QStringLiteral("TITLELINE")) >= 0
                  && text.indexOf(QStringLiteral("TITLELINE")) < text.indexOf(QStringLiteral("HEADERLINE"))
@@ -561,6 +569,7 @@ void TestReports::workbookTakesTheColumnTitles()
                  qPrintable(error));
         const QString path = t.db.dir() + QStringLiteral("/t.xls");
         QVERIFY2(engine.saveWorkbook(path, &error), qPrintable(error));
+        SW_SKIP_WITHOUT_HOST_TOOLS();
         const QJsonArray sheet = readBack(path, &error);
         QVERIFY2(!sheet.isEmpty(), qPrintable(error));
         QCOMPARE(sheet[0].toArray()[0].toArray()[1].toString(), QStringLiteral("酒卡号"));

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/HostTools.h"
 #include "support/XlsReadBack.h"
 
 using namespace sw;
@@ -32,6 +33,7 @@ void TestXls::cellsReadBack()
     const QString path = dir.filePath(QStringLiteral("out.xls"));
     QString error;
     QVERIFY(xls.save(path, &error));
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     const QJsonArray rows = readBack(path, &error);
     QVERIFY2(rows.size() == 3, qPrintable(error));
     QCOMPARE(rows[0].toArray()[0].toArray()[1].toString(), QStringLiteral("酒卡号"));
@@ -61,6 +63,7 @@ void TestXls::largeWorkbook()
     const QString path = dir.filePath(QStringLiteral("big.xls"));
     QString error;
     QVERIFY(xls.save(path, &error));
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     const QJsonArray rows = readBack(path, &error);
     QVERIFY2(rows.size() == 65536, qPrintable(error));
     QCOMPARE(rows[59999].toArray()[1].toArray()[1].toDouble(), 59999.0);

@@ -5,6 +5,7 @@
 #include "base/Pubs.h"
 
 #include "ui/GridExport.h"
+#include "support/HostTools.h"
 #include "support/Screenshot.h"
 #include "support/TestSysset.h"
 #include "support/XlsReadBack.h"
@@ -230,6 +231,7 @@ void TestConfiscation::historyExports()
     SetExportPathAsker({});
     QCOMPARE(t.prompter.texts(), QStringList{ExportedText(path + QStringLiteral(".xls"))});
     QString error;
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     const QJsonArray rows = readBack(path + QStringLiteral(".xls"), &error);
     QVERIFY2(rows.size() == 3, qPrintable(error)); // titles, the line, the footer
     QCOMPARE(rows[0].toArray().size(), 12);

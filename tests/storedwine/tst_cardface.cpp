@@ -304,7 +304,9 @@ void TestCardFace::storewinectlReachesARunningPrinter()
         QDeadlineTimer deadline(10000);
         while (p.state() != QProcess::NotRunning && !deadline.hasExpired())
             QTest::qWait(20);
-        out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        // A Windows program's lines end in CRLF.
+        out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())
+                  .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         return p.state() == QProcess::NotRunning ? p.exitCode() : -1;
     };
     QCOMPARE(card({QStringLiteral("insert"), QStringLiteral("A0F3")}), 0);

@@ -4,6 +4,7 @@
 #include "ui/GridHeader.h"
 #include "ui/GridPrint.h"
 
+#include "support/HostTools.h"
 #include "support/PdfText.h"
 #include "support/XlsReadBack.h"
 
@@ -230,6 +231,7 @@ void TestGrid::exportWritesWhatIsShown()
     const QString path = dir.path() + QStringLiteral("/汇总.xls");
     QString error;
     QVERIFY2(ExportGridToXls(grid, path, &error), qPrintable(error));
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     const QJsonArray sheet = readBack(path, &error);
     QVERIFY2(sheet.size() == 6, qPrintable(error));
     auto row = [&](int r) {
@@ -263,6 +265,7 @@ void TestGrid::exportReadsEveryPage()
     QTemporaryDir dir;
     QString error;
     QVERIFY2(ExportGridToXls(grid, dir.path() + QStringLiteral("/全部"), &error), qPrintable(error));
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     const QJsonArray sheet = readBack(dir.path() + QStringLiteral("/全部.xls"), &error);
     QCOMPARE(pages, 3);
     QVERIFY2(sheet.size() == 1 + 8, qPrintable(error));
@@ -284,6 +287,7 @@ void TestGrid::print()
         printer.setOutputFileName(path);
         PrintGrid(grid, QStringLiteral("存酒汇总查询"), &printer);
     }
+    SW_SKIP_WITHOUT_HOST_TOOLS();
     const QString text = pdfText(path);
     const int pages = int(text.count(QLatin1Char('\f')));
     QVERIFY2(pages >= 2, qPrintable(text.left(400)));
