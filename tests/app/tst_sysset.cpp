@@ -322,9 +322,15 @@ void TestSettingsModule::trainingDatabaseOnSqlServer()
     const DbSettings &s = m.sys.acZuVor().settings();
     QCOMPARE(s.engine, Engine::SqlServer);
     const QString text = s.odbcConnectionString();
+#ifdef Q_OS_WIN
+    // Windows' SQL Server driver takes the port after the server's name.
+    QVERIFY2(text.contains(QStringLiteral("SERVER={127.0.0.1,%1};DATABASE={ZUVor_PX};UID={sa};PWD={pw;}}1};").arg(port)),
+             qPrintable(text));
+#else
     QVERIFY2(text.contains(QStringLiteral("SERVER={127.0.0.1};DATABASE={ZUVor_PX};UID={sa};PWD={pw;}}1};")),
              qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("PORT=%1;").arg(port)));
+#endif
     QVERIFY(!m.sys.acZuVor().isOpen());
     QCOMPARE(m.prompter.texts().size(), 1);
     QVERIFY(!m.prompter.texts().first().contains(QStringLiteral("pw;")));
