@@ -2,14 +2,20 @@
 ; makensis -DVERSION=… -DDEPLOY=folder -DICON=storewine.ico -DOUT=file storewine.nsi
 ; Silent for venues with many PCs: storewine-setup-VERSION.exe /S
 Unicode true
-; A 64-bit installer: the desk is 64-bit, and a 64-bit Wine runs it in the tests.
+; The installer is of the desk's own width (-DX86 for the 32-bit desk).
+!ifdef X86
+Target x86-unicode
+!define PROGRAMS "$PROGRAMFILES"
+!else
 Target amd64-unicode
+!define PROGRAMS "$PROGRAMFILES64"
+!endif
 !include "MUI2.nsh"
 !include "x64.nsh"
 
 Name "存酒管理 ${VERSION}"
 OutFile "${OUT}"
-InstallDir "$PROGRAMFILES64\StoreWine"
+InstallDir "${PROGRAMS}\StoreWine"
 InstallDirRegKey HKLM "Software\StoreWine" "InstallDir"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
@@ -23,6 +29,7 @@ SetCompressor /SOLID lzma
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "SimpChinese"
 
+!ifndef X86
 Function .onInit
   SetRegView 64
 FunctionEnd
@@ -30,6 +37,7 @@ FunctionEnd
 Function un.onInit
   SetRegView 64
 FunctionEnd
+!endif
 
 Section "存酒管理"
   SetOutPath "$INSTDIR"
