@@ -77,7 +77,7 @@ QString DbSettings::odbcConnectionString() const
         server += QStringLiteral(",%1").arg(port);
     return QStringLiteral("DRIVER=%1;SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;")
         .arg(odbcValue(odbcDriver), odbcValue(server), odbcValue(catalog), odbcValue(user), odbcValue(password));
-#endif
+#else
     QString text = QStringLiteral("DRIVER=%1;SERVER=%2;DATABASE=%3;UID=%4;PWD=%5;"
                                   "TDS_Version=%6;ClientCharset=UTF-8;")
                        .arg(odbcValue(odbcDriver), odbcValue(host), odbcValue(catalog), odbcValue(user),
@@ -85,6 +85,7 @@ QString DbSettings::odbcConnectionString() const
     if (port > 0)
         text += QStringLiteral("PORT=%1;").arg(port);
     return text;
+#endif
 }
 
 } // namespace sw

@@ -5,6 +5,7 @@
 
 #include "app/SysConf.h"
 #include "base/Clock.h"
+#include "base/OwnerOnly.h"
 #include "db/DemoData.h"
 #include "db/Schema.h"
 #include "db/SqlServerUpgrade.h"
@@ -21,12 +22,6 @@
 #include <QFileInfo>
 #include <QHostInfo>
 
-#include <QScopeGuard>
-
-#ifndef Q_OS_WIN
-#include <sys/stat.h>
-#endif
-
 namespace sw::ctl {
 
 namespace {
@@ -38,31 +33,20 @@ QString damagedFile(const Db &db, const QString &damage)
         .arg(QDir::toNativeSeparators(db.settings().file), damage);
 }
 
-// Files that hold what decodes to passwords, readable by other users. On
-// Windows the folder's access list decides, which the file's mode bits do
-// not show: nothing is said there.
+// Files that hold what decodes to passwords, readable by other users.
 void warnReadableSecrets(const Context &c, const Db &db)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(c);
-    Q_UNUSED(db);
-    return;
-#endif
-    auto shared = [](const QString &path) {
-        return QFileInfo::exists(path)
-            && (QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) != 0;
-    };
     IniFile ini;
     ini.loadOptional(c.configPath);
     if ((ini.contains(QStringLiteral("Database"), QStringLiteral("PasswordCipher"))
          || ini.contains(QStringLiteral("GuestPage"), QStringLiteral("SecretCipher")))
-        && shared(c.configPath))
+        && ReadableByOthers(c.configPath))
         c.err << QStringLiteral("警告: 配置文件%1存有密码密文,其他用户也能读取(chmod 600 %1)").arg(c.configPath)
               << Qt::endl;
     if (db.settings().engine != Engine::Sqlite)
         return;
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        if (const QString path = db.settings().file + suffix; shared(path))
+        if (const QString path = db.settings().file + suffix; ReadableByOthers(path))
             c.err << QStringLiteral("警告: 数据库文件%1存有操作员密码密文,其他用户也能读取(chmod 600 %1)").arg(path)
                   << Qt::endl;
 }
@@ -75,10 +59,7 @@ int initDb(const Context &c)
     const CodecKeys keys = c.keys();
     // The venue file holds the operators' password ciphers: it and the
     // WAL files SQLite makes beside it with its mode are the owner's alone.
-#ifndef Q_OS_WIN
-    const mode_t previousMask = ::umask(077);
-    const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
-#endif
+    const OwnerOnlyFiles ownerOnly;
     auto opened = openDb(c, true);
     if (!opened)
         return 1;
