@@ -173,6 +173,10 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, ModalRunner &runner, HttpGett
     connect(btnReturn, &QPushButton::clicked, this, &QDialog::reject);
     connect(dbgrdhDanJuMingXi, &QAbstractItemView::clicked, this, &TfrmSaveStoreWine::showListed);
     reset();
+    // The caret waits where the bar types first, also where the desktop
+    // does not activate the entry as it opens (Wine without a window
+    // manager): keys go to a window's focus widget, active or not.
+    (edtStoreWineNo->isEnabled() ? static_cast<QWidget *>(edtStoreWineNo) : lcbFoodName)->setFocus();
 }
 
 TfrmSaveStoreWine::~TfrmSaveStoreWine() = default;

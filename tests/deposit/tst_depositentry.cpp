@@ -94,6 +94,8 @@ private slots:
     void cancelWritesNothing();
     void enterWalksTheEntry_data();
     void enterWalksTheEntry();
+    void opensWhereTheBarTypes_data();
+    void opensWhereTheBarTypes();
 };
 
 void TestDepositEntry::twoLinesOneSave()
@@ -204,6 +206,34 @@ void TestDepositEntry::enterWalksTheEntry()
     QVERIFY2(t.prompter.texts().isEmpty(), qPrintable(t.prompter.texts().join(u'|')));
     QCOMPARE(screen.result(), int(QDialog::Accepted));
     QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_No='0000201'")), 1);
+}
+
+void TestDepositEntry::opensWhereTheBarTypes_data()
+{
+    QTest::addColumn<int>("autoNumbers");
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("numbers typed") << 0 << false << "edtStoreWineNo";
+    QTest::newRow("numbers drawn") << 1 << false << "lcbFoodName";
+    QTest::newRow("a line edited") << 0 << true << "lcbFoodName";
+}
+
+// Typing starts in the first open box even before the window is activated:
+// the focus is the entry's own, not left to the desktop.
+void TestDepositEntry::opensWhereTheBarTypes()
+{
+    QFETCH(int, autoNumbers);
+    QFETCH(bool, edit);
+    QFETCH(QString, first);
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    t.sys.wineNoAutoMode = autoNumbers;
+    TestModalRunner runner;
+    NoWeChatService http;
+    TfrmSaveStoreWine screen(t.sys, runner, http,
+                             edit ? TfrmSaveStoreWine::Mode::Edit : TfrmSaveStoreWine::Mode::NewLines);
+    QVERIFY(screen.focusWidget());
+    QCOMPARE(screen.focusWidget()->objectName(), first);
 }
 
 void TestDepositEntry::cancelWritesNothing()
