@@ -2,6 +2,7 @@
 #include "app/StartUp.h"
 #include "app/Sysset.h"
 #include "base/Clock.h"
+#include "base/DeskLog.h"
 #include "base/Prompter.h"
 #include "base/RuntimeDir.h"
 #include "devices/CardPrinterDriver.h"
@@ -57,6 +58,13 @@ int main(int argc, char *argv[])
 
     sw::MessageBoxPrompter prompter;
     const QString config = QFileInfo(configPath(app.arguments())).absoluteFilePath();
+    // Where the platform keeps a program's logs elsewhere than the working
+    // folder and stderr (Windows), all of the desk's go there; the paths in
+    // the configuration are its own folder's, never the working folder's.
+    if (const QString logs = sw::DeskLogFolder(); sw::LogMessagesTo(logs)) {
+        QDir::setCurrent(logs);
+        qInfo().noquote() << "storewine started with" << config;
+    }
     sw::RunOnce guard;
     const QString display = qEnvironmentVariable("DISPLAY", qEnvironmentVariable("WAYLAND_DISPLAY"));
     guard.setDescription(sw::DeskInstance{QCoreApplication::applicationPid(), display, config}.toLine());
@@ -75,7 +83,7 @@ int main(int argc, char *argv[])
     sw::Clock clock;
     sw::SystemClockSetter clockSetter;
     sw::TSysset sysset(prompter, clock, clockSetter);
-    sw::StartUp startUp(sysset, configPath(app.arguments()));
+    sw::StartUp startUp(sysset, config);
     sw::StartProgress progress;
     startUp.setProgress([&progress](const QString &step) { progress.step(step); });
     if (!startUp.RunStartUp())
