@@ -77,6 +77,10 @@ public:
         return QStringLiteral("substr(%1, 1, %2)").arg(expr).arg(n);
     }
     QString unindexed(const QString &column) const override { return QLatin1Char('+') + column; }
+    QString throughIndex(const QString &tableAndAlias, const QString &index) const override
+    {
+        return tableAndAlias + QStringLiteral(" INDEXED BY ") + index;
+    }
     QString textIndexRows(const QString &keyExpr, const QString &indexTable, const QString &indexKey,
                           const QString &param) const override
     {

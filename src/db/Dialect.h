@@ -62,6 +62,12 @@ public:
     // index on a flag that nearly every row shares over the list's order or
     // a text index. The other engines weigh such a condition themselves.
     virtual QString unindexed(const QString &column) const { return column; }
+    // "Table Alias" read through the one index its statement was written
+    // for. SQLite without statistics weighs three equal flags above a
+    // partial index that holds only the rows they pick, and then sorts what
+    // the index would give in order; SQLite only, whose planner sees no
+    // data (the others keep statistics of their own).
+    virtual QString throughIndex(const QString &tableAndAlias, const QString &) const { return tableAndAlias; }
     // "key In (select)", for a key whose table is read in the key's order a
     // page at a time. PostgreSQL reads the select's rows first and looks each
     // key up: left to itself it walks the whole table in the key's order,

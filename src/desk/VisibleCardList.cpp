@@ -72,8 +72,11 @@ QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const 
         // the bound; date: the name the business date is bound under.
         auto heldLines = [&](int cancelled, const QString &date) {
             params->insert(date, businessDate);
-            return QStringLiteral("SW.SWM_No From StoredWine SW Where SW.SW_Resumed=0 And SW.SW_TurnedStore=0 And "
-                                  "SW.SW_CanceledFlag=%1 And SW.SW_EndDate>=%2")
+            return QStringLiteral("SW.SWM_No From %1 Where SW.SW_Resumed=0 And SW.SW_TurnedStore=0 And "
+                                  "SW.SW_CanceledFlag=%2 And SW.SW_EndDate>=%3")
+                       .arg(d.throughIndex(QStringLiteral("StoredWine SW"),
+                                           cancelled ? QStringLiteral("ix_StoredWine_HeldCanceled_SW_EndDate")
+                                                     : QStringLiteral("ix_StoredWine_Held_SWM_No")))
                        .arg(cancelled)
                        .arg(d.dateParam(QLatin1Char(':') + date))
                 + (bound.isEmpty() ? QString() : QStringLiteral(" And ") + bound.arg(QStringLiteral("SW.SWM_No")));

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -118,6 +119,8 @@ private slots:
     void aCardBeyondTheFirstPage();
     void heldCardsPageByPage_data();
     void heldCardsPageByPage();
+    void plansWithoutStatistics_data();
+    void plansWithoutStatistics();
 };
 
 // A card whose only line expired yesterday shows only with "显示全部存酒",
@@ -498,6 +501,62 @@ void TestVisibleList::enterWalksTheSearch()
     QCOMPARE(walkWithEnter(screen, screen.findChild<QLineEdit *>(QStringLiteral("edtTiaoXingMa")), 2),
              (QStringList{"edtMobileNo", "edtGuestName"}));
     QVERIFY(runner.opened().isEmpty());
+}
+
+
+void TestVisibleList::plansWithoutStatistics_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QString>("no");
+    QTest::addColumn<QString>("guest");
+    QTest::addColumn<QString>("phone");
+    QTest::newRow("held, nothing typed") << false << "" << "" << "";
+    QTest::newRow("held, one key of a number") << false << "1" << "" << "";
+    QTest::newRow("held, a long number") << false << "0000001" << "" << "";
+    QTest::newRow("held, a guest") << false << "" << "孙先生" << "";
+    QTest::newRow("held, a phone") << false << "" << "" << "1390000";
+    QTest::newRow("all, nothing typed") << true << "" << "" << "";
+    QTest::newRow("all, a guest") << true << "" << "孙先生" << "";
+}
+
+// On a venue file nobody analysed (SQLite keeps no statistics unless told)
+// the list reads what it was written for: the held lines in card order, a
+// page of them, and the text index for what is typed.
+void TestVisibleList::plansWithoutStatistics()
+{
+    QFETCH(bool, all);
+    QFETCH(QString, no);
+    QFETCH(QString, guest);
+    QFETCH(QString, phone);
+    TestDb db(Engine::Sqlite);
+    QVERIFY(venue(db));
+    QList<QPair<QString, Params>> sent;
+    db.db().setStatementObserver([&](const QString &sql, const Params &params) { sent << qMakePair(sql, params); });
+    VisibleCardList list(db.db());
+    std::unique_ptr<RecordModel> m(VisibleCardList::newCardModel(nullptr));
+    const VisibleCardSearch s{no, QString(), guest, QString(), phone, !phone.isEmpty()};
+    QVERIFY(list.loadCards(all, QStringLiteral("2026-12-13"), m.get(), s));
+    list.countCards(all, QStringLiteral("2026-12-13"), s);
+    db.db().setStatementObserver({});
+    for (const auto &[sql, params] : sent) {
+        QSqlQuery plan = db.db().newQuery();
+        QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            plan.bindValue(QLatin1Char(':') + it.key(), it.value());
+        QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
+        QStringList lines;
+        while (plan.next())
+            lines << plan.value(3).toString();
+        const QString text = lines.join(u'\n');
+        // Neither a whole table read, nor a sort of what an index gives in
+        // order, nor the flags' index that picks nearly every line.
+        static const QRegularExpression fullScan(QStringLiteral("^SCAN (SW|SWM|SWT|C)$"),
+                                                 QRegularExpression::MultilineOption);
+        QVERIFY2(!text.contains(fullScan) && !text.contains(QStringLiteral("TEMP B-TREE"))
+                     && !text.contains(QStringLiteral("ix_StoredWine_SW_Resumed_SW_CanceledFlag_SW_TurnedStore")),
+                 qPrintable(sql + QLatin1Char('\n') + text));
+    }
+    QCOMPARE(sent.size(), 2);
 }
 
 QTEST_MAIN(TestVisibleList)
