@@ -180,11 +180,13 @@ QString StoredWineTotals::statement(const Filter &f, QVariantMap *params) const
         for (const QString &set : sets)
             parts << lineFigures.arg(set);
         // What expired since the first of the business day's month, from the
-        // index of the lines still stored.
+        // index of the lines still stored by their date: a bar's equality
+        // would draw SQLite into every line the bar still holds.
         parts << select(
             [&](const Output &o) { return o.kind == Expired ? total(value(o, T, Edge::Opening)) : QStringLiteral("0"); },
-            QStringLiteral("StoredWine SW Where %1 And SW_CanceledFlag=0 And SW_EndDate>=%2 And SW_EndDate<%3%4")
-                .arg(d.storedLine(QStringLiteral("SW")), MT, T,
+            QStringLiteral("%1 Where %2 And SW_CanceledFlag=0 And SW_EndDate>=%3 And SW_EndDate<%4%5")
+                .arg(d.throughIndex(QStringLiteral("StoredWine SW"), QStringLiteral("ix_StoredWine_Stored_SW_EndDate")),
+                     d.storedLine(QStringLiteral("SW")), MT, T,
                      bar ? QStringLiteral(" And SW_StorePrintSetNo=%1").arg(P) : QString()));
     }
     QStringList sums;

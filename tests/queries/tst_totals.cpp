@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -303,6 +304,8 @@ private slots:
         addEngineRows();
     }
     void screen();
+    void plansWithoutStatistics_data();
+    void plansWithoutStatistics();
 };
 
 void TestTotals::sameAsTheSubQueries_data()
@@ -476,6 +479,52 @@ void TestTotals::screen()
     SetExportPathAsker({});
     QVERIFY(QFile::exists(path + QStringLiteral(".xls")));
     QCOMPARE(t.prompter.texts(), QStringList{ExportedText(path + QStringLiteral(".xls"))});
+}
+
+void TestTotals::plansWithoutStatistics_data()
+{
+    QTest::addColumn<QDate>("begin");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<QString>("bar");
+    QTest::newRow("last month, all bars") << QDate(2026, 11, 1) << QDate(2026, 11, 30) << "";
+    QTest::newRow("last month, one bar") << QDate(2026, 11, 1) << QDate(2026, 11, 30) << "01";
+    QTest::newRow("the 15th to today, all bars") << QDate(2026, 11, 15) << QDate(2026, 12, 13) << "";
+    QTest::newRow("the 15th to today, one bar") << QDate(2026, 11, 15) << QDate(2026, 12, 13) << "01";
+}
+
+// On a venue file nobody analysed, each part of the totals reads the index
+// it was written for.
+void TestTotals::plansWithoutStatistics()
+{
+    QFETCH(QDate, begin);
+    QFETCH(QDate, end);
+    QFETCH(QString, bar);
+    TestDb db(Engine::Sqlite);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    QVERIFY(randomHistory(db, 50, 7));
+    StoredWineTotals totals(db.db());
+    StoredWineTotals::Filter f;
+    f.begin = begin;
+    f.end = end;
+    f.businessDate = QStringLiteral("2026-12-13");
+    f.barNo = bar;
+    Params params;
+    const QString sql = totals.statement(f, &params);
+    QSqlQuery plan = db.db().newQuery();
+    QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        plan.bindValue(QLatin1Char(':') + it.key(), it.value());
+    QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
+    QStringList lines;
+    while (plan.next())
+        lines << plan.value(3).toString();
+    const QString text = lines.join(u'\n');
+    // Every read of the lines is a search of a date index; what expired is
+    // found by its date, however many lines the bar holds.
+    static const QRegularExpression scan(QStringLiteral("^SCAN (SW|StoredWine)\\b"), QRegularExpression::MultilineOption);
+    QVERIFY2(!text.contains(scan), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("SEARCH SW USING INDEX ix_StoredWine_Stored_SW_EndDate (SW_EndDate>? AND SW_EndDate<?)")),
+             qPrintable(text));
 }
 
 QTEST_MAIN(TestTotals)
