@@ -1,11 +1,12 @@
-#include "storedwine/LineHistory.h"
 #include "desk/SmallStoreWineListfrm.h"
 #include "desk/VisibleCardList.h"
+#include "storedwine/LineHistory.h"
 
 #include "support/EnterKeys.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
+#include "support/VenueStatistics.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -119,8 +120,8 @@ private slots:
     void aCardBeyondTheFirstPage();
     void heldCardsPageByPage_data();
     void heldCardsPageByPage();
-    void plansWithoutStatistics_data();
-    void plansWithoutStatistics();
+    void plansOnSqlite_data();
+    void plansOnSqlite();
 };
 
 // A card whose only line expired yesterday shows only with "显示全部存酒",
@@ -368,24 +369,19 @@ void TestVisibleList::heldCardsPageByPage()
         const char *end;
         int cancelled = 0, resumed = 0, turned = 0;
     };
-    const QList<Line> held{{"0000011", "2027-01-01"},
-                           {"0000012", "2027-01-01"},
-                           {"0000012", "2027-02-01"},
-                           {"0000012", "2026-12-13"},
-                           {"0000013", "2026-12-12"},
-                           {"0000014", "2027-01-01", 1},
-                           {"0000015", "2026-12-12", 1},
-                           {"0000016", "2027-01-01"},
-                           {"0000017", "2027-01-01"},
-                           {"0000018", "2027-01-01", 0, 1},
-                           {"0000018", "2027-01-01", 0, 0, 1},
-                           {"0000019", "2026-12-01"},
-                           {"0000019", "2027-01-01", 1},
-                           {"0000020", "2027-01-01"}};
+    const QList<Line> held{
+        {"0000011", "2027-01-01"},       {"0000012", "2027-01-01"},          {"0000012", "2027-02-01"},
+        {"0000012", "2026-12-13"},       {"0000013", "2026-12-12"},          {"0000014", "2027-01-01", 1},
+        {"0000015", "2026-12-12", 1},    {"0000016", "2027-01-01"},          {"0000017", "2027-01-01"},
+        {"0000018", "2027-01-01", 0, 1}, {"0000018", "2027-01-01", 0, 0, 1}, {"0000019", "2026-12-01"},
+        {"0000019", "2027-01-01", 1},    {"0000020", "2027-01-01"}};
     QList<Params> cardRows, lineRows;
     for (int i = 11; i <= 20; ++i)
         cardRows << Params{{"SWM_No", QStringLiteral("00000%1").arg(i)},
-                           {"SWM_GuestName", QString::fromUtf8(i == 14 ? "王女士" : i == 16 || i == 20 ? "王先生" : "李女士")},
+                           {"SWM_GuestName",
+                            QString::fromUtf8(i == 14                  ? "王女士"
+                                                  : i == 16 || i == 20 ? "王先生"
+                                                                       : "李女士")},
                            {"SWM_StoreType", 1},
                            {"SWM_IfWriteOff", i == 16 ? 1 : 0},
                            {"SWM_Resumed", i == 17 ? 1 : 0}};
@@ -402,7 +398,8 @@ void TestVisibleList::heldCardsPageByPage()
                            {"SW_Resumed", l.resumed},
                            {"SW_TurnedStore", l.turned}};
     QVERIFY(db.insert(QStringLiteral("StoreWineType"), {{{"SWT_Name", "普通存酒"}}})
-            && db.insert(QStringLiteral("StoredWineMain"), cardRows) && db.insert(QStringLiteral("StoredWine"), lineRows));
+            && db.insert(QStringLiteral("StoredWineMain"), cardRows)
+            && db.insert(QStringLiteral("StoredWine"), lineRows));
     VisibleCardList list(db.db());
     list.setPageSize(page);
     list.setCountCap(cap);
@@ -477,7 +474,8 @@ void TestVisibleList::retrievalSendsTheDaysPassword()
     screen.retrieveWithoutCard();
     QCOMPARE(runner.opened(), QStringList{QStringLiteral("sw::TfrmResumePassWord")});
     QVERIFY(opened.isEmpty());
-    QCOMPARE(t.db.count(QStringLiteral("MobileMsgs"), QStringLiteral("MM_Msg LIKE :m"), {{"m", "本次取酒密码为:%"}}), 1);
+    QCOMPARE(t.db.count(QStringLiteral("MobileMsgs"), QStringLiteral("MM_Msg LIKE :m"), {{"m", "本次取酒密码为:%"}}),
+             1);
     QVERIFY(!t.db.db()
                  .scalar(QStringLiteral("SELECT SWM_PassWord FROM StoredWineMain WHERE SWM_No='0000001'"))
                  .toString()
@@ -503,33 +501,50 @@ void TestVisibleList::enterWalksTheSearch()
     QVERIFY(runner.opened().isEmpty());
 }
 
-
-void TestVisibleList::plansWithoutStatistics_data()
+void TestVisibleList::plansOnSqlite_data()
 {
+    QTest::addColumn<bool>("analysed");
     QTest::addColumn<bool>("all");
     QTest::addColumn<QString>("no");
     QTest::addColumn<QString>("guest");
     QTest::addColumn<QString>("phone");
-    QTest::newRow("held, nothing typed") << false << "" << "" << "";
-    QTest::newRow("held, one key of a number") << false << "1" << "" << "";
-    QTest::newRow("held, a long number") << false << "0000001" << "" << "";
-    QTest::newRow("held, a guest") << false << "" << "孙先生" << "";
-    QTest::newRow("held, a phone") << false << "" << "" << "1390000";
-    QTest::newRow("all, nothing typed") << true << "" << "" << "";
-    QTest::newRow("all, a guest") << true << "" << "孙先生" << "";
+    for (bool analysed : {false, true}) {
+        QTest::addRow("%sheld, nothing typed", analysed ? "analysed, " : "") << analysed << false << ""
+                                                                             << ""
+                                                                             << "";
+        QTest::addRow("%sheld, one key of a number", analysed ? "analysed, " : "") << analysed << false << "1"
+                                                                                   << ""
+                                                                                   << "";
+        QTest::addRow("%sheld, a long number", analysed ? "analysed, " : "") << analysed << false << "0000001"
+                                                                             << ""
+                                                                             << "";
+        QTest::addRow("%sheld, a guest", analysed ? "analysed, " : "") << analysed << false << ""
+                                                                       << "孙先生"
+                                                                       << "";
+        QTest::addRow("%sheld, a phone", analysed ? "analysed, " : "") << analysed << false << ""
+                                                                       << ""
+                                                                       << "1390000";
+        QTest::addRow("%sall, nothing typed", analysed ? "analysed, " : "") << analysed << true << ""
+                                                                            << ""
+                                                                            << "";
+        QTest::addRow("%sall, a guest", analysed ? "analysed, " : "") << analysed << true << ""
+                                                                      << "孙先生"
+                                                                      << "";
+    }
 }
 
-// On a venue file nobody analysed (SQLite keeps no statistics unless told)
-// the list reads what it was written for: the held lines in card order, a
-// page of them, and the text index for what is typed.
-void TestVisibleList::plansWithoutStatistics()
+void TestVisibleList::plansOnSqlite()
 {
+    QFETCH(bool, analysed);
     QFETCH(bool, all);
     QFETCH(QString, no);
     QFETCH(QString, guest);
     QFETCH(QString, phone);
     TestDb db(Engine::Sqlite);
     QVERIFY(venue(db));
+    // And with what ANALYZE leaves on a venue's file of five years.
+    if (analysed)
+        QVERIFY(giveVenueStatistics(db.db()));
     QList<QPair<QString, Params>> sent;
     db.db().setStatementObserver([&](const QString &sql, const Params &params) { sent << qMakePair(sql, params); });
     VisibleCardList list(db.db());
@@ -548,9 +563,10 @@ void TestVisibleList::plansWithoutStatistics()
         while (plan.next())
             lines << plan.value(3).toString();
         const QString text = lines.join(u'\n');
-        // Neither a whole table read, nor a sort of what an index gives in
-        // order, nor the flags' index that picks nearly every line.
-        static const QRegularExpression fullScan(QStringLiteral("^SCAN (SW|SWM|SWT|C)$"),
+        // Neither a read of all lines or cards (the few card types may be
+        // read whole), nor a sort of what an index gives in order, nor the
+        // flags' index that picks nearly every line.
+        static const QRegularExpression fullScan(QStringLiteral("^SCAN (SW|SWM|C)$"),
                                                  QRegularExpression::MultilineOption);
         QVERIFY2(!text.contains(fullScan) && !text.contains(QStringLiteral("TEMP B-TREE"))
                      && !text.contains(QStringLiteral("ix_StoredWine_SW_Resumed_SW_CanceledFlag_SW_TurnedStore")),

@@ -3,11 +3,12 @@
 
 #include "db/StockLedger.h"
 
-#include "ui/GridExport.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
+#include "ui/GridExport.h"
 
 #include "support/TestSysset.h"
+#include "support/VenueStatistics.h"
 
 #include <QAbstractItemView>
 #include <QDateEdit>
@@ -246,17 +247,17 @@ bool randomHistory(TestDb &db, int lines, quint32 seed)
 // restored, moved to another drink, bar or day, and removed.
 bool changeHistory(TestDb &db)
 {
-    const char *const changes[] = {
-        "UPDATE StoredWine SET SW_Resumed=1,SW_ResumeDate='2026-12-02',SW_ResumePrintSetNo='02',"
-        "SW_ResumeExchangeQuantity=1 WHERE SW_ID % 7=0 AND SW_Resumed=0",
-        "UPDATE StoredWine SET SW_Resumed=1,SW_ResumeDate='2026-11-30',SW_ResumePrintSetNo='01' WHERE SW_ID % 9=0",
-        "UPDATE StoredWine SET SW_TurnedStore=1,SW_TurnedDate='2026-11-28' WHERE SW_ID % 11=0",
-        "UPDATE StoredWine SET SW_CanceledFlag=1 WHERE SW_ID % 13=0",
-        "UPDATE StoredWine SET SW_CanceledFlag=0 WHERE SW_ID % 17=0",
-        "UPDATE StoredWine SET SW_Quantity=SW_Quantity+1,SW_StorePrintSetNo='01',FD_No='F2' WHERE SW_ID % 19=0",
-        "UPDATE StoredWine SET SW_EndDate=NULL WHERE SW_ID % 23=0",
-        "UPDATE StoredWine SET SW_StoreDate='2026-10-31',SW_EndDate='2026-12-01' WHERE SW_ID % 29=0",
-        "DELETE FROM StoredWine WHERE SW_ID % 31=0"};
+    const char *const changes[]
+        = {"UPDATE StoredWine SET SW_Resumed=1,SW_ResumeDate='2026-12-02',SW_ResumePrintSetNo='02',"
+           "SW_ResumeExchangeQuantity=1 WHERE SW_ID % 7=0 AND SW_Resumed=0",
+           "UPDATE StoredWine SET SW_Resumed=1,SW_ResumeDate='2026-11-30',SW_ResumePrintSetNo='01' WHERE SW_ID % 9=0",
+           "UPDATE StoredWine SET SW_TurnedStore=1,SW_TurnedDate='2026-11-28' WHERE SW_ID % 11=0",
+           "UPDATE StoredWine SET SW_CanceledFlag=1 WHERE SW_ID % 13=0",
+           "UPDATE StoredWine SET SW_CanceledFlag=0 WHERE SW_ID % 17=0",
+           "UPDATE StoredWine SET SW_Quantity=SW_Quantity+1,SW_StorePrintSetNo='01',FD_No='F2' WHERE SW_ID % 19=0",
+           "UPDATE StoredWine SET SW_EndDate=NULL WHERE SW_ID % 23=0",
+           "UPDATE StoredWine SET SW_StoreDate='2026-10-31',SW_EndDate='2026-12-01' WHERE SW_ID % 29=0",
+           "DELETE FROM StoredWine WHERE SW_ID % 31=0"};
     // Other programs' writes: beside the desk's statements.
     QSqlQuery q(db.db().handle());
     for (const char *sql : changes)
@@ -270,8 +271,9 @@ QMap<QString, double> ledgerOf(Db &db)
 {
     QMap<QString, double> out;
     QSqlQuery q = db.newQuery();
-    if (!db.openQuery(q, QStringLiteral("SELECT SM_Bar,SM_Month,FD_No,SM_Whole,SM_Opened,SM_OpenedLines,SM_Expired,"
-                                        "SM_ExpiredOpened,SM_ExpiredOpenedLines FROM StoredWineStockMonths")))
+    if (!db.openQuery(q,
+                      QStringLiteral("SELECT SM_Bar,SM_Month,FD_No,SM_Whole,SM_Opened,SM_OpenedLines,SM_Expired,"
+                                     "SM_ExpiredOpened,SM_ExpiredOpenedLines FROM StoredWineStockMonths")))
         return out;
     while (q.next())
         for (int i = 3; i < 9; ++i)
@@ -304,8 +306,8 @@ private slots:
         addEngineRows();
     }
     void screen();
-    void plansWithoutStatistics_data();
-    void plansWithoutStatistics();
+    void plansOnSqlite_data();
+    void plansOnSqlite();
 };
 
 void TestTotals::sameAsTheSubQueries_data()
@@ -356,12 +358,10 @@ void TestTotals::sameAsTheSubQueries()
             QVERIFY2(qAbs(kept.value(it.key()) - it.value()) < 0.001, qPrintable(it.key()));
     }
     StoredWineTotals totals(db.db());
-    const QList<QPair<QDate, QDate>> ranges{{QDate(2026, 12, 1), QDate(2026, 12, 13)},
-                                            {QDate(2026, 11, 20), QDate(2026, 11, 30)},
-                                            {QDate(2026, 11, 1), QDate(2026, 11, 30)},
-                                            {QDate(2026, 10, 15), QDate(2026, 12, 1)},
-                                            {QDate(2026, 12, 10), QDate(2026, 12, 5)},
-                                            {QDate(2025, 1, 1), QDate(2027, 1, 1)}};
+    const QList<QPair<QDate, QDate>> ranges{
+        {QDate(2026, 12, 1), QDate(2026, 12, 13)}, {QDate(2026, 11, 20), QDate(2026, 11, 30)},
+        {QDate(2026, 11, 1), QDate(2026, 11, 30)}, {QDate(2026, 10, 15), QDate(2026, 12, 1)},
+        {QDate(2026, 12, 10), QDate(2026, 12, 5)}, {QDate(2025, 1, 1), QDate(2027, 1, 1)}};
     for (const auto &[begin, end] : ranges) {
         StoredWineTotals::Filter f;
         f.begin = begin;
@@ -481,27 +481,36 @@ void TestTotals::screen()
     QCOMPARE(t.prompter.texts(), QStringList{ExportedText(path + QStringLiteral(".xls"))});
 }
 
-void TestTotals::plansWithoutStatistics_data()
+void TestTotals::plansOnSqlite_data()
 {
+    QTest::addColumn<bool>("analysed");
     QTest::addColumn<QDate>("begin");
     QTest::addColumn<QDate>("end");
     QTest::addColumn<QString>("bar");
-    QTest::newRow("last month, all bars") << QDate(2026, 11, 1) << QDate(2026, 11, 30) << "";
-    QTest::newRow("last month, one bar") << QDate(2026, 11, 1) << QDate(2026, 11, 30) << "01";
-    QTest::newRow("the 15th to today, all bars") << QDate(2026, 11, 15) << QDate(2026, 12, 13) << "";
-    QTest::newRow("the 15th to today, one bar") << QDate(2026, 11, 15) << QDate(2026, 12, 13) << "01";
+    for (bool analysed : {false, true}) {
+        QTest::addRow("%slast month, all bars", analysed ? "analysed, " : "")
+            << analysed << QDate(2026, 11, 1) << QDate(2026, 11, 30) << "";
+        QTest::addRow("%slast month, one bar", analysed ? "analysed, " : "")
+            << analysed << QDate(2026, 11, 1) << QDate(2026, 11, 30) << "01";
+        QTest::addRow("%sthe 15th to today, all bars", analysed ? "analysed, " : "")
+            << analysed << QDate(2026, 11, 15) << QDate(2026, 12, 13) << "";
+        QTest::addRow("%sthe 15th to today, one bar", analysed ? "analysed, " : "")
+            << analysed << QDate(2026, 11, 15) << QDate(2026, 12, 13) << "01";
+    }
 }
 
-// On a venue file nobody analysed, each part of the totals reads the index
-// it was written for.
-void TestTotals::plansWithoutStatistics()
+void TestTotals::plansOnSqlite()
 {
+    QFETCH(bool, analysed);
     QFETCH(QDate, begin);
     QFETCH(QDate, end);
     QFETCH(QString, bar);
     TestDb db(Engine::Sqlite);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(randomHistory(db, 50, 7));
+    // And with what ANALYZE leaves on a venue's file of five years.
+    if (analysed)
+        QVERIFY(giveVenueStatistics(db.db()));
     StoredWineTotals totals(db.db());
     StoredWineTotals::Filter f;
     f.begin = begin;
@@ -521,9 +530,11 @@ void TestTotals::plansWithoutStatistics()
     const QString text = lines.join(u'\n');
     // Every read of the lines is a search of a date index; what expired is
     // found by its date, however many lines the bar holds.
-    static const QRegularExpression scan(QStringLiteral("^SCAN (SW|StoredWine)\\b"), QRegularExpression::MultilineOption);
+    static const QRegularExpression scan(QStringLiteral("^SCAN (SW|StoredWine)\\b"),
+                                         QRegularExpression::MultilineOption);
     QVERIFY2(!text.contains(scan), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("SEARCH SW USING INDEX ix_StoredWine_Stored_SW_EndDate (SW_EndDate>? AND SW_EndDate<?)")),
+    QVERIFY2(text.contains(QStringLiteral(
+                 "SEARCH SW USING INDEX ix_StoredWine_Stored_SW_EndDate (SW_EndDate>? AND SW_EndDate<?)")),
              qPrintable(text));
 }
 
