@@ -1,8 +1,8 @@
-#include "desk/CardRegister.h"
 #include "deposit/LineHistoryfrm.h"
 #include "deposit/SaveStoreWinefrm.h"
-#include "desk/StoreWineInfrm.h"
 #include "deposit/StoreWineMainfrm.h"
+#include "desk/CardRegister.h"
+#include "desk/StoreWineInfrm.h"
 #include "retrieval/ModifyStoreWineEndDatefrm.h"
 #include "retrieval/ResumeStoreWinefrm.h"
 #include "retrieval/SmallStoreWineViewfrm.h"
@@ -15,22 +15,25 @@
 
 #include "support/HostTools.h"
 #include "support/PdfText.h"
+#include "support/QueryPlan.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
+#include "support/VenueStatistics.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QApplication>
 #include <QTest>
 
 using namespace sw;
@@ -195,6 +198,8 @@ private slots:
         addEngineRows();
     }
     void cardViews();
+    void plansOnSqlite_data();
+    void plansOnSqlite();
 };
 
 // The bar's evening: a new card for a guest, two bottles deposited on it in
@@ -478,10 +483,10 @@ void TestRegister::cardPages_data()
     for (Engine e : testEngines()) {
         const QByteArray n = engineName(e).toLatin1();
         auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s %s", n.constData(), name) << e; };
-        row("whole list, pages of 7") << 7 << QStringList{{}, {}, {}, {}} << QString() << 249 << QStringLiteral("0000001")
-                                      << QStringLiteral("0000250");
-        row("whole list, one page") << 500 << QStringList{{}, {}, {}, {}} << QString() << 249 << QStringLiteral("0000001")
-                                    << QStringLiteral("0000250");
+        row("whole list, pages of 7") << 7 << QStringList{{}, {}, {}, {}} << QString() << 249
+                                      << QStringLiteral("0000001") << QStringLiteral("0000250");
+        row("whole list, one page") << 500 << QStringList{{}, {}, {}, {}} << QString() << 249
+                                    << QStringLiteral("0000001") << QStringLiteral("0000250");
         row("guest fragment") << 7 << QStringList{{}, QStringLiteral("女士2"), {}, {}} << QString() << 32
                               << QStringLiteral("0000002") << QStringLiteral("0000250");
         row("member card, other case") << 3 << QStringList{{}, {}, QStringLiteral("vip-2"), {}} << QString() << 7
@@ -667,6 +672,91 @@ void TestRegister::cardViews()
     QCOMPARE(child<QAbstractItemView>(view, "grdDanJuMingXi")->model()->rowCount(), 3);
     QVERIFY(fitsTheBar(view));
     saveScreenshot(view, QStringLiteral("TfrmSmallStoreWineView"));
+}
+
+void TestRegister::plansOnSqlite_data()
+{
+    QTest::addColumn<bool>("analysed");
+    QTest::addColumn<QString>("cardNo");
+    QTest::addColumn<QString>("guest");
+    QTest::addColumn<QString>("vip");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<bool>("retrieved");
+    for (bool analysed : {false, true}) {
+        const char *a = analysed ? "analysed, " : "";
+        QTest::addRow("%snothing typed", a) << analysed << ""
+                                            << ""
+                                            << ""
+                                            << "" << false;
+        QTest::addRow("%sa card number", a) << analysed << "0000001"
+                                            << ""
+                                            << ""
+                                            << "" << true;
+        QTest::addRow("%sone key of a number", a) << analysed << "1"
+                                                  << ""
+                                                  << ""
+                                                  << "" << false;
+        QTest::addRow("%sa guest", a) << analysed << ""
+                                      << "孙先生"
+                                      << ""
+                                      << "" << false;
+        QTest::addRow("%sa member number", a) << analysed << ""
+                                              << ""
+                                              << "88001"
+                                              << "" << false;
+        QTest::addRow("%sa 7-digit phone", a) << analysed << ""
+                                              << ""
+                                              << ""
+                                              << "1390000" << true;
+    }
+}
+
+// On a venue file nobody analysed, and on one analysed, the register reads
+// the cards in number order or through the text index, and a card's lines
+// through its own index.
+void TestRegister::plansOnSqlite()
+{
+    QFETCH(bool, analysed);
+    QFETCH(QString, cardNo);
+    QFETCH(QString, guest);
+    QFETCH(QString, vip);
+    QFETCH(QString, phone);
+    QFETCH(bool, retrieved);
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(cardsWithLines(t));
+    if (analysed)
+        QVERIFY(giveVenueStatistics(t.db.db()));
+    Db &db = t.sys.acZuVor();
+    QList<QPair<QString, Params>> sent;
+    db.setStatementObserver([&](const QString &sql, const Params &params) { sent << qMakePair(sql, params); });
+    CardRegister reg(db, t.sys.clock());
+    std::unique_ptr<RecordModel> cards(CardRegister::newCardModel(nullptr));
+    QVERIFY(reg.loadCards(cards.get(), {cardNo, guest, vip, phone}));
+    reg.countCards({cardNo, guest, vip, phone});
+    std::unique_ptr<RecordModel> lines(CardRegister::newLineModel(nullptr));
+    CardRegister::LineFilter f;
+    f.businessDate = QStringLiteral("2026-12-13");
+    f.showRetrieved = retrieved;
+    QVERIFY(reg.loadLines(QStringLiteral("0000001"), f, lines.get()));
+    db.setStatementObserver({});
+    QCOMPARE(sent.size(), 3);
+    static const QRegularExpression fullScan(QStringLiteral("^SCAN (SW|SWM)$"), QRegularExpression::MultilineOption);
+    // The count stops at its cap: with nothing or one key typed it reads
+    // the cards until then, which is what it was written for.
+    const bool fewKeys = (cardNo + guest + vip + phone).size() < 3;
+    for (int i = 0; i < sent.size(); ++i) {
+        const QString text = sqlitePlan(db, sent[i].first, sent[i].second);
+        QVERIFY2(!text.startsWith(QStringLiteral("(failed")), qPrintable(text));
+        if (i != 1 || !fewKeys)
+            QVERIFY2(!text.contains(fullScan), qPrintable(sent[i].first + QLatin1Char('\n') + text));
+        // The list's page is the card index's order, never a sort.
+        if (i == 0)
+            QVERIFY2(!text.contains(QStringLiteral("TEMP B-TREE")),
+                     qPrintable(sent[i].first + QLatin1Char('\n') + text));
+        if (i == 2)
+            QVERIFY2(text.contains(QStringLiteral("SEARCH SW USING INDEX ix_StoredWine_SWM_No")),
+                     qPrintable(sent[i].first + QLatin1Char('\n') + text));
+    }
 }
 
 QTEST_MAIN(TestRegister)

@@ -3,6 +3,7 @@
 #include "storedwine/LineHistory.h"
 
 #include "support/EnterKeys.h"
+#include "support/QueryPlan.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
@@ -554,15 +555,7 @@ void TestVisibleList::plansOnSqlite()
     list.countCards(all, QStringLiteral("2026-12-13"), s);
     db.db().setStatementObserver({});
     for (const auto &[sql, params] : sent) {
-        QSqlQuery plan = db.db().newQuery();
-        QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
-        for (auto it = params.cbegin(); it != params.cend(); ++it)
-            plan.bindValue(QLatin1Char(':') + it.key(), it.value());
-        QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
-        QStringList lines;
-        while (plan.next())
-            lines << plan.value(3).toString();
-        const QString text = lines.join(u'\n');
+        const QString text = sqlitePlan(db.db(), sql, params);
         // Neither a read of all lines or cards (the few card types may be
         // read whole), nor a sort of what an index gives in order, nor the
         // flags' index that picks nearly every line.

@@ -1,19 +1,21 @@
 #include "desk/QueryStoreWineDetailfrm.h"
 #include "queries/StoredWineDetailQuery.h"
 
-#include "ui/GridExport.h"
 #include "support/HostTools.h"
+#include "support/QueryPlan.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
+#include "support/VenueStatistics.h"
 #include "support/XlsReadBack.h"
+#include "ui/GridExport.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
-#include <QPushButton>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -77,6 +79,12 @@ private slots:
     void filters();
     void paging_data();
     void paging();
+    void pagesReadInAnIndexOrder_data()
+    {
+        QTest::addColumn<bool>("analysed");
+        QTest::newRow("no statistics") << false;
+        QTest::newRow("a venue's statistics") << true;
+    }
     void pagesReadInAnIndexOrder();
     void tone_data();
     void tone();
@@ -170,13 +178,17 @@ void TestDetailQuery::paging()
         QCOMPARE(paged->text(r, QStringLiteral("SW_No")), whole->text(r, QStringLiteral("SW_No")));
 }
 
-// On SQLite (which has no statistics at a venue) neither the first page nor
-// the next may sort the whole join: each reads the index in the list's order.
+// On SQLite, without statistics (as a venue's file is unless analysed) and
+// with a venue's, neither the first page nor the next may sort the whole
+// join: each reads the index in the list's order.
 void TestDetailQuery::pagesReadInAnIndexOrder()
 {
+    QFETCH(bool, analysed);
     TestSysset t(Engine::Sqlite);
     QVERIFY2(t.isValid(), qPrintable(t.db.error()));
     QVERIFY(venue(t));
+    if (analysed)
+        QVERIFY(giveVenueStatistics(t.db.db()));
     Db &db = t.sys.acZuVor();
     QList<QPair<QString, Params>> sent;
     db.setStatementObserver([&](const QString &sql, const Params &params) { sent << qMakePair(sql, params); });
@@ -189,16 +201,9 @@ void TestDetailQuery::pagesReadInAnIndexOrder()
     db.setStatementObserver({});
     QCOMPARE(sent.size(), 2);
     for (const auto &[sql, params] : sent) {
-        QSqlQuery plan = db.newQuery();
-        QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
-        for (auto it = params.cbegin(); it != params.cend(); ++it)
-            plan.bindValue(QLatin1Char(':') + it.key(), it.value());
-        QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
-        QStringList lines;
-        while (plan.next())
-            lines << plan.value(3).toString();
-        const QString text = lines.join(u'\n');
-        QVERIFY2(text.contains(QStringLiteral("ix_StoredWine_SWM_No_SW_ID")) && !text.contains(QStringLiteral("TEMP B-TREE")),
+        const QString text = sqlitePlan(db, sql, params);
+        QVERIFY2(text.contains(QStringLiteral("ix_StoredWine_SWM_No_SW_ID"))
+                     && !text.contains(QStringLiteral("TEMP B-TREE")),
                  qPrintable(text));
     }
 }

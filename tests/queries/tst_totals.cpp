@@ -7,6 +7,7 @@
 #include "support/TestModalRunner.h"
 #include "ui/GridExport.h"
 
+#include "support/QueryPlan.h"
 #include "support/TestSysset.h"
 #include "support/VenueStatistics.h"
 
@@ -519,15 +520,7 @@ void TestTotals::plansOnSqlite()
     f.barNo = bar;
     Params params;
     const QString sql = totals.statement(f, &params);
-    QSqlQuery plan = db.db().newQuery();
-    QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        plan.bindValue(QLatin1Char(':') + it.key(), it.value());
-    QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
-    QStringList lines;
-    while (plan.next())
-        lines << plan.value(3).toString();
-    const QString text = lines.join(u'\n');
+    const QString text = sqlitePlan(db.db(), sql, params);
     // Every read of the lines is a search of a date index; what expired is
     // found by its date, however many lines the bar holds.
     static const QRegularExpression scan(QStringLiteral("^SCAN (SW|StoredWine)\\b"),

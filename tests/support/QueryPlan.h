@@ -1,0 +1,27 @@
+#pragma once
+#include "db/Db.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace sw::test {
+
+// SQLite's plan of a statement with its parameters, a line per step
+// ("SEARCH SW USING INDEX …"), or "(failed: …)".
+inline QString sqlitePlan(Db &db, const QString &sql, const Params &params)
+{
+    QSqlQuery plan = db.newQuery();
+    if (!plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
+        return QStringLiteral("(failed: %1)").arg(plan.lastError().text());
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        plan.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!plan.exec())
+        return QStringLiteral("(failed: %1)").arg(plan.lastError().text());
+    QStringList lines;
+    while (plan.next())
+        lines << plan.value(3).toString();
+    return lines.join(u'\n');
+}
+
+} // namespace sw::test
