@@ -123,6 +123,10 @@ public:
     // tests that check query plans, and for a statement catalogue).
     using StatementObserver = std::function<void(const QString &sql, const Params &params)>;
     void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
+    // Hands a statement about to run to the observer and the catalogue;
+    // tests also hand it what they built for an engine no test server runs
+    // (SQL Server), so that the catalogue holds what that engine receives.
+    void observe(const QString &sql, const Params &params);
 
     // Runs an insert, update or delete; lastFailure() says why it failed.
     bool postRecord(const QString &sql, const Params &params = {});
@@ -208,8 +212,6 @@ private:
     void applySettings();
     static QString insertSql(const QString &table, const Params &values);
     bool run(QSqlQuery &query, const QString &sql, const Params &params);
-    // Hands a statement about to run to the observer and the catalogue.
-    void observe(const QString &sql, const Params &params);
     void writeErrorLog(const QString &sql) const;
     void noteQueryFailure(const QSqlQuery &query, const QString &sql);
     void writeFailureHistory(const QString &sql) const;

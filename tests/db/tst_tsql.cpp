@@ -1,11 +1,10 @@
 #include "db/Dialect.h"
 #include "db/Schema.h"
-#include "db/TextSearch.h"
 #include "db/SqlServerUpgrade.h"
+#include "db/TextSearch.h"
 
 #include <QDir>
 
-#include <algorithm>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace sw;
 
@@ -97,7 +97,8 @@ QString wideLiteralIn(const QString &tsql)
     for (auto it = literal.globalMatch(tsql); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const QString text = m.captured(2);
-        if (m.captured(1).isEmpty() && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x7F; }))
+        if (m.captured(1).isEmpty()
+            && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x7F; }))
             return m.captured();
     }
     return {};
@@ -111,10 +112,11 @@ QString ambiguousDateIn(const QString &tsql, const QStringList &dateColumns)
     if (rule.pattern().isEmpty()) {
         const QString columns = dateColumns.join(u'|');
         const QString date = QStringLiteral("N?'\\d{4}-\\d{2}-\\d{2}[^']*'");
-        rule = QRegularExpression(QStringLiteral("\\b(?:%1)\\s*(?:=|<>|<=|>=|<|>)\\s*%2|%2\\s*(?:=|<>|<=|>=|<|>)\\s*(?:\\w+\\.)?(?:%1)\\b|"
-                                                 "\\b(?:%1)\\s+BETWEEN\\s+%2")
-                                      .arg(columns, date),
-                                  QRegularExpression::CaseInsensitiveOption);
+        rule = QRegularExpression(
+            QStringLiteral("\\b(?:%1)\\s*(?:=|<>|<=|>=|<|>)\\s*%2|%2\\s*(?:=|<>|<=|>=|<|>)\\s*(?:\\w+\\.)?(?:%1)\\b|"
+                           "\\b(?:%1)\\s+BETWEEN\\s+%2")
+                .arg(columns, date),
+            QRegularExpression::CaseInsensitiveOption);
     }
     const QRegularExpressionMatch m = rule.match(tsql);
     return m.hasMatch() ? m.captured() : QString();
@@ -152,7 +154,8 @@ QString ambiguousDateParamIn(const QString &tsql, const QStringList &dateTexts, 
 QStringList sqlServerDateColumns()
 {
     QStringList columns;
-    static const QRegularExpression column(QStringLiteral("^\\s+(\\w+) DATETIME\\b"), QRegularExpression::MultilineOption);
+    static const QRegularExpression column(QStringLiteral("^\\s+(\\w+) DATETIME\\b"),
+                                           QRegularExpression::MultilineOption);
     for (const QString &s : schemaStatements(Engine::SqlServer))
         for (auto it = column.globalMatch(s); it.hasNext();)
             columns << it.next().captured(1);
@@ -217,6 +220,8 @@ void TestTsql::schemaAndFragmentsParse()
 {
     const auto d = Dialect::create(Engine::SqlServer);
     QStringList statements = schemaStatements(Engine::SqlServer) + sqlServerUpgradeStatements();
+    // What every connection sends first: the server's version, the session's settings.
+    statements << d->versionQuery() << d->sessionSetup();
     statements << d->serverNowQuery() << d->nextSerialQuery() << d->nextDailyQuery()
                << d->insertWithKey(QStringLiteral("INSERT INTO StoreWineType (SWT_Name) VALUES (:n)"),
                                    QStringLiteral("SWT_ID"))
@@ -315,7 +320,8 @@ void TestTsql::everyStatementOfTheSuiteParses()
     QStringList unsafe;
     for (auto it = byServerText.cbegin(); it != byServerText.cend(); ++it) {
         if (const QString wide = wideLiteralIn(it.key()); !wide.isEmpty())
-            unsafe << QStringLiteral("Chinese literal without N: %1 (%2): %3").arg(wide, it.value().join(u','), it.key());
+            unsafe
+                << QStringLiteral("Chinese literal without N: %1 (%2): %3").arg(wide, it.value().join(u','), it.key());
         if (const QString date = ambiguousDateIn(it.key(), dateColumns); !date.isEmpty())
             unsafe << QStringLiteral("date literal read by the login's language: %1 (%2): %3")
                           .arg(date, it.value().join(u','), it.key());
@@ -380,7 +386,8 @@ void TestTsql::collationAndDateRules_data()
     QTest::newRow("Chinese literal") << "SELECT CASE WHEN a=1 THEN '已取' END FROM t" << true;
     QTest::newRow("national literal") << "SELECT CASE WHEN a=1 THEN N'已取' END FROM t" << false;
     QTest::newRow("ASCII literal") << "SELECT a FROM t WHERE b='S'" << false;
-    QTest::newRow("date literal on a DATETIME column") << "SELECT a FROM StoredWine WHERE SW_EndDate>='2026-12-13'" << true;
+    QTest::newRow("date literal on a DATETIME column")
+        << "SELECT a FROM StoredWine WHERE SW_EndDate>='2026-12-13'" << true;
     QTest::newRow("reversed") << "SELECT a FROM StoredWine SW WHERE '2026-12-13' <= SW.SW_EndDate" << true;
     QTest::newRow("unambiguous form") << "SELECT a FROM StoredWine WHERE SW_EndDate>='20261213'" << false;
     QTest::newRow("date text column") << "SELECT a FROM Master WHERE MT_Date='2026-12-13'" << false;

@@ -1,6 +1,7 @@
 #include "queries/QueryStoreWineTotalfrm.h"
 #include "queries/StoredWineTotals.h"
 
+#include "db/StatementCatalogue.h"
 #include "db/StockLedger.h"
 
 #include "support/Screenshot.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -309,6 +311,8 @@ private slots:
     void screen();
     void plansOnSqlite_data();
     void plansOnSqlite();
+    void sqlServerStatements_data();
+    void sqlServerStatements();
 };
 
 void TestTotals::sameAsTheSubQueries_data()
@@ -529,6 +533,62 @@ void TestTotals::plansOnSqlite()
     QVERIFY2(text.contains(QStringLiteral(
                  "SEARCH SW USING INDEX ix_StoredWine_Stored_SW_EndDate (SW_EndDate>? AND SW_EndDate<?)")),
              qPrintable(text));
+}
+
+void TestTotals::sqlServerStatements_data()
+{
+    QTest::addColumn<QDate>("begin");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<bool>("remainder");
+    QTest::addColumn<QString>("foodType");
+    QTest::addColumn<QString>("food");
+    QTest::newRow("whole month") << QDate(2026, 11, 1) << QDate(2026, 11, 30) << "" << false << ""
+                                 << "";
+    QTest::newRow("inside months, one bar") << QDate(2026, 11, 15) << QDate(2026, 12, 13) << "01" << true << ""
+                                            << "";
+    QTest::newRow("a drink type") << QDate(2026, 12, 1) << QDate(2026, 12, 13) << "" << false << "01"
+                                  << "";
+    QTest::newRow("one drink, one bar") << QDate(2026, 12, 1) << QDate(2026, 12, 13) << "02" << false << ""
+                                        << "10001";
+    QTest::newRow("backwards") << QDate(2026, 12, 10) << QDate(2026, 12, 5) << "" << true << ""
+                               << "";
+}
+
+// SQL Server keeps no month ledger: its totals read every line once. No
+// test server runs it, so its statements are built here and handed to the
+// catalogue, whose T-SQL check parses them as SQL Server receives them.
+void TestTotals::sqlServerStatements()
+{
+    QFETCH(QDate, begin);
+    QFETCH(QDate, end);
+    QFETCH(QString, bar);
+    QFETCH(bool, remainder);
+    QFETCH(QString, foodType);
+    QFETCH(QString, food);
+    DbSettings s;
+    s.engine = Engine::SqlServer;
+    Db server(s);
+    StoredWineTotals totals(server);
+    StoredWineTotals::Filter f;
+    f.begin = begin;
+    f.end = end;
+    f.businessDate = QStringLiteral("2026-12-13");
+    f.barNo = bar;
+    f.openedAsRemainder = remainder;
+    f.foodType = foodType;
+    f.foodNo = food;
+    Params params;
+    const QString sql = StatementCatalogue::unmarked(totals.statement(f, &params));
+    server.observe(sql, params);
+    // Every value named is bound, and every one bound is named.
+    static const QRegularExpression name(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    QSet<QString> named;
+    for (const QRegularExpressionMatch &m : name.globalMatch(sql))
+        named.insert(m.captured(1));
+    QCOMPARE(named, QSet<QString>(params.keyBegin(), params.keyEnd()));
+    QVERIFY2(!sql.contains(QStringLiteral("StoredWineStockMonths")), qPrintable(sql));
+    QCOMPARE(sql.count(QStringLiteral(" From StoredWine SW ")), 1);
 }
 
 QTEST_MAIN(TestTotals)
