@@ -70,9 +70,10 @@ QString namePairs(const QString &key, const QString &name, const QString &from)
     QStringList positions;
     for (int p = 1; p <= kPairedChars; ++p)
         positions << QStringLiteral("(%1)").arg(p);
-    return QStringLiteral("SELECT LOWER(SUBSTR(%2,P.column1,2)) NP_Pair,%1 SWM_No,P.column1 NP_Pos FROM %3(VALUES %4) P "
-                          "WHERE %1 IS NOT NULL AND P.column1<=LENGTH(%2) AND LENGTH(%2)<=%5 UNION ALL "
-                          "SELECT '',%1,0%6 WHERE %1 IS NOT NULL AND LENGTH(%2)>%5")
+    return QStringLiteral(
+               "SELECT LOWER(SUBSTR(%2,P.column1,2)) NP_Pair,%1 SWM_No,P.column1 NP_Pos FROM %3(VALUES %4) P "
+               "WHERE %1 IS NOT NULL AND P.column1<=LENGTH(%2) AND LENGTH(%2)<=%5 UNION ALL "
+               "SELECT '',%1,0%6 WHERE %1 IS NOT NULL AND LENGTH(%2)>%5")
         .arg(key, name, from.isEmpty() ? QString() : from + QLatin1Char(','), positions.join(u','))
         .arg(kPairedChars)
         .arg(from.isEmpty() ? QString() : QStringLiteral(" FROM ") + from);
@@ -96,18 +97,19 @@ QStringList sqliteStatements()
 {
     const QString addPairs = QStringLiteral("INSERT OR IGNORE INTO StoredWineMainNamePairs(NP_Pair,SWM_No,NP_Pos) %1;")
                                  .arg(namePairs(QStringLiteral("new.SWM_No"), QStringLiteral("new.SWM_GuestName"), {}));
-    const QString dropPairs = QStringLiteral("DELETE FROM StoredWineMainNamePairs WHERE SWM_No=old.SWM_No AND "
-                                             "NP_Pair IN (SELECT NP_Pair FROM (%1));")
-                                  .arg(namePairs(QStringLiteral("old.SWM_No"), QStringLiteral("old.SWM_GuestName"), {}));
+    const QString dropPairs
+        = QStringLiteral("DELETE FROM StoredWineMainNamePairs WHERE SWM_No=old.SWM_No AND "
+                         "NP_Pair IN (SELECT NP_Pair FROM (%1));")
+              .arg(namePairs(QStringLiteral("old.SWM_No"), QStringLiteral("old.SWM_GuestName"), {}));
     const QString cols = QLatin1String(kCardColumns);
     QString newValues = cols;
     newValues.replace(QLatin1String("SWM_"), QLatin1String("new.SWM_"));
     // The card table's rowid is not stable (its key is text), so the card
     // text keeps its own copy, found again by the card number.
-    const QString dropOld = QStringLiteral(
-        "DELETE FROM StoredWineMainText WHERE LENGTH(old.SWM_No)>=3 AND StoredWineMainText MATCH "
-        "'SWM_No : \"' || REPLACE(old.SWM_No,'\"','\"\"') || '\"' AND SWM_No=old.SWM_No;"
-        "DELETE FROM StoredWineMainText WHERE LENGTH(old.SWM_No)<3 AND SWM_No=old.SWM_No;");
+    const QString dropOld
+        = QStringLiteral("DELETE FROM StoredWineMainText WHERE LENGTH(old.SWM_No)>=3 AND StoredWineMainText MATCH "
+                         "'SWM_No : \"' || REPLACE(old.SWM_No,'\"','\"\"') || '\"' AND SWM_No=old.SWM_No;"
+                         "DELETE FROM StoredWineMainText WHERE LENGTH(old.SWM_No)<3 AND SWM_No=old.SWM_No;");
     const QString addNew = QStringLiteral("INSERT INTO StoredWineMainText(%1) VALUES (%2);").arg(cols, newValues);
     return {
         QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS StoredWineMainText USING fts5(%1, tokenize='trigram')")
@@ -146,15 +148,17 @@ QStringList sqliteStatements()
                        "WITHOUT ROWID"),
         QStringLiteral("INSERT OR IGNORE INTO StoredWineMainNamePairs(NP_Pair,SWM_No,NP_Pos) SELECT * FROM (%1) "
                        "WHERE NOT EXISTS (SELECT 1 FROM StoredWineMainNamePairs)")
-            .arg(namePairs(QStringLiteral("SWM_No"), QStringLiteral("SWM_GuestName"), QStringLiteral("StoredWineMain"))),
+            .arg(
+                namePairs(QStringLiteral("SWM_No"), QStringLiteral("SWM_GuestName"), QStringLiteral("StoredWineMain"))),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWineMain_PairsInsert AFTER INSERT ON StoredWineMain "
                        "BEGIN %1 END")
             .arg(addPairs),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWineMain_PairsDelete AFTER DELETE ON StoredWineMain "
                        "BEGIN %1 END")
             .arg(dropPairs),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWineMain_PairsUpdate AFTER UPDATE OF SWM_No,SWM_GuestName "
-                       "ON StoredWineMain BEGIN %1%2 END")
+        QStringLiteral(
+            "CREATE TRIGGER IF NOT EXISTS tr_StoredWineMain_PairsUpdate AFTER UPDATE OF SWM_No,SWM_GuestName "
+            "ON StoredWineMain BEGIN %1%2 END")
             .arg(dropPairs, addPairs),
     };
 }
@@ -171,14 +175,16 @@ QStringList postgresStatements(const QString &trgmSchema)
     }
     // A card number typed into the visible-card list is looked for among
     // the lines still held: a rare one is found without walking them all.
-    out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_StoredWine_Held_SWM_No_Trgm ON StoredWine USING gin (SWM_No %1) "
-                          "WHERE SW_Resumed=0 AND SW_TurnedStore=0 AND SW_CanceledFlag=0")
+    out << QStringLiteral(
+               "CREATE INDEX IF NOT EXISTS ix_StoredWine_Held_SWM_No_Trgm ON StoredWine USING gin (SWM_No %1) "
+               "WHERE SW_Resumed=0 AND SW_TurnedStore=0 AND SW_CanceledFlag=0")
                .arg(opclass);
     // A guest's name is searched by one or two characters ("王", "先生"),
     // which make no trigram: the name with each character written three
     // times makes one of every character.
-    out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_StoredWineMain_SWM_GuestName_Trgm3 ON StoredWineMain USING gin "
-                          "(regexp_replace(SWM_GuestName, '(.)', '\\1\\1\\1', 'g') %1)")
+    out << QStringLiteral(
+               "CREATE INDEX IF NOT EXISTS ix_StoredWineMain_SWM_GuestName_Trgm3 ON StoredWineMain USING gin "
+               "(regexp_replace(SWM_GuestName, '(.)', '\\1\\1\\1', 'g') %1)")
                .arg(opclass);
     return out;
 }
@@ -186,7 +192,8 @@ QStringList postgresStatements(const QString &trgmSchema)
 // An FTS5 phrase: the fragment as it stands, quotes doubled.
 QString matchPhrase(const char *column, const QString &fragment)
 {
-    return QStringLiteral("%1 : \"%2\"").arg(QLatin1String(column), QString(fragment).replace(u'"', QStringLiteral("\"\"")));
+    return QStringLiteral("%1 : \"%2\"")
+        .arg(QLatin1String(column), QString(fragment).replace(u'"', QStringLiteral("\"\"")));
 }
 
 } // namespace
@@ -270,6 +277,32 @@ bool createTextIndexes(Db &db, QString *error)
     return true;
 }
 
+bool fragmentIsRare(Db &db, TextColumn column, const QString &fragment)
+{
+    const QString t = fragment.trimmed();
+    if (t.toUcs4().size() < kShortestIndexed || !db.textIndexed())
+        return false;
+    const Indexed i = indexed(column);
+    switch (db.settings().engine) {
+    case Engine::Sqlite:
+        return rareInIndex(db, i.textTable, matchPhrase(i.column, t));
+    case Engine::Postgres: {
+        // Counted through the column's trigram index, stopping at the bound.
+        QSqlQuery q(db.handle());
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 ILIKE :f ESCAPE '!' LIMIT %3) T")
+                           .arg(QLatin1String(i.table), QLatin1String(i.column))
+                           .arg(kRareRows)))
+            return false;
+        q.bindValue(QStringLiteral(":f"), Dialect::likeFragment(t.toLower()));
+        return q.exec() && q.next() && q.value(0).toInt() < kRareRows;
+    }
+    case Engine::SqlServer:
+        break;
+    }
+    return false;
+}
+
 QString textContains(Db &db, TextColumn column, const QString &alias, const QString &name, const QString &fragment,
                      bool foldCase, QVariantMap *params)
 {
@@ -313,8 +346,8 @@ QString textContains(Db &db, TextColumn column, const QString &alias, const QStr
             tripled += QString::fromUcs4(&c, 1).repeated(3);
         const QString name3 = name + QStringLiteral("_3");
         params->insert(name3, Dialect::likeFragment(tripled));
-        condition = d.tripledTextRows(alias + QLatin1Char('.') + QLatin1String(i.column), QLatin1Char(':') + name3,
-                                      foldCase)
+        condition
+            = d.tripledTextRows(alias + QLatin1Char('.') + QLatin1String(i.column), QLatin1Char(':') + name3, foldCase)
             + QStringLiteral(" And ") + condition;
     }
     return condition;

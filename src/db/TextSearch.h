@@ -30,6 +30,12 @@ bool createTextIndexes(Db &db, QString *error);
 // Whether this connection's database has them (asked once when it opens).
 bool textIndexesPresent(const QSqlDatabase &handle, Engine engine);
 
+// Whether the engine's text index finds the fragment in few rows of its
+// column (fewer than it takes to read a list's pages in key order): a search
+// for it then starts from the index, not from the list's first key. False
+// for a fragment too short for the index, or where there is no index.
+bool fragmentIsRare(Db &db, TextColumn column, const QString &fragment);
+
 // The condition "fragment found anywhere in alias.column" (whatever the case
 // with foldCase), its parameters added under name. The text index picks the
 // rows where it can; the LIKE stays as the rule that decides, so the rows are

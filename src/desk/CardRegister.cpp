@@ -4,9 +4,9 @@
 #include "base/Pubs.h"
 #include "db/Db.h"
 #include "db/TextSearch.h"
+#include "retrieval/RetrievalService.h"
 #include "storedwine/LineHistory.h"
 #include "storedwine/WeChatNotice.h"
-#include "retrieval/RetrievalService.h"
 
 namespace sw {
 
@@ -39,36 +39,56 @@ RecordModel *CardRegister::newLineModel(QObject *parent)
                            parent);
 }
 
-QString CardRegister::cardsWhere(const CardFilter &filter, Params *params) const
+bool CardRegister::typedIsRare(const CardFilter &filter) const
+{
+    return fragmentIsRare(m_db, TextColumn::CardNo, filter.cardNo)
+        || fragmentIsRare(m_db, TextColumn::Guest, filter.guest)
+        || fragmentIsRare(m_db, TextColumn::VipCardNo, filter.vipCardNo)
+        || fragmentIsRare(m_db, TextColumn::Phone, filter.phone);
+}
+
+QString CardRegister::cardsWhere(const CardFilter &filter, bool rare, Params *params) const
 {
     // Read in the order of the card number (the list's order, a page at a
     // time) or through a text index, never through the flag.
+    const Dialect &d = m_db.dialect();
     QString sql = QStringLiteral(" from StoredWineMain SWM INNER JOIN StoreWineType SWT "
                                  "ON SWM.SWM_StoreType=SWT.SWT_ID Where %1=0")
-                      .arg(m_db.dialect().unindexed(QStringLiteral("SWM.SWM_IfWriteOff")));
+                      .arg(d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")));
     // Found anywhere in the column, whatever the case, as the boxes always
     // searched.
+    QString typed;
+    const QString alias = rare ? QStringLiteral("C") : QStringLiteral("SWM");
     auto contains = [&](const QString &text, TextColumn column, const char *name) {
         const QString t = text.trimmed();
         if (!t.isEmpty())
-            sql += QStringLiteral(" And ")
-                + textContains(m_db, column, QStringLiteral("SWM"), QLatin1String(name), t, true, params);
+            typed += QStringLiteral(" And ") + textContains(m_db, column, alias, QLatin1String(name), t, true, params);
     };
     contains(filter.cardNo, TextColumn::CardNo, "no");
     contains(filter.guest, TextColumn::Guest, "guest");
     contains(filter.vipCardNo, TextColumn::VipCardNo, "vip");
     contains(filter.phone, TextColumn::Phone, "phone");
-    return sql;
+    if (alias == QLatin1String("SWM"))
+        return sql + typed;
+    // The few cards the index finds, looked up by number: PostgreSQL left
+    // to itself walks the card numbers hoping to meet them early.
+    return sql + QStringLiteral(" And ")
+        + d.keyAmong(QStringLiteral("SWM.SWM_No"),
+                     QStringLiteral("Select C.SWM_No From StoredWineMain C Where 1=1") + typed);
 }
 
 bool CardRegister::loadCards(RecordModel *into, const CardFilter &filter, const QString &from)
 {
     Params params;
+    const bool rare = typedIsRare(filter);
     // Only what the list shows and searches.
     const QString sql = QStringLiteral("Select SWM.SWM_No,SWM.SWM_GuestName,SWM.SWM_TelNo,SWM.SWM_VIPCardNo,"
                                        "SWT.SWT_Name,Case When COALESCE(SWM_WXUserID,'')='' then 0 else 1 end IsWxUser")
-        + cardsWhere(filter, &params);
-    return m_db.loadPages(into, sql, params, QStringLiteral("SWM.SWM_No"), QStringLiteral("SWM_No"), m_pageSize,
+        + cardsWhere(filter, rare, &params);
+    // The few found are sorted; SQLite would otherwise walk every card in
+    // the list's order to meet them.
+    const QString key = rare ? m_db.dialect().unindexed(QStringLiteral("SWM.SWM_No")) : QStringLiteral("SWM.SWM_No");
+    return m_db.loadPages(into, sql, params, key, QStringLiteral("SWM_No"), m_pageSize,
                           from.isEmpty() ? QVariant() : QVariant(from));
 }
 
@@ -78,7 +98,8 @@ qint64 CardRegister::countCards(const CardFilter &filter)
     QSqlError e;
     const QVariant n = m_db.scalar(
         QStringLiteral("Select COUNT(*) From (%1) T")
-            .arg(m_db.dialect().firstRows(QStringLiteral("Select 1 x") + cardsWhere(filter, &params), m_countCap + 1)),
+            .arg(m_db.dialect().firstRows(
+                QStringLiteral("Select 1 x") + cardsWhere(filter, typedIsRare(filter), &params), m_countCap + 1)),
         params, &e);
     return n.isValid() ? n.toLongLong() : -1;
 }
@@ -147,8 +168,8 @@ QString CardRegister::cardOfStoreCard(const QString &storeCardId)
         .toString();
 }
 
-bool CardRegister::cancelLine(const Session &session, qint64 lineId, const SmsSettings &sms,
-                              const QString &spareMonad, QString *error)
+bool CardRegister::cancelLine(const Session &session, qint64 lineId, const SmsSettings &sms, const QString &spareMonad,
+                              QString *error)
 {
     QSqlQuery q;
     if (!m_db.openQuery(q,

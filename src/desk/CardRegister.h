@@ -86,7 +86,10 @@ public:
 
 private:
     // The cards' select without its order, and its values.
-    QString cardsWhere(const CardFilter &filter, QVariantMap *params) const;
+    QString cardsWhere(const CardFilter &filter, bool rare, QVariantMap *params) const;
+    // A typed fragment the text index finds in few cards: the list starts
+    // from those cards instead of walking the card numbers to meet them.
+    bool typedIsRare(const CardFilter &filter) const;
 
     Db &m_db;
     const Clock &m_clock;

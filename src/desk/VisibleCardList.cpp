@@ -60,13 +60,48 @@ QString VisibleCardList::searchConditions(const VisibleCardSearch &s, const QStr
     return sql;
 }
 
-QString VisibleCardList::cardsFrom(bool all, const QString &businessDate, const VisibleCardSearch &s,
+bool VisibleCardList::typedIsRare(const VisibleCardSearch &s) const
+{
+    if (s.byPhone && !s.phone.trimmed().isEmpty())
+        return fragmentIsRare(m_db, TextColumn::Phone, s.phone);
+    return (s.oldNo.trimmed().isEmpty() ? fragmentIsRare(m_db, TextColumn::CardNo, s.no)
+                                        : fragmentIsRare(m_db, TextColumn::OldCardNo, s.oldNo))
+        || fragmentIsRare(m_db, TextColumn::Guest, s.guest) || fragmentIsRare(m_db, TextColumn::VipCardNo, s.vipCardNo);
+}
+
+QString VisibleCardList::cardsFrom(bool all, bool rare, const QString &businessDate, const VisibleCardSearch &s,
                                    const QString &bound, int stopAfter, QVariantMap *params) const
 {
     const Dialect &d = m_db.dialect();
     QString sql
         = QStringLiteral(" From StoredWineMain SWM Inner Join StoreWineType SWT On SWM.SWM_StoreType=SWT.SWT_ID "
                          "Where 1=1");
+    if (!all && rare) {
+        // The few cards the text index finds, by number, each asked for a
+        // line held and not cancelled (its partial index, by the card) or
+        // among the cancelled ones whose date has not passed. SQLite reads
+        // them sorted (the caller's order is unindexed); PostgreSQL reads
+        // the found cards first (keyAmong).
+        params->insert(QStringLiteral("d2"), businessDate);
+        params->insert(QStringLiteral("d3"), businessDate);
+        const QString key = d.unindexed(QStringLiteral("SWM.SWM_No"));
+        sql += QStringLiteral(
+                   " And %1=0 And %2=0 And (Exists (Select 1 From %3 Where SW.SWM_No=SWM.SWM_No And "
+                   "SW.SW_Resumed=0 And SW.SW_TurnedStore=0 And SW.SW_CanceledFlag=0 And SW.SW_EndDate>=%4) "
+                   "Or SWM.SWM_No In (Select SW.SWM_No From %5 Where SW.SW_Resumed=0 And SW.SW_TurnedStore=0 "
+                   "And SW.SW_CanceledFlag=1 And SW.SW_EndDate>=%6)) And ")
+                   .arg(d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")),
+                        d.unindexed(QStringLiteral("SWM.SWM_Resumed")),
+                        d.throughIndex(QStringLiteral("StoredWine SW"), QStringLiteral("ix_StoredWine_Held_SWM_No")),
+                        d.dateParam(QStringLiteral(":d2")),
+                        d.throughIndex(QStringLiteral("StoredWine SW"),
+                                       QStringLiteral("ix_StoredWine_HeldCanceled_SW_EndDate")),
+                        d.dateParam(QStringLiteral(":d3")))
+            + d.keyAmong(QStringLiteral("SWM.SWM_No"),
+                         QStringLiteral("Select C.SWM_No From StoredWineMain C Where 1=1")
+                             + searchConditions(s, QStringLiteral("C"), QString(), params));
+        return bound.isEmpty() ? sql : sql + QStringLiteral(" And ") + bound.arg(key);
+    }
     if (!all) {
         // The held lines, cancelled or not, whose date has not passed, within
         // the bound; date: the name the business date is bound under.
@@ -138,12 +173,14 @@ bool VisibleCardList::loadCards(bool all, const QString &businessDate, RecordMod
               "SW.SWM_No=SWM.SWM_No And SW_TurnedStore=0 And SW_Resumed=0 And SW_EndDate>=%1) SW_Count")
               .arg(m_db.dialect().dateParam(QStringLiteral(":d")));
     const int page = m_pageSize;
+    const bool rare = !all && typedIsRare(search);
+    const QString order = rare ? m_db.dialect().unindexed(QStringLiteral("SWM.SWM_No")) : QStringLiteral("SWM.SWM_No");
     return m_db.loadPages(
         into,
         [&](const QString &bound, Params *values) {
             values->insert(QStringLiteral("d"), businessDate);
-            return m_db.dialect().firstRows(select + cardsFrom(all, businessDate, search, bound, page, values)
-                                                + QStringLiteral(" Order By SWM.SWM_No"),
+            return m_db.dialect().firstRows(select + cardsFrom(all, rare, businessDate, search, bound, page, values)
+                                                + QStringLiteral(" Order By ") + order,
                                             page);
         },
         QStringLiteral("SWM_No"), page, from.isEmpty() ? QVariant() : QVariant(from));
@@ -153,12 +190,13 @@ qint64 VisibleCardList::countCards(bool all, const QString &businessDate, const 
 {
     Params params;
     QSqlError e;
-    const QVariant n = m_db.scalar(
-        QStringLiteral("Select COUNT(*) From (%1) T")
-            .arg(m_db.dialect().firstRows(QStringLiteral("Select 1 x")
-                                              + cardsFrom(all, businessDate, search, {}, m_countCap + 1, &params),
-                                          m_countCap + 1)),
-        params, &e);
+    const QVariant n
+        = m_db.scalar(QStringLiteral("Select COUNT(*) From (%1) T")
+                          .arg(m_db.dialect().firstRows(QStringLiteral("Select 1 x")
+                                                            + cardsFrom(all, !all && typedIsRare(search), businessDate,
+                                                                        search, {}, m_countCap + 1, &params),
+                                                        m_countCap + 1)),
+                      params, &e);
     return n.isValid() ? n.toLongLong() : -1;
 }
 

@@ -64,8 +64,12 @@ private:
     // The list's tables and conditions, from "From" on, and their values:
     // the cards within bound (a key condition with %1 for the card number,
     // or empty), of which stopAfter in number order are wanted.
-    QString cardsFrom(bool all, const QString &businessDate, const VisibleCardSearch &search, const QString &bound,
-                      int stopAfter, QVariantMap *params) const;
+    // rare: what is typed of the card is found by the text index in few
+    // cards, which are then read by number instead of walking the held lines.
+    QString cardsFrom(bool all, bool rare, const QString &businessDate, const VisibleCardSearch &search,
+                      const QString &bound, int stopAfter, QVariantMap *params) const;
+    // The search on the card is one the text index finds in few cards.
+    bool typedIsRare(const VisibleCardSearch &search) const;
     // The search on the cards of alias, its values named with suffix.
     QString searchConditions(const VisibleCardSearch &search, const QString &alias, const QString &suffix,
                              QVariantMap *params) const;

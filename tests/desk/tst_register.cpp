@@ -742,16 +742,24 @@ void TestRegister::plansOnSqlite()
     QCOMPARE(sent.size(), 3);
     static const QRegularExpression fullScan(QStringLiteral("^SCAN (SW|SWM)$"), QRegularExpression::MultilineOption);
     // The count stops at its cap: with nothing or one key typed it reads
-    // the cards until then, which is what it was written for.
+    // the cards until then, which is what it was written for. Three keys
+    // or more are rare among this venue's few cards.
     const bool fewKeys = (cardNo + guest + vip + phone).size() < 3;
     for (int i = 0; i < sent.size(); ++i) {
         const QString text = sqlitePlan(db, sent[i].first, sent[i].second);
         QVERIFY2(!text.startsWith(QStringLiteral("(failed")), qPrintable(text));
         if (i != 1 || !fewKeys)
             QVERIFY2(!text.contains(fullScan), qPrintable(sent[i].first + QLatin1Char('\n') + text));
-        // The list's page is the card index's order, never a sort.
-        if (i == 0)
+        // The list's page is the card index's order, never a sort; a
+        // fragment the text index finds in few cards starts from those
+        // cards, sorted, instead of walking every card to meet them.
+        if (i == 0 && fewKeys)
             QVERIFY2(!text.contains(QStringLiteral("TEMP B-TREE")),
+                     qPrintable(sent[i].first + QLatin1Char('\n') + text));
+        if (i == 0 && !fewKeys)
+            QVERIFY2(text.contains(QStringLiteral("SCAN StoredWineMainText VIRTUAL TABLE"))
+                         && text.contains(
+                             QStringLiteral("SEARCH SWM USING INDEX sqlite_autoindex_StoredWineMain_1 (SWM_No=?)")),
                      qPrintable(sent[i].first + QLatin1Char('\n') + text));
         if (i == 2)
             QVERIFY2(text.contains(QStringLiteral("SEARCH SW USING INDEX ix_StoredWine_SWM_No")),

@@ -554,16 +554,28 @@ void TestVisibleList::plansOnSqlite()
     QVERIFY(list.loadCards(all, QStringLiteral("2026-12-13"), m.get(), s));
     list.countCards(all, QStringLiteral("2026-12-13"), s);
     db.db().setStatementObserver({});
+    // Among the held cards, a fragment of three keys or more is rare on
+    // this venue: the text index finds the cards, each asked for its lines.
+    const bool rare = !all && (no + guest + phone).size() >= 3;
+    static const QRegularExpression fullScan(QStringLiteral("^SCAN (SW|SWM|C)$"), QRegularExpression::MultilineOption);
     for (const auto &[sql, params] : sent) {
         const QString text = sqlitePlan(db.db(), sql, params);
-        // Neither a read of all lines or cards (the few card types may be
-        // read whole), nor a sort of what an index gives in order, nor the
-        // flags' index that picks nearly every line.
-        static const QRegularExpression fullScan(QStringLiteral("^SCAN (SW|SWM|C)$"),
-                                                 QRegularExpression::MultilineOption);
-        QVERIFY2(!text.contains(fullScan) && !text.contains(QStringLiteral("TEMP B-TREE"))
+        const QByteArray why = (text + QStringLiteral("\n") + sql).toUtf8();
+        // Never a read of all lines or cards (the few card types may be
+        // read whole), nor the flags' index that picks nearly every line.
+        QVERIFY2(!text.contains(fullScan)
                      && !text.contains(QStringLiteral("ix_StoredWine_SW_Resumed_SW_CanceledFlag_SW_TurnedStore")),
-                 qPrintable(sql + QLatin1Char('\n') + text));
+                 why.constData());
+        if (rare) {
+            QVERIFY2(text.contains(QStringLiteral("VIRTUAL TABLE"))
+                         && text.contains(QStringLiteral(
+                             "SEARCH SW USING INDEX ix_StoredWine_Held_SWM_No (SWM_No=? AND SW_EndDate>?)"))
+                         && !text.contains(QStringLiteral("SCAN SW USING INDEX ix_StoredWine_Held_SWM_No")),
+                     why.constData());
+        } else {
+            // A page in the order an index gives, never a sort of all.
+            QVERIFY2(!text.contains(QStringLiteral("TEMP B-TREE")), why.constData());
+        }
     }
     QCOMPARE(sent.size(), 2);
 }
