@@ -13,6 +13,7 @@
 #include "base/IniFile.h"
 #include "base/Prompter.h"
 #include "db/Db.h"
+#include "desk/CardRegister.h"
 #include "desk/StoreWineInfrm.h"
 #include "desk/QueryStoreWineDetailfrm.h"
 #include "queries/StoredWineDetailQuery.h"
@@ -268,6 +269,53 @@ int main(int argc, char *argv[])
         if (found.isEmpty())
             err << "the read card was not found" << Qt::endl;
     }
+    // Rare fragments typed whole: a held card's guest, phone (its last
+    // seven digits) and member number in the visible-card list, the phone
+    // in the register; and the totals of one bar and of a range inside
+    // months.
+    auto ofCard = [&](const char *column) {
+        return sys.acZuVor()
+            .scalar(QStringLiteral("Select %1 From StoredWineMain Where SWM_No=:no").arg(QLatin1String(column)),
+                    {{QStringLiteral("no"), someCard}})
+            .toString()
+            .trimmed();
+    };
+    const QString guest = ofCard("SWM_GuestName"), phone = ofCard("SWM_TelNo").right(7);
+    const QString member = sys.acZuVor()
+                               .scalar(QStringLiteral("Select Max(SWM.SWM_VIPCardNo) From StoredWineMain SWM Inner Join "
+                                                      "StoredWine SW On SW.SWM_No=SWM.SWM_No Where SW_Resumed=0 And "
+                                                      "SW_CanceledFlag=0 And SW_TurnedStore=0 And SW_EndDate>=:d"),
+                                       {{QStringLiteral("d"), businessDay}})
+                               .toString()
+                               .trimmed();
+    QList<double> rareGuest, rarePhone, rareMember, registerRare, totalsBar, totalsInside;
+    int rareFound = 0;
+    for (int round = 0; round < rounds; ++round) {
+        sw::VisibleCardList list(sys.acZuVor());
+        std::unique_ptr<sw::RecordModel> m(sw::VisibleCardList::newCardModel(nullptr));
+        rareGuest << timed([&] { list.loadCards(false, businessDay, m.get(), {{}, {}, guest, {}, {}, false}); });
+        rareFound = m->rowCount();
+        rarePhone << timed([&] { list.loadCards(false, businessDay, m.get(), {{}, {}, {}, {}, phone, true}); });
+        rareMember << timed([&] { list.loadCards(false, businessDay, m.get(), {{}, {}, {}, member, {}, false}); });
+        sw::CardRegister reg(sys.acZuVor(), clock);
+        std::unique_ptr<sw::RecordModel> cardsFound(sw::CardRegister::newCardModel(nullptr));
+        registerRare << timed([&] { reg.loadCards(cardsFound.get(), {{}, {}, {}, phone}); });
+        sw::StoredWineTotals totals(sys.acZuVor());
+        sw::StoredWineTotals::Filter f;
+        const QDate day = QDate::fromString(businessDay, Qt::ISODate);
+        f.begin = QDate(day.year(), day.month(), 1).addMonths(-1);
+        f.end = f.begin.addMonths(1).addDays(-1);
+        f.businessDate = businessDay;
+        f.barNo = sys.barNo;
+        std::unique_ptr<sw::RecordModel> sums(sw::StoredWineTotals::newModel(nullptr));
+        totalsBar << timed([&] { totals.load(f, sums.get()); });
+        f.barNo.clear();
+        f.begin = f.begin.addDays(14);
+        f.end = day;
+        totalsInside << timed([&] { totals.load(f, sums.get()); });
+    }
+    if (rareFound == 0)
+        err << "the held card's guest was not found in the visible-card list" << Qt::endl;
     out << QStringLiteral("engine %1, %2 open cards, %3 rounds\n")
                .arg(sw::engineName(conf.database.engine))
                .arg(cards)
@@ -304,6 +352,12 @@ int main(int argc, char *argv[])
         {"detail_short_fragment", median(shortFragment)},
         {"detail_whole_name", median(wholeName)},
         {"totals_month", median(totalsMonth)},
+        {"totals_bar_month", median(totalsBar)},
+        {"totals_inside_months", median(totalsInside)},
+        {"list_rare_guest", median(rareGuest)},
+        {"list_rare_phone", median(rarePhone)},
+        {"list_rare_member", median(rareMember)},
+        {"register_rare_phone", median(registerRare)},
         {"scan", median(scan)},
     };
     for (const auto &[name, value] : figures)

@@ -106,6 +106,16 @@ public:
         return mark(QStringLiteral("unindexed"), m_engine->unindexed(column), m_server->unindexed(server(column)),
                     {column});
     }
+    QString keyAmong(const QString &keyExpr, const QString &select) const override
+    {
+        return mark(QStringLiteral("keyAmong"), m_engine->keyAmong(keyExpr, select),
+                    m_server->keyAmong(server(keyExpr), server(select)), {keyExpr, select});
+    }
+    QString throughIndex(const QString &tableAndAlias, const QString &index) const override
+    {
+        return mark(QStringLiteral("throughIndex"), m_engine->throughIndex(tableAndAlias, index),
+                    m_server->throughIndex(tableAndAlias, index), {tableAndAlias, index});
+    }
     QString textIndexRows(const QString &keyExpr, const QString &indexTable, const QString &indexKey,
                           const QString &param) const override
     {

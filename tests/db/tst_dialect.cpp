@@ -1,8 +1,13 @@
 #include "db/Dialect.h"
 
+#include "db/StatementCatalogue.h"
+
 #include "support/TestDb.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace sw;
 using namespace sw::test;
@@ -29,6 +34,8 @@ private slots:
         addEngineRows();
     }
     void serverNow();
+    void markingKeepsTheFragments_data();
+    void markingKeepsTheFragments();
 };
 
 // No SQL Server runs here, so its fragments are checked as text.
@@ -176,6 +183,46 @@ void TestDialect::serverNow()
     const QDateTime wall(now.date(), now.time(), Qt::UTC);
     QVERIFY2(qAbs(wall.secsTo(QDateTime::currentDateTimeUtc().addSecs(offset))) < 300,
              qPrintable(now.toString(Qt::ISODate)));
+}
+
+using Fragment = std::function<QString(const Dialect &)>;
+Q_DECLARE_METATYPE(Fragment)
+
+void TestDialect::markingKeepsTheFragments_data()
+{
+    QTest::addColumn<Fragment>("fragment");
+    auto row = [](const char *name, Fragment f) { QTest::newRow(name) << f; };
+    row("throughIndex", [](const Dialect &d) {
+        return d.throughIndex(QStringLiteral("StoredWine SW"), QStringLiteral("ix_StoredWine_Held_SWM_No"));
+    });
+    row("unindexed", [](const Dialect &d) { return d.unindexed(QStringLiteral("SWM.SWM_Resumed")); });
+    row("storedLine", [](const Dialect &d) { return d.storedLine(QStringLiteral("SW")); });
+    row("containsText",
+        [](const Dialect &d) { return d.containsText(QStringLiteral("SWM_TelNo"), QStringLiteral(":p"), true); });
+    row("keyAmong", [](const Dialect &d) {
+        return d.keyAmong(QStringLiteral("SWM.SWM_No"), QStringLiteral("Select SWM_No From StoredWineMain"));
+    });
+    row("firstRows", [](const Dialect &d) { return d.firstRows(QStringLiteral("Select SW_No From StoredWine"), 3); });
+    row("dateParam", [](const Dialect &d) { return d.dateParam(QStringLiteral(":d")); });
+    row("addDays", [](const Dialect &d) { return d.addDays(QStringLiteral("SW_EndDate"), QStringLiteral(":n")); });
+}
+
+// While the statement catalogue is on, each connection writes through a
+// marking dialect: with the marks taken out it must write what the engine's
+// own does, and with them replaced what SQL Server's does, fragment by
+// fragment; one it does not pass on quietly changes the statement.
+void TestDialect::markingKeepsTheFragments()
+{
+    QFETCH(Fragment, fragment);
+    QTemporaryDir dir;
+    StatementCatalogue catalogue(dir.filePath(QStringLiteral("c.jsonl")));
+    const auto server = Dialect::create(Engine::SqlServer);
+    for (Engine e : {Engine::Sqlite, Engine::Postgres}) {
+        const auto marking = catalogue.marking(Dialect::create(e));
+        const QString marked = fragment(*marking);
+        QCOMPARE(StatementCatalogue::unmarked(marked), fragment(*Dialect::create(e)));
+        QCOMPARE(catalogue.forSqlServer(marked), fragment(*server));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDialect)
