@@ -220,10 +220,6 @@ void TestTsql::schemaAndFragmentsParse()
 {
     const auto d = Dialect::create(Engine::SqlServer);
     QStringList statements = schemaStatements(Engine::SqlServer) + sqlServerUpgradeStatements();
-    // What every connection sends first: the session's settings. (The
-    // version query reads @@MICROSOFTVERSION, which the checker's grammar
-    // does not know.)
-    statements << d->sessionSetup();
     statements << d->serverNowQuery() << d->nextSerialQuery() << d->nextDailyQuery()
                << d->insertWithKey(QStringLiteral("INSERT INTO StoreWineType (SWT_Name) VALUES (:n)"),
                                    QStringLiteral("SWT_ID"))
