@@ -5,6 +5,7 @@
 #include "db/StockLedger.h"
 #include "db/TextSearch.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -15,9 +16,9 @@ namespace {
 
 // Indexes an earlier version made and this one replaced: an index holds no
 // data of its own, so it goes.
-const char *const kRetiredIndexes[] = {"ix_StoredWine_Exchanged",        "ix_StoredWine_OtherBar",
-                                        "ix_StoredWine_Stored_Totals",    "ix_StoredWine_Exchanged_Totals",
-                                        "ix_StoredWine_OtherBar_Totals",  "ix_StoredWine_Held_SW_EndDate"};
+const char *const kRetiredIndexes[]
+    = {"ix_StoredWine_Exchanged",        "ix_StoredWine_OtherBar",        "ix_StoredWine_Stored_Totals",
+       "ix_StoredWine_Exchanged_Totals", "ix_StoredWine_OtherBar_Totals", "ix_StoredWine_Held_SW_EndDate"};
 
 // The engine's catalogue and its DDL are each engine's own: run beside Db's
 // statements, on its connection and in its transaction.
@@ -143,11 +144,23 @@ bool upgradeSchema(Db &db, UpgradeReport *report, QString *error)
     if (!catalogue.read(error))
         return false;
     const SchemaDefinition schema = schemaDefinition(engine);
+    // One step: said as it starts and with its time as it ends, then listed.
+    auto step = [&](const QString &what, const std::function<bool()> &work) {
+        QElapsedTimer clock;
+        clock.start();
+        if (report->progress)
+            report->progress(what, -1);
+        if (!work())
+            return false;
+        if (report->progress)
+            report->progress(what, clock.nsecsElapsed() / 1e9);
+        report->added << what;
+        return true;
+    };
     for (const SchemaTable &t : schema.tables) {
         if (!catalogue.hasTable(t.name)) {
-            if (!catalogue.run(t.create, error))
+            if (!step(QStringLiteral("表 %1").arg(t.name), [&] { return catalogue.run(t.create, error); }))
                 return false;
-            report->added << QStringLiteral("表 %1").arg(t.name);
             continue;
         }
         QSet<QString> present;
@@ -156,18 +169,19 @@ bool upgradeSchema(Db &db, UpgradeReport *report, QString *error)
         for (const auto &[column, definition] : t.columns) {
             if (present.contains(column.toLower()))
                 continue;
-            if (!catalogue.run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, addedColumn(definition)),
-                               error))
+            if (!step(QStringLiteral("列 %1.%2").arg(t.name, column), [&] {
+                    return catalogue.run(
+                        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, addedColumn(definition)), error);
+                }))
                 return false;
-            report->added << QStringLiteral("列 %1.%2").arg(t.name, column);
         }
     }
     for (const char *retired : kRetiredIndexes) {
         if (!catalogue.hasIndex(QLatin1String(retired)))
             continue;
-        if (!catalogue.run(QStringLiteral("DROP INDEX %1").arg(QLatin1String(retired)), error))
+        if (!step(QStringLiteral("去掉已被取代的索引 %1").arg(QLatin1String(retired)),
+                  [&] { return catalogue.run(QStringLiteral("DROP INDEX %1").arg(QLatin1String(retired)), error); }))
             return false;
-        report->added << QStringLiteral("去掉已被取代的索引 %1").arg(QLatin1String(retired));
     }
     for (const SchemaIndex &i : schema.indexes) {
         if (catalogue.hasIndex(i.name))
@@ -176,8 +190,9 @@ bool upgradeSchema(Db &db, UpgradeReport *report, QString *error)
             // Rows another program wrote may already break the rule: the
             // index waits until someone has looked at them.
             bool twice = false;
-            if (!catalogue.any(QStringLiteral("SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*) > 1").arg(i.table, i.columns),
-                               &twice, error))
+            if (!catalogue.any(
+                    QStringLiteral("SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*) > 1").arg(i.table, i.columns), &twice,
+                    error))
                 return false;
             if (twice) {
                 report->skipped << QStringLiteral("唯一索引 %1 未建立: %2 中有 (%3) 相同的行,去掉重复后再运行一次")
@@ -185,18 +200,23 @@ bool upgradeSchema(Db &db, UpgradeReport *report, QString *error)
                 continue;
             }
         }
-        if (!catalogue.run(i.create, error))
+        if (!step(QStringLiteral("索引 %1").arg(i.name), [&] { return catalogue.run(i.create, error); }))
             return false;
-        report->added << QStringLiteral("索引 %1").arg(i.name);
     }
-    if (!createTextIndexes(db, error))
+    // The text indexes are made where missing and the ledger from the
+    // lines where new: said only when there was something to make.
+    const bool textNew = !db.textIndexed();
+    if (textNew ? !step(QStringLiteral("文字索引(搜索框用)"), [&] { return createTextIndexes(db, error); })
+                : !createTextIndexes(db, error))
         return false;
-    const bool ledgerNew = engineKeepsStockLedger(db.settings().engine)
-        && !catalogue.hasTable(QStringLiteral("StoredWineStockMonths"));
-    if (!createStockLedger(db, error))
+    if (textNew && !db.textIndexed())
+        report->added.removeLast(); // the server has no pg_trgm: said below
+    const bool ledgerNew
+        = engineKeepsStockLedger(db.settings().engine) && !catalogue.hasTable(QStringLiteral("StoredWineStockMonths"));
+    if (ledgerNew ? !step(QStringLiteral("表 StoredWineStockMonths(存酒各月结存,汇总查询用)"),
+                          [&] { return createStockLedger(db, error); })
+                  : !createStockLedger(db, error))
         return false;
-    if (ledgerNew)
-        report->added << QStringLiteral("表 StoredWineStockMonths(存酒各月结存,汇总查询用)");
     if (!db.textIndexed())
         report->skipped << QStringLiteral("文字索引未建立(PostgreSQL没有pg_trgm扩展),搜索框仍用LIKE");
     if (!writeSchemaVersion(db, error))

@@ -1,6 +1,8 @@
 #pragma once
 #include <QStringList>
 
+#include <functional>
+
 namespace sw {
 
 class Db;
@@ -10,6 +12,9 @@ struct UpgradeReport
     int from = 0; // the version found
     QStringList added; // tables, columns and indexes made, and what else was done
     QStringList skipped; // what could not be made, and why
+    // Told as each step that builds something starts (seconds < 0) and
+    // when it ends, with its time: a large venue's indexes take minutes.
+    std::function<void(const QString &step, double seconds)> progress;
 };
 
 // Brings a SQLite or PostgreSQL venue database made by any earlier version

@@ -247,16 +247,24 @@ void TestStorewinectl::initDbCreatesADemoVenue()
     upgrade = ctl({QStringLiteral("upgrade-db")});
     QVERIFY2(upgrade.code == 0, qPrintable(upgrade.err));
     QVERIFY2(upgrade.out.contains(QStringLiteral("从版本0升级到版本")), qPrintable(upgrade.out));
-    for (const char *added : {"表 StoredWineReminder", "索引 ix_StoredWine_Stored_SW_EndDate", "表 StoredWineStockMonths",
-                              "表 StoreWineSchemaVersion", "去掉已被取代的索引 ix_StoredWine_Held_SW_EndDate"})
+    for (const char *added :
+         {"表 StoredWineReminder", "索引 ix_StoredWine_Stored_SW_EndDate", "表 StoredWineStockMonths",
+          "表 StoreWineSchemaVersion", "去掉已被取代的索引 ix_StoredWine_Held_SW_EndDate"})
         QVERIFY2(upgrade.out.contains(QString::fromUtf8(added)), qPrintable(upgrade.out));
+    // Each step on a line of its own with its time, as it runs: a large
+    // venue's indexes take minutes.
+    static const QRegularExpression timed(
+        QStringLiteral("^  \\+ 索引 ix_StoredWine_Stored_SW_EndDate … \\d+\\.\\d 秒$"),
+        QRegularExpression::MultilineOption);
+    QVERIFY2(upgrade.out.contains(timed), qPrintable(upgrade.out));
+    QVERIFY2(upgrade.out.contains(QRegularExpression(QStringLiteral("升级到版本\\d+ \\(共\\d+\\.\\d秒\\)"))),
+             qPrintable(upgrade.out));
     const Run checked = ctl({QStringLiteral("check")});
     QVERIFY2(checked.code == 0, qPrintable(checked.err));
     QVERIFY(checked.out.contains(QStringLiteral("存酒数据表版本")));
     // The totals' ledger made again from the demo's lines is what the lines
     // make of it; a row changed behind the triggers' back is found.
-    QVERIFY2(checked.out.contains(QStringLiteral("与存酒行不符的汇总台账行: 0")),
-             qPrintable(checked.out));
+    QVERIFY2(checked.out.contains(QStringLiteral("与存酒行不符的汇总台账行: 0")), qPrintable(checked.out));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ledger"));
         db.setDatabaseName(m_dir.filePath(QStringLiteral("demo.db")));
@@ -319,10 +327,10 @@ void TestStorewinectl::designCommands()
     QCOMPARE(ctl({QStringLiteral("design"), QStringLiteral("import"), QStringLiteral("00001"), xmlPath}).code, 0);
 
     const QString pdf = m_dir.filePath(QStringLiteral("slip.pdf"));
-    const Run render = ctl({QStringLiteral("design"), QStringLiteral("render"), QStringLiteral("00001"),
-                            QStringLiteral("--var"), QStringLiteral("rmSWM_No=0000001"), QStringLiteral("--var"),
-                            QStringLiteral("rmSW_No=0000001"), QStringLiteral("--var"), QStringLiteral("rmSaveOf="),
-                            QStringLiteral("--out"), pdf});
+    const Run render
+        = ctl({QStringLiteral("design"), QStringLiteral("render"), QStringLiteral("00001"), QStringLiteral("--var"),
+               QStringLiteral("rmSWM_No=0000001"), QStringLiteral("--var"), QStringLiteral("rmSW_No=0000001"),
+               QStringLiteral("--var"), QStringLiteral("rmSaveOf="), QStringLiteral("--out"), pdf});
     QVERIFY2(render.code == 0, qPrintable(render.err));
     QProcess text2;
     text2.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -367,7 +375,8 @@ void TestStorewinectl::importRefusals_data()
         return QByteArray("<report name=\"T\" width=\"80\" height=\"0\">\n<query name=\"q\">") + query
             + "</query>\n<band type=\"summary\" height=\"6\">" + item + "</band>\n</report>\n";
     };
-    const QByteArray good = design("SELECT SW_No FROM StoredWine", "<text x=\"0\" y=\"0\" w=\"40\" h=\"5\">[q.SW_No]</text>");
+    const QByteArray good
+        = design("SELECT SW_No FROM StoredWine", "<text x=\"0\" y=\"0\" w=\"40\" h=\"5\">[q.SW_No]</text>");
     QByteArray utf16("\xFF\xFE");
     for (QChar ch : QString::fromUtf8(good))
         utf16 += QByteArray(reinterpret_cast<const char *>(&ch), 2);
@@ -411,10 +420,17 @@ void TestStorewinectl::renderRefusals_data()
         << QStringList{"design", "render", "00001\n", "--out", pdf} << "不是报表编号";
     QTest::newRow("neither pdf nor xls") << QStringList{"design", "render", "00001", "--out", "slip.doc"}
                                          << "--out 文件.pdf 或 --out 文件.xls";
-    QTest::newRow("unwritable output") << QStringList{"design",    "render",     "00001",
-                                                      "--var",     "rmSWM_No=1", "--var",
-                                                      "rmSW_No=1", "--var",      "rmSaveOf=",
-                                                      "--out",     "/no-such-folder/slip.pdf"}
+    QTest::newRow("unwritable output") << QStringList{"design",
+                                                      "render",
+                                                      "00001",
+                                                      "--var",
+                                                      "rmSWM_No=1",
+                                                      "--var",
+                                                      "rmSW_No=1",
+                                                      "--var",
+                                                      "rmSaveOf=",
+                                                      "--out",
+                                                      "/no-such-folder/slip.pdf"}
                                        << "无法写入/no-such-folder/slip.pdf";
 }
 
@@ -519,8 +535,8 @@ void TestStorewinectl::checkSaysWhatFailed_data()
     QTest::newRow("a folder as the configuration") << "folder.ini" << QByteArray() << "是一个文件夹";
     QTest::newRow("a UTF-16 configuration")
         << "utf16.ini" << QByteArray("\xFF\xFE[\0D\0a\0t\0a\0b\0a\0s\0e\0]\0", 20) << "UTF-16";
-    QTest::newRow("garbage: no venue file") << "garbage.ini" << QByteArray("%%%% not a configuration %%%%\n")
-                                            << "不存在";
+    QTest::newRow("garbage: no venue file")
+        << "garbage.ini" << QByteArray("%%%% not a configuration %%%%\n") << "不存在";
     QTest::newRow("Port=-1") << "port1.ini" << QByteArray("[Database]\nEngine=postgres\nPort=-1\n") << "Port";
     QTest::newRow("Port=70000") << "port2.ini" << QByteArray("[Database]\nEngine=postgres\nPort=70000\n") << "Port";
     QTest::newRow("Port=abc") << "port3.ini" << QByteArray("[Database]\nEngine=postgres\nPort=abc\n") << "Port";
@@ -617,8 +633,9 @@ void TestStorewinectl::saysNothingInEnglishWithoutARuntimeDir()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     p.setProcessEnvironment(env);
-    p.start(m_program, {QStringLiteral("--config"), m_dir.filePath(QStringLiteral("none.ini")),
-                        QStringLiteral("encrypt-db-password"), QStringLiteral("x")});
+    p.start(m_program,
+            {QStringLiteral("--config"), m_dir.filePath(QStringLiteral("none.ini")),
+             QStringLiteral("encrypt-db-password"), QStringLiteral("x")});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
     const QString err = QString::fromUtf8(p.readAllStandardError());

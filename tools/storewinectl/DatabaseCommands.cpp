@@ -11,9 +11,9 @@
 #include "db/SqlServerUpgrade.h"
 #include "db/Upgrade.h"
 #include "deposit/ExpiryReminders.h"
-#include "storedwine/LineHistory.h"
 #include "reports/DefaultDesigns.h"
 #include "reports/ReportPrinter.h"
+#include "storedwine/LineHistory.h"
 
 #include <QDate>
 #include <QDir>
@@ -122,9 +122,19 @@ int upgradeDb(const Context &c)
     if (!tx.isActive())
         return c.fail(QStringLiteral("无法开始事务: %1").arg(tx.beginError().text()));
     UpgradeReport report;
+    // Each step on its line as it runs, its time when it ends.
+    QElapsedTimer whole;
+    whole.start();
+    report.progress = [&c](const QString &step, double seconds) {
+        if (seconds < 0)
+            c.out << "  + " << step << " … " << Qt::flush;
+        else
+            c.out << QString::number(seconds, 'f', 1) << " 秒" << Qt::endl;
+    };
     QString error;
     if (!upgradeSchema(db, &report, &error))
         return c.fail(QStringLiteral("升级失败,数据库没有改动: %1").arg(error));
+    const qsizetype stepped = report.added.size(); // said as they ran
     QStringList refreshed;
     if (!installDefaultDesigns(db, &error, &refreshed))
         return c.fail(QStringLiteral("升级失败,数据库没有改动: 保存报表设计失败: %1").arg(error));
@@ -136,8 +146,9 @@ int upgradeDb(const Context &c)
     if (report.from == kSchemaVersion && report.added.isEmpty())
         c.out << "数据库已是版本" << kSchemaVersion << ",没有需要补齐的表、列或索引" << Qt::endl;
     else
-        c.out << "数据库已从版本" << report.from << "升级到版本" << kSchemaVersion << Qt::endl;
-    for (const QString &line : std::as_const(report.added))
+        c.out << "数据库已从版本" << report.from << "升级到版本" << kSchemaVersion << " (共"
+              << QString::number(whole.nsecsElapsed() / 1e9, 'f', 1) << "秒)" << Qt::endl;
+    for (const QString &line : report.added.mid(stepped))
         c.out << "  + " << line << Qt::endl;
     for (const QString &line : std::as_const(report.skipped))
         c.err << "  ! " << line << Qt::endl;
