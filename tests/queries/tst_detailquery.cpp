@@ -86,6 +86,13 @@ private slots:
         QTest::newRow("a venue's statistics") << true;
     }
     void pagesReadInAnIndexOrder();
+    void aRareGuestReadsItsCards_data()
+    {
+        QTest::addColumn<bool>("analysed");
+        QTest::newRow("no statistics") << false;
+        QTest::newRow("a venue's statistics") << true;
+    }
+    void aRareGuestReadsItsCards();
     void tone_data();
     void tone();
     void screen_data()
@@ -111,6 +118,10 @@ void TestDetailQuery::filters_data()
         QTest::addRow("%s card category", n.constData()) << e << "category" << QStringList{"A1", "A2", "A3"};
         QTest::addRow("%s staff, exactly", n.constData()) << e << "clerk" << QStringList{"A1", "A2", "A3"};
         QTest::addRow("%s wine number contains", n.constData()) << e << "wine" << QStringList{"A1", "B1"};
+        // Fragments rare enough for the text index.
+        QTest::addRow("%s a whole guest name", n.constData()) << e << "whole guest" << QStringList{"B1", "B2", "B3"};
+        QTest::addRow("%s a card number's digits", n.constData()) << e << "card" << QStringList{"A1", "A2", "A3"};
+        QTest::addRow("%s a card number and a guest apart", n.constData()) << e << "card and guest" << QStringList{};
     }
 }
 
@@ -141,6 +152,14 @@ void TestDetailQuery::filters()
         f.storeClerk = QStringLiteral("张伟");
     else if (what == QLatin1String("wine"))
         f.wineNo = QStringLiteral("1");
+    else if (what == QLatin1String("whole guest"))
+        f.guest = QStringLiteral("周女士");
+    else if (what == QLatin1String("card"))
+        f.cardNo = QStringLiteral("00001");
+    else if (what == QLatin1String("card and guest")) {
+        f.cardNo = QStringLiteral("00001");
+        f.guest = QStringLiteral("周女士");
+    }
     std::unique_ptr<RecordModel> m(StoredWineDetailQuery::newModel(nullptr));
     QVERIFY(query.load(&f, m.get()));
     QCOMPARE(numbers(m.get()), expected);
@@ -206,6 +225,35 @@ void TestDetailQuery::pagesReadInAnIndexOrder()
                      && !text.contains(QStringLiteral("TEMP B-TREE")),
                  qPrintable(text));
     }
+}
+
+// A whole guest name, which the text index finds in few cards: the join
+// starts from those cards and looks their lines up card by card, never
+// walking the lines.
+void TestDetailQuery::aRareGuestReadsItsCards()
+{
+    QFETCH(bool, analysed);
+    TestSysset t(Engine::Sqlite);
+    QVERIFY2(t.isValid(), qPrintable(t.db.error()));
+    QVERIFY(venue(t));
+    if (analysed)
+        QVERIFY(giveVenueStatistics(t.db.db()));
+    Db &db = t.sys.acZuVor();
+    QList<QPair<QString, Params>> sent;
+    db.setStatementObserver([&](const QString &sql, const Params &params) { sent << qMakePair(sql, params); });
+    StoredWineDetailQuery query(db);
+    StoredWineDetailQuery::Filter f;
+    f.guest = QStringLiteral("周女士");
+    std::unique_ptr<RecordModel> rows(StoredWineDetailQuery::newModel(nullptr));
+    QVERIFY(query.load(&f, rows.get()));
+    db.setStatementObserver({});
+    QCOMPARE(rows->rowCount(), 3);
+    QCOMPARE(sent.size(), 1);
+    const QString text = sqlitePlan(db, sent[0].first, sent[0].second);
+    QVERIFY2(text.contains(QStringLiteral("VIRTUAL TABLE"))
+                 && text.contains(QStringLiteral("SEARCH SW USING INDEX ix_StoredWine_SWM_No_SW_ID (SWM_No=?)"))
+                 && !text.contains(QStringLiteral("SCAN SW")),
+             qPrintable(text));
 }
 
 void TestDetailQuery::tone_data()
