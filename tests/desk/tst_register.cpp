@@ -727,8 +727,7 @@ void TestRegister::plansOnSqlite()
     if (analysed)
         QVERIFY(giveVenueStatistics(t.db.db()));
     Db &db = t.sys.acZuVor();
-    QList<QPair<QString, Params>> sent;
-    db.setStatementObserver([&](const QString &sql, const Params &params) { sent << qMakePair(sql, params); });
+    SentStatements recorder(db);
     CardRegister reg(db, t.sys.clock());
     std::unique_ptr<RecordModel> cards(CardRegister::newCardModel(nullptr));
     QVERIFY(reg.loadCards(cards.get(), {cardNo, guest, vip, phone}));
@@ -738,7 +737,7 @@ void TestRegister::plansOnSqlite()
     f.businessDate = QStringLiteral("2026-12-13");
     f.showRetrieved = retrieved;
     QVERIFY(reg.loadLines(QStringLiteral("0000001"), f, lines.get()));
-    db.setStatementObserver({});
+    const QList<QPair<QString, Params>> sent = recorder.list();
     QCOMPARE(sent.size(), 3);
     static const QRegularExpression fullScan(QStringLiteral("^SCAN (SW|SWM)$"), QRegularExpression::MultilineOption);
     // The count stops at its cap: with nothing or one key typed it reads

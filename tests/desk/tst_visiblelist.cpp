@@ -546,14 +546,13 @@ void TestVisibleList::plansOnSqlite()
     // And with what ANALYZE leaves on a venue's file of five years.
     if (analysed)
         QVERIFY(giveVenueStatistics(db.db()));
-    QList<QPair<QString, Params>> sent;
-    db.db().setStatementObserver([&](const QString &sql, const Params &params) { sent << qMakePair(sql, params); });
+    SentStatements recorder(db.db());
     VisibleCardList list(db.db());
     std::unique_ptr<RecordModel> m(VisibleCardList::newCardModel(nullptr));
     const VisibleCardSearch s{no, QString(), guest, QString(), phone, !phone.isEmpty()};
     QVERIFY(list.loadCards(all, QStringLiteral("2026-12-13"), m.get(), s));
     list.countCards(all, QStringLiteral("2026-12-13"), s);
-    db.db().setStatementObserver({});
+    const QList<QPair<QString, Params>> sent = recorder.list();
     // Among the held cards, a fragment of three keys or more is rare on
     // this venue: the text index finds the cards, each asked for its lines.
     const bool rare = !all && (no + guest + phone).size() >= 3;

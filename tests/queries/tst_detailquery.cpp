@@ -209,15 +209,14 @@ void TestDetailQuery::pagesReadInAnIndexOrder()
     if (analysed)
         QVERIFY(giveVenueStatistics(t.db.db()));
     Db &db = t.sys.acZuVor();
-    QList<QPair<QString, Params>> sent;
-    db.setStatementObserver([&](const QString &sql, const Params &params) { sent << qMakePair(sql, params); });
+    SentStatements recorder(db);
     StoredWineDetailQuery query(db);
     query.setPageSize(2);
     std::unique_ptr<RecordModel> rows(StoredWineDetailQuery::newModel(nullptr));
     QVERIFY(query.load(nullptr, rows.get()));
     QVERIFY(rows->canFetchMore());
     rows->fetchMore({});
-    db.setStatementObserver({});
+    const QList<QPair<QString, Params>> sent = recorder.list();
     QCOMPARE(sent.size(), 2);
     for (const auto &[sql, params] : sent) {
         const QString text = sqlitePlan(db, sql, params);
@@ -239,14 +238,13 @@ void TestDetailQuery::aRareGuestReadsItsCards()
     if (analysed)
         QVERIFY(giveVenueStatistics(t.db.db()));
     Db &db = t.sys.acZuVor();
-    QList<QPair<QString, Params>> sent;
-    db.setStatementObserver([&](const QString &sql, const Params &params) { sent << qMakePair(sql, params); });
+    SentStatements recorder(db);
     StoredWineDetailQuery query(db);
     StoredWineDetailQuery::Filter f;
     f.guest = QStringLiteral("周女士");
     std::unique_ptr<RecordModel> rows(StoredWineDetailQuery::newModel(nullptr));
     QVERIFY(query.load(&f, rows.get()));
-    db.setStatementObserver({});
+    const QList<QPair<QString, Params>> sent = recorder.list();
     QCOMPARE(rows->rowCount(), 3);
     QCOMPARE(sent.size(), 1);
     const QString text = sqlitePlan(db, sent[0].first, sent[0].second);

@@ -3,9 +3,31 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 namespace sw::test {
+
+// The statements a connection sends while this lives, with their values.
+class SentStatements
+{
+public:
+    explicit SentStatements(Db &db)
+        : m_db(db)
+    {
+        db.setStatementObserver([this](const QString &sql, const Params &params) { m_sent << qMakePair(sql, params); });
+    }
+    ~SentStatements() { m_db.setStatementObserver({}); }
+    SentStatements(const SentStatements &) = delete;
+    SentStatements &operator=(const SentStatements &) = delete;
+
+    const QList<QPair<QString, Params>> &list() const { return m_sent; }
+
+private:
+    Db &m_db;
+    QList<QPair<QString, Params>> m_sent;
+};
 
 // SQLite's plan of a statement with its parameters, a line per step
 // ("SEARCH SW USING INDEX …"), or "(failed: …)".
