@@ -203,19 +203,20 @@ bool upgradeSchema(Db &db, UpgradeReport *report, QString *error)
         if (!step(QStringLiteral("索引 %1").arg(i.name), [&] { return catalogue.run(i.create, error); }))
             return false;
     }
-    // The text indexes are made where missing and the ledger from the
-    // lines where new: said only when there was something to make.
+    // The text indexes and the ledger run every time (each makes only what
+    // is missing): a step said only where there was something to make.
+    auto stepIf = [&](bool said, const QString &what, const std::function<bool()> &work) {
+        return said ? step(what, work) : work();
+    };
     const bool textNew = !db.textIndexed();
-    if (textNew ? !step(QStringLiteral("文字索引(搜索框用)"), [&] { return createTextIndexes(db, error); })
-                : !createTextIndexes(db, error))
+    if (!stepIf(textNew, QStringLiteral("文字索引(搜索框用)"), [&] { return createTextIndexes(db, error); }))
         return false;
     if (textNew && !db.textIndexed())
         report->added.removeLast(); // the server has no pg_trgm: said below
     const bool ledgerNew
         = engineKeepsStockLedger(db.settings().engine) && !catalogue.hasTable(QStringLiteral("StoredWineStockMonths"));
-    if (ledgerNew ? !step(QStringLiteral("表 StoredWineStockMonths(存酒各月结存,汇总查询用)"),
-                          [&] { return createStockLedger(db, error); })
-                  : !createStockLedger(db, error))
+    if (!stepIf(ledgerNew, QStringLiteral("表 StoredWineStockMonths(存酒各月结存,汇总查询用)"),
+                [&] { return createStockLedger(db, error); }))
         return false;
     if (!db.textIndexed())
         report->skipped << QStringLiteral("文字索引未建立(PostgreSQL没有pg_trgm扩展),搜索框仍用LIKE");

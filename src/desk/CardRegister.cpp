@@ -68,7 +68,7 @@ QString CardRegister::cardsWhere(const CardFilter &filter, bool rare, Params *pa
     contains(filter.guest, TextColumn::Guest, "guest");
     contains(filter.vipCardNo, TextColumn::VipCardNo, "vip");
     contains(filter.phone, TextColumn::Phone, "phone");
-    if (alias == QLatin1String("SWM"))
+    if (!rare)
         return sql + typed;
     // The few cards the index finds, looked up by number: PostgreSQL left
     // to itself walks the card numbers hoping to meet them early.

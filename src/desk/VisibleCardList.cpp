@@ -76,32 +76,6 @@ QString VisibleCardList::cardsFrom(bool all, bool rare, const QString &businessD
     QString sql
         = QStringLiteral(" From StoredWineMain SWM Inner Join StoreWineType SWT On SWM.SWM_StoreType=SWT.SWT_ID "
                          "Where 1=1");
-    if (!all && rare) {
-        // The few cards the text index finds, by number, each asked for a
-        // line held and not cancelled (its partial index, by the card) or
-        // among the cancelled ones whose date has not passed. SQLite reads
-        // them sorted (the caller's order is unindexed); PostgreSQL reads
-        // the found cards first (keyAmong).
-        params->insert(QStringLiteral("d2"), businessDate);
-        params->insert(QStringLiteral("d3"), businessDate);
-        const QString key = d.unindexed(QStringLiteral("SWM.SWM_No"));
-        sql += QStringLiteral(
-                   " And %1=0 And %2=0 And (Exists (Select 1 From %3 Where SW.SWM_No=SWM.SWM_No And "
-                   "SW.SW_Resumed=0 And SW.SW_TurnedStore=0 And SW.SW_CanceledFlag=0 And SW.SW_EndDate>=%4) "
-                   "Or SWM.SWM_No In (Select SW.SWM_No From %5 Where SW.SW_Resumed=0 And SW.SW_TurnedStore=0 "
-                   "And SW.SW_CanceledFlag=1 And SW.SW_EndDate>=%6)) And ")
-                   .arg(d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")),
-                        d.unindexed(QStringLiteral("SWM.SWM_Resumed")),
-                        d.throughIndex(QStringLiteral("StoredWine SW"), QStringLiteral("ix_StoredWine_Held_SWM_No")),
-                        d.dateParam(QStringLiteral(":d2")),
-                        d.throughIndex(QStringLiteral("StoredWine SW"),
-                                       QStringLiteral("ix_StoredWine_HeldCanceled_SW_EndDate")),
-                        d.dateParam(QStringLiteral(":d3")))
-            + d.keyAmong(QStringLiteral("SWM.SWM_No"),
-                         QStringLiteral("Select C.SWM_No From StoredWineMain C Where 1=1")
-                             + searchConditions(s, QStringLiteral("C"), QString(), params));
-        return bound.isEmpty() ? sql : sql + QStringLiteral(" And ") + bound.arg(key);
-    }
     if (!all) {
         // The held lines, cancelled or not, whose date has not passed, within
         // the bound; date: the name the business date is bound under.
@@ -116,6 +90,25 @@ QString VisibleCardList::cardsFrom(bool all, bool rare, const QString &businessD
                        .arg(d.dateParam(QLatin1Char(':') + date))
                 + (bound.isEmpty() ? QString() : QStringLiteral(" And ") + bound.arg(QStringLiteral("SW.SWM_No")));
         };
+        const QString open = QStringLiteral(" And %1=0 And %2=0 And ")
+                                 .arg(d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")),
+                                      d.unindexed(QStringLiteral("SWM.SWM_Resumed")));
+        if (rare) {
+            // The few cards the text index finds, by number, each asked for
+            // a line held and not cancelled (its partial index, by the card)
+            // or among the cancelled ones whose date has not passed. SQLite
+            // reads them sorted (the caller's order is unindexed);
+            // PostgreSQL reads the found cards first (keyAmong).
+            sql += open + QStringLiteral("(Exists (Select ") + heldLines(0, QStringLiteral("d2"))
+                + QStringLiteral(" And SW.SWM_No=SWM.SWM_No) Or SWM.SWM_No In (Select ")
+                + heldLines(1, QStringLiteral("d3")) + QStringLiteral(")) And ")
+                + d.keyAmong(QStringLiteral("SWM.SWM_No"),
+                             QStringLiteral("Select C.SWM_No From StoredWineMain C Where 1=1")
+                                 + searchConditions(s, QStringLiteral("C"), QString(), params));
+            return bound.isEmpty()
+                ? sql
+                : sql + QStringLiteral(" And ") + bound.arg(d.unindexed(QStringLiteral("SWM.SWM_No")));
+        }
         // The cards in number order from the lines still held and not
         // cancelled (ix_StoredWine_Held_SWM_No), stopping after a page: what
         // the page costs is the page, however many cards hold wine or held
@@ -149,9 +142,7 @@ QString VisibleCardList::cardsFrom(bool all, bool rare, const QString &businessD
         // have not (ix_StoredWine_HeldCanceled_SW_EndDate) are all read, and
         // the search below sorts them out with the rest.
         const QString cancelled = QStringLiteral("Select ") + heldLines(1, QStringLiteral("d3"));
-        sql += QStringLiteral(" And %1=0 And %2=0 And ")
-                   .arg(d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")),
-                        d.unindexed(QStringLiteral("SWM.SWM_Resumed")))
+        sql += open
             + d.keyAmong(QStringLiteral("SWM.SWM_No"),
                          QStringLiteral("Select W.SWM_No From (%1) W Union All %2")
                              .arg(d.firstRows(walk + QStringLiteral(" Order By SW.SWM_No"), stopAfter), cancelled));

@@ -288,6 +288,19 @@ QMap<QString, double> ledgerOf(Db &db)
     return out;
 }
 
+// The totals of a range as the bar asks for them on the business day the
+// histories here end on.
+StoredWineTotals::Filter range(const QDate &begin, const QDate &end, const QString &bar = {}, bool remainder = false)
+{
+    StoredWineTotals::Filter f;
+    f.begin = begin;
+    f.end = end;
+    f.businessDate = QStringLiteral("2026-12-13");
+    f.barNo = bar;
+    f.openedAsRemainder = remainder;
+    return f;
+}
+
 } // namespace
 
 class TestTotals : public QObject
@@ -368,12 +381,7 @@ void TestTotals::sameAsTheSubQueries()
         {QDate(2026, 11, 1), QDate(2026, 11, 30)}, {QDate(2026, 10, 15), QDate(2026, 12, 1)},
         {QDate(2026, 12, 10), QDate(2026, 12, 5)}, {QDate(2025, 1, 1), QDate(2027, 1, 1)}};
     for (const auto &[begin, end] : ranges) {
-        StoredWineTotals::Filter f;
-        f.begin = begin;
-        f.end = end;
-        f.businessDate = QStringLiteral("2026-12-13");
-        f.barNo = bar;
-        f.openedAsRemainder = remainder;
+        const StoredWineTotals::Filter f = range(begin, end, bar, remainder);
         Params params;
         QSqlQuery scan = db.db().newQuery();
         QVERIFY(db.db().openQuery(scan, totals.statement(f, &params), params));
@@ -421,10 +429,7 @@ void TestTotals::edgeCases()
     QVERIFY(db.insert(QStringLiteral("StoredWine"), rows));
     StoredWineTotals totals(db.db());
     std::unique_ptr<RecordModel> m(StoredWineTotals::newModel(nullptr));
-    StoredWineTotals::Filter f;
-    f.begin = QDate(2026, 12, 1);
-    f.end = QDate(2026, 12, 13);
-    f.businessDate = QStringLiteral("2026-12-13");
+    StoredWineTotals::Filter f = range(QDate(2026, 12, 1), QDate(2026, 12, 13));
     QVERIFY(totals.load(f, m.get()));
     QCOMPARE(m->rowCount(), 2); // 果盘 has no figure
     auto v = [&](int row, const char *field) { return m->value(row, QLatin1String(field)).toDouble(); };
@@ -517,11 +522,7 @@ void TestTotals::plansOnSqlite()
     if (analysed)
         QVERIFY(giveVenueStatistics(db.db()));
     StoredWineTotals totals(db.db());
-    StoredWineTotals::Filter f;
-    f.begin = begin;
-    f.end = end;
-    f.businessDate = QStringLiteral("2026-12-13");
-    f.barNo = bar;
+    const StoredWineTotals::Filter f = range(begin, end, bar);
     Params params;
     const QString sql = totals.statement(f, &params);
     const QString text = sqlitePlan(db.db(), sql, params);
@@ -570,12 +571,7 @@ void TestTotals::sqlServerStatements()
     s.engine = Engine::SqlServer;
     Db server(s);
     StoredWineTotals totals(server);
-    StoredWineTotals::Filter f;
-    f.begin = begin;
-    f.end = end;
-    f.businessDate = QStringLiteral("2026-12-13");
-    f.barNo = bar;
-    f.openedAsRemainder = remainder;
+    StoredWineTotals::Filter f = range(begin, end, bar, remainder);
     f.foodType = foodType;
     f.foodNo = food;
     Params params;
