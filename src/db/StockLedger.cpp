@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <utility>
+
 namespace sw {
 namespace stock {
 namespace {
@@ -173,78 +175,130 @@ QList<LedgerColumn> ledgerColumns()
     return out;
 }
 
-struct Month
+// A ledger's period: a month, or a day for the ends of a range inside
+// months.
+struct Period
 {
+    const char *table;
+    const char *key;
     QString (*start)(const QString &date);
-    QString (*next)(const QString &month);
-    const char *distinct;
+    QString (*next)(const QString &period);
 };
 
-Month monthOf(Engine engine)
+Period monthsOf(Engine engine)
 {
     if (engine == Engine::Sqlite)
-        return {[](const QString &d) { return QStringLiteral("date(%1,'start of month')").arg(d); },
-                [](const QString &m) { return QStringLiteral("date(%1,'+1 month')").arg(m); }, "IS NOT"};
-    return {[](const QString &d) { return QStringLiteral("CAST(date_trunc('month',%1) AS date)").arg(d); },
-            [](const QString &m) { return QStringLiteral("CAST(%1 + interval '1 month' AS date)").arg(m); },
-            "IS DISTINCT FROM"};
+        return {"StoredWineStockMonths", "SM_Month",
+                [](const QString &d) { return QStringLiteral("date(%1,'start of month')").arg(d); },
+                [](const QString &m) { return QStringLiteral("date(%1,'+1 month')").arg(m); }};
+    return {"StoredWineStockMonths", "SM_Month",
+            [](const QString &d) { return QStringLiteral("CAST(date_trunc('month',%1) AS date)").arg(d); },
+            [](const QString &m) { return QStringLiteral("CAST(%1 + interval '1 month' AS date)").arg(m); }};
 }
 
-// What the lines of a row source add to each month in which one of their
-// dates falls, per bar: a figure's value at the month's end less its value
-// at the month's start, so that the months before a day add up to the
-// figure on that day. Each line gives one row per month and bar.
-QString monthlyFigures(Engine engine, const QString &row, const QString &from, const QString &also, int sign)
+Period daysOf(Engine engine)
+{
+    if (engine == Engine::Sqlite)
+        return {"StoredWineStockDays", "SM_Day", [](const QString &d) { return QStringLiteral("date(%1)").arg(d); },
+                [](const QString &m) { return QStringLiteral("date(%1,'+1 day')").arg(m); }};
+    return {"StoredWineStockDays", "SM_Day", [](const QString &d) { return QStringLiteral("CAST(%1 AS date)").arg(d); },
+            [](const QString &m) { return QStringLiteral("CAST(%1 + 1 AS date)").arg(m); }};
+}
+
+const char *distinctOf(Engine engine)
+{
+    return engine == Engine::Sqlite ? "IS NOT" : "IS DISTINCT FROM";
+}
+
+// What the lines of a row source add to each period in which one of their
+// dates falls, per bar: a figure's value at the period's end less its value
+// at its start, so that the periods before a day add up to the figure on
+// that day. Each line gives one row per period and bar.
+QString periodFigures(Engine engine, const Period &p, const QString &row, const QString &from, const QString &also,
+                      int sign)
 {
     const bool many = !from.isEmpty();
-    const Month m = monthOf(engine);
     QStringList cols;
     for (const char *c : kLineColumns)
         cols << QStringLiteral("%1%2 %2").arg(row, QLatin1String(c));
-    auto date = [&](const char *c) { return m.start(row + QLatin1String(c)); };
+    auto date = [&](const char *c) { return p.start(row + QLatin1String(c)); };
     const QString lines =
-        QStringLiteral("SELECT %1,N.column1 SM_N,%2 SM_Month,%3 SM_M1,%4 SM_M2,%5 SM_M3,K.column1 SM_K,"
+        QStringLiteral("SELECT %1,N.column1 SM_N,%2 SM_P,%3 SM_M1,%4 SM_M2,%5 SM_M3,K.column1 SM_K,"
                        "CASE K.column1 WHEN 1 THEN '' WHEN 2 THEN %6SW_StorePrintSetNo ELSE %6SW_ResumePrintSetNo END "
                        "SM_Bar FROM %7(VALUES (1),(2),(3),(4)) N,(VALUES (1),(2),(3)) K WHERE %6SW_CanceledFlag=0 AND "
                        "%6FD_No IS NOT NULL%8")
             .arg(cols.join(u','),
-                 m.start(QStringLiteral("CASE N.column1 WHEN 1 THEN %1SW_StoreDate WHEN 2 THEN %1SW_ResumeDate WHEN 3 "
+                 p.start(QStringLiteral("CASE N.column1 WHEN 1 THEN %1SW_StoreDate WHEN 2 THEN %1SW_ResumeDate WHEN 3 "
                                         "THEN %1SW_TurnedDate ELSE %1SW_EndDate END")
                              .arg(row)),
                  date("SW_StoreDate"), date("SW_ResumeDate"), date("SW_TurnedDate"), row, from, also);
-    const QString start = QStringLiteral("SM_Month"), end = m.next(QStringLiteral("SM_Month"));
+    const QString start = QStringLiteral("SM_P"), end = p.next(QStringLiteral("SM_P"));
     QStringList figures;
     for (const LedgerColumn &c : ledgerColumns()) {
         auto at = [&](const QString &day, const QString &bar) {
             return stock::value(c.figure, day, bar, stock::Edge::Opening, c.remainder);
         };
-        // One line gives one row a month and bar: summed only over many.
+        // One line gives one row a period and bar: summed only over many.
         figures << QString::fromLatin1(many ? "%1SUM(CASE WHEN SM_Bar='' THEN %2-%3 ELSE %4-%5 END) %6"
                                        : "%1(CASE WHEN SM_Bar='' THEN %2-%3 ELSE %4-%5 END) %6")
                        .arg(sign < 0 ? QStringLiteral("-") : QString(), at(end, {}), at(start, {}),
                             at(end, QStringLiteral("SM_Bar")), at(start, QStringLiteral("SM_Bar")),
                             stock::column(c.figure, c.remainder));
     }
-    const QString distinct = QLatin1String(m.distinct);
-    // A month named by two dates of the line, and a bar by both, count once;
-    // '' is every bar's key alone.
-    return QStringLiteral("SELECT SM_Bar,SM_Month,FD_No,%1 FROM (%2) SW WHERE SM_Month IS NOT NULL AND SM_Bar IS NOT "
+    const QString distinct = QLatin1String(distinctOf(engine));
+    // A period named by two dates of the line, and a bar by both, count
+    // once; '' is every bar's key alone.
+    return QStringLiteral("SELECT SM_Bar,SM_P %5,FD_No,%1 FROM (%2) SW WHERE SM_P IS NOT NULL AND SM_Bar IS NOT "
                           "NULL AND (SM_K=1 OR SM_Bar<>'') AND (SM_K<3 OR SW_StorePrintSetNo IS NULL OR "
-                          "SM_Bar<>SW_StorePrintSetNo) AND (SM_N<2 OR SM_Month %3 SM_M1) AND (SM_N<3 OR SM_Month %3 "
-                          "SM_M2) AND (SM_N<4 OR SM_Month %3 SM_M3)%4")
-        .arg(figures.join(u','), lines, distinct, many ? QStringLiteral(" GROUP BY SM_Bar,SM_Month,FD_No") : QString());
+                          "SM_Bar<>SW_StorePrintSetNo) AND (SM_N<2 OR SM_P %3 SM_M1) AND (SM_N<3 OR SM_P %3 "
+                          "SM_M2) AND (SM_N<4 OR SM_P %3 SM_M3)%4")
+        .arg(figures.join(u','), lines, distinct,
+             many ? QStringLiteral(" GROUP BY SM_Bar,SM_P,FD_No") : QString(), QLatin1String(p.key));
 }
 
-QString addTo(Engine engine, const QString &row, const QString &from, const QString &also, int sign)
+QStringList ledgerColumnNames()
 {
-    QStringList names, sums;
-    for (const LedgerColumn &c : ledgerColumns()) {
+    QStringList names;
+    for (const LedgerColumn &c : ledgerColumns())
         names << stock::column(c.figure, c.remainder);
-        sums << QStringLiteral("%1=StoredWineStockMonths.%1+excluded.%1").arg(names.last());
-    }
-    return QStringLiteral("INSERT INTO StoredWineStockMonths(SM_Bar,SM_Month,FD_No,%1) %2 ON CONFLICT(SM_Bar,SM_Month,"
-                          "FD_No) DO UPDATE SET %3")
-        .arg(names.join(u','), monthlyFigures(engine, row, from, also, sign), sums.join(u','));
+    return names;
+}
+
+QString addTo(Engine engine, const Period &p, const QString &row, const QString &from, const QString &also, int sign)
+{
+    const QString table = QLatin1String(p.table);
+    QStringList sums;
+    for (const QString &name : ledgerColumnNames())
+        sums << QStringLiteral("%1=%2.%1+excluded.%1").arg(name, table);
+    return QStringLiteral("INSERT INTO %4(SM_Bar,%5,FD_No,%1) %2 ON CONFLICT(SM_Bar,%5,FD_No) DO UPDATE SET %3")
+        .arg(ledgerColumnNames().join(u','), periodFigures(engine, p, row, from, also, sign), sums.join(u','), table,
+             QLatin1String(p.key));
+}
+
+// The months of a venue's days, summed: the same figures as from the lines
+// at a fraction of the work.
+QString monthsFromDays(Engine engine, const QString &also)
+{
+    const Period months = monthsOf(engine);
+    const QString month = months.start(QStringLiteral("SM_Day"));
+    QStringList sums;
+    for (const QString &name : ledgerColumnNames())
+        sums << QStringLiteral("SUM(%1) %1").arg(name);
+    return QStringLiteral("SELECT SM_Bar,%1 SM_Month,FD_No,%2 FROM StoredWineStockDays%3 GROUP BY SM_Bar,%1,FD_No")
+        .arg(month, sums.join(u','), also);
+}
+
+QString fillDays(Engine engine)
+{
+    return addTo(engine, daysOf(engine), QStringLiteral("StoredWine."), QStringLiteral("StoredWine,"),
+                 QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM StoredWineStockDays)"), 1);
+}
+
+QString fillMonths(Engine engine)
+{
+    return QStringLiteral("INSERT INTO StoredWineStockMonths(SM_Bar,SM_Month,FD_No,%1) %2")
+        .arg(ledgerColumnNames().join(u','),
+             monthsFromDays(engine, QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM StoredWineStockMonths)")));
 }
 
 QString updatedColumns()
@@ -272,33 +326,41 @@ QStringList stockLedgerStatements(Engine engine)
         columns << stock::column(c.figure, c.remainder)
                 + (c.remainder ? QStringLiteral(" NUMERIC(18,2) NOT NULL DEFAULT 0")
                                : QStringLiteral(" INTEGER NOT NULL DEFAULT 0"));
-    QStringList out{
-        QStringLiteral("CREATE TABLE IF NOT EXISTS StoredWineStockMonths (SM_Bar VARCHAR(10) NOT NULL, SM_Month DATE NOT "
-                       "NULL, FD_No VARCHAR(10) NOT NULL, %1, PRIMARY KEY (SM_Bar, SM_Month, FD_No))%2")
-            .arg(columns.join(QStringLiteral(", ")), lite ? QStringLiteral(" WITHOUT ROWID") : QString()),
-        // The lines already there, once: the triggers keep it from then on.
-        addTo(engine, QStringLiteral("StoredWine."), QStringLiteral("StoredWine,"),
-              QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM StoredWineStockMonths)"), 1)};
+    auto table = [&](const Period &p) {
+        return QStringLiteral("CREATE TABLE IF NOT EXISTS %3 (SM_Bar VARCHAR(10) NOT NULL, %4 DATE NOT NULL, FD_No "
+                              "VARCHAR(10) NOT NULL, %1, PRIMARY KEY (SM_Bar, %4, FD_No))%2")
+            .arg(columns.join(QStringLiteral(", ")), lite ? QStringLiteral(" WITHOUT ROWID") : QString(),
+                 QLatin1String(p.table), QLatin1String(p.key));
+    };
+    const Period months = monthsOf(engine), days = daysOf(engine);
+    // The lines already there, once, and the months from their days: the
+    // triggers keep both from then on.
+    QStringList out{table(months), table(days), fillDays(engine), fillMonths(engine)};
     const QString oldRow = lite ? QStringLiteral("old.") : QStringLiteral("OLD.");
     const QString newRow = lite ? QStringLiteral("new.") : QStringLiteral("NEW.");
-    const QString drop = addTo(engine, oldRow, {}, {}, -1) + QLatin1Char(';');
-    const QString add = addTo(engine, newRow, {}, {}, 1) + QLatin1Char(';');
+    auto drop = [&](const Period &p) { return addTo(engine, p, oldRow, {}, {}, -1) + QLatin1Char(';'); };
+    auto add = [&](const Period &p) { return addTo(engine, p, newRow, {}, {}, 1) + QLatin1Char(';'); };
     if (lite) {
-        out << QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWine_StockInsert AFTER INSERT ON StoredWine "
-                              "BEGIN %1 END")
-                   .arg(add)
-            << QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWine_StockDelete AFTER DELETE ON StoredWine "
-                              "BEGIN %1 END")
-                   .arg(drop)
-            << QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWine_StockUpdate AFTER UPDATE OF %1 ON "
-                              "StoredWine BEGIN %2%3 END")
-                   .arg(updatedColumns(), drop, add);
+        // Triggers of their own per ledger: a venue that had the months
+        // gains the days' without its triggers being made again.
+        for (const auto &[p, name] : {std::pair{months, "Stock"}, std::pair{days, "StockDay"}}) {
+            const QString n = QLatin1String(name);
+            out << QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWine_%1Insert AFTER INSERT ON StoredWine "
+                                  "BEGIN %2 END")
+                       .arg(n, add(p))
+                << QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWine_%1Delete AFTER DELETE ON StoredWine "
+                                  "BEGIN %2 END")
+                       .arg(n, drop(p))
+                << QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWine_%1Update AFTER UPDATE OF %2 ON "
+                                  "StoredWine BEGIN %3%4 END")
+                       .arg(n, updatedColumns(), drop(p), add(p));
+        }
         return out;
     }
     out << QStringLiteral("CREATE OR REPLACE FUNCTION sw_stored_wine_stock_months() RETURNS trigger LANGUAGE plpgsql "
-                          "AS $body$ BEGIN IF TG_OP <> 'INSERT' THEN %1 END IF; IF TG_OP <> 'DELETE' THEN %2 END IF; "
+                          "AS $body$ BEGIN IF TG_OP <> 'INSERT' THEN %1%2 END IF; IF TG_OP <> 'DELETE' THEN %3%4 END IF; "
                           "RETURN NULL; END $body$")
-               .arg(drop, add)
+               .arg(drop(months), drop(days), add(months), add(days))
         // At commit: the month's row of a drink is the same for every desk
         // saving that drink, and is held only from there to the commit's end.
         << QStringLiteral("DROP TRIGGER IF EXISTS tr_StoredWine_StockMonths ON StoredWine")
@@ -307,6 +369,14 @@ QStringList stockLedgerStatements(Engine engine)
                           "sw_stored_wine_stock_months()")
                .arg(updatedColumns());
     return out;
+}
+
+QStringList stockLedgerRefill(Engine engine)
+{
+    if (!engineKeepsStockLedger(engine))
+        return {};
+    return {QStringLiteral("DELETE FROM StoredWineStockDays"), QStringLiteral("DELETE FROM StoredWineStockMonths"),
+            fillDays(engine), fillMonths(engine)};
 }
 
 bool createStockLedger(Db &db, QString *error)
@@ -328,19 +398,24 @@ qint64 stockLedgerMismatches(Db &db, QString *error)
     if (!engineKeepsStockLedger(engine))
         return 0;
     QStringList kept, made, differs;
-    for (const LedgerColumn &c : ledgerColumns()) {
-        const QString name = stock::column(c.figure, c.remainder);
+    for (const QString &name : ledgerColumnNames()) {
         kept << name;
         made << QStringLiteral("-") + name;
         differs << QStringLiteral("Abs(Sum(%1))>0.001").arg(name);
     }
-    // The ledger less a ledger made afresh: every key must come to zero.
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT SM_Bar FROM (SELECT SM_Bar,SM_Month,FD_No,%1 FROM "
-                                       "StoredWineStockMonths UNION ALL SELECT SM_Bar,SM_Month,FD_No,%2 FROM (%3) M) D "
-                                       "GROUP BY SM_Bar,SM_Month,FD_No HAVING %4) X")
-                            .arg(kept.join(u','), made.join(u','),
-                                 monthlyFigures(engine, QStringLiteral("StoredWine."), QStringLiteral("StoredWine,"), {}, 1),
-                                 differs.join(QStringLiteral(" OR ")));
+    // Each ledger less what it is made of, the days from the lines and the
+    // months from the days: every key must come to zero.
+    auto differing = [&](const char *table, const char *key, const QString &source) {
+        return QStringLiteral("SELECT COUNT(*) FROM (SELECT SM_Bar FROM (SELECT SM_Bar,%5,FD_No,%1 FROM %6 UNION ALL "
+                              "SELECT SM_Bar,%5,FD_No,%2 FROM (%3) M) D GROUP BY SM_Bar,%5,FD_No HAVING %4) X")
+            .arg(kept.join(u','), made.join(u','), source, differs.join(QStringLiteral(" OR ")), QLatin1String(key),
+                 QLatin1String(table));
+    };
+    const QString sql = QStringLiteral("SELECT (%1)+(%2)").arg(
+        differing("StoredWineStockDays", "SM_Day",
+                  periodFigures(engine, daysOf(engine), QStringLiteral("StoredWine."), QStringLiteral("StoredWine,"), {},
+                                1)),
+        differing("StoredWineStockMonths", "SM_Month", monthsFromDays(engine, {})));
     QSqlQuery q(db.handle());
     if (!q.exec(sql) || !q.next()) {
         *error = q.lastError().text();
@@ -360,9 +435,12 @@ bool resumeStockLedger(Db &db, QString *error)
 {
     if (db.settings().engine != Engine::Postgres)
         return true;
-    return run(db, QStringLiteral("ALTER TABLE StoredWine ENABLE TRIGGER tr_StoredWine_StockMonths"), error)
-        && run(db, QStringLiteral("DELETE FROM StoredWineStockMonths"), error)
-        && run(db, stockLedgerStatements(Engine::Postgres).value(1), error);
+    if (!run(db, QStringLiteral("ALTER TABLE StoredWine ENABLE TRIGGER tr_StoredWine_StockMonths"), error))
+        return false;
+    for (const QString &sql : stockLedgerRefill(Engine::Postgres))
+        if (!run(db, sql, error))
+            return false;
+    return true;
 }
 
 } // namespace sw

@@ -39,12 +39,15 @@ QString column(Figure figure, bool remainder);
 } // namespace stock
 
 // A month-by-month ledger of those figures per bar ('' for every bar) and
-// item, kept by triggers on StoredWine so that every program that writes
-// lines keeps it: the stock at the start of a month is the sum of the
-// months before it. SQLite and PostgreSQL; SQL Server reads the lines.
-// Each statement can be run on a database that already holds lines, and
-// again.
+// item, and a day-by-day one for the ends of a range inside months, kept by
+// triggers on StoredWine so that every program that writes lines keeps
+// them: the stock at the start of a day is the sum of the months before its
+// month and of its month's days before it. SQLite and PostgreSQL; SQL
+// Server reads the lines. Each statement can be run on a database that
+// already holds lines, and again.
 QStringList stockLedgerStatements(Engine engine);
+// Both ledgers emptied and made again from the lines.
+QStringList stockLedgerRefill(Engine engine);
 bool createStockLedger(Db &db, QString *error);
 bool engineKeepsStockLedger(Engine engine);
 

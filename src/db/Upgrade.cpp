@@ -213,9 +213,13 @@ bool upgradeSchema(Db &db, UpgradeReport *report, QString *error)
         return false;
     if (textNew && !db.textIndexed())
         report->added.removeLast(); // the server has no pg_trgm: said below
-    const bool ledgerNew
-        = engineKeepsStockLedger(db.settings().engine) && !catalogue.hasTable(QStringLiteral("StoredWineStockMonths"));
-    if (!stepIf(ledgerNew, QStringLiteral("表 StoredWineStockMonths(存酒各月结存,汇总查询用)"),
+    QStringList ledgers;
+    if (engineKeepsStockLedger(db.settings().engine))
+        for (const char *table : {"StoredWineStockMonths", "StoredWineStockDays"})
+            if (!catalogue.hasTable(QLatin1String(table)))
+                ledgers << QLatin1String(table);
+    if (!stepIf(!ledgers.isEmpty(),
+                QStringLiteral("表 %1(存酒各月结存与每日变动,汇总查询用)").arg(ledgers.join(QStringLiteral("、"))),
                 [&] { return createStockLedger(db, error); }))
         return false;
     if (!db.textIndexed())

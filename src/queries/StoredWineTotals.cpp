@@ -109,10 +109,8 @@ QString StoredWineTotals::statement(const Filter &f, QVariantMap *params) const
             QStringLiteral("StoredWine SW Where SW_CanceledFlag=0") + ofBar);
     } else {
         // A figure on a day is the ledger's months before the day's month
-        // plus what the lines with a date in that month changed up to the
-        // day. A range of whole months reads the ledger alone; any other
-        // reads the lines of the months it begins and ends in, whatever the
-        // venue's years.
+        // plus that month's days before the day: no line is read, whatever
+        // the venue's years.
         auto monthOf = [](const QDate &day) { return QDate(day.year(), day.month(), 1); };
         const QDate business = QDate::fromString(f.businessDate, Qt::ISODate);
         const QDate openingMonth = monthOf(f.begin), closingMonth = monthOf(f.end.addDays(1));
@@ -141,53 +139,22 @@ QString StoredWineTotals::statement(const Filter &f, QVariantMap *params) const
             },
             QStringLiteral("StoredWineStockMonths SM Where SM_Bar=%1 And SM_Month<%2")
                 .arg(bar ? P : QStringLiteral("''"), d.dateParam(QStringLiteral(":mx"))));
-        // The lines with a date from the first of the beginning's month to
-        // the beginning, or from the first of the month after the end to
-        // the end: three sets that cannot overlap, each through its date
-        // index. SQLite takes them as one set of keys; PostgreSQL would hash
-        // the whole table for that.
-        auto within = [&](const char *column) {
-            return QStringLiteral("((%1>=%2 And %1<%3) Or (%1>=%4 And %1<=%5) Or (%1>%5 And %1<%4))")
-                .arg(QLatin1String(column), MB, B, ME, E);
+        // The ends of a range inside months, and what expired since the
+        // first of the business day's month, from the days' ledger: at
+        // most a month of days at each end, however many lines those days
+        // hold.
+        auto days = [&](Kind end, const QString &from, const char *upTo, const QString &until) {
+            return select(
+                [&](const Output &o) {
+                    const QString sum = total(stock::column(o.figure, remainder));
+                    if (o.kind == end || (o.kind == Movement && end == Closing))
+                        return sum;
+                    return o.kind == Movement && end == Opening ? QStringLiteral("-") + sum : QStringLiteral("0");
+                },
+                QStringLiteral("StoredWineStockDays SD Where SM_Bar=%1 And SM_Day>=%2 And SM_Day%3%4")
+                    .arg(bar ? P : QStringLiteral("''"), from, QLatin1String(upTo), until));
         };
-        auto outside = [&](const char *column) {
-            return QStringLiteral("(%1 Is Null Or Not %2)").arg(QLatin1String(column), within(column));
-        };
-        auto sinceOpening = [&](const Output &o) { return less(value(o, B, Edge::Opening), value(o, MB, Edge::Opening)); };
-        auto sinceClosing = [&](const Output &o) { return less(value(o, E, Edge::Closing), value(o, ME, Edge::Opening)); };
-        const QString lineFigures = select(
-            [&](const Output &o) {
-                switch (o.kind) {
-                case Opening:
-                    return total(sinceOpening(o));
-                case Closing:
-                    return total(sinceClosing(o));
-                case Movement:
-                    return total(QStringLiteral("(%1)-(%2)").arg(sinceClosing(o), sinceOpening(o)));
-                case Expired:
-                    break;
-                }
-                return QStringLiteral("0");
-            },
-            QStringLiteral("StoredWine SW Where SW_CanceledFlag=0 And %1") + ofBar);
-        QStringList sets{within("SW_StoreDate"), within("SW_ResumeDate") + QStringLiteral(" And ") + outside("SW_StoreDate"),
-                         within("SW_TurnedDate") + QStringLiteral(" And ") + outside("SW_StoreDate")
-                             + QStringLiteral(" And ") + outside("SW_ResumeDate")};
-        if (d.engine() == Engine::Sqlite)
-            sets = {QStringLiteral("SW_ID In (Select SW_ID From StoredWine Where %1 Union Select SW_ID From StoredWine "
-                                   "Where %2 Union Select SW_ID From StoredWine Where %3)")
-                        .arg(within("SW_StoreDate"), within("SW_ResumeDate"), within("SW_TurnedDate"))};
-        for (const QString &set : sets)
-            parts << lineFigures.arg(set);
-        // What expired since the first of the business day's month, from the
-        // index of the lines still stored by their date: a bar's equality
-        // would draw SQLite into every line the bar still holds.
-        parts << select(
-            [&](const Output &o) { return o.kind == Expired ? total(value(o, T, Edge::Opening)) : QStringLiteral("0"); },
-            QStringLiteral("%1 Where %2 And SW_CanceledFlag=0 And SW_EndDate>=%3 And SW_EndDate<%4%5")
-                .arg(d.throughIndex(QStringLiteral("StoredWine SW"), QStringLiteral("ix_StoredWine_Stored_SW_EndDate")),
-                     d.storedLine(QStringLiteral("SW")), MT, T,
-                     bar ? QStringLiteral(" And SW_StorePrintSetNo=%1").arg(P) : QString()));
+        parts << days(Opening, MB, "<", B) << days(Closing, ME, "<=", E) << days(Expired, MT, "<", T);
     }
     QStringList sums;
     for (const Output &o : outputs)

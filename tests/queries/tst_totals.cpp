@@ -269,22 +269,26 @@ bool changeHistory(TestDb &db)
     return true;
 }
 
-// The month ledger as "bar month item figure" → value, zeros left out.
+// Both ledgers as "table bar period item figure" → value, zeros left out.
 QMap<QString, double> ledgerOf(Db &db)
 {
     QMap<QString, double> out;
-    QSqlQuery q = db.newQuery();
-    if (!db.openQuery(q,
-                      QStringLiteral("SELECT SM_Bar,SM_Month,FD_No,SM_Whole,SM_Opened,SM_OpenedLines,SM_Expired,"
-                                     "SM_ExpiredOpened,SM_ExpiredOpenedLines FROM StoredWineStockMonths")))
-        return out;
-    while (q.next())
-        for (int i = 3; i < 9; ++i)
-            if (const double v = q.value(i).toDouble(); qAbs(v) > 0.001)
-                out.insert(QStringLiteral("%1 %2 %3 %4")
-                               .arg(q.value(0).toString(), q.value(1).toString().left(10), q.value(2).toString())
-                               .arg(i),
-                           v);
+    for (const char *table : {"StoredWineStockMonths SM_Month", "StoredWineStockDays SM_Day"}) {
+        const QStringList named = QString::fromLatin1(table).split(u' ');
+        QSqlQuery q = db.newQuery();
+        if (!db.openQuery(q, QStringLiteral("SELECT SM_Bar,%1,FD_No,SM_Whole,SM_Opened,SM_OpenedLines,SM_Expired,"
+                                            "SM_ExpiredOpened,SM_ExpiredOpenedLines FROM %2")
+                                 .arg(named[1], named[0])))
+            return {};
+        while (q.next())
+            for (int i = 3; i < 9; ++i)
+                if (const double v = q.value(i).toDouble(); qAbs(v) > 0.001)
+                    out.insert(QStringLiteral("%1 %2 %3 %4 %5")
+                                   .arg(named[0], q.value(0).toString(), q.value(1).toString().left(10),
+                                        q.value(2).toString())
+                                   .arg(i),
+                               v);
+    }
     return out;
 }
 
@@ -367,9 +371,8 @@ void TestTotals::sameAsTheSubQueries()
         QVERIFY(!kept.isEmpty());
         // The engine's own statement, beside the desk's.
         QSqlQuery rebuild(db.db().handle());
-        QVERIFY(rebuild.exec(QStringLiteral("DELETE FROM StoredWineStockMonths")));
-        QVERIFY2(rebuild.exec(stockLedgerStatements(db.db().settings().engine).value(1)),
-                 qPrintable(rebuild.lastError().text()));
+        for (const QString &sql : stockLedgerRefill(db.db().settings().engine))
+            QVERIFY2(rebuild.exec(sql), qPrintable(rebuild.lastError().text()));
         const QMap<QString, double> rebuilt = ledgerOf(db.db());
         QCOMPARE(kept.keys(), rebuilt.keys());
         for (auto it = rebuilt.cbegin(); it != rebuilt.cend(); ++it)
@@ -526,14 +529,16 @@ void TestTotals::plansOnSqlite()
     Params params;
     const QString sql = totals.statement(f, &params);
     const QString text = sqlitePlan(db.db(), sql, params);
-    // Every read of the lines is a search of a date index; what expired is
-    // found by its date, however many lines the bar holds.
-    static const QRegularExpression scan(QStringLiteral("^SCAN (SW|StoredWine)\\b"),
-                                         QRegularExpression::MultilineOption);
-    QVERIFY2(!text.contains(scan), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral(
-                 "SEARCH SW USING INDEX ix_StoredWine_Stored_SW_EndDate (SW_EndDate>? AND SW_EndDate<?)")),
-             qPrintable(text));
+    // No line is read: the months before, and the days at each end of the
+    // range and of the business day's month, each a search of its ledger's
+    // key, however many lines the venue or the bar holds.
+    static const QRegularExpression lines(QStringLiteral("^(SCAN|SEARCH) (SW|StoredWine)\\b"),
+                                          QRegularExpression::MultilineOption);
+    QVERIFY2(!text.contains(lines), qPrintable(text));
+    static const QRegularExpression ledgerScan(QStringLiteral("^SCAN (SM|SD)\\b"), QRegularExpression::MultilineOption);
+    QVERIFY2(!text.contains(ledgerScan), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("SEARCH SM USING PRIMARY KEY (SM_Bar=? AND SM_Month<?)")), 1);
+    QCOMPARE(text.count(QStringLiteral("SEARCH SD USING PRIMARY KEY (SM_Bar=? AND SM_Day>? AND SM_Day<")), 3);
 }
 
 void TestTotals::sqlServerStatements_data()

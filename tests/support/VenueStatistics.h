@@ -44,6 +44,7 @@ inline bool giveVenueStatistics(Db &db)
         {"StoredWineMain", "ix_StoredWineMain_SWM_TiaoxingMa", "8015 1"},
         {"StoredWineMain", "ix_StoredWineMain_SWM_VIPID", "8015 2672"},
         {"StoredWineMain", "sqlite_autoindex_StoredWineMain_1", "8015 1"},
+        {"StoredWineStockDays", "StoredWineStockDays", "26000 6500 4 1"},
         {"StoredWineStockMonths", "StoredWineStockMonths", "1299 433 7 1"},
     };
     QSqlQuery q(db.handle());

@@ -236,6 +236,7 @@ void TestStorewinectl::initDbCreatesADemoVenue()
         QVERIFY(q.exec(QStringLiteral("DROP TABLE StoredWineReminder")));
         QVERIFY(q.exec(QStringLiteral("DROP INDEX ix_StoredWine_Stored_SW_EndDate")));
         QVERIFY(q.exec(QStringLiteral("DROP TABLE StoredWineStockMonths")));
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE StoredWineStockDays")));
         // An index that version had and this one replaced goes.
         QVERIFY(q.exec(QStringLiteral("CREATE INDEX ix_StoredWine_Held_SW_EndDate ON StoredWine (SW_EndDate, SWM_No) "
                                       "WHERE SW_Resumed=0 AND SW_TurnedStore=0")));
@@ -265,19 +266,32 @@ void TestStorewinectl::initDbCreatesADemoVenue()
     // The totals' ledger made again from the demo's lines is what the lines
     // make of it; a row changed behind the triggers' back is found.
     QVERIFY2(checked.out.contains(QStringLiteral("与存酒行不符的汇总台账行: 0")), qPrintable(checked.out));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ledger"));
-        db.setDatabaseName(m_dir.filePath(QStringLiteral("demo.db")));
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("UPDATE StoredWineStockMonths SET SM_Whole=SM_Whole+1 WHERE SM_Bar='' AND "
-                                      "SM_Month=(SELECT MIN(SM_Month) FROM StoredWineStockMonths)")));
-        QVERIFY(q.numRowsAffected() > 0);
+    // Either ledger: the days are made from the lines, the months from the
+    // days.
+    for (const char *key : {"SM_Month", "SM_Day"}) {
+        const QString table = QLatin1String(key) == QLatin1String("SM_Month") ? QStringLiteral("StoredWineStockMonths")
+                                                                              : QStringLiteral("StoredWineStockDays");
+        auto shift = [&](int by) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ledger"));
+            db.setDatabaseName(m_dir.filePath(QStringLiteral("demo.db")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("UPDATE %1 SET SM_Whole=SM_Whole+%3 WHERE SM_Bar='' AND %2=(SELECT MIN(%2) "
+                                          "FROM %1)")
+                               .arg(table, QLatin1String(key))
+                               .arg(by)));
+            QVERIFY(q.numRowsAffected() > 0);
+            db.close();
+        };
+        shift(1);
+        QSqlDatabase::removeDatabase(QStringLiteral("ledger"));
+        const Run wrong = ctl({QStringLiteral("check")});
+        QVERIFY2(wrong.code == 1, key);
+        QVERIFY2(!wrong.out.contains(QStringLiteral("与存酒行不符的汇总台账行: 0")), qPrintable(wrong.out));
+        shift(-1);
+        QSqlDatabase::removeDatabase(QStringLiteral("ledger"));
+        QCOMPARE(ctl({QStringLiteral("check")}).code, 0);
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("ledger"));
-    const Run wrong = ctl({QStringLiteral("check")});
-    QCOMPARE(wrong.code, 1);
-    QVERIFY2(!wrong.out.contains(QStringLiteral("与存酒行不符的汇总台账行: 0")), qPrintable(wrong.out));
 
     // A slip design an earlier version shipped and nobody edited becomes
     // this version's; an edited one stays the venue's own.
