@@ -1,6 +1,7 @@
 #include "db/Schema.h"
 
 #include "db/Db.h"
+#include "db/HeldLines.h"
 #include "db/StockLedger.h"
 #include "db/TextSearch.h"
 
@@ -55,7 +56,8 @@ bool applySchema(Db &db, QString *error)
             return false;
         }
     }
-    if (!createTextIndexes(db, error) || !createStockLedger(db, error) || !writeSchemaVersion(db, error))
+    if (!createTextIndexes(db, error) || !createStockLedger(db, error) || !createHeldLines(db, error)
+        || !writeSchemaVersion(db, error))
         return false;
     QSqlError e;
     if (!tx.commit(&e)) {

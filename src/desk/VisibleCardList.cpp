@@ -2,6 +2,7 @@
 
 #include "base/Pubs.h"
 #include "db/Db.h"
+#include "db/HeldLines.h"
 #include "db/TextSearch.h"
 #include "storedwine/LineHistory.h"
 
@@ -115,14 +116,27 @@ QString VisibleCardList::cardsFrom(bool all, bool rare, const QString &businessD
         // it over the years. The card's own conditions are asked on the way,
         // or a search that finds few would stop short; asked of each line,
         // as a join would let a planner walk the cards from the first ever.
-        QString walk = QStringLiteral("Select Distinct ") + heldLines(0, QStringLiteral("d2"));
         // A typed card number picks among the held lines already: from the
         // text index when it is long enough to be rare there, otherwise in
         // the index that walks them, where it is met soon (a CASE, so that a
         // planner does not read a trigram index that has nothing to give).
         const bool byPhone = s.byPhone && !s.phone.trimmed().isEmpty();
         const QString typedNo = byPhone || !s.oldNo.trimmed().isEmpty() ? QString() : s.no.trimmed();
-        if (typedNo.toUcs4().size() >= kShortestIndexed) {
+        const bool longNo = typedNo.toUcs4().size() >= kShortestIndexed;
+        // Where the held lines are kept by card apart from the lines, the
+        // walk passes none of the expired ones a venue that never
+        // confiscates keeps for years.
+        QString walk;
+        if (engineKeepsHeldLines(d.engine()) && !longNo) {
+            params->insert(QStringLiteral("d2"), businessDate);
+            walk = QStringLiteral("Select Distinct SW.SWM_No From %1 Where SW.SW_EndDate>=%2")
+                       .arg(d.throughIndex(QStringLiteral("StoredWineHeld SW"), QStringLiteral("ix_StoredWineHeld_SWM_No")),
+                            d.dateParam(QStringLiteral(":d2")))
+                + (bound.isEmpty() ? QString() : QStringLiteral(" And ") + bound.arg(QStringLiteral("SW.SWM_No")));
+        } else {
+            walk = QStringLiteral("Select Distinct ") + heldLines(0, QStringLiteral("d2"));
+        }
+        if (longNo) {
             walk += QStringLiteral(" And ")
                 + textContains(m_db, TextColumn::CardNo, QStringLiteral("SW"), QStringLiteral("held_no"), typedNo, true,
                                params);
@@ -163,6 +177,13 @@ bool VisibleCardList::loadCards(bool all, const QString &businessDate, RecordMod
               "else '未取' end end SWM_State,(Select Count(SW_No) From StoredWine SW Where "
               "SW.SWM_No=SWM.SWM_No And SW_TurnedStore=0 And SW_Resumed=0 And SW_EndDate>=%1) SW_Count")
               .arg(m_db.dialect().dateParam(QStringLiteral(":d")));
+    if (!all) {
+        // The list is right without it, only slower the longer nobody
+        // forgets: said in the log, not to the bar.
+        QString why;
+        if (!forgetExpiredHeldLines(m_db, businessDate, &why))
+            qWarning("StoredWineHeld: %s", qPrintable(why));
+    }
     const int page = m_pageSize;
     const bool rare = !all && typedIsRare(search);
     const QString order = rare ? m_db.dialect().unindexed(QStringLiteral("SWM.SWM_No")) : QStringLiteral("SWM.SWM_No");

@@ -1,4 +1,5 @@
 #include "desk/SmallStoreWineListfrm.h"
+#include "db/HeldLines.h"
 #include "desk/VisibleCardList.h"
 #include "storedwine/LineHistory.h"
 
@@ -121,6 +122,14 @@ private slots:
     void aCardBeyondTheFirstPage();
     void heldCardsPageByPage_data();
     void heldCardsPageByPage();
+    void heldLinesFollowTheLines_data();
+    void heldLinesFollowTheLines();
+    void longExpiredLinesAreForgotten_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void longExpiredLinesAreForgotten();
     void plansOnSqlite_data();
     void plansOnSqlite();
 };
@@ -502,6 +511,80 @@ void TestVisibleList::enterWalksTheSearch()
     QVERIFY(runner.opened().isEmpty());
 }
 
+void TestVisibleList::heldLinesFollowTheLines_data()
+{
+    addEngineColumn();
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QStringList>("cards");
+    struct Row
+    {
+        const char *name, *write;
+        QStringList cards;
+    };
+    const Row rows[] = {
+        {"taken", "UPDATE StoredWine SET SW_Resumed=1 WHERE SW_No='A1'", {"0000003", "0000004"}},
+        {"confiscated", "UPDATE StoredWine SET SW_TurnedStore=1 WHERE SW_No='C2'", {"0000001", "0000004"}},
+        {"cancelled, still counted until its date", "UPDATE StoredWine SET SW_CanceledFlag=1 WHERE SW_No='A1'",
+         {"0000001", "0000003", "0000004"}},
+        {"its date moved on", "UPDATE StoredWine SET SW_EndDate='2027-02-01' WHERE SW_No='B1'",
+         {"0000001", "0000002", "0000003", "0000004"}},
+        {"its date moved back", "UPDATE StoredWine SET SW_EndDate='2026-12-01' WHERE SW_No='A1'",
+         {"0000003", "0000004"}},
+        {"moved to another card", "UPDATE StoredWine SET SWM_No='0000002' WHERE SW_No='D1'",
+         {"0000001", "0000002", "0000003"}},
+        {"given back and kept again", "UPDATE StoredWine SET SW_Resumed=0 WHERE SW_No='C1'",
+         {"0000001", "0000003", "0000004"}},
+        {"deleted", "DELETE FROM StoredWine WHERE SW_No='C2'", {"0000001", "0000004"}},
+        {"a new line", "INSERT INTO StoredWine (SW_No,SWM_No,FD_No,SW_StorePrintSetNo,SW_Quantity,SW_StoreDate,"
+                       "SW_EndDate) VALUES ('B2','0000002','10001','01',1,'2026-12-13','2027-03-13')",
+         {"0000001", "0000002", "0000003", "0000004"}},
+    };
+    for (Engine e : testEngines())
+        for (const Row &r : rows)
+            QTest::addRow("%s %s", engineName(e).toLatin1().constData(), r.name)
+                << e << QString::fromLatin1(r.write) << r.cards;
+}
+
+// Whatever program writes the lines, the held cards read from the held
+// lines by card are the cards that hold wine.
+void TestVisibleList::heldLinesFollowTheLines()
+{
+    SW_ENGINE_DB(db);
+    QFETCH(QString, write);
+    QFETCH(QStringList, cards);
+    QVERIFY(venue(db));
+    QSqlQuery q(db.db().handle());
+    QVERIFY2(q.exec(write), qPrintable(q.lastError().text()));
+    VisibleCardList list(db.db());
+    std::unique_ptr<RecordModel> m(VisibleCardList::newCardModel(nullptr));
+    QVERIFY(list.loadCards(false, QStringLiteral("2026-12-13"), m.get()));
+    QCOMPARE(cardsOf(*m), cards);
+    QString error;
+    QCOMPARE(heldLinesMismatches(db.db(), QStringLiteral("2026-12-13"), &error), 0);
+}
+
+// A line a week past its date leaves the held lines by card when a desk
+// lists on a later day; a desk up to a week behind still counts it.
+void TestVisibleList::longExpiredLinesAreForgotten()
+{
+    SW_ENGINE_DB(db);
+    QVERIFY(venue(db));
+    auto rows = [&] { return db.db().scalar(QStringLiteral("Select Count(*) From StoredWineHeld")).toInt(); };
+    const int before = rows();
+    QCOMPARE(before, 4); // A1, B1, C2, D1
+    VisibleCardList list(db.db());
+    std::unique_ptr<RecordModel> m(VisibleCardList::newCardModel(nullptr));
+    // B1 ended on the 12th: kept through the 19th.
+    QVERIFY(list.loadCards(false, QStringLiteral("2026-12-19"), m.get()));
+    QCOMPARE(rows(), 4);
+    QVERIFY(list.loadCards(false, QStringLiteral("2026-12-20"), m.get()));
+    QCOMPARE(rows(), 3);
+    QVERIFY(list.loadCards(false, QStringLiteral("2026-12-13"), m.get()));
+    QCOMPARE(cardsOf(*m), (QStringList{"0000001", "0000003", "0000004"}));
+    QString error;
+    QCOMPARE(heldLinesMismatches(db.db(), QStringLiteral("2026-12-20"), &error), 0);
+}
+
 void TestVisibleList::plansOnSqlite_data()
 {
     QTest::addColumn<bool>("analysed");
@@ -557,9 +640,17 @@ void TestVisibleList::plansOnSqlite()
     // this venue: the text index finds the cards, each asked for its lines.
     const bool rare = !all && (no + guest + phone).size() >= 3;
     static const QRegularExpression fullScan(QStringLiteral("^SCAN (SW|SWM|C)$"), QRegularExpression::MultilineOption);
+    int listed = 0;
     for (const auto &[sql, params] : sent) {
         const QString text = sqlitePlan(db.db(), sql, params);
         const QByteArray why = (text + QStringLiteral("\n") + sql).toUtf8();
+        // Whether the held lines' table has rows to forget: its date index.
+        if (sql.startsWith(QStringLiteral("Select 1 From StoredWineHeld Where SW_EndDate<"))) {
+            QVERIFY2(!all && text.contains(QStringLiteral("USING COVERING INDEX ix_StoredWineHeld_SW_EndDate")),
+                     why.constData());
+            continue;
+        }
+        ++listed;
         // Never a read of all lines or cards (the few card types may be
         // read whole), nor the flags' index that picks nearly every line.
         QVERIFY2(!text.contains(fullScan)
@@ -572,11 +663,16 @@ void TestVisibleList::plansOnSqlite()
                          && !text.contains(QStringLiteral("SCAN SW USING INDEX ix_StoredWine_Held_SWM_No")),
                      why.constData());
         } else {
-            // A page in the order an index gives, never a sort of all.
+            // A page in the order an index gives, never a sort of all; the
+            // held cards from the held lines by card, which holds no line
+            // long expired.
             QVERIFY2(!text.contains(QStringLiteral("TEMP B-TREE")), why.constData());
+            if (!all)
+                QVERIFY2(text.contains(QStringLiteral("SCAN SW USING COVERING INDEX ix_StoredWineHeld_SWM_No")),
+                         why.constData());
         }
     }
-    QCOMPARE(sent.size(), 2);
+    QCOMPARE(listed, 2);
 }
 
 QTEST_MAIN(TestVisibleList)

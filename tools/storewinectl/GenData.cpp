@@ -206,7 +206,7 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
             // Wine left a month past its date has been confiscated, as a
             // venue does each month: the stock is the last year's, not every
             // year's.
-            if (state < 30 && end.daysTo(plan.today) > 30)
+            if (state < 30 && end.daysTo(plan.today) > 30 && !plan.neverConfiscates)
                 state = 80;
             QVariant resumeDate, resumeTime, resumeClerk, resumeBar, cancelTime, turnedDate;
             int resumed = 0, canceled = 0, turned = 0;
@@ -225,7 +225,7 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
             } else if (state >= 74 && state < 80) {
                 canceled = 1;
                 cancelTime = QDateTime(later, QTime(23, pick(60)));
-            } else if (state >= 80 && end < plan.today) {
+            } else if (state >= 80 && end < plan.today && !plan.neverConfiscates) {
                 turned = 1;
                 turnedDate = end.addDays(1 + pick(30)).toString(Qt::ISODate);
             }

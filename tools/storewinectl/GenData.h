@@ -16,6 +16,8 @@ struct HistoryPlan
     int years = 3;
     quint32 seed = 1;
     QDate today;
+    bool neverConfiscates = false; // expired wine stays held for years
+
 };
 
 struct HistoryCount

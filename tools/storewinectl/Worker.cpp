@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "borrowing/BorrowLedger.h"
 #include "db/Db.h"
+#include "db/HeldLines.h"
 #include "db/StockLedger.h"
 #include "deposit/DepositConfirmation.h"
 #include "deposit/DepositService.h"
@@ -386,6 +387,17 @@ int checkIntegrity(Db &db, QTextStream &out)
         } else {
             found += n;
             out << QStringLiteral("与存酒行不符的汇总台账行: ") << n << '\n';
+        }
+    }
+    if (engineKeepsHeldLines(db.settings().engine)) {
+        QString why;
+        const qint64 n = heldLinesMismatches(db, QDate::currentDate().toString(Qt::ISODate), &why);
+        if (n < 0) {
+            ++unmeasured;
+            out << QStringLiteral("与存酒行不符的未取存酒索引行: 未能检查(") << why << ")\n";
+        } else {
+            found += n;
+            out << QStringLiteral("与存酒行不符的未取存酒索引行: ") << n << '\n';
         }
     }
     if (unmeasured > 0)

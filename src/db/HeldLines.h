@@ -1,0 +1,35 @@
+#pragma once
+#include "db/Dialect.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace sw {
+
+class Db;
+
+// The lines still held and not cancelled whose date has not long passed,
+// by card and date, kept by triggers on StoredWine beside the lines'
+// partial index: a venue that never confiscates keeps its expired lines
+// held for years, and a walk of the held lines in card order would pass
+// every one of them. Rows a week past their date are forgotten, so the
+// walk passes at most a week of expirations; a desk whose business date is
+// up to a week behind another's still finds every line it counts as held.
+// SQLite and PostgreSQL; SQL Server walks the lines' index.
+inline constexpr int kHeldLinesGraceDays = 7;
+
+bool engineKeepsHeldLines(Engine engine);
+// Each statement can be run on a database that already holds lines, and
+// again.
+QStringList heldLinesStatements(Engine engine);
+bool createHeldLines(Db &db, QString *error);
+
+// Forgets the rows a week before businessDate, in a transaction of its own
+// when there are any (a read of the key's first entry otherwise).
+bool forgetExpiredHeldLines(Db &db, const QString &businessDate, QString *error);
+
+// Held lines from the grace day on that the table lacks, and rows it has
+// that no held line gives (0 where none is kept); -1 with *error.
+qint64 heldLinesMismatches(Db &db, const QString &businessDate, QString *error);
+
+} // namespace sw
