@@ -270,8 +270,9 @@ int main(int argc, char *argv[])
             err << "the read card was not found" << Qt::endl;
     }
     // Rare fragments typed whole: a held card's guest, phone (its last
-    // seven digits) and member number in the visible-card list, the phone
-    // in the register; and the totals of one bar and of a range inside
+    // seven digits), member number and card number in the visible-card
+    // list, the phone in the register, the card number in the detail list;
+    // and the totals of one bar and of a range inside
     // months.
     auto ofCard = [&](const char *column) {
         return sys.acZuVor()
@@ -288,7 +289,7 @@ int main(int argc, char *argv[])
                                        {{QStringLiteral("d"), businessDay}})
                                .toString()
                                .trimmed();
-    QList<double> rareGuest, rarePhone, rareMember, registerRare, totalsBar, totalsInside;
+    QList<double> rareGuest, rarePhone, rareMember, rareNo, detailRareNo, registerRare, totalsBar, totalsInside;
     int rareFound = 0;
     for (int round = 0; round < rounds; ++round) {
         sw::VisibleCardList list(sys.acZuVor());
@@ -297,6 +298,12 @@ int main(int argc, char *argv[])
         rareFound = m->rowCount();
         rarePhone << timed([&] { list.loadCards(false, businessDay, m.get(), {{}, {}, {}, {}, phone, true}); });
         rareMember << timed([&] { list.loadCards(false, businessDay, m.get(), {{}, {}, {}, member, {}, false}); });
+        rareNo << timed([&] { list.loadCards(false, businessDay, m.get(), {someCard, {}, {}, {}, {}, false}); });
+        sw::StoredWineDetailQuery detail(sys.acZuVor());
+        std::unique_ptr<sw::RecordModel> detailRows(sw::StoredWineDetailQuery::newModel(nullptr));
+        sw::StoredWineDetailQuery::Filter byNo;
+        byNo.cardNo = someCard;
+        detailRareNo << timed([&] { detail.load(&byNo, detailRows.get()); });
         sw::CardRegister reg(sys.acZuVor(), clock);
         std::unique_ptr<sw::RecordModel> cardsFound(sw::CardRegister::newCardModel(nullptr));
         registerRare << timed([&] { reg.loadCards(cardsFound.get(), {{}, {}, {}, phone}); });
@@ -357,6 +364,8 @@ int main(int argc, char *argv[])
         {"list_rare_guest", median(rareGuest)},
         {"list_rare_phone", median(rarePhone)},
         {"list_rare_member", median(rareMember)},
+        {"list_rare_no", median(rareNo)},
+        {"detail_rare_no", median(detailRareNo)},
         {"register_rare_phone", median(registerRare)},
         {"scan", median(scan)},
     };
