@@ -645,7 +645,7 @@ void TestVisibleList::plansOnSqlite()
         const QString text = sqlitePlan(db.db(), sql, params);
         const QByteArray why = (text + QStringLiteral("\n") + sql).toUtf8();
         // Whether the held lines' table has rows to forget: its date index.
-        if (sql.startsWith(QStringLiteral("Select 1 From StoredWineHeld Where SW_EndDate<"))) {
+        if (sql.contains(QStringLiteral("Select 1 From StoredWineHeld Where SW_EndDate<"))) {
             QVERIFY2(!all && text.contains(QStringLiteral("USING COVERING INDEX ix_StoredWineHeld_SW_EndDate")),
                      why.constData());
             continue;
