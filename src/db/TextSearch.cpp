@@ -93,6 +93,132 @@ bool pairsAreRare(Db &db, const QString &low, const QString &high)
     return q.exec() && q.next() && q.value(0).toInt() < kRareRows;
 }
 
+// A number typed nearly whole (a phone's last seven digits, a card or
+// member number) is made of digits, whose thousand trigrams each stand in a
+// hundredth of the venue's cards: a trigram index reads more the more cards
+// there are. Every seven characters of each number column from each
+// position are kept with the card, so that such a fragment is one key of a
+// few cards at any size.
+constexpr int kGramChars = 7;
+// Values longer than this (wider than the columns, which SQLite does not
+// hold to) keep one empty gram, and are always read with LIKE.
+constexpr int kGrammedChars = 30;
+
+// The columns kept, by their number in the table.
+struct Grammed
+{
+    TextColumn column;
+    int number;
+    const char *field;
+};
+const Grammed kGrammed[] = {{TextColumn::CardNo, 1, "SWM_No"},
+                            {TextColumn::Phone, 2, "SWM_TelNo"},
+                            {TextColumn::VipCardNo, 3, "SWM_VIPCardNo"},
+                            {TextColumn::OldCardNo, 4, "SWM_OldNo"}};
+
+int grammedNumber(TextColumn column)
+{
+    for (const Grammed &g : kGrammed)
+        if (g.column == column)
+            return g.number;
+    return 0;
+}
+
+// The gram a fragment is found by: its first seven characters, folded as
+// LOWER folds them on both engines (ASCII letters); a fragment with other
+// characters there is left to the trigram index.
+QString gramOf(const QString &fragment)
+{
+    const QString t = fragment.trimmed();
+    if (t.size() < kGramChars)
+        return {};
+    QString gram = t.left(kGramChars);
+    for (QChar &c : gram) {
+        if (c.unicode() >= 0x80)
+            return {};
+        c = c.toLower();
+    }
+    return gram;
+}
+
+// The grams of every number column of the card named by row (NG_Column,
+// NG_Gram, SWM_No). A SELECT without WITH, which a trigger cannot hold.
+QString numberGrams(const QString &row, const QString &from)
+{
+    QStringList positions, columns, values;
+    for (int p = 1; p <= kGrammedChars - kGramChars + 1; ++p)
+        positions << QStringLiteral("(%1)").arg(p);
+    for (const Grammed &g : kGrammed) {
+        columns << QStringLiteral("(%1)").arg(g.number);
+        values << QStringLiteral("WHEN %1 THEN %2%3").arg(g.number).arg(row, QLatin1String(g.field));
+    }
+    const QString value = QStringLiteral("(CASE C.column1 %1 END)").arg(values.join(u' '));
+    const QString source = (from.isEmpty() ? QString() : from + QLatin1Char(','))
+        + QStringLiteral("(VALUES %1) C").arg(columns.join(u','));
+    return QStringLiteral("SELECT C.column1 NG_Column,LOWER(SUBSTR(%1,P.column1,%2)) NG_Gram,%3SWM_No SWM_No FROM %4,"
+                          "(VALUES %5) P WHERE %3SWM_No IS NOT NULL AND P.column1<=LENGTH(%1)-%6 AND LENGTH(%1)<=%7 "
+                          "UNION ALL SELECT C.column1,'',%3SWM_No FROM %4 WHERE %3SWM_No IS NOT NULL AND LENGTH(%1)>%7")
+        .arg(value)
+        .arg(kGramChars)
+        .arg(row, source, positions.join(u','))
+        .arg(kGramChars - 1)
+        .arg(kGrammedChars);
+}
+
+// The table, its rows for the cards already there, and what a trigger
+// runs (added, dropped) on each engine.
+struct GramStatements
+{
+    QStringList setUp;
+    QString add, drop;
+};
+
+GramStatements gramStatements(Engine engine)
+{
+    const bool lite = engine == Engine::Sqlite;
+    const QString newRow = lite ? QStringLiteral("new.") : QStringLiteral("NEW.");
+    const QString oldRow = lite ? QStringLiteral("old.") : QStringLiteral("OLD.");
+    auto insert = [&](const QString &select) {
+        return lite ? QStringLiteral("INSERT OR IGNORE INTO StoredWineMainGrams(NG_Column,NG_Gram,SWM_No) %1").arg(select)
+                    : QStringLiteral("INSERT INTO StoredWineMainGrams(NG_Column,NG_Gram,SWM_No) %1 ON CONFLICT DO "
+                                     "NOTHING")
+                          .arg(select);
+    };
+    GramStatements out;
+    out.setUp
+        << QStringLiteral("CREATE TABLE IF NOT EXISTS StoredWineMainGrams (NG_Column SMALLINT NOT NULL, NG_Gram "
+                          "VARCHAR(%1) NOT NULL, SWM_No VARCHAR(12) NOT NULL, PRIMARY KEY (NG_Column, NG_Gram, "
+                          "SWM_No))%2")
+               .arg(kGramChars)
+               .arg(lite ? QStringLiteral(" WITHOUT ROWID") : QString())
+        // In the key's order: written page after page, in about half the
+        // time of the cards' order.
+        << insert(QStringLiteral("SELECT * FROM (%1) G WHERE NOT EXISTS (SELECT 1 FROM StoredWineMainGrams) ORDER BY "
+                                 "1,2,3")
+                      .arg(numberGrams(QStringLiteral("M."), QStringLiteral("StoredWineMain M"))));
+    out.add = insert(numberGrams(newRow, {})) + QLatin1Char(';');
+    out.drop = QStringLiteral("DELETE FROM StoredWineMainGrams WHERE SWM_No=%1SWM_No AND (NG_Column,NG_Gram) IN "
+                              "(SELECT NG_Column,NG_Gram FROM (%2) G);")
+                   .arg(oldRow, numberGrams(oldRow, {}));
+    return out;
+}
+
+const char *const kGrammedColumns = "SWM_No,SWM_TelNo,SWM_VIPCardNo,SWM_OldNo";
+
+// Whether fewer than kRareRows cards have the gram in the column.
+bool gramIsRare(Db &db, int column, const QString &gram)
+{
+    QSqlQuery q(db.handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM StoredWineMainGrams WHERE NG_Column=:c AND "
+                                  "NG_Gram IN (:g,'') LIMIT %1) G")
+                       .arg(kRareRows)))
+        return false;
+    q.bindValue(QStringLiteral(":c"), column);
+    q.bindValue(QStringLiteral(":g"), gram);
+    return q.exec() && q.next() && q.value(0).toInt() < kRareRows;
+}
+
 QStringList sqliteStatements()
 {
     const QString addPairs = QStringLiteral("INSERT OR IGNORE INTO StoredWineMainNamePairs(NP_Pair,SWM_No,NP_Pos) %1;")
@@ -111,7 +237,7 @@ QStringList sqliteStatements()
                          "'SWM_No : \"' || REPLACE(old.SWM_No,'\"','\"\"') || '\"' AND SWM_No=old.SWM_No;"
                          "DELETE FROM StoredWineMainText WHERE LENGTH(old.SWM_No)<3 AND SWM_No=old.SWM_No;");
     const QString addNew = QStringLiteral("INSERT INTO StoredWineMainText(%1) VALUES (%2);").arg(cols, newValues);
-    return {
+    QStringList out{
         QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS StoredWineMainText USING fts5(%1, tokenize='trigram')")
             .arg(cols),
         QStringLiteral("INSERT INTO StoredWineMainText(%1) SELECT %1 FROM StoredWineMain WHERE NOT EXISTS "
@@ -161,6 +287,18 @@ QStringList sqliteStatements()
             "ON StoredWineMain BEGIN %1%2 END")
             .arg(dropPairs, addPairs),
     };
+    const GramStatements grams = gramStatements(Engine::Sqlite);
+    out << grams.setUp
+        << QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWineMain_GramsInsert AFTER INSERT ON StoredWineMain "
+                          "BEGIN %1 END")
+               .arg(grams.add)
+        << QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWineMain_GramsDelete AFTER DELETE ON StoredWineMain "
+                          "BEGIN %1 END")
+               .arg(grams.drop)
+        << QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_StoredWineMain_GramsUpdate AFTER UPDATE OF %1 ON "
+                          "StoredWineMain BEGIN %2%3 END")
+               .arg(QLatin1String(kGrammedColumns), grams.drop, grams.add);
+    return out;
 }
 
 QStringList postgresStatements(const QString &trgmSchema)
@@ -186,6 +324,16 @@ QStringList postgresStatements(const QString &trgmSchema)
                "CREATE INDEX IF NOT EXISTS ix_StoredWineMain_SWM_GuestName_Trgm3 ON StoredWineMain USING gin "
                "(regexp_replace(SWM_GuestName, '(.)', '\\1\\1\\1', 'g') %1)")
                .arg(opclass);
+    const GramStatements grams = gramStatements(Engine::Postgres);
+    out << grams.setUp
+        << QStringLiteral("CREATE OR REPLACE FUNCTION sw_stored_wine_main_grams() RETURNS trigger LANGUAGE plpgsql AS "
+                          "$body$ BEGIN IF TG_OP <> 'INSERT' THEN %1 END IF; IF TG_OP <> 'DELETE' THEN %2 END IF; "
+                          "RETURN NULL; END $body$")
+               .arg(grams.drop, grams.add)
+        << QStringLiteral("DROP TRIGGER IF EXISTS tr_StoredWineMain_Grams ON StoredWineMain")
+        << QStringLiteral("CREATE TRIGGER tr_StoredWineMain_Grams AFTER INSERT OR DELETE OR UPDATE OF %1 ON "
+                          "StoredWineMain FOR EACH ROW EXECUTE FUNCTION sw_stored_wine_main_grams()")
+               .arg(QLatin1String(kGrammedColumns));
     return out;
 }
 
@@ -197,6 +345,11 @@ QString matchPhrase(const char *column, const QString &fragment)
 }
 
 } // namespace
+
+bool engineKeepsNumberGrams(Engine engine)
+{
+    return engine == Engine::Sqlite || engine == Engine::Postgres;
+}
 
 QStringList textIndexStatements(Engine engine, const QString &trgmSchema)
 {
@@ -217,10 +370,13 @@ bool textIndexesPresent(const QSqlDatabase &handle, Engine engine)
     int expected = 1;
     if (engine == Engine::Sqlite) {
         probe = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN "
-                               "('StoredWineMainText','StoredWineText','StoredWineMainNamePairs')");
-        expected = 3;
+                               "('StoredWineMainText','StoredWineText','StoredWineMainNamePairs',"
+                               "'StoredWineMainGrams')");
+        expected = 4;
     } else if (engine == Engine::Postgres) {
-        probe = QStringLiteral("SELECT COUNT(*) FROM pg_extension WHERE extname='pg_trgm'");
+        probe = QStringLiteral("SELECT (SELECT COUNT(*) FROM pg_extension WHERE extname='pg_trgm')+CASE WHEN "
+                               "to_regclass('storedwinemaingrams') IS NULL THEN 0 ELSE 1 END");
+        expected = 2;
     } else {
         return false;
     }
@@ -283,6 +439,9 @@ bool fragmentIsRare(Db &db, TextColumn column, const QString &fragment)
     if (t.toUcs4().size() < kShortestIndexed || !db.textIndexed())
         return false;
     const Indexed i = indexed(column);
+    if (const QString gram = gramOf(t); !gram.isEmpty() && grammedNumber(column) > 0
+        && engineKeepsNumberGrams(db.settings().engine))
+        return gramIsRare(db, grammedNumber(column), gram);
     switch (db.settings().engine) {
     case Engine::Sqlite:
         return rareInIndex(db, i.textTable, matchPhrase(i.column, t));
@@ -312,6 +471,17 @@ QString textContains(Db &db, TextColumn column, const QString &alias, const QStr
     const QString value = foldCase ? fragment.toLower() : fragment;
     params->insert(name, Dialect::likeFragment(value));
     QString condition = d.containsText(alias + QLatin1Char('.') + QLatin1String(i.column), param, foldCase);
+    if (const QString gram = gramOf(fragment); !gram.isEmpty() && grammedNumber(column) > 0 && db.textIndexed()
+        && engineKeepsNumberGrams(db.settings().engine) && gramIsRare(db, grammedNumber(column), gram)) {
+        const QString gramName = name + QStringLiteral("_gram");
+        params->insert(gramName, gram);
+        return QStringLiteral("%1.%2 In (Select G.SWM_No From StoredWineMainGrams G Where G.NG_Column=%3 And "
+                              "G.NG_Gram In (:%4,'')) And ")
+                   .arg(alias, QLatin1String(i.key))
+                   .arg(grammedNumber(column))
+                   .arg(gramName)
+            + condition;
+    }
     if (db.settings().engine == Engine::Sqlite && db.textIndexed() && fragment.toUcs4().size() >= kShortestIndexed
         && rareInIndex(db, i.textTable, matchPhrase(i.column, fragment))) {
         const QString match = name + QStringLiteral("_text");

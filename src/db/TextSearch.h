@@ -17,10 +17,15 @@ enum class TextColumn { CardNo, Guest, Phone, VipCardNo, OldCardNo, WineNo };
 
 // The engine's own text indexes on those columns: on SQLite FTS5 tables with
 // the trigram tokenizer kept by triggers, on PostgreSQL pg_trgm GIN indexes
-// (the extension itself is made by createTextIndexes), on SQL Server none.
+// (the extension itself is made by createTextIndexes), and on both a table
+// of the number columns' grams; on SQL Server none.
 // Each statement can be run on a database that already holds rows, and
 // again. trgmSchema: where pg_trgm is installed.
 QStringList textIndexStatements(Engine engine, const QString &trgmSchema = QStringLiteral("public"));
+
+// Whether the engine also keeps every seven characters of the cards'
+// number columns, by which a fragment of seven or more is found.
+bool engineKeepsNumberGrams(Engine engine);
 
 // Makes the text indexes; inside the caller's transaction where there is
 // one. A PostgreSQL server without pg_trgm is no failure: the searches then

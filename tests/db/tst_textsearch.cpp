@@ -42,6 +42,15 @@ const Target kTargets[] = {
     {TextColumn::WineNo, "StoredWine", "SW", "SW_No", "SW_ID"},
 };
 
+// A phone as most guests give it.
+QString digits(QRandomGenerator &rng, int count)
+{
+    QString s;
+    for (int i = 0; i < count; ++i)
+        s += QChar(u'0' + rng.bounded(10));
+    return s;
+}
+
 QStringList column(QSqlQuery &q)
 {
     QStringList out;
@@ -86,13 +95,17 @@ void TestTextSearch::sameRowsAsLike()
     QStringList cards;
     auto addRows = [&](int count) {
         for (int i = 0; i < count; ++i) {
-            // Card and wine numbers of every length, unique by a counter.
-            const QString no = randomText(rng, 0, 3) + QString::number(++cardSerial);
+            // Card and wine numbers of every length, unique by a counter
+            // after a mark no random text has.
+            const QString no = randomText(rng, 0, 3) + QLatin1Char('#') + QString::number(++cardSerial);
             Params card{{QStringLiteral("SWM_No"), no.left(12)},
                         {QStringLiteral("SWM_GuestName"), randomText(rng, 0, 8)},
-                        {QStringLiteral("SWM_TelNo"), randomText(rng, 0, 11)},
-                        {QStringLiteral("SWM_VIPCardNo"), randomText(rng, 0, 6)},
+                        {QStringLiteral("SWM_TelNo"), rng.bounded(2) ? randomText(rng, 0, 11) : digits(rng, 11)},
+                        {QStringLiteral("SWM_VIPCardNo"), randomText(rng, 0, 9)},
                         {QStringLiteral("SWM_OldNo"), randomText(rng, 0, 5)}};
+            if (rng.bounded(20) == 0) // a member number longer than its grams reach
+                card.insert(QStringLiteral("SWM_VIPCardNo"),
+                            randomText(rng, 29, db.settings().engine == Engine::Sqlite ? 34 : 30));
             if (rng.bounded(10) == 0)
                 card.insert(QStringLiteral("SWM_GuestName"), QVariant(QMetaType::fromType<QString>()));
             else if (rng.bounded(20) == 0) // longer than the column where the engine lets it through
@@ -122,10 +135,16 @@ void TestTextSearch::sameRowsAsLike()
                           QStringLiteral("DROP TRIGGER tr_StoredWineMain_PairsInsert"),
                           QStringLiteral("DROP TRIGGER tr_StoredWineMain_PairsDelete"),
                           QStringLiteral("DROP TRIGGER tr_StoredWineMain_PairsUpdate"),
+                          QStringLiteral("DROP TRIGGER tr_StoredWineMain_GramsInsert"),
+                          QStringLiteral("DROP TRIGGER tr_StoredWineMain_GramsDelete"),
+                          QStringLiteral("DROP TRIGGER tr_StoredWineMain_GramsUpdate"),
+                          QStringLiteral("DROP TABLE StoredWineMainGrams"),
                           QStringLiteral("DROP TABLE StoredWineMainText"), QStringLiteral("DROP TABLE StoredWineText"),
                           QStringLiteral("DROP TABLE StoredWineMainNamePairs")}
             : QStringList{QStringLiteral("DROP INDEX ix_StoredWineMain_SWM_GuestName_Trgm"),
-                          QStringLiteral("DROP INDEX ix_StoredWine_SW_No_Trgm")};
+                          QStringLiteral("DROP INDEX ix_StoredWine_SW_No_Trgm"),
+                          QStringLiteral("DROP TRIGGER tr_StoredWineMain_Grams ON StoredWineMain"),
+                          QStringLiteral("DROP TABLE StoredWineMainGrams")};
         for (const QString &sql : drops)
             QVERIFY2(execOwn(db, sql), qPrintable(sql));
         QString error;
@@ -163,13 +182,26 @@ void TestTextSearch::sameRowsAsLike()
     for (int i = 0; i < 80; ++i) {
         const QString v = stored.at(rng.bounded(int(stored.size())));
         const int from = rng.bounded(int(v.size()));
-        QString piece = v.mid(from, rng.bounded(1, 6));
+        // Up to a whole phone: seven or more are found by their grams.
+        QString piece = v.mid(from, rng.bounded(1, 12));
         if (rng.bounded(2))
             piece = piece.toUpper();
         fragments << piece << randomText(rng, 1, 4);
     }
+    // Numbers typed nearly whole: seven characters and more.
+    for (int tries = 0, found = 0; found < 40 && tries < 10000; ++tries) {
+        const QString v = stored.at(rng.bounded(int(stored.size())));
+        if (v.size() < 7)
+            continue;
+        const int length = rng.bounded(7, int(v.size()) + 1);
+        QString piece = v.mid(rng.bounded(int(v.size()) - length + 1), length);
+        if (rng.bounded(2))
+            piece = piece.toUpper();
+        fragments << piece;
+        ++found;
+    }
 
-    int indexed = 0, paired = 0;
+    int indexed = 0, paired = 0, grammed = 0;
     for (const Target &target : kTargets) {
         for (const bool fold : {true, false}) {
             for (const QString &fragment : std::as_const(fragments)) {
@@ -180,6 +212,8 @@ void TestTextSearch::sameRowsAsLike()
                     ++indexed;
                 if (condition.contains(QLatin1String("NamePairs")))
                     ++paired;
+                if (condition.contains(QLatin1String("StoredWineMainGrams")))
+                    ++grammed;
                 QSqlQuery found;
                 QVERIFY(db.openQuery(found,
                                      QStringLiteral("Select %1.%2 From %3 %1 Where %4 Order By 1")
@@ -214,6 +248,18 @@ void TestTextSearch::sameRowsAsLike()
         QVERIFY(stale.next());
         QCOMPARE(stale.value(0).toInt(), 0);
     }
+    // Seven characters or more of a number went through its grams, on both
+    // engines, and no gram stays behind a number changed or a card gone.
+    QVERIFY(grammed > 10);
+    QSqlQuery staleGram(db.handle());
+    QVERIFY(staleGram.exec(
+        QStringLiteral("SELECT COUNT(*) FROM StoredWineMainGrams G LEFT JOIN StoredWineMain M ON M.SWM_No=G.SWM_No "
+                       "WHERE M.SWM_No IS NULL OR (G.NG_Gram<>'' AND %1(LOWER(CASE G.NG_Column WHEN 1 THEN "
+                       "M.SWM_No WHEN 2 THEN M.SWM_TelNo WHEN 3 THEN M.SWM_VIPCardNo ELSE M.SWM_OldNo END),"
+                       "G.NG_Gram)=0)")
+            .arg(db.settings().engine == Engine::Sqlite ? QStringLiteral("INSTR") : QStringLiteral("STRPOS"))));
+    QVERIFY(staleGram.next());
+    QCOMPARE(staleGram.value(0).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestTextSearch)

@@ -756,7 +756,7 @@ void TestRegister::plansOnSqlite()
             QVERIFY2(!text.contains(QStringLiteral("TEMP B-TREE")),
                      qPrintable(sent[i].first + QLatin1Char('\n') + text));
         if (i == 0 && !fewKeys)
-            QVERIFY2(text.contains(QStringLiteral("SCAN StoredWineMainText VIRTUAL TABLE"))
+            QVERIFY2(readsTextIndex(text)
                          && text.contains(
                              QStringLiteral("SEARCH SWM USING INDEX sqlite_autoindex_StoredWineMain_1 (SWM_No=?)")),
                      qPrintable(sent[i].first + QLatin1Char('\n') + text));

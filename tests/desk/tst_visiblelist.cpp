@@ -657,7 +657,7 @@ void TestVisibleList::plansOnSqlite()
                      && !text.contains(QStringLiteral("ix_StoredWine_SW_Resumed_SW_CanceledFlag_SW_TurnedStore")),
                  why.constData());
         if (rare) {
-            QVERIFY2(text.contains(QStringLiteral("VIRTUAL TABLE"))
+            QVERIFY2(readsTextIndex(text)
                          && text.contains(QStringLiteral(
                              "SEARCH SW USING INDEX ix_StoredWine_Held_SWM_No (SWM_No=? AND SW_EndDate>?)"))
                          && !text.contains(QStringLiteral("SCAN SW USING INDEX ix_StoredWine_Held_SWM_No")),

@@ -248,7 +248,7 @@ void TestDetailQuery::aRareGuestReadsItsCards()
     QCOMPARE(rows->rowCount(), 3);
     QCOMPARE(sent.size(), 1);
     const QString text = sqlitePlan(db, sent[0].first, sent[0].second);
-    QVERIFY2(text.contains(QStringLiteral("VIRTUAL TABLE"))
+    QVERIFY2(readsTextIndex(text)
                  && text.contains(QStringLiteral("SEARCH SW USING INDEX ix_StoredWine_SWM_No_SW_ID (SWM_No=?)"))
                  && !text.contains(QStringLiteral("SCAN SW")),
              qPrintable(text));

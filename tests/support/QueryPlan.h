@@ -46,4 +46,12 @@ inline QString sqlitePlan(Db &db, const QString &sql, const Params &params)
     return lines.join(u'\n');
 }
 
+// Whether a plan reads one of the text indexes: an FTS5 table, or the
+// numbers' grams by their key.
+inline bool readsTextIndex(const QString &plan)
+{
+    return plan.contains(QStringLiteral("VIRTUAL TABLE"))
+        || plan.contains(QStringLiteral("USING PRIMARY KEY (NG_Column=? AND NG_Gram=?)"));
+}
+
 } // namespace sw::test
