@@ -44,18 +44,24 @@ const char *const kCardColumns = "SWM_No,SWM_GuestName,SWM_TelNo,SWM_VIPCardNo,S
 // rarer ones, whose rows it hands over whole.
 constexpr int kRareRows = 10000;
 
-// Whether the index holds the fragment in fewer than kRareRows rows; asked
-// of the index, which stops counting there.
-bool rareInIndex(Db &db, const char *textTable, const QString &match)
+// Whether the rows of an index a condition picks are fewer than kRareRows;
+// asked of the index, which stops counting there.
+bool fewInIndex(Db &db, const QString &fromWhere, const Params &values)
 {
     QSqlQuery q(db.handle());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH :m LIMIT %2)")
-                       .arg(QLatin1String(textTable))
-                       .arg(kRareRows)))
+    if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 LIMIT %2) R").arg(fromWhere).arg(kRareRows)))
         return false;
-    q.bindValue(QStringLiteral(":m"), match);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
     return q.exec() && q.next() && q.value(0).toInt() < kRareRows;
+}
+
+// Whether the index holds the fragment in fewer than kRareRows rows.
+bool rareInIndex(Db &db, const char *textTable, const QString &match)
+{
+    return fewInIndex(db, QStringLiteral("%1 WHERE %1 MATCH :m").arg(QLatin1String(textTable)),
+                      {{QStringLiteral("m"), match}});
 }
 
 // Names longer than this (the column's width, which SQLite does not hold
@@ -82,15 +88,8 @@ QString namePairs(const QString &key, const QString &name, const QString &from)
 // The same for the name pairs between low and high.
 bool pairsAreRare(Db &db, const QString &low, const QString &high)
 {
-    QSqlQuery q(db.handle());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM StoredWineMainNamePairs WHERE NP_Pair BETWEEN "
-                                  ":lo AND :hi LIMIT %1)")
-                       .arg(kRareRows)))
-        return false;
-    q.bindValue(QStringLiteral(":lo"), low);
-    q.bindValue(QStringLiteral(":hi"), high);
-    return q.exec() && q.next() && q.value(0).toInt() < kRareRows;
+    return fewInIndex(db, QStringLiteral("StoredWineMainNamePairs WHERE NP_Pair BETWEEN :lo AND :hi"),
+                      {{QStringLiteral("lo"), low}, {QStringLiteral("hi"), high}});
 }
 
 // A number typed nearly whole (a phone's last seven digits, a card or
@@ -208,15 +207,8 @@ const char *const kGrammedColumns = "SWM_No,SWM_TelNo,SWM_VIPCardNo,SWM_OldNo";
 // Whether fewer than kRareRows cards have the gram in the column.
 bool gramIsRare(Db &db, int column, const QString &gram)
 {
-    QSqlQuery q(db.handle());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM StoredWineMainGrams WHERE NG_Column=:c AND "
-                                  "NG_Gram IN (:g,'') LIMIT %1) G")
-                       .arg(kRareRows)))
-        return false;
-    q.bindValue(QStringLiteral(":c"), column);
-    q.bindValue(QStringLiteral(":g"), gram);
-    return q.exec() && q.next() && q.value(0).toInt() < kRareRows;
+    return fewInIndex(db, QStringLiteral("StoredWineMainGrams WHERE NG_Column=:c AND NG_Gram IN (:g,'')"),
+                      {{QStringLiteral("c"), column}, {QStringLiteral("g"), gram}});
 }
 
 QStringList sqliteStatements()

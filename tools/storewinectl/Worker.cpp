@@ -20,6 +20,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <functional>
+
 namespace sw {
 namespace {
 
@@ -378,28 +380,24 @@ int checkIntegrity(Db &db, QTextStream &out)
         found += n;
         out << name << ": " << n << '\n';
     }
-    if (engineKeepsStockLedger(db.settings().engine)) {
+    // What is kept beside the lines, compared with what the lines make of it.
+    auto derived = [&](const QString &name, const std::function<qint64(QString *)> &mismatches) {
         QString why;
-        const qint64 n = stockLedgerMismatches(db, &why);
+        const qint64 n = mismatches(&why);
         if (n < 0) {
             ++unmeasured;
-            out << QStringLiteral("与存酒行不符的汇总台账行: 未能检查(") << why << ")\n";
+            out << name << QStringLiteral(": 未能检查(") << why << ")\n";
         } else {
             found += n;
-            out << QStringLiteral("与存酒行不符的汇总台账行: ") << n << '\n';
+            out << name << QStringLiteral(": ") << n << '\n';
         }
-    }
-    if (engineKeepsHeldLines(db.settings().engine)) {
-        QString why;
-        const qint64 n = heldLinesMismatches(db, QDate::currentDate().toString(Qt::ISODate), &why);
-        if (n < 0) {
-            ++unmeasured;
-            out << QStringLiteral("与存酒行不符的未取存酒索引行: 未能检查(") << why << ")\n";
-        } else {
-            found += n;
-            out << QStringLiteral("与存酒行不符的未取存酒索引行: ") << n << '\n';
-        }
-    }
+    };
+    if (engineKeepsStockLedger(db.settings().engine))
+        derived(QStringLiteral("与存酒行不符的汇总台账行"), [&](QString *why) { return stockLedgerMismatches(db, why); });
+    if (engineKeepsHeldLines(db.settings().engine))
+        derived(QStringLiteral("与存酒行不符的未取存酒索引行"), [&](QString *why) {
+            return heldLinesMismatches(db, QDate::currentDate().toString(Qt::ISODate), why);
+        });
     if (unmeasured > 0)
         out << QStringLiteral("%1项检查中有%2项未能运行: 这是场所的数据库吗?\n").arg(checks.size()).arg(unmeasured);
     out.flush();
