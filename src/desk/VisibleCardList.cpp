@@ -125,9 +125,10 @@ QString VisibleCardList::cardsFrom(bool all, bool rare, const QString &businessD
         const bool longNo = typedNo.toUcs4().size() >= kShortestIndexed;
         // Where the held lines are kept by card apart from the lines, the
         // walk passes none of the expired ones a venue that never
-        // confiscates keeps for years.
+        // confiscates keeps for years; a typed number picks among them by
+        // the card number they carry.
         QString walk;
-        if (engineKeepsHeldLines(d.engine()) && !longNo) {
+        if (engineKeepsHeldLines(d.engine())) {
             params->insert(QStringLiteral("d2"), businessDate);
             walk = QStringLiteral("Select Distinct SW.SWM_No From %1 Where SW.SW_EndDate>=%2")
                        .arg(d.throughIndex(QStringLiteral("StoredWineHeld SW"), QStringLiteral("ix_StoredWineHeld_SWM_No")),

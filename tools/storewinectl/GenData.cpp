@@ -1,6 +1,7 @@
 #include "GenData.h"
 
 #include "db/Db.h"
+#include "db/HeldLines.h"
 #include "db/StockLedger.h"
 
 #include <QDateTime>
@@ -312,7 +313,10 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
                         error))
             return false;
     }
-    if (!ledger.flush(error) || !resumeStockLedger(db, error))
+    // The held lines by card as the desks leave them, a week of expired
+    // lines at most: the history went in through their triggers.
+    if (!ledger.flush(error) || !resumeStockLedger(db, error)
+        || !forgetExpiredHeldLines(db, plan.today.toString(Qt::ISODate), error))
         return false;
     QSqlError e;
     if (!tx.commit(&e)) {
