@@ -303,12 +303,9 @@ QStringList postgresStatements(const QString &trgmSchema)
         out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_%2_Trgm ON %1 USING gin (%2 %3)")
                    .arg(QLatin1String(i.table), QLatin1String(i.column), opclass);
     }
-    // A card number typed into the visible-card list is looked for among
-    // the lines still held: a rare one is found without walking them all.
-    out << QStringLiteral(
-               "CREATE INDEX IF NOT EXISTS ix_StoredWine_Held_SWM_No_Trgm ON StoredWine USING gin (SWM_No %1) "
-               "WHERE SW_Resumed=0 AND SW_TurnedStore=0 AND SW_CanceledFlag=0")
-               .arg(opclass);
+    // An earlier version found a typed card number among the held lines
+    // through their own trigram index; the held lines by card serve it now.
+    out << QStringLiteral("DROP INDEX IF EXISTS ix_StoredWine_Held_SWM_No_Trgm");
     // A guest's name is searched by one or two characters ("王", "先生"),
     // which make no trigram: the name with each character written three
     // times makes one of every character.
