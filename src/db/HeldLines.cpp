@@ -1,10 +1,10 @@
 #include "db/HeldLines.h"
 
 #include "db/Db.h"
+#include "db/EngineStatements.h"
 
 #include <QDate>
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace sw {
 namespace {
@@ -82,21 +82,7 @@ QStringList heldLinesStatements(Engine engine)
 
 bool createHeldLines(Db &db, QString *error)
 {
-    if (db.settings().engine == Engine::Postgres && db.inTransaction()) {
-        QSqlQuery quiet(db.handle());
-        if (!quiet.exec(QStringLiteral("SET LOCAL client_min_messages TO warning"))) {
-            *error = quiet.lastError().text();
-            return false;
-        }
-    }
-    for (const QString &sql : heldLinesStatements(db.settings().engine)) {
-        QSqlQuery q(db.handle());
-        if (!q.exec(sql)) {
-            *error = q.lastError().text() + QStringLiteral("\nwhile running:\n") + sql;
-            return false;
-        }
-    }
-    return true;
+    return runEngineStatements(db, heldLinesStatements(db.settings().engine), error);
 }
 
 bool forgetExpiredHeldLines(Db &db, const QString &businessDate, QString *error)

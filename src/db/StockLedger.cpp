@@ -1,6 +1,7 @@
 #include "db/StockLedger.h"
 
 #include "db/Db.h"
+#include "db/EngineStatements.h"
 
 #include <QList>
 #include <QSqlError>
@@ -137,17 +138,6 @@ QString column(Figure figure, bool remainder)
 } // namespace stock
 
 namespace {
-
-// Each engine's own DDL: run beside Db's statements, on its connection and
-// in its transaction.
-bool run(Db &db, const QString &sql, QString *error)
-{
-    QSqlQuery q(db.handle());
-    if (q.exec(sql))
-        return true;
-    *error = q.lastError().text() + QStringLiteral("\nwhile running:\n") + sql;
-    return false;
-}
 
 const char *const kLineColumns[] = {"FD_No",           "SW_OpenedFlag",       "SW_Quantity",   "SW_SpareQuantity",
                                     "SW_StoreDate",    "SW_EndDate",          "SW_StorePrintSetNo", "SW_ResumePrintSetNo",
@@ -381,15 +371,7 @@ QStringList stockLedgerRefill(Engine engine)
 
 bool createStockLedger(Db &db, QString *error)
 {
-    // "already exists, skipping" for an upgraded venue says nothing to the
-    // administrator.
-    if (db.settings().engine == Engine::Postgres && db.inTransaction()
-        && !run(db, QStringLiteral("SET LOCAL client_min_messages TO warning"), error))
-        return false;
-    for (const QString &sql : stockLedgerStatements(db.settings().engine))
-        if (!run(db, sql, error))
-            return false;
-    return true;
+    return runEngineStatements(db, stockLedgerStatements(db.settings().engine), error);
 }
 
 qint64 stockLedgerMismatches(Db &db, QString *error)
@@ -428,19 +410,18 @@ bool pauseStockLedger(Db &db, QString *error)
 {
     if (db.settings().engine != Engine::Postgres)
         return true;
-    return run(db, QStringLiteral("ALTER TABLE StoredWine DISABLE TRIGGER tr_StoredWine_StockMonths"), error);
+    return runEngineStatements(db, {QStringLiteral("ALTER TABLE StoredWine DISABLE TRIGGER tr_StoredWine_StockMonths")},
+                               error);
 }
 
 bool resumeStockLedger(Db &db, QString *error)
 {
     if (db.settings().engine != Engine::Postgres)
         return true;
-    if (!run(db, QStringLiteral("ALTER TABLE StoredWine ENABLE TRIGGER tr_StoredWine_StockMonths"), error))
-        return false;
-    for (const QString &sql : stockLedgerRefill(Engine::Postgres))
-        if (!run(db, sql, error))
-            return false;
-    return true;
+    return runEngineStatements(db,
+                               QStringList{QStringLiteral("ALTER TABLE StoredWine ENABLE TRIGGER tr_StoredWine_StockMonths")}
+                                   + stockLedgerRefill(Engine::Postgres),
+                               error);
 }
 
 } // namespace sw

@@ -197,6 +197,13 @@ void TestDetailQuery::paging()
         QCOMPARE(paged->text(r, QStringLiteral("SW_No")), whole->text(r, QStringLiteral("SW_No")));
 }
 
+// The venue on SQLite, with what ANALYZE leaves on a venue's file of five
+// years or without it.
+static bool sqliteVenue(TestSysset &t, bool analysed)
+{
+    return venue(t) && (!analysed || giveVenueStatistics(t.db.db()));
+}
+
 // On SQLite, without statistics (as a venue's file is unless analysed) and
 // with a venue's, neither the first page nor the next may sort the whole
 // join: each reads the index in the list's order.
@@ -205,9 +212,7 @@ void TestDetailQuery::pagesReadInAnIndexOrder()
     QFETCH(bool, analysed);
     TestSysset t(Engine::Sqlite);
     QVERIFY2(t.isValid(), qPrintable(t.db.error()));
-    QVERIFY(venue(t));
-    if (analysed)
-        QVERIFY(giveVenueStatistics(t.db.db()));
+    QVERIFY(sqliteVenue(t, analysed));
     Db &db = t.sys.acZuVor();
     SentStatements recorder(db);
     StoredWineDetailQuery query(db);
@@ -234,9 +239,7 @@ void TestDetailQuery::aRareGuestReadsItsCards()
     QFETCH(bool, analysed);
     TestSysset t(Engine::Sqlite);
     QVERIFY2(t.isValid(), qPrintable(t.db.error()));
-    QVERIFY(venue(t));
-    if (analysed)
-        QVERIFY(giveVenueStatistics(t.db.db()));
+    QVERIFY(sqliteVenue(t, analysed));
     Db &db = t.sys.acZuVor();
     SentStatements recorder(db);
     StoredWineDetailQuery query(db);
