@@ -1922,8 +1922,8 @@ IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail
 CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_HuanJiuBillID ON StoreWineJieJiuDetail (SWJJD_HuanJiuBillID);
 GO
 IF NOT EXISTS (SELECT 1 FROM StoreWineSchemaVersion)
-INSERT INTO StoreWineSchemaVersion (SV_Version) VALUES (4);
+INSERT INTO StoreWineSchemaVersion (SV_Version) VALUES (5);
 GO
-IF EXISTS (SELECT 1 FROM StoreWineSchemaVersion WHERE SV_Version < 4)
-UPDATE StoreWineSchemaVersion SET SV_Version = 4;
+IF EXISTS (SELECT 1 FROM StoreWineSchemaVersion WHERE SV_Version < 5)
+UPDATE StoreWineSchemaVersion SET SV_Version = 5;
 GO

@@ -28,8 +28,19 @@ bool createHeldLines(Db &db, QString *error);
 // when there are any (a read of the key's first entry otherwise).
 bool forgetExpiredHeldLines(Db &db, const QString &businessDate, QString *error);
 
-// Held lines from the grace day on that the table lacks, and rows it has
-// that no held line gives (0 where none is kept); -1 with *error.
+// Beside each held row, every one, two and three characters of its card
+// number (StoredWineHeldGrams): a typed number walks the rows of its first
+// three characters in card order, so that a key reads a page of cards that
+// have them, not every held line. heldGramOf: that gram, folded as the
+// table folds it; empty where the fragment cannot be found so.
+QString heldGramOf(const QString &fragment);
+// Whether the grams find the fragment: none held has a number they leave
+// out (too long, or other than printable ASCII).
+bool heldGramsServe(Db &db, const QString &fragment);
+
+// Held lines from the grace day on that the table lacks, rows it has that
+// no held line gives, and the same between the rows and their grams (0
+// where none is kept); -1 with *error.
 qint64 heldLinesMismatches(Db &db, const QString &businessDate, QString *error);
 
 } // namespace sw

@@ -451,6 +451,13 @@ bool fragmentIsRare(Db &db, TextColumn column, const QString &fragment)
     return false;
 }
 
+bool numberGramIsRare(Db &db, TextColumn column, const QString &fragment)
+{
+    const QString gram = gramOf(fragment);
+    return !gram.isEmpty() && grammedNumber(column) > 0 && db.textIndexed()
+        && engineKeepsNumberGrams(db.settings().engine) && gramIsRare(db, grammedNumber(column), gram);
+}
+
 QString textContains(Db &db, TextColumn column, const QString &alias, const QString &name, const QString &fragment,
                      bool foldCase, QVariantMap *params)
 {
@@ -460,8 +467,8 @@ QString textContains(Db &db, TextColumn column, const QString &alias, const QStr
     const QString value = foldCase ? fragment.toLower() : fragment;
     params->insert(name, Dialect::likeFragment(value));
     QString condition = d.containsText(alias + QLatin1Char('.') + QLatin1String(i.column), param, foldCase);
-    if (const QString gram = gramOf(fragment); !gram.isEmpty() && grammedNumber(column) > 0 && db.textIndexed()
-        && engineKeepsNumberGrams(db.settings().engine) && gramIsRare(db, grammedNumber(column), gram)) {
+    if (numberGramIsRare(db, column, fragment)) {
+        const QString gram = gramOf(fragment);
         const QString gramName = name + QStringLiteral("_gram");
         params->insert(gramName, gram);
         return QStringLiteral("%1.%2 In (Select G.SWM_No From StoredWineMainGrams G Where G.NG_Column=%3 And "

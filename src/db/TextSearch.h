@@ -41,6 +41,10 @@ bool textIndexesPresent(const QSqlDatabase &handle, Engine engine);
 // for a fragment too short for the index, or where there is no index.
 bool fragmentIsRare(Db &db, TextColumn column, const QString &fragment);
 
+// The same, asked of the number grams alone: false for a fragment too short
+// (or not plain enough) to have one.
+bool numberGramIsRare(Db &db, TextColumn column, const QString &fragment);
+
 // The condition "fragment found anywhere in alias.column" (whatever the case
 // with foldCase), its parameters added under name. The text index picks the
 // rows where it can; the LIKE stays as the rule that decides, so the rows are

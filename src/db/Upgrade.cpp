@@ -223,10 +223,15 @@ bool upgradeSchema(Db &db, UpgradeReport *report, QString *error)
                 QStringLiteral("表 %1(存酒各月结存与每日变动,汇总查询用)").arg(ledgers.join(QStringLiteral("、"))),
                 [&] { return createStockLedger(db, error); }))
         return false;
-    const bool heldNew
-        = engineKeepsHeldLines(db.settings().engine) && !catalogue.hasTable(QStringLiteral("StoredWineHeld"));
-    if (!stepIf(heldNew, QStringLiteral("表 StoredWineHeld(未取存酒按卡号与到期日,可视卡列表用)"),
-                [&] { return createHeldLines(db, error); }))
+    QStringList held;
+    if (engineKeepsHeldLines(db.settings().engine))
+        for (const char *table : {"StoredWineHeld", "StoredWineHeldGrams"})
+            if (!catalogue.hasTable(QLatin1String(table)))
+                held << QLatin1String(table);
+    if (!stepIf(
+            !held.isEmpty(),
+            QStringLiteral("表 %1(未取存酒按卡号、到期日与卡号片段,可视卡列表用)").arg(held.join(QStringLiteral("、"))),
+            [&] { return createHeldLines(db, error); }))
         return false;
     if (!db.textIndexed())
         report->skipped << QStringLiteral("文字索引未建立(PostgreSQL没有pg_trgm扩展),搜索框仍用LIKE");

@@ -36,15 +36,23 @@ RecordModel *VisibleCardList::newLineModel(QObject *parent)
 }
 
 QString VisibleCardList::searchConditions(const VisibleCardSearch &s, const QString &alias, const QString &suffix,
-                                          QVariantMap *params) const
+                                          QVariantMap *params, bool plainNo) const
 {
     QString sql;
     // Found anywhere in the column, whatever the case.
     auto contains = [&](const QString &text, TextColumn column, const char *name) {
         const QString t = text.trimmed();
-        if (!t.isEmpty())
+        if (t.isEmpty())
+            return;
+        if (plainNo && column == TextColumn::CardNo) {
+            const QString param = QLatin1String(name) + suffix;
+            params->insert(param, Dialect::likeFragment(t.toLower()));
             sql += QStringLiteral(" And ")
-                + textContains(m_db, column, alias, QLatin1String(name) + suffix, t, true, params);
+                + m_db.dialect().containsText(alias + QStringLiteral(".SWM_No"), QLatin1Char(':') + param, true);
+            return;
+        }
+        sql += QStringLiteral(" And ")
+            + textContains(m_db, column, alias, QLatin1String(name) + suffix, t, true, params);
     };
     // A phone number typed last is the whole search; an old number stands
     // for the number.
@@ -65,9 +73,13 @@ bool VisibleCardList::typedIsRare(const VisibleCardSearch &s) const
 {
     if (s.byPhone && !s.phone.trimmed().isEmpty())
         return fragmentIsRare(m_db, TextColumn::Phone, s.phone);
-    return (s.oldNo.trimmed().isEmpty() ? fragmentIsRare(m_db, TextColumn::CardNo, s.no)
-                                        : fragmentIsRare(m_db, TextColumn::OldCardNo, s.oldNo))
-        || fragmentIsRare(m_db, TextColumn::Guest, s.guest) || fragmentIsRare(m_db, TextColumn::VipCardNo, s.vipCardNo);
+    // A number the held lines' grams find is walked by them (cardsFrom),
+    // unless it is nearly whole and its cards are few.
+    const bool noIsRare = !s.oldNo.trimmed().isEmpty() ? fragmentIsRare(m_db, TextColumn::OldCardNo, s.oldNo)
+        : heldGramsServe(m_db, s.no)                   ? numberGramIsRare(m_db, TextColumn::CardNo, s.no)
+                                                       : fragmentIsRare(m_db, TextColumn::CardNo, s.no);
+    return noIsRare || fragmentIsRare(m_db, TextColumn::Guest, s.guest)
+        || fragmentIsRare(m_db, TextColumn::VipCardNo, s.vipCardNo);
 }
 
 QString VisibleCardList::cardsFrom(bool all, bool rare, const QString &businessDate, const VisibleCardSearch &s,
@@ -116,28 +128,36 @@ QString VisibleCardList::cardsFrom(bool all, bool rare, const QString &businessD
         // it over the years. The card's own conditions are asked on the way,
         // or a search that finds few would stop short; asked of each line,
         // as a join would let a planner walk the cards from the first ever.
-        // A typed card number picks among the held lines already: from the
-        // text index when it is long enough to be rare there, otherwise in
-        // the index that walks them, where it is met soon (a CASE, so that a
-        // planner does not read a trigram index that has nothing to give).
+        // A typed card number picks among the held lines already (the LIKE
+        // in a CASE, so that a planner does not read a trigram index that
+        // has nothing to give).
         const bool byPhone = s.byPhone && !s.phone.trimmed().isEmpty();
         const QString typedNo = byPhone || !s.oldNo.trimmed().isEmpty() ? QString() : s.no.trimmed();
         const bool longNo = typedNo.toUcs4().size() >= kShortestIndexed;
         // Where the held lines are kept by card apart from the lines, the
         // walk passes none of the expired ones a venue that never
-        // confiscates keeps for years; a typed number picks among them by
-        // the card number they carry.
+        // confiscates keeps for years, and a typed number walks the rows of
+        // its first characters' gram in card order: a page of the cards
+        // that have them, however many lines are held and however few of
+        // them match. Elsewhere it is picked from the text index when long
+        // enough to be rare there, otherwise met in the walk.
         QString walk;
+        const bool byGrams = !typedNo.isEmpty() && heldGramsServe(m_db, typedNo);
         if (engineKeepsHeldLines(d.engine())) {
             params->insert(QStringLiteral("d2"), businessDate);
-            walk = QStringLiteral("Select Distinct SW.SWM_No From %1 Where SW.SW_EndDate>=%2")
-                       .arg(d.throughIndex(QStringLiteral("StoredWineHeld SW"), QStringLiteral("ix_StoredWineHeld_SWM_No")),
+            if (byGrams)
+                params->insert(QStringLiteral("held_gram"), heldGramOf(typedNo));
+            walk = QStringLiteral("Select Distinct SW.SWM_No From %1 Where %2SW.SW_EndDate>=%3")
+                       .arg(byGrams ? QStringLiteral("StoredWineHeldGrams SW")
+                                    : d.throughIndex(QStringLiteral("StoredWineHeld SW"),
+                                                     QStringLiteral("ix_StoredWineHeld_SWM_No")),
+                            byGrams ? QStringLiteral("SW.HG_Gram=:held_gram And ") : QString(),
                             d.dateParam(QStringLiteral(":d2")))
                 + (bound.isEmpty() ? QString() : QStringLiteral(" And ") + bound.arg(QStringLiteral("SW.SWM_No")));
         } else {
             walk = QStringLiteral("Select Distinct ") + heldLines(0, QStringLiteral("d2"));
         }
-        if (longNo) {
+        if (longNo && !byGrams) {
             walk += QStringLiteral(" And ")
                 + textContains(m_db, TextColumn::CardNo, QStringLiteral("SW"), QStringLiteral("held_no"), typedNo, true,
                                params);
@@ -151,7 +171,7 @@ QString VisibleCardList::cardsFrom(bool all, bool rare, const QString &businessD
         // text index.
         walk += QStringLiteral(" And (Select Count(*) From StoredWineMain C Where C.SWM_No=SW.SWM_No And "
                                "C.SWM_IfWriteOff=0 And C.SWM_Resumed=0 And Case When 1=1")
-            + searchConditions(s, QStringLiteral("C"), QStringLiteral("_held"), params)
+            + searchConditions(s, QStringLiteral("C"), QStringLiteral("_held"), params, true)
             + QStringLiteral(" Then 1 Else 0 End=1)>0");
         // A cancelled line still counts until its date passes; the few that
         // have not (ix_StoredWine_HeldCanceled_SW_EndDate) are all read, and
@@ -164,7 +184,7 @@ QString VisibleCardList::cardsFrom(bool all, bool rare, const QString &businessD
     }
     if (!bound.isEmpty())
         sql += QStringLiteral(" And ") + bound.arg(QStringLiteral("SWM.SWM_No"));
-    return sql + searchConditions(s, QStringLiteral("SWM"), QString(), params);
+    return sql + searchConditions(s, QStringLiteral("SWM"), QString(), params, !all);
 }
 
 bool VisibleCardList::loadCards(bool all, const QString &businessDate, RecordModel *into,

@@ -70,9 +70,11 @@ private:
                       const QString &bound, int stopAfter, QVariantMap *params) const;
     // The search on the card is one the text index finds in few cards.
     bool typedIsRare(const VisibleCardSearch &search) const;
-    // The search on the cards of alias, its values named with suffix.
+    // The search on the cards of alias, its values named with suffix;
+    // plainNo: the number already picked the cards, and is asked with LIKE
+    // alone.
     QString searchConditions(const VisibleCardSearch &search, const QString &alias, const QString &suffix,
-                             QVariantMap *params) const;
+                             QVariantMap *params, bool plainNo = false) const;
 
     Db &m_db;
     int m_pageSize = 200;

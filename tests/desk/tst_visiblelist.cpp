@@ -130,6 +130,8 @@ private slots:
         addEngineRows();
     }
     void longExpiredLinesAreForgotten();
+    void typedNumberAmongHeldCards_data();
+    void typedNumberAmongHeldCards();
     void plansOnSqlite_data();
     void plansOnSqlite();
 };
@@ -585,6 +587,74 @@ void TestVisibleList::longExpiredLinesAreForgotten()
     QCOMPARE(heldLinesMismatches(db.db(), QStringLiteral("2026-12-20"), &error), 0);
 }
 
+void TestVisibleList::typedNumberAmongHeldCards_data()
+{
+    addEngineColumn();
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("otherNumber"); // a held card beside the venue's
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        for (const char *typed : {"0", "01", "003", "0003", "000004", "a", "Ab", "ab0", "B07", "%", "_1", "!", "9"}) {
+            QTest::addRow("%s %s", n.constData(), typed) << e << QString::fromLatin1(typed) << QStringLiteral("AB007");
+            // While a held number the grams leave out is held, the typed
+            // number walks the held lines, with the same cards found.
+            QTest::addRow("%s %s, a number with other characters held", n.constData(), typed)
+                << e << QString::fromLatin1(typed) << QStringLiteral("卡AB007");
+        }
+        QTest::addRow("%s a long gram", n.constData()) << e << QStringLiteral("0000004") << QStringLiteral("AB007");
+        QTest::addRow("%s other characters typed", n.constData())
+            << e << QStringLiteral("卡A") << QStringLiteral("卡AB007");
+    }
+}
+
+// A number typed a key at a time finds the held cards whose number has it,
+// whatever the case and with LIKE's own characters taken as typed, page
+// after page and counted.
+void TestVisibleList::typedNumberAmongHeldCards()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, otherNumber);
+    SW_ENGINE_DB(db);
+    QVERIFY(venue(db));
+    QVERIFY(db.insert(QStringLiteral("StoredWineMain"),
+                      {{{"SWM_No", otherNumber}, {"SWM_GuestName", "吴先生"}, {"SWM_StoreType", 1}},
+                       {{"SWM_No", "10%_!1"}, {"SWM_GuestName", "郑先生"}, {"SWM_StoreType", 1}}}));
+    QVERIFY(db.insert(QStringLiteral("StoredWine"),
+                      {{{"SW_No", "F1"},
+                        {"SWM_No", otherNumber},
+                        {"FD_No", "10001"},
+                        {"SW_StorePrintSetNo", "01"},
+                        {"SW_Quantity", 1},
+                        {"SW_StoreDate", "2026-12-01"},
+                        {"SW_EndDate", "2027-01-01"}},
+                       {{"SW_No", "G1"},
+                        {"SWM_No", "10%_!1"},
+                        {"FD_No", "10001"},
+                        {"SW_StorePrintSetNo", "01"},
+                        {"SW_Quantity", 1},
+                        {"SW_StoreDate", "2026-12-01"},
+                        {"SW_EndDate", "2027-01-01"}}}));
+    // What the bar expects: the held cards whose number holds what was
+    // typed, whatever the case of its letters.
+    const QStringList held{QStringLiteral("0000001"), QStringLiteral("0000003"), QStringLiteral("0000004"),
+                           QStringLiteral("10%_!1"), otherNumber};
+    QStringList expected;
+    for (const QString &card : held)
+        if (card.toLower().contains(typed.toLower()))
+            expected << card;
+    std::sort(expected.begin(), expected.end());
+    VisibleCardList list(db.db());
+    list.setPageSize(1);
+    std::unique_ptr<RecordModel> m(VisibleCardList::newCardModel(nullptr));
+    const VisibleCardSearch s{typed, QString(), QString(), QString(), QString(), false};
+    QVERIFY(list.loadCards(false, QStringLiteral("2026-12-13"), m.get(), s));
+    m->fetchAll();
+    QCOMPARE(cardsOf(*m), expected);
+    QCOMPARE(list.countCards(false, QStringLiteral("2026-12-13"), s), qint64(expected.size()));
+    QString error;
+    QCOMPARE(heldLinesMismatches(db.db(), QStringLiteral("2026-12-13"), &error), 0);
+}
+
 void TestVisibleList::plansOnSqlite_data()
 {
     QTest::addColumn<bool>("analysed");
@@ -599,6 +669,9 @@ void TestVisibleList::plansOnSqlite_data()
         QTest::addRow("%sheld, one key of a number", analysed ? "analysed, " : "") << analysed << false << "1"
                                                                                    << ""
                                                                                    << "";
+        QTest::addRow("%sheld, three keys of a number", analysed ? "analysed, " : "") << analysed << false << "000"
+                                                                                      << ""
+                                                                                      << "";
         QTest::addRow("%sheld, a long number", analysed ? "analysed, " : "") << analysed << false << "0000001"
                                                                              << ""
                                                                              << "";
@@ -636,9 +709,11 @@ void TestVisibleList::plansOnSqlite()
     QVERIFY(list.loadCards(all, QStringLiteral("2026-12-13"), m.get(), s));
     list.countCards(all, QStringLiteral("2026-12-13"), s);
     const QList<QPair<QString, Params>> sent = recorder.list();
-    // Among the held cards, a fragment of three keys or more is rare on
+    // Among the held cards, a number shorter than its grams walks the held
+    // lines' grams; a fragment of three keys or more is otherwise rare on
     // this venue: the text index finds the cards, each asked for its lines.
-    const bool rare = !all && (no + guest + phone).size() >= 3;
+    const bool byGrams = !all && !no.isEmpty() && no.size() < 7;
+    const bool rare = !all && !byGrams && (no + guest + phone).size() >= 3;
     static const QRegularExpression fullScan(QStringLiteral("^SCAN (SW|SWM|C)$"), QRegularExpression::MultilineOption);
     int listed = 0;
     for (const auto &[sql, params] : sent) {
@@ -648,6 +723,11 @@ void TestVisibleList::plansOnSqlite()
         if (sql.contains(QStringLiteral("Select 1 From StoredWineHeld Where SW_EndDate<"))) {
             QVERIFY2(!all && text.contains(QStringLiteral("USING COVERING INDEX ix_StoredWineHeld_SW_EndDate")),
                      why.constData());
+            continue;
+        }
+        // Whether a held number is too long for the grams: their key.
+        if (sql.contains(QStringLiteral("From StoredWineHeldGrams Where HG_Gram=''"))) {
+            QVERIFY2(!all && text.contains(QStringLiteral("USING PRIMARY KEY (HG_Gram=?)")), why.constData());
             continue;
         }
         ++listed;
@@ -667,7 +747,9 @@ void TestVisibleList::plansOnSqlite()
             // held cards from the held lines by card, which holds no line
             // long expired.
             QVERIFY2(!text.contains(QStringLiteral("TEMP B-TREE")), why.constData());
-            if (!all)
+            if (byGrams)
+                QVERIFY2(text.contains(QStringLiteral("SEARCH SW USING PRIMARY KEY (HG_Gram=?)")), why.constData());
+            else if (!all)
                 QVERIFY2(text.contains(QStringLiteral("SCAN SW USING COVERING INDEX ix_StoredWineHeld_SWM_No")),
                          why.constData());
         }

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -237,6 +238,12 @@ void TestStorewinectl::initDbCreatesADemoVenue()
         QVERIFY(q.exec(QStringLiteral("DROP INDEX ix_StoredWine_Stored_SW_EndDate")));
         QVERIFY(q.exec(QStringLiteral("DROP TABLE StoredWineStockMonths")));
         QVERIFY(q.exec(QStringLiteral("DROP TABLE StoredWineStockDays")));
+        // That version's held lines by card kept no grams.
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE StoredWineHeldGrams")));
+        QVERIFY(q.exec(QStringLiteral("DROP TRIGGER tr_StoredWine_HeldInsert")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER tr_StoredWine_HeldInsert AFTER INSERT ON StoredWine BEGIN INSERT "
+                                      "OR REPLACE INTO StoredWineHeld(SW_ID,SWM_No,SW_EndDate) SELECT new.SW_ID,"
+                                      "new.SWM_No,new.SW_EndDate WHERE new.SW_Resumed=0; END")));
         // An index that version had and this one replaced goes.
         QVERIFY(q.exec(QStringLiteral("CREATE INDEX ix_StoredWine_Held_SW_EndDate ON StoredWine (SW_EndDate, SWM_No) "
                                       "WHERE SW_Resumed=0 AND SW_TurnedStore=0")));
@@ -250,7 +257,7 @@ void TestStorewinectl::initDbCreatesADemoVenue()
     QVERIFY2(upgrade.out.contains(QStringLiteral("从版本0升级到版本")), qPrintable(upgrade.out));
     for (const char *added :
          {"表 StoredWineReminder", "索引 ix_StoredWine_Stored_SW_EndDate", "表 StoredWineStockMonths",
-          "表 StoreWineSchemaVersion", "去掉已被取代的索引 ix_StoredWine_Held_SW_EndDate"})
+          "表 StoredWineHeldGrams", "表 StoreWineSchemaVersion", "去掉已被取代的索引 ix_StoredWine_Held_SW_EndDate"})
         QVERIFY2(upgrade.out.contains(QString::fromUtf8(added)), qPrintable(upgrade.out));
     // Each step on a line of its own with its time, as it runs: a large
     // venue's indexes take minutes.
@@ -291,6 +298,33 @@ void TestStorewinectl::initDbCreatesADemoVenue()
         shift(-1);
         QSqlDatabase::removeDatabase(QStringLiteral("ledger"));
         QCOMPARE(ctl({QStringLiteral("check")}).code, 0);
+    }
+    // A gram of no held line, and the held lines' grams the triggers of the
+    // upgraded venue keep.
+    {
+        auto write = [&](const QString &sql) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("grams"));
+            db.setDatabaseName(m_dir.filePath(QStringLiteral("demo.db")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+            db.close();
+        };
+        write(QStringLiteral("INSERT INTO StoredWineHeldGrams VALUES ('zz','0000001',999999,'2027-01-01')"));
+        QSqlDatabase::removeDatabase(QStringLiteral("grams"));
+        const Run wrong = ctl({QStringLiteral("check")});
+        QCOMPARE(wrong.code, 1);
+        QVERIFY2(wrong.out.contains(QStringLiteral("与存酒行不符的未取存酒索引行: 1")), qPrintable(wrong.out));
+        write(QStringLiteral("DELETE FROM StoredWineHeldGrams WHERE HG_Gram='zz'"));
+        write(QStringLiteral("INSERT INTO StoredWine (SW_No,SWM_No,FD_No,SW_StorePrintSetNo,SW_Quantity,SW_StoreDate,"
+                             "SW_EndDate) SELECT 'GRAM1',MIN(SWM_No),MIN(FD_No),'01',1,date('now'),date('now','+30 "
+                             "days') FROM StoredWine"));
+        QSqlDatabase::removeDatabase(QStringLiteral("grams"));
+        const Run kept = ctl({QStringLiteral("check")});
+        QVERIFY2(kept.code == 0 && kept.out.contains(QStringLiteral("与存酒行不符的未取存酒索引行: 0")),
+                 qPrintable(kept.out));
+        write(QStringLiteral("DELETE FROM StoredWine WHERE SW_No='GRAM1'"));
+        QSqlDatabase::removeDatabase(QStringLiteral("grams"));
     }
 
     // A slip design an earlier version shipped and nobody edited becomes
