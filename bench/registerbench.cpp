@@ -241,6 +241,9 @@ int main(int argc, char *argv[])
                        {{QStringLiteral("no"), someCard}});
     QList<Statement> listOpening, reading;
     QList<double> listOpen, listOpenBare, listKey, readCard, readBare;
+    // Each keystroke apart too: the first keys walk the held lines, the
+    // later ones may start from the cards the text index finds.
+    QList<double> listKeyAt[4];
     int listed = 0;
     for (int round = 0; round < rounds; ++round) {
         listOpening.clear();
@@ -255,10 +258,13 @@ int main(int argc, char *argv[])
         listed = list->findChild<QAbstractItemView *>(QStringLiteral("grddbvStoreWineMainList"))->model()->rowCount();
         auto *number = list->findChild<QLineEdit *>(QStringLiteral("edtNo"));
         const QString typedNo = someCard.right(4);
-        for (QChar c : typedNo) {
+        for (int k = 0; k < typedNo.size(); ++k) {
             t.restart();
-            QTest::keyClick(number, c.toLatin1());
-            listKey << t.nsecsElapsed() / 1e6;
+            QTest::keyClick(number, typedNo.at(k).toLatin1());
+            const double ms = t.nsecsElapsed() / 1e6;
+            listKey << ms;
+            if (k < 4)
+                listKeyAt[k] << ms;
         }
         recording = &reading;
         t.restart();
@@ -353,6 +359,10 @@ int main(int argc, char *argv[])
         {"register_rss_growth", rssRegister - rssBefore},
         {"list_open", median(listOpen)},
         {"list_key", median(listKey)},
+        {"list_key_1", median(listKeyAt[0])},
+        {"list_key_2", median(listKeyAt[1])},
+        {"list_key_3", median(listKeyAt[2])},
+        {"list_key_4", median(listKeyAt[3])},
         {"list_read_card", median(readCard)},
         {"detail_first", median(detailOpen)},
         {"detail_next", median(detailNext)},
