@@ -22,4 +22,20 @@ bool runEngineStatements(Db &db, const QStringList &statements, QString *error)
     return true;
 }
 
+bool runEngineStatement(Db &db, const QString &sql, const QVariantMap &values, QString *error, QVariant *first)
+{
+    QSqlQuery q(db.handle());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    for (auto it = values.cbegin(); ok && it != values.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!ok || !q.exec()) {
+        *error = q.lastError().text() + QStringLiteral("\nwhile running:\n") + sql;
+        return false;
+    }
+    if (first)
+        *first = q.next() ? q.value(0) : QVariant();
+    return true;
+}
+
 } // namespace sw

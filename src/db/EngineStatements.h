@@ -1,5 +1,6 @@
 #pragma once
 #include <QStringList>
+#include <QVariantMap>
 
 namespace sw {
 
@@ -11,5 +12,9 @@ class Db;
 // engine is sent. On PostgreSQL inside a transaction, "already exists,
 // skipping" for an upgraded venue is kept from the administrator.
 bool runEngineStatements(Db &db, const QStringList &statements, QString *error);
+// One of them with values bound; *first: the first row's first column
+// (invalid where there is no row).
+bool runEngineStatement(Db &db, const QString &sql, const QVariantMap &values, QString *error,
+                        QVariant *first = nullptr);
 
 } // namespace sw

@@ -175,10 +175,13 @@ bool forgetExpiredHeldLines(Db &db, const QString &businessDate, QString *error)
         *error = tx.beginError().text();
         return false;
     }
-    if (!db.exec(dropHeldGrams(db.settings().engine == Engine::Sqlite,
-                               QStringLiteral("H.SW_EndDate<%1").arg(d.dateParam(QStringLiteral(":g")))),
-                 p, &e)
-        || !db.exec(
+    // The grams, in this engine's own SQL, go first.
+    if (!runEngineStatement(db,
+                            dropHeldGrams(db.settings().engine == Engine::Sqlite,
+                                          QStringLiteral("H.SW_EndDate<%1").arg(d.dateParam(QStringLiteral(":g")))),
+                            p, error))
+        return false;
+    if (!db.exec(
             QStringLiteral("Delete From StoredWineHeld Where SW_EndDate<%1").arg(d.dateParam(QStringLiteral(":g"))), p,
             &e)
         || !tx.commit(&e)) {
@@ -233,12 +236,9 @@ qint64 heldLinesMismatches(Db &db, const QString &businessDate, QString *error)
               "H.SW_EndDate=G.SW_EndDate) Or %4(LOWER(G.SWM_No),G.HG_Gram)=0)")
               .arg(held(QStringLiteral("SW.")), g, heldGrams(lite, QStringLiteral("1=1")),
                    lite ? QStringLiteral("instr") : QStringLiteral("strpos"));
-    QSqlError e;
-    const QVariant n = db.scalar(sql, {{QStringLiteral("g"), graceDay(businessDate)}}, &e);
-    if (!n.isValid()) {
-        *error = e.text();
+    QVariant n;
+    if (!runEngineStatement(db, sql, {{QStringLiteral("g"), graceDay(businessDate)}}, error, &n))
         return -1;
-    }
     return n.toLongLong();
 }
 
