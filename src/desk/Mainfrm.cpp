@@ -62,11 +62,14 @@
 namespace sw {
 namespace {
 
+// A button carries what it opens: a button without an opener cannot be
+// written.
 struct RibbonButton
 {
     const char *name;
     const char *caption;
-    QStyle::StandardPixmap icon;
+    QIcon icon;
+    std::function<void()> open;
 };
 
 struct RibbonGroup
@@ -112,48 +115,6 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
         TfrmSaveStoreWineTmp screen(m_sys, m_runner, http, this);
         return screen.Load(group, rowId) && runScreen(screen) == QDialog::Accepted;
     });
-    setScreen(QStringLiteral("btnCunJiuChongGong"), [this] {
-        TfrmTurnedStoreWine screen(m_sys, this);
-        runScreen(screen);
-    });
-    setScreen(QStringLiteral("btnQueryTurnedStoreWine"), [this] {
-        TfrmQueryTurnedStoreWine screen(m_sys, this);
-        runScreen(screen);
-    });
-    setScreen(QStringLiteral("btnCunJiuMingXi"), [this] {
-        TfrmQueryStoreWineDetail screen(m_sys, m_runner, this);
-        runScreen(screen);
-    });
-    setScreen(QStringLiteral("btnCunJiuHuiZong"), [this] {
-        TfrmQueryStoreWineTotal screen(m_sys, m_runner, this);
-        runScreen(screen);
-    });
-    setScreen(QStringLiteral("btnJieJiuSet"), [this] {
-        TfrmJieJiuDetailSet screen(m_sys, m_runner, this);
-        runScreen(screen);
-    });
-    setScreen(QStringLiteral("btnJieJiuRights"), [this] {
-        TfrmJieJiuRights screen(m_sys, m_runner, this);
-        runScreen(screen);
-    });
-    setScreen(QStringLiteral("btnJieJiuGuanLi"), [this] {
-        TfrmJieJiuDetail screen(m_sys, m_runner, m_hostName, this);
-        runScreen(screen);
-    });
-    setScreen(QStringLiteral("btnQueryJieJiu"), [this] {
-        TfrmJieJiuQueryDetail screen(m_sys, this);
-        runScreen(screen);
-    });
-    setScreen(QStringLiteral("btnPrintReport"), [this] {
-        TfrmNPrintReport screen(m_sys, m_runner, kModuleNo, this);
-        runScreen(screen);
-    });
-    setScreen(QStringLiteral("btnModifyPassWord"), [this] {
-        TfrmChangePass screen(m_sys, this);
-        runScreen(screen);
-    });
-    setScreen(QStringLiteral("dxbtnReLogin"), [this] { ReLogin(); });
-    setScreen(QStringLiteral("dxbtnExit"), [this] { close(); });
 
     openReader();
     m_callSlipDesignExists = ReadReportDesign(m_sys, QStringLiteral("00023")).found;
@@ -193,27 +154,45 @@ void TfrmMain::watchServer()
 
 void TfrmMain::buildRibbon()
 {
-    const QList<QPair<const char *, QList<RibbonGroup>>> tabs
-        = {{"主要功能",
-            {{"预订",
-              {{"btnCunQuJiu", "存取酒", QStyle::SP_DirOpenIcon},
-               {"btnCunJiuChongGong", "存酒充公", QStyle::SP_TrashIcon}}},
-             {"查询与报表",
-              {{"btnCunJiuHuiZong", "存酒汇总", QStyle::SP_FileDialogDetailedView},
-               {"btnCunJiuMingXi", "存酒明细", QStyle::SP_FileDialogListView},
-               {"btnPrintReport", "报表打印", QStyle::SP_DialogSaveButton},
-               {"btnQueryTurnedStoreWine", "充公查询", QStyle::SP_FileDialogContentsView},
-               {"btnDashboard", "存酒看板", QStyle::SP_DesktopIcon}}},
-             {"登录",
-              {{"btnModifyPassWord", "修改密码", QStyle::SP_DialogResetButton},
-               {"dxbtnReLogin", "重新登录", QStyle::SP_BrowserReload},
-               {"dxbtnExit", "退出系统", QStyle::SP_DialogCloseButton}}}}},
-           {"借酒管理",
-            {{"借酒还酒",
-              {{"btnJieJiuSet", "可借酒水", QStyle::SP_FileDialogNewFolder},
-               {"btnJieJiuRights", "借酒权限", QStyle::SP_DialogApplyButton},
-               {"btnJieJiuGuanLi", "借酒管理", QStyle::SP_ArrowRight},
-               {"btnQueryJieJiu", "借酒查询", QStyle::SP_FileDialogInfoView}}}}}};
+    // A screen of its own, run by the desk's runner.
+    auto screen = [this](auto make) {
+        return [this, make] {
+            auto dialog = make();
+            runScreen(*dialog);
+        };
+    };
+    auto icon = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
+    const QList<QPair<const char *, QList<RibbonGroup>>> tabs = {
+        {"主要功能",
+         {{"预订",
+           {{"btnCunQuJiu", "存取酒", StoredWineIcon(32), [this] { openStoreRetrieve(); }},
+            {"btnCunJiuChongGong", "存酒充公", icon(QStyle::SP_TrashIcon),
+             screen([this] { return std::make_unique<TfrmTurnedStoreWine>(m_sys, this); })}}},
+          {"查询与报表",
+           {{"btnCunJiuHuiZong", "存酒汇总", icon(QStyle::SP_FileDialogDetailedView),
+             screen([this] { return std::make_unique<TfrmQueryStoreWineTotal>(m_sys, m_runner, this); })},
+            {"btnCunJiuMingXi", "存酒明细", icon(QStyle::SP_FileDialogListView),
+             screen([this] { return std::make_unique<TfrmQueryStoreWineDetail>(m_sys, m_runner, this); })},
+            {"btnPrintReport", "报表打印", icon(QStyle::SP_DialogSaveButton),
+             screen([this] { return std::make_unique<TfrmNPrintReport>(m_sys, m_runner, kModuleNo, this); })},
+            {"btnQueryTurnedStoreWine", "充公查询", icon(QStyle::SP_FileDialogContentsView),
+             screen([this] { return std::make_unique<TfrmQueryTurnedStoreWine>(m_sys, this); })},
+            {"btnDashboard", "存酒看板", DashboardIcon(32), [this] { toggleDashboard(); }}}},
+          {"登录",
+           {{"btnModifyPassWord", "修改密码", icon(QStyle::SP_DialogResetButton),
+             screen([this] { return std::make_unique<TfrmChangePass>(m_sys, this); })},
+            {"dxbtnReLogin", "重新登录", icon(QStyle::SP_BrowserReload), [this] { ReLogin(); }},
+            {"dxbtnExit", "退出系统", icon(QStyle::SP_DialogCloseButton), [this] { close(); }}}}}},
+        {"借酒管理",
+         {{"借酒还酒",
+           {{"btnJieJiuSet", "可借酒水", icon(QStyle::SP_FileDialogNewFolder),
+             screen([this] { return std::make_unique<TfrmJieJiuDetailSet>(m_sys, m_runner, this); })},
+            {"btnJieJiuRights", "借酒权限", icon(QStyle::SP_DialogApplyButton),
+             screen([this] { return std::make_unique<TfrmJieJiuRights>(m_sys, m_runner, this); })},
+            {"btnJieJiuGuanLi", "借酒管理", icon(QStyle::SP_ArrowRight),
+             screen([this] { return std::make_unique<TfrmJieJiuDetail>(m_sys, m_runner, m_hostName, this); })},
+            {"btnQueryJieJiu", "借酒查询", icon(QStyle::SP_FileDialogInfoView),
+             screen([this] { return std::make_unique<TfrmJieJiuQueryDetail>(m_sys, this); })}}}}}};
     auto *ribbon = new QTabWidget(this);
     ribbon->setObjectName(QStringLiteral("ribbon"));
     ribbon->setDocumentMode(true);
@@ -231,14 +210,11 @@ void TfrmMain::buildRibbon()
                 button->setObjectName(QLatin1String(b.name));
                 button->setText(QString::fromUtf8(b.caption));
                 button->setIconSize(QSize(32, 32));
-                button->setIcon(qstrcmp(b.name, "btnCunQuJiu") == 0        ? StoredWineIcon(32)
-                                    : qstrcmp(b.name, "btnDashboard") == 0 ? DashboardIcon(32)
-                                                                           : style()->standardIcon(b.icon));
+                button->setIcon(b.icon);
                 button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
                 button->setAutoRaise(true);
                 button->setMinimumWidth(72);
-                connect(button, &QToolButton::clicked, this,
-                        [this, name = QString::fromLatin1(b.name)] { openButton(name); });
+                connect(button, &QToolButton::clicked, this, b.open);
                 buttons->addWidget(button);
                 m_buttons.insert(QLatin1String(b.name), button);
             }
@@ -364,17 +340,6 @@ void TfrmMain::buildDashboard()
         m_stockPause = 0;
         checkDashboard();
     });
-    setScreen(QStringLiteral("btnDashboard"), [this] {
-        dockDashboard->setVisible(!dockDashboard->isVisible());
-        if (!dockDashboard->isVisible())
-            return;
-        dockDashboard->raise();
-        // Half the window the first time; after that, as the bar left it.
-        if (!m_dockSized && !dockDashboard->isFloating()) {
-            resizeDocks({dockDashboard}, {width() / 2}, Qt::Horizontal);
-            m_dockSized = true;
-        }
-    });
 }
 
 // A screen may have moved a line in a way the stock's signature does not
@@ -428,15 +393,12 @@ void TfrmMain::openReader()
     m_panels[1]->setText(m_readerOpen ? QStringLiteral("读卡器:正常") : QStringLiteral("读卡器:异常"));
 }
 
-// Register mode has its desk, visible-card mode its list of cards; chosen
-// again at every login, as the parameter may have changed since.
+// A room's request is carried out as the mode keeps its wine (a line in
+// register mode, a card in visible-card mode); chosen again at every login,
+// as the parameter may have changed since.
 void TfrmMain::applyMode()
 {
     if (m_sys.storeWineMode != 0) {
-        setScreen(QStringLiteral("btnCunQuJiu"), [this] {
-            TfrmSmallStoreWineList screen(m_sys, m_runner, this);
-            runScreen(screen);
-        });
         // A room's request names the card.
         setRetrieveHandler([this](int, const QString &target, const QString &room, const QString &caller) {
             if (!passwordGiven(target.trimmed(), caller))
@@ -452,10 +414,6 @@ void TfrmMain::applyMode()
         });
     }
     if (m_sys.storeWineMode == 0) {
-        setScreen(QStringLiteral("btnCunQuJiu"), [this] {
-            TfrmStoreWineIn screen(m_sys, m_runner, this);
-            runScreen(screen);
-        });
         // A room's request names one bottle line.
         setRetrieveHandler([this](int callId, const QString &target, const QString &room, const QString &caller) {
             bool isLine = false;
@@ -562,18 +520,29 @@ void TfrmMain::ApplyLogin()
         dockDashboard->hide();
 }
 
-void TfrmMain::setScreen(const QString &buttonName, ScreenOpener open)
+// Register mode has its desk, visible-card mode its list of cards.
+void TfrmMain::openStoreRetrieve()
 {
-    m_screens.insert(buttonName, std::move(open));
+    if (m_sys.storeWineMode != 0) {
+        TfrmSmallStoreWineList screen(m_sys, m_runner, this);
+        runScreen(screen);
+    } else {
+        TfrmStoreWineIn screen(m_sys, m_runner, this);
+        runScreen(screen);
+    }
 }
 
-void TfrmMain::openButton(const QString &name)
+void TfrmMain::toggleDashboard()
 {
-    // Every button the ribbon shows has its screen (the constructor sets them).
-    const auto it = m_screens.constFind(name);
-    Q_ASSERT(it != m_screens.cend());
-    if (it != m_screens.cend())
-        (*it)();
+    dockDashboard->setVisible(!dockDashboard->isVisible());
+    if (!dockDashboard->isVisible())
+        return;
+    dockDashboard->raise();
+    // Half the window the first time; after that, as the bar left it.
+    if (!m_dockSized && !dockDashboard->isFloating()) {
+        resizeDocks({dockDashboard}, {width() / 2}, Qt::Horizontal);
+        m_dockSized = true;
+    }
 }
 
 void TfrmMain::restoreSelection(DataGrid *grid, RecordModel *model, const char *idField, const QString &selected)

@@ -46,9 +46,6 @@ public:
     void ApplyLogin();
     bool ReLogin();
 
-    // What a ribbon button opens; screens register here as they are built.
-    using ScreenOpener = std::function<void()>;
-    void setScreen(const QString &buttonName, ScreenOpener open);
     // "&O.确定取酒" and "&O.确定存酒": return true when the work was done.
     using RetrieveHandler
         = std::function<bool(int callId, const QString &target, const QString &room, const QString &caller)>;
@@ -83,7 +80,8 @@ private:
     void buildDashboard();
     int runScreen(QDialog &screen);
     void openReader();
-    void openButton(const QString &name);
+    void openStoreRetrieve();
+    void toggleDashboard();
     void applyMode();
     bool passwordGiven(const QString &card, const QString &caller);
     static QWidget *screenInFront();
@@ -141,7 +139,6 @@ private:
     bool m_dockSized = false;
 
     QHash<QString, QToolButton *> m_buttons;
-    QHash<QString, ScreenOpener> m_screens;
     RetrieveHandler m_retrieve;
     ConfirmHandler m_confirm;
 

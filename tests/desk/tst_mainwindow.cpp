@@ -22,13 +22,16 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -223,6 +226,8 @@ private slots:
     void oneSwipeGoesToOneScreen();
     void aCardLyingThereIsNoSwipeForTheNextScreen();
     void screenshot();
+    void everyRibbonButtonOpens_data();
+    void everyRibbonButtonOpens();
 };
 
 void TestMainWindow::cancellingTheFirstLoginEnds()
@@ -1033,6 +1038,73 @@ void TestMainWindow::screenshot()
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QTest::qWait(300);
     QVERIFY(main.grab().save(path));
+}
+
+// What each button of the ribbon opens: a screen's class, or what the
+// window does.
+const char *const kRibbonRows[][2] = {
+    {"btnCunQuJiu", "sw::TfrmStoreWineIn"},
+    {"btnCunJiuChongGong", "sw::TfrmTurnedStoreWine"},
+    {"btnCunJiuHuiZong", "sw::TfrmQueryStoreWineTotal"},
+    {"btnCunJiuMingXi", "sw::TfrmQueryStoreWineDetail"},
+    {"btnPrintReport", "sw::TfrmNPrintReport"},
+    {"btnQueryTurnedStoreWine", "sw::TfrmQueryTurnedStoreWine"},
+    {"btnDashboard", "the dashboard"},
+    {"btnModifyPassWord", "sw::TfrmChangePass"},
+    {"dxbtnReLogin", "sw::TfrmLogin"},
+    {"dxbtnExit", "closed"},
+    {"btnJieJiuSet", "sw::TfrmJieJiuDetailSet"},
+    {"btnJieJiuRights", "sw::TfrmJieJiuRights"},
+    {"btnJieJiuGuanLi", "sw::TfrmJieJiuDetail"},
+    {"btnQueryJieJiu", "sw::TfrmJieJiuQueryDetail"},
+};
+
+void TestMainWindow::everyRibbonButtonOpens_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("opens");
+    for (const auto &[button, opens] : kRibbonRows)
+        QTest::newRow(button) << QString::fromLatin1(button) << QString::fromLatin1(opens);
+    // A button the rows do not name fails here, so a new button comes with
+    // its row.
+    QTest::newRow("every button named") << QString() << QString();
+}
+
+void TestMainWindow::everyRibbonButtonOpens()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, opens);
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    TestModalRunner runner;
+    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    runner.setHandler(loginAs(0, QStringLiteral("1")));
+    QVERIFY(main.StartSession());
+    main.show();
+    if (button.isEmpty()) {
+        QStringList shown, named;
+        for (const QToolButton *b : main.findChild<QTabWidget *>(QStringLiteral("ribbon"))->findChildren<QToolButton *>())
+            if (qobject_cast<QGroupBox *>(b->parentWidget())) // not the tabs' own scroll buttons
+                shown << b->objectName();
+        for (const auto &row : kRibbonRows)
+            named << QString::fromLatin1(row[0]);
+        shown.sort();
+        named.sort();
+        QCOMPARE(shown, named);
+        return;
+    }
+    auto *b = main.findChild<QToolButton *>(button);
+    QVERIFY(b && b->isEnabled());
+    runner.clearOpened();
+    b->click();
+    if (opens == QLatin1String("the dashboard")) {
+        QVERIFY(main.findChild<QDockWidget *>(QStringLiteral("dockDashboard"))->isVisible());
+        QVERIFY(runner.opened().isEmpty());
+    } else if (opens == QLatin1String("closed")) {
+        QVERIFY(!main.isVisible());
+    } else {
+        QCOMPARE(runner.opened(), QStringList{opens});
+    }
 }
 
 QTEST_MAIN(TestMainWindow)
