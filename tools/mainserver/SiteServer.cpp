@@ -71,54 +71,7 @@ bool SiteServer::start(QString *error)
             return false;
     }
     if (!m_options.photoFolder.isEmpty() || m_guest) {
-        const QString folder = m_options.photoFolder;
-        m_http = new HttpGate(
-            [this, folder](const HttpGate::Request &request) -> HttpGate::Response {
-                const QUrl &url = request.url;
-                const QUrlQuery query(url);
-                // Read at each request: a reload may have replaced it.
-                const std::shared_ptr<sw::GuestPage> guest = m_guest;
-                if (url.path() == QLatin1String("/health")) {
-                    QString why;
-                    if (guest && !guest->healthy(&why))
-                        return {503, QByteArrayLiteral("text/plain; charset=utf-8"),
-                                QByteArrayLiteral("database: ") + why.toUtf8() + '\n'};
-                    return {200, QByteArrayLiteral("text/plain; charset=utf-8"), QByteArrayLiteral("ok\n")};
-                }
-                if (request.method == "POST") {
-                    // Only the guest page takes a form.
-                    if (!guest || url.path() != QLatin1String("/GetWine.aspx"))
-                        return {405, {}, {}};
-                    const sw::GuestPage::Answer a = guest->post(
-                        query.queryItemValue(QStringLiteral("t"), QUrl::FullyDecoded), request.body,
-                        request.peer.toString());
-                    if (a.html.isEmpty())
-                        return {};
-                    return {a.status, QByteArrayLiteral("text/html; charset=utf-8"), a.html};
-                }
-                if (guest && url.path() == QLatin1String("/GetWine.aspx")) {
-                    const QByteArray html = guest->page(query.queryItemValue(QStringLiteral("t"), QUrl::FullyDecoded));
-                    if (html.isEmpty())
-                        return {};
-                    return {200, QByteArrayLiteral("text/html; charset=utf-8"), html};
-                }
-                if (url.path() != QLatin1String("/GetPhoto.aspx") || folder.isEmpty())
-                    return {};
-                // id=StoreWineImage/<file>: only a plain file name of the folder
-                // is served, never a path that climbs out of it.
-                const QString id = query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-                const QString prefix = QStringLiteral("StoreWineImage/");
-                const QString name = id.startsWith(prefix) ? id.mid(prefix.size()) : QString();
-                static const QRegularExpression plain(
-                    QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9][A-Za-z0-9._-]*")));
-                if (!plain.match(name).hasMatch() || name.contains(QLatin1String("..")))
-                    return {};
-                QFile f(QDir(folder).filePath(name));
-                if (!f.open(QIODevice::ReadOnly))
-                    return {};
-                return {200, QByteArrayLiteral("image/jpeg"), f.readAll()};
-            },
-            this);
+        m_http = new HttpGate([this](const HttpGate::Request &request) { return answer(request); }, this);
         if (!m_http->listen(m_options.bind, m_options.httpPort, error)) {
             *error = QStringLiteral("HTTP %1: %2").arg(m_options.httpPort).arg(*error);
             return false;
@@ -131,6 +84,81 @@ bool SiteServer::start(QString *error)
             .arg(tcpPort())
             .arg(httpPort()));
     return true;
+}
+
+// The HTTP routes: a path, whether it takes a POST or a GET (a HEAD too),
+// and what answers it; a path served by no row is not found, a POST to it
+// not allowed.
+const SiteServer::Route SiteServer::kRoutes[] = {
+    {"/health", Route::Both, &SiteServer::health},
+    {"/GetWine.aspx", Route::Get, &SiteServer::guestPage},
+    {"/GetWine.aspx", Route::Post, &SiteServer::guestForm},
+    {"/GetPhoto.aspx", Route::Get, &SiteServer::photo},
+};
+
+HttpGate::Response SiteServer::answer(const HttpGate::Request &request) const
+{
+    const bool post = request.method == "POST";
+    for (const Route &r : kRoutes)
+        if (request.url.path() == QLatin1String(r.path)
+            && (r.methods == Route::Both || (r.methods == Route::Post) == post))
+            return (this->*r.answer)(request);
+    return {post ? 405 : 404, {}, {}};
+}
+
+HttpGate::Response SiteServer::health(const HttpGate::Request &) const
+{
+    // Read at each request: a reload may have replaced it.
+    const std::shared_ptr<sw::GuestPage> guest = m_guest;
+    QString why;
+    if (guest && !guest->healthy(&why))
+        return {503, QByteArrayLiteral("text/plain; charset=utf-8"), QByteArrayLiteral("database: ") + why.toUtf8() + '\n'};
+    return {200, QByteArrayLiteral("text/plain; charset=utf-8"), QByteArrayLiteral("ok\n")};
+}
+
+HttpGate::Response SiteServer::guestPage(const HttpGate::Request &request) const
+{
+    const std::shared_ptr<sw::GuestPage> guest = m_guest;
+    if (!guest)
+        return {};
+    const QByteArray html = guest->page(QUrlQuery(request.url).queryItemValue(QStringLiteral("t"), QUrl::FullyDecoded));
+    if (html.isEmpty())
+        return {};
+    return {200, QByteArrayLiteral("text/html; charset=utf-8"), html};
+}
+
+HttpGate::Response SiteServer::guestForm(const HttpGate::Request &request) const
+{
+    // Only the guest page takes a form.
+    const std::shared_ptr<sw::GuestPage> guest = m_guest;
+    if (!guest)
+        return {405, {}, {}};
+    const sw::GuestPage::Answer a
+        = guest->post(QUrlQuery(request.url).queryItemValue(QStringLiteral("t"), QUrl::FullyDecoded), request.body,
+                      request.peer.toString());
+    if (a.html.isEmpty())
+        return {};
+    return {a.status, QByteArrayLiteral("text/html; charset=utf-8"), a.html};
+}
+
+HttpGate::Response SiteServer::photo(const HttpGate::Request &request) const
+{
+    const QString folder = m_options.photoFolder;
+    if (folder.isEmpty())
+        return {};
+    // id=StoreWineImage/<file>: only a plain file name of the folder is
+    // served, never a path that climbs out of it.
+    const QString id = QUrlQuery(request.url).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    const QString prefix = QStringLiteral("StoreWineImage/");
+    const QString name = id.startsWith(prefix) ? id.mid(prefix.size()) : QString();
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9][A-Za-z0-9._-]*")));
+    if (!plain.match(name).hasMatch() || name.contains(QLatin1String("..")))
+        return {};
+    QFile f(QDir(folder).filePath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return {200, QByteArrayLiteral("image/jpeg"), f.readAll()};
 }
 
 quint16 SiteServer::tcpPort() const

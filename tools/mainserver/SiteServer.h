@@ -1,4 +1,6 @@
 #pragma once
+#include "HttpGate.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
@@ -11,7 +13,6 @@ class QTcpServer;
 class QTcpSocket;
 class QUdpSocket;
 class QTimer;
-class HttpGate;
 namespace sw {
 class GuestPage;
 }
@@ -68,6 +69,20 @@ private:
         bool waitingAck = false;
         QTimer *idle = nullptr;
     };
+
+    struct Route
+    {
+        enum Methods { Get, Post, Both };
+        const char *path;
+        Methods methods;
+        HttpGate::Response (SiteServer::*answer)(const HttpGate::Request &) const;
+    };
+    static const Route kRoutes[];
+    HttpGate::Response answer(const HttpGate::Request &request) const;
+    HttpGate::Response health(const HttpGate::Request &request) const;
+    HttpGate::Response guestPage(const HttpGate::Request &request) const;
+    HttpGate::Response guestForm(const HttpGate::Request &request) const;
+    HttpGate::Response photo(const HttpGate::Request &request) const;
 
     void onDatagram();
     void onConnection();
