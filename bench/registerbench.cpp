@@ -14,12 +14,12 @@
 #include "base/Prompter.h"
 #include "db/Db.h"
 #include "desk/CardRegister.h"
-#include "desk/StoreWineInfrm.h"
 #include "desk/QueryStoreWineDetailfrm.h"
+#include "desk/SmallStoreWineListfrm.h"
+#include "desk/StoreWineInfrm.h"
+#include "desk/VisibleCardList.h"
 #include "queries/StoredWineDetailQuery.h"
 #include "queries/StoredWineTotals.h"
-#include "desk/SmallStoreWineListfrm.h"
-#include "desk/VisibleCardList.h"
 #include "ui/ModalRunner.h"
 
 #include <QAbstractItemView>
@@ -91,8 +91,7 @@ double residentMb()
     return 0;
 }
 
-template<typename F>
-double timed(F &&f)
+template <typename F> double timed(F &&f)
 {
     QElapsedTimer t;
     t.start();
@@ -288,13 +287,14 @@ int main(int argc, char *argv[])
             .trimmed();
     };
     const QString guest = ofCard("SWM_GuestName"), phone = ofCard("SWM_TelNo").right(7);
-    const QString member = sys.acZuVor()
-                               .scalar(QStringLiteral("Select Max(SWM.SWM_VIPCardNo) From StoredWineMain SWM Inner Join "
-                                                      "StoredWine SW On SW.SWM_No=SWM.SWM_No Where SW_Resumed=0 And "
-                                                      "SW_CanceledFlag=0 And SW_TurnedStore=0 And SW_EndDate>=:d"),
-                                       {{QStringLiteral("d"), businessDay}})
-                               .toString()
-                               .trimmed();
+    const QString member
+        = sys.acZuVor()
+              .scalar(QStringLiteral("Select Max(SWM.SWM_VIPCardNo) From StoredWineMain SWM Inner Join "
+                                     "StoredWine SW On SW.SWM_No=SWM.SWM_No Where SW_Resumed=0 And "
+                                     "SW_CanceledFlag=0 And SW_TurnedStore=0 And SW_EndDate>=:d"),
+                      {{QStringLiteral("d"), businessDay}})
+              .toString()
+              .trimmed();
     QList<double> rareGuest, rarePhone, rareMember, rareNo, detailRareNo, registerRare, totalsBar, totalsInside;
     int rareFound = 0;
     for (int round = 0; round < rounds; ++round) {

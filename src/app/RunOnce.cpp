@@ -7,7 +7,8 @@ namespace sw {
 
 QByteArray DeskInstance::toLine() const
 {
-    QString line = QString::number(pid) + u'\t' + QString(display).remove(u'\t') + u'\t' + QString(config).remove(u'\t');
+    QString line
+        = QString::number(pid) + u'\t' + QString(display).remove(u'\t') + u'\t' + QString(config).remove(u'\t');
     return line.remove(u'\n').toUtf8();
 }
 

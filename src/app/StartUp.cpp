@@ -112,7 +112,8 @@ bool StartUp::RunStartUp()
     }
 
     // 5
-    say(QStringLiteral("正在查找主服务器(%1)…").arg(conf.designatedServer != 0 ? conf.dataServerIp : conf.discoveryAddress));
+    say(QStringLiteral("正在查找主服务器(%1)…")
+            .arg(conf.designatedServer != 0 ? conf.dataServerIp : conf.discoveryAddress));
     if (!findMainServer())
         return false;
     m_sys.setServerInUse(m_sys.mainServerIp);

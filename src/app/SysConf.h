@@ -1,6 +1,6 @@
 #pragma once
-#include "base/VendorLibrary.h"
 #include "base/CodecKeys.h"
+#include "base/VendorLibrary.h"
 #include "db/DbSettings.h"
 
 #include <QStringList>

@@ -39,8 +39,7 @@ void writeMessage(QtMsgType type, const QMessageLogContext &, const QString &tex
     if (!g_file)
         return;
     g_file->write(QStringLiteral("%1 %2 %3\n")
-                      .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
-                           QLatin1String(kindOf(type)), text)
+                      .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), QLatin1String(kindOf(type)), text)
                       .toUtf8());
     g_file->flush(); // a crash right after still leaves the line
 }

@@ -26,23 +26,23 @@ QString GuestToken(const QString &cardNo, const QByteArray &secret)
 {
     // Letters and digits stand as they are, so the links on slips already
     // printed keep working; any other number travels in base64url.
-    const QString name = plainCardNo(cardNo)
-        ? cardNo
-        : QLatin1Char('~') + QString::fromLatin1(cardNo.toUtf8().toBase64(kBase64Url));
+    const QString name
+        = plainCardNo(cardNo) ? cardNo : QLatin1Char('~') + QString::fromLatin1(cardNo.toUtf8().toBase64(kBase64Url));
     return name + QLatin1Char('.') + QString::fromLatin1(mac(cardNo, secret));
 }
 
 QString GuestTokenCard(const QString &token, const QByteArray &secret)
 {
     // Twelve characters of up to four UTF-8 bytes each, in base64.
-    static const QRegularExpression shape(QRegularExpression::anchoredPattern(
-        QStringLiteral("([A-Za-z0-9]{1,12}|~[A-Za-z0-9_-]{2,64})\\.[0-9a-f]{32}")));
+    static const QRegularExpression shape(
+        QRegularExpression::anchoredPattern(QStringLiteral("([A-Za-z0-9]{1,12}|~[A-Za-z0-9_-]{2,64})\\.[0-9a-f]{32}")));
     const QRegularExpressionMatch m = shape.match(token);
     if (secret.isEmpty() || !m.hasMatch())
         return {};
     QString card = m.captured(1);
     if (card.startsWith(QLatin1Char('~'))) {
-        const auto decoded = QByteArray::fromBase64Encoding(card.mid(1).toLatin1(), kBase64Url | QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded = QByteArray::fromBase64Encoding(card.mid(1).toLatin1(),
+                                                            kBase64Url | QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             return {};
         card = QString::fromUtf8(*decoded);

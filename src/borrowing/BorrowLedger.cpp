@@ -311,8 +311,8 @@ bool BorrowLedger::write(const Movement &m, bool isBorrow, qint64 *slipNo, QStri
     if (ofDay <= 0)
         return false;
     QSqlError e;
-    const QVariant price
-        = m_db.scalar(QStringLiteral("Select FD_JieJiuJia From Food Where FD_No=:no"), {{QStringLiteral("no"), m.foodNo}}, &e);
+    const QVariant price = m_db.scalar(QStringLiteral("Select FD_JieJiuJia From Food Where FD_No=:no"),
+                                       {{QStringLiteral("no"), m.foodNo}}, &e);
     if (e.type() != QSqlError::NoError) {
         *error = e.text();
         return false;

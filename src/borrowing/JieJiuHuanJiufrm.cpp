@@ -5,8 +5,8 @@
 #include "borrowing/BorrowLedger.h"
 #include "borrowing/JieJiuItemBoxfrm.h"
 #include "borrowing/SelectJieJiuItemfrm.h"
-#include "storedwine/VenueLookups.h"
 #include "reports/ReportPrinter.h"
+#include "storedwine/VenueLookups.h"
 #include "ui/ModalRunner.h"
 
 #include <QComboBox>
@@ -120,8 +120,9 @@ void TfrmJieJiuHuanJiu::pickItem()
 
 void TfrmJieJiuHuanJiu::showPrice()
 {
-    edtPrice->setText(lkcbFoodList->foodNo().isEmpty() ? QString()
-                                                       : BorrowLedger::priceText(m_ledger->price(lkcbFoodList->foodNo())));
+    edtPrice->setText(lkcbFoodList->foodNo().isEmpty()
+                          ? QString()
+                          : BorrowLedger::priceText(m_ledger->price(lkcbFoodList->foodNo())));
 }
 
 void TfrmJieJiuHuanJiu::confirm()

@@ -7,8 +7,8 @@
 
 #include <QAtomicInt>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlRecord>
@@ -115,7 +115,8 @@ bool Db::open(QString *error)
         const QFileInfo file(m_settings.file);
         if (file.exists() && file.isFile() && file.size() == 0) {
             if (error)
-                *error = QStringLiteral("数据库文件%1是空的,不是场所的数据库").arg(QDir::toNativeSeparators(file.filePath()));
+                *error = QStringLiteral("数据库文件%1是空的,不是场所的数据库")
+                             .arg(QDir::toNativeSeparators(file.filePath()));
             return false;
         }
     }
@@ -312,7 +313,8 @@ void Db::refreshTextIndexes()
     // venue's tables exist.
     static bool told = false;
     QSqlQuery q(handle());
-    if (!told && q.exec(QStringLiteral("SELECT to_regclass('storedwine') IS NOT NULL")) && q.next() && q.value(0).toBool()) {
+    if (!told && q.exec(QStringLiteral("SELECT to_regclass('storedwine') IS NOT NULL")) && q.next()
+        && q.value(0).toBool()) {
         told = true;
         qInfo().noquote() << "the database has no pg_trgm extension: the search boxes read with LIKE";
     }

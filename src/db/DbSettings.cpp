@@ -42,8 +42,9 @@ bool DbSettings::fromIni(const IniFile &ini, const QString &group, const QString
     }
     const QString cipher = ini.value(group, QStringLiteral("PasswordCipher")).trimmed();
     // Empty stands for the engine's own port; anything else must be one.
-    if (!portOk || (ini.contains(group, QStringLiteral("Port")) && !ini.value(group, QStringLiteral("Port")).isEmpty()
-                    && (d.port < 1 || d.port > 65535))) {
+    if (!portOk
+        || (ini.contains(group, QStringLiteral("Port")) && !ini.value(group, QStringLiteral("Port")).isEmpty()
+            && (d.port < 1 || d.port > 65535))) {
         *error = QStringLiteral("[%1] Port is not a port number (1-65535)").arg(group);
         return false;
     }

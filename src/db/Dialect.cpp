@@ -276,9 +276,11 @@ public:
         // The date type and filtered indexes came with 2008 (release 10).
         if (!number || major >= 10)
             return {};
-        const QString name = major == 9 ? QStringLiteral("2005") : major == 8 ? QStringLiteral("2000")
-                                                                                : QStringLiteral("%1").arg(major);
-        return QStringLiteral("数据库服务器是SQL Server %1,存酒程序需要SQL Server 2008或更新的版本。请升级数据库服务器。")
+        const QString name = major == 9 ? QStringLiteral("2005")
+            : major == 8                ? QStringLiteral("2000")
+                                        : QStringLiteral("%1").arg(major);
+        return QStringLiteral(
+                   "数据库服务器是SQL Server %1,存酒程序需要SQL Server 2008或更新的版本。请升级数据库服务器。")
             .arg(name);
     }
     // A filtered index takes only plain comparisons.

@@ -6,9 +6,9 @@
 #include "db/TextSearch.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QRegularExpression>
 
 // The schema files live in a static library; their resource must be
 // registered by hand before the first read.
@@ -199,8 +199,7 @@ SchemaDefinition schemaDefinition(Engine engine)
 {
     static const QRegularExpression table(QStringLiteral("^CREATE TABLE (\\w+) \\((.*)\\)$"),
                                           QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression index(
-        QStringLiteral("^CREATE (UNIQUE )?INDEX (\\w+) ON (\\w+) \\(([^)]*)\\)"));
+    static const QRegularExpression index(QStringLiteral("^CREATE (UNIQUE )?INDEX (\\w+) ON (\\w+) \\(([^)]*)\\)"));
     static const QRegularExpression constraint(QStringLiteral("^(PRIMARY KEY|UNIQUE|CONSTRAINT|FOREIGN KEY|CHECK)\\b"),
                                                QRegularExpression::CaseInsensitiveOption);
     SchemaDefinition out;

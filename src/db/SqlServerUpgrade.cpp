@@ -48,7 +48,8 @@ QList<Step> steps()
                       .arg(quoted(i.name), quoted(i.table)),
                   i.create};
         if (i.unique) {
-            step.duplicates = QStringLiteral("SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*) > 1").arg(i.table, i.columns);
+            step.duplicates
+                = QStringLiteral("SELECT 1 FROM %1 GROUP BY %2 HAVING COUNT(*) > 1").arg(i.table, i.columns);
             step.refusal = QStringLiteral("PRINT N'%1 not created: %2 holds rows with the same (%3); remove "
                                           "the duplicates and run this script again.'")
                                .arg(i.name, i.table, i.columns);
@@ -59,7 +60,8 @@ QList<Step> steps()
     // database at its old version, and the desk says so.
     out << Step{QStringLiteral("NOT EXISTS (SELECT 1 FROM StoreWineSchemaVersion)"),
                 QStringLiteral("INSERT INTO StoreWineSchemaVersion (SV_Version) VALUES (%1)").arg(kSchemaVersion)}
-        << Step{QStringLiteral("EXISTS (SELECT 1 FROM StoreWineSchemaVersion WHERE SV_Version < %1)").arg(kSchemaVersion),
+        << Step{QStringLiteral("EXISTS (SELECT 1 FROM StoreWineSchemaVersion WHERE SV_Version < %1)")
+                    .arg(kSchemaVersion),
                 QStringLiteral("UPDATE StoreWineSchemaVersion SET SV_Version = %1").arg(kSchemaVersion)};
     return out;
 }

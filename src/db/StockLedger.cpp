@@ -22,7 +22,8 @@ struct Compare
 
 QString held(const QString &at, const Compare &c)
 {
-    return QStringLiteral("((SW_TurnedStore=0) Or (SW_TurnedStore=1 And SW_TurnedDate%1%2))").arg(QLatin1String(c.kept), at);
+    return QStringLiteral("((SW_TurnedStore=0) Or (SW_TurnedStore=1 And SW_TurnedDate%1%2))")
+        .arg(QLatin1String(c.kept), at);
 }
 
 QString whole(const QString &at, const QString &bar, const Compare &c)
@@ -84,7 +85,7 @@ QString value(Figure figure, const QString &at, const QString &bar, Edge edge, b
     };
     const QString expired = QStringLiteral("SW_Resumed=0 And SW_TurnedStore=0 And Not SW_EndDate Is Null And "
                                            "SW_EndDate<%1 And SW_OpenedFlag=%2")
-                                + storedAt;
+        + storedAt;
     auto bottles = [](const QString &when, const char *what) {
         return QStringLiteral("COALESCE(Case When %1 then %2 end,0)").arg(when, QLatin1String(what));
     };
@@ -107,9 +108,10 @@ QString value(Figure figure, const QString &at, const QString &bar, Edge edge, b
         return bottles(taken("0"), "SW_ResumeExchangeQuantity");
     case Figure::Confiscated:
         // Of the wine confiscated from all bars, what was exchanged counts.
-        return bottles(confiscated("0"), bar.isEmpty() ? "Case When SW_ResumeExchangeQuantity>0 then "
-                                                         "SW_ResumeExchangeQuantity else SW_Quantity end"
-                                                       : "SW_Quantity");
+        return bottles(confiscated("0"),
+                       bar.isEmpty() ? "Case When SW_ResumeExchangeQuantity>0 then "
+                                       "SW_ResumeExchangeQuantity else SW_Quantity end"
+                                     : "SW_Quantity");
     case Figure::OpenedStored:
         return opened(stored("1"));
     case Figure::OpenedTaken:
@@ -126,9 +128,10 @@ QString value(Figure figure, const QString &at, const QString &bar, Edge edge, b
 
 QString column(Figure figure, bool remainder)
 {
-    static const char *const names[] = {"SM_Whole",      "SM_Opened",      "SM_Stored",         "SM_Continued",
-                                        "SM_Taken",      "SM_Exchanged",   "SM_Confiscated",    "SM_OpenedStored",
-                                        "SM_OpenedTaken", "SM_OpenedConfiscated", "SM_Expired", "SM_ExpiredOpened"};
+    static const char *const names[]
+        = {"SM_Whole",     "SM_Opened",       "SM_Stored",       "SM_Continued",   "SM_Taken",
+           "SM_Exchanged", "SM_Confiscated",  "SM_OpenedStored", "SM_OpenedTaken", "SM_OpenedConfiscated",
+           "SM_Expired",   "SM_ExpiredOpened"};
     const QString name = QLatin1String(names[int(figure)]);
     const bool opened = figure == Figure::Opened || figure == Figure::OpenedStored || figure == Figure::OpenedTaken
         || figure == Figure::OpenedConfiscated || figure == Figure::ExpiredOpened;
@@ -139,10 +142,21 @@ QString column(Figure figure, bool remainder)
 
 namespace {
 
-const char *const kLineColumns[] = {"FD_No",           "SW_OpenedFlag",       "SW_Quantity",   "SW_SpareQuantity",
-                                    "SW_StoreDate",    "SW_EndDate",          "SW_StorePrintSetNo", "SW_ResumePrintSetNo",
-                                    "SW_ResumeDate",   "SW_Resumed",          "SW_TurnedStore", "SW_TurnedDate",
-                                    "SW_CanceledFlag", "SW_ResumeExchangeQuantity", "SW_StoreContinueFlag"};
+const char *const kLineColumns[] = {"FD_No",
+                                    "SW_OpenedFlag",
+                                    "SW_Quantity",
+                                    "SW_SpareQuantity",
+                                    "SW_StoreDate",
+                                    "SW_EndDate",
+                                    "SW_StorePrintSetNo",
+                                    "SW_ResumePrintSetNo",
+                                    "SW_ResumeDate",
+                                    "SW_Resumed",
+                                    "SW_TurnedStore",
+                                    "SW_TurnedDate",
+                                    "SW_CanceledFlag",
+                                    "SW_ResumeExchangeQuantity",
+                                    "SW_StoreContinueFlag"};
 
 // Every ledger column: its figure, and for opened bottles the remainders
 // summed or the lines counted.
@@ -159,8 +173,8 @@ QList<LedgerColumn> ledgerColumns()
     for (Figure f : {Figure::Whole, Figure::Stored, Figure::Continued, Figure::Taken, Figure::Exchanged,
                      Figure::Confiscated, Figure::Expired})
         out << LedgerColumn{f, true};
-    for (Figure f : {Figure::Opened, Figure::OpenedStored, Figure::OpenedTaken, Figure::OpenedConfiscated,
-                     Figure::ExpiredOpened})
+    for (Figure f :
+         {Figure::Opened, Figure::OpenedStored, Figure::OpenedTaken, Figure::OpenedConfiscated, Figure::ExpiredOpened})
         out << LedgerColumn{f, true} << LedgerColumn{f, false};
     return out;
 }
@@ -212,16 +226,18 @@ QString periodFigures(Engine engine, const Period &p, const QString &row, const 
     for (const char *c : kLineColumns)
         cols << QStringLiteral("%1%2 %2").arg(row, QLatin1String(c));
     auto date = [&](const char *c) { return p.start(row + QLatin1String(c)); };
-    const QString lines =
-        QStringLiteral("SELECT %1,N.column1 SM_N,%2 SM_P,%3 SM_M1,%4 SM_M2,%5 SM_M3,K.column1 SM_K,"
-                       "CASE K.column1 WHEN 1 THEN '' WHEN 2 THEN %6SW_StorePrintSetNo ELSE %6SW_ResumePrintSetNo END "
-                       "SM_Bar FROM %7(VALUES (1),(2),(3),(4)) N,(VALUES (1),(2),(3)) K WHERE %6SW_CanceledFlag=0 AND "
-                       "%6FD_No IS NOT NULL%8")
-            .arg(cols.join(u','),
-                 p.start(QStringLiteral("CASE N.column1 WHEN 1 THEN %1SW_StoreDate WHEN 2 THEN %1SW_ResumeDate WHEN 3 "
-                                        "THEN %1SW_TurnedDate ELSE %1SW_EndDate END")
-                             .arg(row)),
-                 date("SW_StoreDate"), date("SW_ResumeDate"), date("SW_TurnedDate"), row, from, also);
+    const QString lines
+        = QStringLiteral(
+              "SELECT %1,N.column1 SM_N,%2 SM_P,%3 SM_M1,%4 SM_M2,%5 SM_M3,K.column1 SM_K,"
+              "CASE K.column1 WHEN 1 THEN '' WHEN 2 THEN %6SW_StorePrintSetNo ELSE %6SW_ResumePrintSetNo END "
+              "SM_Bar FROM %7(VALUES (1),(2),(3),(4)) N,(VALUES (1),(2),(3)) K WHERE %6SW_CanceledFlag=0 AND "
+              "%6FD_No IS NOT NULL%8")
+              .arg(
+                  cols.join(u','),
+                  p.start(QStringLiteral("CASE N.column1 WHEN 1 THEN %1SW_StoreDate WHEN 2 THEN %1SW_ResumeDate WHEN 3 "
+                                         "THEN %1SW_TurnedDate ELSE %1SW_EndDate END")
+                              .arg(row)),
+                  date("SW_StoreDate"), date("SW_ResumeDate"), date("SW_TurnedDate"), row, from, also);
     const QString start = QStringLiteral("SM_P"), end = p.next(QStringLiteral("SM_P"));
     QStringList figures;
     for (const LedgerColumn &c : ledgerColumns()) {
@@ -230,7 +246,7 @@ QString periodFigures(Engine engine, const Period &p, const QString &row, const 
         };
         // One line gives one row a period and bar: summed only over many.
         figures << QString::fromLatin1(many ? "%1SUM(CASE WHEN SM_Bar='' THEN %2-%3 ELSE %4-%5 END) %6"
-                                       : "%1(CASE WHEN SM_Bar='' THEN %2-%3 ELSE %4-%5 END) %6")
+                                            : "%1(CASE WHEN SM_Bar='' THEN %2-%3 ELSE %4-%5 END) %6")
                        .arg(sign < 0 ? QStringLiteral("-") : QString(), at(end, {}), at(start, {}),
                             at(end, QStringLiteral("SM_Bar")), at(start, QStringLiteral("SM_Bar")),
                             stock::column(c.figure, c.remainder));
@@ -242,8 +258,8 @@ QString periodFigures(Engine engine, const Period &p, const QString &row, const 
                           "NULL AND (SM_K=1 OR SM_Bar<>'') AND (SM_K<3 OR SW_StorePrintSetNo IS NULL OR "
                           "SM_Bar<>SW_StorePrintSetNo) AND (SM_N<2 OR SM_P %3 SM_M1) AND (SM_N<3 OR SM_P %3 "
                           "SM_M2) AND (SM_N<4 OR SM_P %3 SM_M3)%4")
-        .arg(figures.join(u','), lines, distinct,
-             many ? QStringLiteral(" GROUP BY SM_Bar,SM_P,FD_No") : QString(), QLatin1String(p.key));
+        .arg(figures.join(u','), lines, distinct, many ? QStringLiteral(" GROUP BY SM_Bar,SM_P,FD_No") : QString(),
+             QLatin1String(p.key));
 }
 
 QStringList ledgerColumnNames()
@@ -347,9 +363,10 @@ QStringList stockLedgerStatements(Engine engine)
         }
         return out;
     }
-    out << QStringLiteral("CREATE OR REPLACE FUNCTION sw_stored_wine_stock_months() RETURNS trigger LANGUAGE plpgsql "
-                          "AS $body$ BEGIN IF TG_OP <> 'INSERT' THEN %1%2 END IF; IF TG_OP <> 'DELETE' THEN %3%4 END IF; "
-                          "RETURN NULL; END $body$")
+    out << QStringLiteral(
+               "CREATE OR REPLACE FUNCTION sw_stored_wine_stock_months() RETURNS trigger LANGUAGE plpgsql "
+               "AS $body$ BEGIN IF TG_OP <> 'INSERT' THEN %1%2 END IF; IF TG_OP <> 'DELETE' THEN %3%4 END IF; "
+               "RETURN NULL; END $body$")
                .arg(drop(months), drop(days), add(months), add(days))
         // At commit: the month's row of a drink is the same for every desk
         // saving that drink, and is held only from there to the commit's end.
@@ -393,11 +410,11 @@ qint64 stockLedgerMismatches(Db &db, QString *error)
             .arg(kept.join(u','), made.join(u','), source, differs.join(QStringLiteral(" OR ")), QLatin1String(key),
                  QLatin1String(table));
     };
-    const QString sql = QStringLiteral("SELECT (%1)+(%2)").arg(
-        differing("StoredWineStockDays", "SM_Day",
-                  periodFigures(engine, daysOf(engine), QStringLiteral("StoredWine."), QStringLiteral("StoredWine,"), {},
-                                1)),
-        differing("StoredWineStockMonths", "SM_Month", monthsFromDays(engine, {})));
+    const QString sql = QStringLiteral("SELECT (%1)+(%2)")
+                            .arg(differing("StoredWineStockDays", "SM_Day",
+                                           periodFigures(engine, daysOf(engine), QStringLiteral("StoredWine."),
+                                                         QStringLiteral("StoredWine,"), {}, 1)),
+                                 differing("StoredWineStockMonths", "SM_Month", monthsFromDays(engine, {})));
     QSqlQuery q(db.handle());
     if (!q.exec(sql) || !q.next()) {
         *error = q.lastError().text();
@@ -418,10 +435,11 @@ bool resumeStockLedger(Db &db, QString *error)
 {
     if (db.settings().engine != Engine::Postgres)
         return true;
-    return runEngineStatements(db,
-                               QStringList{QStringLiteral("ALTER TABLE StoredWine ENABLE TRIGGER tr_StoredWine_StockMonths")}
-                                   + stockLedgerRefill(Engine::Postgres),
-                               error);
+    return runEngineStatements(
+        db,
+        QStringList{QStringLiteral("ALTER TABLE StoredWine ENABLE TRIGGER tr_StoredWine_StockMonths")}
+            + stockLedgerRefill(Engine::Postgres),
+        error);
 }
 
 } // namespace sw

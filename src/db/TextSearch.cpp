@@ -178,23 +178,24 @@ GramStatements gramStatements(Engine engine)
     const QString newRow = lite ? QStringLiteral("new.") : QStringLiteral("NEW.");
     const QString oldRow = lite ? QStringLiteral("old.") : QStringLiteral("OLD.");
     auto insert = [&](const QString &select) {
-        return lite ? QStringLiteral("INSERT OR IGNORE INTO StoredWineMainGrams(NG_Column,NG_Gram,SWM_No) %1").arg(select)
-                    : QStringLiteral("INSERT INTO StoredWineMainGrams(NG_Column,NG_Gram,SWM_No) %1 ON CONFLICT DO "
-                                     "NOTHING")
-                          .arg(select);
+        return lite
+            ? QStringLiteral("INSERT OR IGNORE INTO StoredWineMainGrams(NG_Column,NG_Gram,SWM_No) %1").arg(select)
+            : QStringLiteral("INSERT INTO StoredWineMainGrams(NG_Column,NG_Gram,SWM_No) %1 ON CONFLICT DO "
+                             "NOTHING")
+                  .arg(select);
     };
     GramStatements out;
-    out.setUp
-        << QStringLiteral("CREATE TABLE IF NOT EXISTS StoredWineMainGrams (NG_Column SMALLINT NOT NULL, NG_Gram "
-                          "VARCHAR(%1) NOT NULL, SWM_No VARCHAR(12) NOT NULL, PRIMARY KEY (NG_Column, NG_Gram, "
-                          "SWM_No))%2")
-               .arg(kGramChars)
-               .arg(lite ? QStringLiteral(" WITHOUT ROWID") : QString())
-        // In the key's order: written page after page, in about half the
-        // time of the cards' order.
-        << insert(QStringLiteral("SELECT * FROM (%1) G WHERE NOT EXISTS (SELECT 1 FROM StoredWineMainGrams) ORDER BY "
-                                 "1,2,3")
-                      .arg(numberGrams(QStringLiteral("M."), QStringLiteral("StoredWineMain M"))));
+    out.setUp << QStringLiteral("CREATE TABLE IF NOT EXISTS StoredWineMainGrams (NG_Column SMALLINT NOT NULL, NG_Gram "
+                                "VARCHAR(%1) NOT NULL, SWM_No VARCHAR(12) NOT NULL, PRIMARY KEY (NG_Column, NG_Gram, "
+                                "SWM_No))%2")
+                     .arg(kGramChars)
+                     .arg(lite ? QStringLiteral(" WITHOUT ROWID") : QString())
+              // In the key's order: written page after page, in about half the
+              // time of the cards' order.
+              << insert(QStringLiteral(
+                            "SELECT * FROM (%1) G WHERE NOT EXISTS (SELECT 1 FROM StoredWineMainGrams) ORDER BY "
+                            "1,2,3")
+                            .arg(numberGrams(QStringLiteral("M."), QStringLiteral("StoredWineMain M"))));
     out.add = insert(numberGrams(newRow, {})) + QLatin1Char(';');
     out.drop = QStringLiteral("DELETE FROM StoredWineMainGrams WHERE SWM_No=%1SWM_No AND (NG_Column,NG_Gram) IN "
                               "(SELECT NG_Column,NG_Gram FROM (%2) G);")
@@ -428,8 +429,8 @@ bool fragmentIsRare(Db &db, TextColumn column, const QString &fragment)
     if (t.toUcs4().size() < kShortestIndexed || !db.textIndexed())
         return false;
     const Indexed i = indexed(column);
-    if (const QString gram = gramOf(t); !gram.isEmpty() && grammedNumber(column) > 0
-        && engineKeepsNumberGrams(db.settings().engine))
+    if (const QString gram = gramOf(t);
+        !gram.isEmpty() && grammedNumber(column) > 0 && engineKeepsNumberGrams(db.settings().engine))
         return gramIsRare(db, grammedNumber(column), gram);
     switch (db.settings().engine) {
     case Engine::Sqlite:

@@ -1,8 +1,8 @@
 #include "db/Upgrade.h"
 
 #include "db/Db.h"
-#include "db/Schema.h"
 #include "db/HeldLines.h"
+#include "db/Schema.h"
 #include "db/StockLedger.h"
 #include "db/TextSearch.h"
 

@@ -191,23 +191,24 @@ DepositConfirmation::Outcome DepositConfirmation::confirm(const Request &r)
             return fail(e.text());
     const QVariant noRoom(QMetaType::fromType<QString>());
     for (const SubmittedLine &l : r.lines) {
-        Params row{{QStringLiteral("SWM_No"), r.header.cardNo},
-                   {QStringLiteral("SW_TelNo"), r.header.phone},
-                   {QStringLiteral("SW_StoreDate"), r.header.storeDate.isEmpty() ? QVariant() : Day(r.header.storeDate)},
-                   {QStringLiteral("SW_StoreClerkNo"), r.header.staffNo},
-                   {QStringLiteral("SW_StoreClerk"), r.header.staffName},
-                   {QStringLiteral("SW_StoreRoomNo"), r.header.roomNo.isEmpty() ? noRoom : r.header.roomNo},
-                   {QStringLiteral("SW_StoreMasterID"), r.header.masterId},
-                   {QStringLiteral("SW_FoodImageURL"), r.header.imageUrl},
-                   {QStringLiteral("FD_No"), l.foodNo},
-                   {QStringLiteral("SW_FoodName"), l.foodName},
-                   {QStringLiteral("SW_OpenedFlag"), l.opened ? 1 : 0},
-                   {QStringLiteral("SW_Quantity"), l.bottles},
-                   {QStringLiteral("SW_SpareQuantity"), l.remainder},
-                   {QStringLiteral("SW_StoreTime"), r.header.storeTime},
-                   {QStringLiteral("SW_EndDate"), l.endDate.isEmpty() ? QVariant() : Day(l.endDate)},
-                   {QStringLiteral("SW_InputGroupID"), group},
-                   {QStringLiteral("SW_No"), l.wineNo}};
+        Params row{
+            {QStringLiteral("SWM_No"), r.header.cardNo},
+            {QStringLiteral("SW_TelNo"), r.header.phone},
+            {QStringLiteral("SW_StoreDate"), r.header.storeDate.isEmpty() ? QVariant() : Day(r.header.storeDate)},
+            {QStringLiteral("SW_StoreClerkNo"), r.header.staffNo},
+            {QStringLiteral("SW_StoreClerk"), r.header.staffName},
+            {QStringLiteral("SW_StoreRoomNo"), r.header.roomNo.isEmpty() ? noRoom : r.header.roomNo},
+            {QStringLiteral("SW_StoreMasterID"), r.header.masterId},
+            {QStringLiteral("SW_FoodImageURL"), r.header.imageUrl},
+            {QStringLiteral("FD_No"), l.foodNo},
+            {QStringLiteral("SW_FoodName"), l.foodName},
+            {QStringLiteral("SW_OpenedFlag"), l.opened ? 1 : 0},
+            {QStringLiteral("SW_Quantity"), l.bottles},
+            {QStringLiteral("SW_SpareQuantity"), l.remainder},
+            {QStringLiteral("SW_StoreTime"), r.header.storeTime},
+            {QStringLiteral("SW_EndDate"), l.endDate.isEmpty() ? QVariant() : Day(l.endDate)},
+            {QStringLiteral("SW_InputGroupID"), group},
+            {QStringLiteral("SW_No"), l.wineNo}};
         const int changed = m_db.execCount(
             QStringLiteral("Update StoredWine_Tmp Set SWM_No=:SWM_No,SW_TelNo=:SW_TelNo,SW_StoreDate=:SW_StoreDate,"
                            "SW_StoreClerkNo=:SW_StoreClerkNo,SW_StoreClerk=:SW_StoreClerk,"

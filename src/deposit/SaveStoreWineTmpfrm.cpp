@@ -2,15 +2,15 @@
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"
-#include "storedwine/VenueLookups.h"
 #include "db/RecordModel.h"
 #include "deposit/DepositService.h"
-#include "session/SelectStoreWineItemfrm.h"
 #include "reports/ReportPrinter.h"
 #include "session/MemberLookup.h"
+#include "session/SelectStoreWineItemfrm.h"
+#include "storedwine/VenueLookups.h"
 #include "ui/DataGrid.h"
-#include "ui/SmsReminderBoxes.h"
 #include "ui/ModalRunner.h"
+#include "ui/SmsReminderBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,19 +2,19 @@
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"
-#include "storedwine/VenueLookups.h"
 #include "db/ColumnSizes.h"
 #include "db/RecordModel.h"
-#include "session/SelectStoreWineItemfrm.h"
 #include "reports/ReportPrinter.h"
 #include "session/MemberLookup.h"
 #include "session/SelectClerkfrm.h"
-#include "ui/EnterWalk.h"
-#include "ui/RoomBox.h"
-#include "ui/Failures.h"
+#include "session/SelectStoreWineItemfrm.h"
+#include "storedwine/VenueLookups.h"
 #include "ui/DataGrid.h"
-#include "ui/SmsReminderBoxes.h"
+#include "ui/EnterWalk.h"
+#include "ui/Failures.h"
 #include "ui/ModalRunner.h"
+#include "ui/RoomBox.h"
+#include "ui/SmsReminderBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

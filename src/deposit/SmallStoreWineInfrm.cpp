@@ -2,20 +2,20 @@
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"
-#include "storedwine/VenueLookups.h"
 #include "db/RecordModel.h"
-#include "storedwine/CardHandOut.h"
-#include "session/SelectStoreWineItemfrm.h"
 #include "deposit/StoreWineTypefrm.h"
 #include "deposit/StoreWineTypes.h"
 #include "session/FindVipfrm.h"
 #include "session/SelectClerkfrm.h"
+#include "session/SelectStoreWineItemfrm.h"
+#include "storedwine/CardHandOut.h"
+#include "storedwine/VenueLookups.h"
 #include "ui/DataGrid.h"
-#include "ui/Failures.h"
 #include "ui/EnterWalk.h"
+#include "ui/Failures.h"
+#include "ui/ModalRunner.h"
 #include "ui/RoomBox.h"
 #include "ui/SmsReminderBoxes.h"
-#include "ui/ModalRunner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,8 +24,8 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -198,10 +198,11 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QW
     cbReceiveHintMsgBeforeDays3->setChecked(sys.expirySmsDefaultOn);
     // Enter walks the boxes in the order the bar types them; the member card
     // leads back to the name.
-    new EnterWalk(this, {edtStoreWineMainNo, edtGuestName, edtTelNo, cbStoreType, edtStoreClerk, cbRoomNo, edtYWTelNo,
-                         cbReceiveHintMsgBeforeDays7, cbReceiveHintMsgBeforeDays3, nedtReceiveHintBeginTime,
-                         nedtReceiveHintEndTime, edtNote, edtFoodName, cbOpenedFlag, nedtQuantity, nedtSpareQuantity,
-                         btnBaoCunMingxi});
+    new EnterWalk(this,
+                  {edtStoreWineMainNo, edtGuestName, edtTelNo, cbStoreType, edtStoreClerk, cbRoomNo, edtYWTelNo,
+                   cbReceiveHintMsgBeforeDays7, cbReceiveHintMsgBeforeDays3, nedtReceiveHintBeginTime,
+                   nedtReceiveHintEndTime, edtNote, edtFoodName, cbOpenedFlag, nedtQuantity, nedtSpareQuantity,
+                   btnBaoCunMingxi});
     new EnterWalk(this, {edtVipCardNo, edtGuestName});
     // After the walk, so that a typed code is taken before Enter moves on.
     edtFoodName->installEventFilter(this);

@@ -64,8 +64,8 @@ public:
 
     // Cancels a stored line with its retrieval notice and SMS, in one
     // transaction.
-    bool cancelLine(const Session &session, qint64 lineId, const SmsSettings &sms,
-                    const QString &spareMonad, QString *error);
+    bool cancelLine(const Session &session, qint64 lineId, const SmsSettings &sms, const QString &spareMonad,
+                    QString *error);
 
     // Writes a card off: every line not yet taken is taken (one output
     // group), with notices and SMS, and the card leaves the list; all in one
@@ -77,8 +77,8 @@ public:
         qint64 lastLineId = 0;
         QString lastWineNo;
     };
-    bool writeOff(const Session &session, const QString &cardNo, const SmsSettings &sms,
-                  const QString &spareMonad, WriteOff *result, QString *error);
+    bool writeOff(const Session &session, const QString &cardNo, const SmsSettings &sms, const QString &spareMonad,
+                  WriteOff *result, QString *error);
 
     // The colour a line is painted in; later rules win over earlier ones.
     using Tone = LineTone;

@@ -1,5 +1,6 @@
 #include "desk/Mainfrm.h"
 
+#include "app/ServerWatch.h"
 #include "app/Sysset.h"
 #include "base/Codecs.h"
 #include "base/Prompter.h"
@@ -9,21 +10,21 @@
 #include "borrowing/JieJiuRightsfrm.h"
 #include "deposit/ExpiryReminders.h"
 #include "deposit/SaveStoreWineTmpfrm.h"
+#include "desk/NPrintReportfrm.h"
+#include "desk/QueryStoreWineDetailfrm.h"
+#include "desk/SmallStoreWineListfrm.h"
 #include "desk/StoreWineInfrm.h"
 #include "devices/M1Driver.h"
-#include "desk/QueryStoreWineDetailfrm.h"
 #include "queries/QueryStoreWineTotalfrm.h"
 #include "queries/StockDashboardfrm.h"
 #include "reports/DefaultDesigns.h"
-#include "desk/NPrintReportfrm.h"
 #include "reports/ReportPrinter.h"
-#include "app/ServerWatch.h"
 #include "retrieval/GuestRequests.h"
 #include "retrieval/QueryTurnedStoreWinefrm.h"
+#include "retrieval/ResumePassWordfrm.h"
 #include "retrieval/ResumeStoreWinefrm.h"
 #include "retrieval/RetrievalService.h"
 #include "retrieval/SmallResumeStoreWinefrm.h"
-#include "desk/SmallStoreWineListfrm.h"
 #include "retrieval/TurnedStoreWinefrm.h"
 #include "session/ChangePassfrm.h"
 #include "session/Loginfrm.h"
@@ -31,10 +32,9 @@
 #include "session/RequestQueues.h"
 #include "session/RequestSlip.h"
 #include "session/SelectAuthorizeClerkfrm.h"
+#include "storedwine/VenueLookups.h"
 #include "ui/CardSink.h"
 #include "ui/DataGrid.h"
-#include "retrieval/ResumePassWordfrm.h"
-#include "storedwine/VenueLookups.h"
 #include "ui/Failures.h"
 #include "ui/ModalRunner.h"
 #include "ui/RibbonIcons.h"
@@ -162,37 +162,37 @@ void TfrmMain::buildRibbon()
         };
     };
     auto icon = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
-    const QList<QPair<const char *, QList<RibbonGroup>>> tabs = {
-        {"主要功能",
-         {{"预订",
-           {{"btnCunQuJiu", "存取酒", StoredWineIcon(32), [this] { openStoreRetrieve(); }},
-            {"btnCunJiuChongGong", "存酒充公", icon(QStyle::SP_TrashIcon),
-             screen([this] { return std::make_unique<TfrmTurnedStoreWine>(m_sys, this); })}}},
-          {"查询与报表",
-           {{"btnCunJiuHuiZong", "存酒汇总", icon(QStyle::SP_FileDialogDetailedView),
-             screen([this] { return std::make_unique<TfrmQueryStoreWineTotal>(m_sys, m_runner, this); })},
-            {"btnCunJiuMingXi", "存酒明细", icon(QStyle::SP_FileDialogListView),
-             screen([this] { return std::make_unique<TfrmQueryStoreWineDetail>(m_sys, m_runner, this); })},
-            {"btnPrintReport", "报表打印", icon(QStyle::SP_DialogSaveButton),
-             screen([this] { return std::make_unique<TfrmNPrintReport>(m_sys, m_runner, kModuleNo, this); })},
-            {"btnQueryTurnedStoreWine", "充公查询", icon(QStyle::SP_FileDialogContentsView),
-             screen([this] { return std::make_unique<TfrmQueryTurnedStoreWine>(m_sys, this); })},
-            {"btnDashboard", "存酒看板", DashboardIcon(32), [this] { toggleDashboard(); }}}},
-          {"登录",
-           {{"btnModifyPassWord", "修改密码", icon(QStyle::SP_DialogResetButton),
-             screen([this] { return std::make_unique<TfrmChangePass>(m_sys, this); })},
-            {"dxbtnReLogin", "重新登录", icon(QStyle::SP_BrowserReload), [this] { ReLogin(); }},
-            {"dxbtnExit", "退出系统", icon(QStyle::SP_DialogCloseButton), [this] { close(); }}}}}},
-        {"借酒管理",
-         {{"借酒还酒",
-           {{"btnJieJiuSet", "可借酒水", icon(QStyle::SP_FileDialogNewFolder),
-             screen([this] { return std::make_unique<TfrmJieJiuDetailSet>(m_sys, m_runner, this); })},
-            {"btnJieJiuRights", "借酒权限", icon(QStyle::SP_DialogApplyButton),
-             screen([this] { return std::make_unique<TfrmJieJiuRights>(m_sys, m_runner, this); })},
-            {"btnJieJiuGuanLi", "借酒管理", icon(QStyle::SP_ArrowRight),
-             screen([this] { return std::make_unique<TfrmJieJiuDetail>(m_sys, m_runner, m_hostName, this); })},
-            {"btnQueryJieJiu", "借酒查询", icon(QStyle::SP_FileDialogInfoView),
-             screen([this] { return std::make_unique<TfrmJieJiuQueryDetail>(m_sys, this); })}}}}}};
+    const QList<QPair<const char *, QList<RibbonGroup>>> tabs
+        = {{"主要功能",
+            {{"预订",
+              {{"btnCunQuJiu", "存取酒", StoredWineIcon(32), [this] { openStoreRetrieve(); }},
+               {"btnCunJiuChongGong", "存酒充公", icon(QStyle::SP_TrashIcon),
+                screen([this] { return std::make_unique<TfrmTurnedStoreWine>(m_sys, this); })}}},
+             {"查询与报表",
+              {{"btnCunJiuHuiZong", "存酒汇总", icon(QStyle::SP_FileDialogDetailedView),
+                screen([this] { return std::make_unique<TfrmQueryStoreWineTotal>(m_sys, m_runner, this); })},
+               {"btnCunJiuMingXi", "存酒明细", icon(QStyle::SP_FileDialogListView),
+                screen([this] { return std::make_unique<TfrmQueryStoreWineDetail>(m_sys, m_runner, this); })},
+               {"btnPrintReport", "报表打印", icon(QStyle::SP_DialogSaveButton),
+                screen([this] { return std::make_unique<TfrmNPrintReport>(m_sys, m_runner, kModuleNo, this); })},
+               {"btnQueryTurnedStoreWine", "充公查询", icon(QStyle::SP_FileDialogContentsView),
+                screen([this] { return std::make_unique<TfrmQueryTurnedStoreWine>(m_sys, this); })},
+               {"btnDashboard", "存酒看板", DashboardIcon(32), [this] { toggleDashboard(); }}}},
+             {"登录",
+              {{"btnModifyPassWord", "修改密码", icon(QStyle::SP_DialogResetButton),
+                screen([this] { return std::make_unique<TfrmChangePass>(m_sys, this); })},
+               {"dxbtnReLogin", "重新登录", icon(QStyle::SP_BrowserReload), [this] { ReLogin(); }},
+               {"dxbtnExit", "退出系统", icon(QStyle::SP_DialogCloseButton), [this] { close(); }}}}}},
+           {"借酒管理",
+            {{"借酒还酒",
+              {{"btnJieJiuSet", "可借酒水", icon(QStyle::SP_FileDialogNewFolder),
+                screen([this] { return std::make_unique<TfrmJieJiuDetailSet>(m_sys, m_runner, this); })},
+               {"btnJieJiuRights", "借酒权限", icon(QStyle::SP_DialogApplyButton),
+                screen([this] { return std::make_unique<TfrmJieJiuRights>(m_sys, m_runner, this); })},
+               {"btnJieJiuGuanLi", "借酒管理", icon(QStyle::SP_ArrowRight),
+                screen([this] { return std::make_unique<TfrmJieJiuDetail>(m_sys, m_runner, m_hostName, this); })},
+               {"btnQueryJieJiu", "借酒查询", icon(QStyle::SP_FileDialogInfoView),
+                screen([this] { return std::make_unique<TfrmJieJiuQueryDetail>(m_sys, this); })}}}}}};
     auto *ribbon = new QTabWidget(this);
     ribbon->setObjectName(QStringLiteral("ribbon"));
     ribbon->setDocumentMode(true);
@@ -312,8 +312,8 @@ void TfrmMain::buildStatusBar()
     }
     m_serverState = new QLabel(QStringLiteral("主服务器断开,扫码页暂停"), this);
     m_serverState->setObjectName(QStringLiteral("statServer"));
-    m_serverState->setToolTip(
-        QStringLiteral("主服务器没有应答:客人扫码的存酒页面和存酒照片暂停使用,存取酒照常。请检查主服务器程序是否开启。"));
+    m_serverState->setToolTip(QStringLiteral(
+        "主服务器没有应答:客人扫码的存酒页面和存酒照片暂停使用,存取酒照常。请检查主服务器程序是否开启。"));
     m_serverState->setStyleSheet(QStringLiteral("QLabel { color: #B00000; }"));
     m_serverState->setMinimumWidth(m_serverState->sizeHint().width());
     m_serverState->hide();
@@ -382,8 +382,8 @@ void TfrmMain::openReader()
     m_readerOpen = false;
     if (m_sys.readerKind == 0) {
         // The serial reader is opened as the suite does, but it delivers no card.
-        const QString port = m_sys.readerComPort.toInt() > 0 ? SerialPortName(m_sys.readerComPort.toInt())
-                                                              : m_sys.readerComPort;
+        const QString port
+            = m_sys.readerComPort.toInt() > 0 ? SerialPortName(m_sys.readerComPort.toInt()) : m_sys.readerComPort;
         m_serial = new QSerialPort(port, this);
         m_serial->setBaudRate(9600);
         m_readerOpen = m_serial->open(QIODevice::ReadWrite);
@@ -456,8 +456,7 @@ bool TfrmMain::passwordGiven(const QString &card, const QString &caller)
     // the request.
     if (caller.trimmed() == GuestRequests::caller())
         return true;
-    return TfrmResumePassWord::Passed(m_sys, m_runner, card, VenueLookups(m_sys.acZuVor()).cardGuest(card).phone,
-                                      this);
+    return TfrmResumePassWord::Passed(m_sys, m_runner, card, VenueLookups(m_sys.acZuVor()).cardGuest(card).phone, this);
 }
 
 bool TfrmMain::StartSession()
@@ -577,8 +576,8 @@ void TfrmMain::poll(bool force)
 void TfrmMain::queueReminders()
 {
     m_remindedDate = m_watch.latest().businessDate;
-    const ExpiryReminders::Outcome o = ExpiryReminders(m_sys.acZuVor(), m_sys.clock())
-                                           .run(QDate::fromString(m_remindedDate, Qt::ISODate));
+    const ExpiryReminders::Outcome o
+        = ExpiryReminders(m_sys.acZuVor(), m_sys.clock()).run(QDate::fromString(m_remindedDate, Qt::ISODate));
     if (!o.ok) {
         qWarning().noquote() << "expiry reminders:" << o.error;
         // Said once a day: tomorrow's run still sends what is due today.
@@ -627,8 +626,7 @@ void TfrmMain::loadDeposits()
 {
     const int status = checkedStatus(rbExecuteStoredTmpFlag);
     const bool ok = m_watch.ok()
-        && m_queues.loadDeposits(m_sys.session(m_watch.latest().businessDate), RequestQueues::Status(status),
-                                 m_tmps);
+        && m_queues.loadDeposits(m_sys.session(m_watch.latest().businessDate), RequestQueues::Status(status), m_tmps);
     if (!ok)
         m_tmps->clear();
     m_watch.depositsShown(status, ok);

@@ -4,10 +4,10 @@
 #include "base/Prompter.h"
 #include "base/Pubs.h"
 #include "db/RecordModel.h"
-#include "session/SelectStoreWineItemfrm.h"
 #include "queries/StoredWineDetailQuery.h"
 #include "retrieval/ModifyStoreWineEndDatefrm.h"
 #include "retrieval/SmallStoreWineViewfrm.h"
+#include "session/SelectStoreWineItemfrm.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
 #include "ui/GridExport.h"
@@ -307,8 +307,7 @@ bool TfrmQueryStoreWineDetail::exportTo(const QString &path, QString *error, QSt
 
 void TfrmQueryStoreWineDetail::exportAsked()
 {
-    const QString path
-        = AskExportPath(this, QStringLiteral("Excel文件(*.Xls)"));
+    const QString path = AskExportPath(this, QStringLiteral("Excel文件(*.Xls)"));
     if (path.isEmpty())
         return;
     QString error, savedAs;

@@ -1,7 +1,7 @@
 #pragma once
-#include "storedwine/StoredWineRules.h"
 #include "app/Session.h"
 #include "db/RecordModel.h"
+#include "storedwine/StoredWineRules.h"
 
 #include <QString>
 

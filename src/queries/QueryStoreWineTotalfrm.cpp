@@ -2,11 +2,11 @@
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"
-#include "storedwine/VenueLookups.h"
 #include "db/RecordModel.h"
-#include "session/SelectStoreWineItemfrm.h"
 #include "queries/StoredWineDetailQuery.h"
 #include "queries/StoredWineTotals.h"
+#include "session/SelectStoreWineItemfrm.h"
+#include "storedwine/VenueLookups.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
 #include "ui/GridExport.h"
@@ -166,8 +166,7 @@ bool TfrmQueryStoreWineTotal::exportTo(const QString &path, QString *error, QStr
 
 void TfrmQueryStoreWineTotal::exportAsked()
 {
-    const QString path
-        = AskExportPath(this, QStringLiteral("Excel文件(*.xls)"));
+    const QString path = AskExportPath(this, QStringLiteral("Excel文件(*.xls)"));
     if (path.isEmpty())
         return;
     QString error, savedAs;

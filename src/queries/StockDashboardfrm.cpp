@@ -10,13 +10,13 @@
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QFontMetrics>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
 #include <QLabel>
-#include <QFontMetrics>
-#include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTableWidget>
@@ -131,9 +131,9 @@ void TfrmStockDashboard::arrange(bool narrow)
         m_bottom->addWidget(lblStatus, 1);
         m_bottom->addWidget(btnRefresh);
     }
-    for (QWidget *w : {static_cast<QWidget *>(lblExpiring), static_cast<QWidget *>(grdExpiring),
-                       static_cast<QWidget *>(chtDays), static_cast<QWidget *>(chtBars),
-                       static_cast<QWidget *>(chtDrinks)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(lblExpiring), static_cast<QWidget *>(grdExpiring), static_cast<QWidget *>(chtDays),
+          static_cast<QWidget *>(chtBars), static_cast<QWidget *>(chtDrinks)})
         grid->removeWidget(w);
     for (int r = 0; r < 5; ++r)
         grid->setRowStretch(r, 0);
@@ -216,7 +216,8 @@ void TfrmStockDashboard::showFailure(const QString &error)
     DbFailure failure = m_sys.dbFailure();
     if (failure.cause.isEmpty())
         failure.cause = error;
-    lblStatus->setText(ReadFailureText(QStringLiteral("存酒统计"), failure).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    lblStatus->setText(
+        ReadFailureText(QStringLiteral("存酒统计"), failure).replace(QLatin1Char('\n'), QLatin1Char(' ')));
 }
 
 void TfrmStockDashboard::showFigures(const DashboardFigures &f)

@@ -1,6 +1,6 @@
 #pragma once
-#include "storedwine/StoredWineRules.h"
 #include "db/RecordModel.h"
+#include "storedwine/StoredWineRules.h"
 #include "storedwine/VenueLookups.h"
 
 #include <QDate>

@@ -67,17 +67,16 @@ QString StoredWineTotals::statement(const Filter &f, QVariantMap *params) const
         Figure figure;
         Kind kind;
     };
-    static const Output outputs[] = {
-        {"ZQC", Figure::Whole, Opening},        {"ZC", Figure::Stored, Movement},
-        {"ZXC", Figure::Continued, Movement},   {"ZQ", Figure::Taken, Movement},
-        {"ZEX", Figure::Exchanged, Movement},   {"ZCG", Figure::Confiscated, Movement},
-        {"ZQM", Figure::Whole, Closing},        {"ZGQ", Figure::Expired, Expired},
-        {"KQC", Figure::Opened, Opening},       {"KC", Figure::OpenedStored, Movement},
-        {"KQ", Figure::OpenedTaken, Movement},  {"KCG", Figure::OpenedConfiscated, Movement},
-        {"KQM", Figure::Opened, Closing},       {"KGQ", Figure::ExpiredOpened, Expired}};
-    auto value = [&](const Output &o, const QString &at, Edge edge) {
-        return stock::value(o.figure, at, P, edge, remainder);
-    };
+    static const Output outputs[]
+        = {{"ZQC", Figure::Whole, Opening},       {"ZC", Figure::Stored, Movement},
+           {"ZXC", Figure::Continued, Movement},  {"ZQ", Figure::Taken, Movement},
+           {"ZEX", Figure::Exchanged, Movement},  {"ZCG", Figure::Confiscated, Movement},
+           {"ZQM", Figure::Whole, Closing},       {"ZGQ", Figure::Expired, Expired},
+           {"KQC", Figure::Opened, Opening},      {"KC", Figure::OpenedStored, Movement},
+           {"KQ", Figure::OpenedTaken, Movement}, {"KCG", Figure::OpenedConfiscated, Movement},
+           {"KQM", Figure::Opened, Closing},      {"KGQ", Figure::ExpiredOpened, Expired}};
+    auto value
+        = [&](const Output &o, const QString &at, Edge edge) { return stock::value(o.figure, at, P, edge, remainder); };
     auto select = [&](const std::function<QString(const Output &)> &figure, const QString &from) {
         QStringList cols;
         for (const Output &o : outputs)
@@ -89,7 +88,8 @@ QString StoredWineTotals::statement(const Filter &f, QVariantMap *params) const
     auto less = [](const QString &a, const QString &b) { return QStringLiteral("%1-%2").arg(a, b); };
 
     QStringList parts;
-    const QString ofBar = bar ? QStringLiteral(" And (SW_StorePrintSetNo=%1 Or SW_ResumePrintSetNo=%1)").arg(P) : QString();
+    const QString ofBar
+        = bar ? QStringLiteral(" And (SW_StorePrintSetNo=%1 Or SW_ResumePrintSetNo=%1)").arg(P) : QString();
     if (!engineKeepsStockLedger(d.engine())) {
         // Every line, once.
         parts << select(
@@ -120,7 +120,8 @@ QString StoredWineTotals::statement(const Filter &f, QVariantMap *params) const
         params->insert(QStringLiteral("mb"), openingMonth.toString(Qt::ISODate));
         params->insert(QStringLiteral("me"), closingMonth.toString(Qt::ISODate));
         params->insert(QStringLiteral("mt"), expiredMonth.toString(Qt::ISODate));
-        params->insert(QStringLiteral("mx"), std::max({openingMonth, closingMonth, expiredMonth}).toString(Qt::ISODate));
+        params->insert(QStringLiteral("mx"),
+                       std::max({openingMonth, closingMonth, expiredMonth}).toString(Qt::ISODate));
         parts << select(
             [&](const Output &o) {
                 const QString col = stock::column(o.figure, remainder);
@@ -131,7 +132,8 @@ QString StoredWineTotals::statement(const Filter &f, QVariantMap *params) const
                 case Closing:
                     return before.arg(ME, col);
                 case Movement:
-                    return QStringLiteral("Sum(Case When SM_Month>=%1 And SM_Month<%2 then %3 else 0 end)").arg(MB, ME, col);
+                    return QStringLiteral("Sum(Case When SM_Month>=%1 And SM_Month<%2 then %3 else 0 end)")
+                        .arg(MB, ME, col);
                 case Expired:
                     break;
                 }

@@ -95,8 +95,9 @@ bool installDefaultDesigns(Db &db, QString *error, QStringList *refreshed)
             if (!storeDesign(db, d.number, d.name, d.xml, error))
                 return false;
         } else if (const QList<QByteArray> earlier = earlierDefaults(d.number); !earlier.isEmpty()) {
-            const QVariant stored = db.scalar(QStringLiteral("SELECT RD_DesignData FROM Sys_ReportDesign WHERE RD_No=:no"),
-                                              {{QStringLiteral("no"), d.number}}, &e);
+            const QVariant stored
+                = db.scalar(QStringLiteral("SELECT RD_DesignData FROM Sys_ReportDesign WHERE RD_No=:no"),
+                            {{QStringLiteral("no"), d.number}}, &e);
             if (e.isValid()) {
                 *error = e.text();
                 return false;

@@ -287,8 +287,8 @@ namespace {
 QString readProblem(const QString &sql)
 {
     // Literals, quoted names and comments say nothing about what runs.
-    static const QRegularExpression inert(QStringLiteral(
-        "'(?:[^']|'')*'|\"(?:[^\"]|\"\")*\"|\\[[^\\]]*\\]|--[^\\n]*|/\\*(?:.|\\n)*?\\*/"));
+    static const QRegularExpression inert(
+        QStringLiteral("'(?:[^']|'')*'|\"(?:[^\"]|\"\")*\"|\\[[^\\]]*\\]|--[^\\n]*|/\\*(?:.|\\n)*?\\*/"));
     QString bare = sql;
     bare.replace(inert, QStringLiteral(" "));
     bare = bare.trimmed();

@@ -108,8 +108,10 @@ bool GuestRequests::form(const QString &cardNo, Form *out)
                                            "StoredWine SW On SW.SW_ID=C.SWCFR_LineID Where C.SWCFR_SysDate=:day And "
                                            "C.SWCFR_CallClerk=:caller And (SW.SWM_No=:no Or (C.SWCFR_LineID Is Null "
                                            "And C.SWM_No=:card)) Order By C.SWCFR_ID"),
-                            {{QStringLiteral("day"), Day(day)}, {QStringLiteral("caller"), caller()},
-                             {QStringLiteral("no"), cardNo}, {QStringLiteral("card"), cardNo}}))
+                            {{QStringLiteral("day"), Day(day)},
+                             {QStringLiteral("caller"), caller()},
+                             {QStringLiteral("no"), cardNo},
+                             {QStringLiteral("card"), cardNo}}))
             return false;
         while (q.next()) {
             const bool card = q.value(5).isNull();
@@ -144,8 +146,9 @@ bool GuestRequests::form(const QString &cardNo, Form *out)
     }
     if (!out->enabled)
         return true;
-    if (!m_db.openQuery(q, QStringLiteral("Select R.R_No From Ok_Room R Inner Join Master MT On R.R_No=MT.R_No Where "
-                                          "R.R_LimitToVod=0 And MT.MT_State='I' Order By R.R_No")))
+    if (!m_db.openQuery(q,
+                        QStringLiteral("Select R.R_No From Ok_Room R Inner Join Master MT On R.R_No=MT.R_No Where "
+                                       "R.R_LimitToVod=0 And MT.MT_State='I' Order By R.R_No")))
         return false;
     while (q.next())
         out->rooms << q.value(0).toString().trimmed();
@@ -161,7 +164,8 @@ GuestRequests::Outcome GuestRequests::admit(const QString &cardNo, const QString
         if (seen->size() > kForgetAbove)
             seen->removeIf([&](auto it) { return recent(it.value(), now) == 0; });
     if (m_failures.size() > kForgetAbove)
-        m_failures.removeIf([&](auto it) { return !it.value().lockedUntil.isValid() || it.value().lockedUntil <= now; });
+        m_failures.removeIf(
+            [&](auto it) { return !it.value().lockedUntil.isValid() || it.value().lockedUntil <= now; });
     QList<QDateTime> &byAddress = m_byAddress[address];
     QList<QDateTime> &byCard = m_byCard[cardNo];
     const bool over = recent(byAddress, now) >= kPerAddressPerMinute || recent(byCard, now) >= kPerCardPerMinute;
@@ -198,7 +202,8 @@ GuestRequests::Outcome GuestRequests::submit(const QString &cardNo, const QStrin
                 return {Refusal::Quantity, kQuantity};
             continue;
         }
-        const auto line = std::find_if(f.lines.cbegin(), f.lines.cend(), [&](const Line &l) { return l.id == it.key(); });
+        const auto line
+            = std::find_if(f.lines.cbegin(), f.lines.cend(), [&](const Line &l) { return l.id == it.key(); });
         if (it.value() > 0 && (line == f.lines.cend() || it.value() > line->most))
             return {Refusal::Quantity, kQuantity};
     }
@@ -215,7 +220,8 @@ GuestRequests::Outcome GuestRequests::submit(const QString &cardNo, const QStrin
     const QString phone = cardPhone(cardNo, &found);
     QString wrong = QStringLiteral("手机号后四位不对。");
     if (f.needsPassword) {
-        const RetrievalPassword::Check c = RetrievalPassword(m_db, m_clock, m_keys).check(cardNo, factor.trimmed(), day);
+        const RetrievalPassword::Check c
+            = RetrievalPassword(m_db, m_clock, m_keys).check(cardNo, factor.trimmed(), day);
         if (c == RetrievalPassword::Check::Failed)
             return {Refusal::Failed, kFailed};
         accepted = c == RetrievalPassword::Check::Accepted;
@@ -236,8 +242,7 @@ GuestRequests::Outcome GuestRequests::submit(const QString &cardNo, const QStrin
             fails.lockedUntil = m_clock.now().addSecs(kLockMinutes * 60);
             return {Refusal::Locked, kLocked};
         }
-        return {Refusal::Factor,
-                wrong + QStringLiteral("再错%1次将锁定15分钟。").arg(kMaxFailures - fails.count)};
+        return {Refusal::Factor, wrong + QStringLiteral("再错%1次将锁定15分钟。").arg(kMaxFailures - fails.count)};
     }
     m_failures.remove(cardNo);
 
@@ -256,17 +261,18 @@ GuestRequests::Outcome GuestRequests::submit(const QString &cardNo, const QStrin
     for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
         if (it.value() <= 0)
             continue;
-        if (!m_db.exec(QStringLiteral("Insert Into StoredWineCallFromRoom (SWM_No,SWCFR_RoomNo,SWCFR_CallClerk,"
-                                      "SWCFR_CallTime,SWCFR_SysDate,SWCFR_ExecutFlag,SWCFR_IfPrinted,SWCFR_LineID,"
-                                      "SWCFR_Quantity) Values (:no,:room,:caller,:at,:day,0,0,:line,:quantity)"),
-                       {{QStringLiteral("no"), f.wholeCard ? cardNo : QString::number(it.key())},
-                        {QStringLiteral("room"), room0},
-                        {QStringLiteral("caller"), caller()},
-                        {QStringLiteral("at"), now},
-                        {QStringLiteral("day"), Day(day)},
-                        {QStringLiteral("line"), f.wholeCard ? QVariant(QMetaType::fromType<qint64>()) : QVariant(it.key())},
-                        {QStringLiteral("quantity"),
-                         f.wholeCard ? QVariant(QMetaType::fromType<int>()) : QVariant(it.value())}}))
+        if (!m_db.exec(
+                QStringLiteral("Insert Into StoredWineCallFromRoom (SWM_No,SWCFR_RoomNo,SWCFR_CallClerk,"
+                               "SWCFR_CallTime,SWCFR_SysDate,SWCFR_ExecutFlag,SWCFR_IfPrinted,SWCFR_LineID,"
+                               "SWCFR_Quantity) Values (:no,:room,:caller,:at,:day,0,0,:line,:quantity)"),
+                {{QStringLiteral("no"), f.wholeCard ? cardNo : QString::number(it.key())},
+                 {QStringLiteral("room"), room0},
+                 {QStringLiteral("caller"), caller()},
+                 {QStringLiteral("at"), now},
+                 {QStringLiteral("day"), Day(day)},
+                 {QStringLiteral("line"), f.wholeCard ? QVariant(QMetaType::fromType<qint64>()) : QVariant(it.key())},
+                 {QStringLiteral("quantity"),
+                  f.wholeCard ? QVariant(QMetaType::fromType<int>()) : QVariant(it.value())}}))
             return {Refusal::Failed, kFailed};
         ++rows;
     }
@@ -290,8 +296,9 @@ GuestRequests::Outcome GuestRequests::sendPassword(const QString &cardNo, const 
     QString error;
     if (!RetrievalPassword(m_db, m_clock, m_keys).prepare(cardNo, phone, businessDate(), &sent, &error))
         return {Refusal::Failed, kFailed};
-    return {Refusal::None, sent ? QStringLiteral("取酒密码已发到您的手机,请查收短信。")
-                                : QStringLiteral("今天的取酒密码已发过短信,请查看手机。")};
+    return {Refusal::None,
+            sent ? QStringLiteral("取酒密码已发到您的手机,请查收短信。")
+                 : QStringLiteral("今天的取酒密码已发过短信,请查看手机。")};
 }
 
 } // namespace sw

@@ -89,8 +89,7 @@ bool TfrmQueryTurnedStoreWine::exportTo(const QString &path, QString *error, QSt
 
 void TfrmQueryTurnedStoreWine::exportAsked()
 {
-    const QString path
-        = AskExportPath(this, QStringLiteral("Excel文件(*.Xls)"));
+    const QString path = AskExportPath(this, QStringLiteral("Excel文件(*.Xls)"));
     if (path.isEmpty())
         return;
     QString error, savedAs;

@@ -2,11 +2,11 @@
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"
-#include "storedwine/VenueLookups.h"
 #include "db/RecordModel.h"
 #include "reports/ReportPrinter.h"
 #include "session/MemberLookup.h"
 #include "session/SelectClerkfrm.h"
+#include "storedwine/VenueLookups.h"
 #include "ui/DataGrid.h"
 #include "ui/ModalRunner.h"
 

@@ -181,10 +181,14 @@ RetrievalService::Outcome RetrievalService::retrieve(const Request &r)
             "Update StoredWine Set SW_Resumed=1,SW_ResumeDate=:day,SW_ResumeTime=:now,SW_ResumeClerk=:clerk,"
             "SW_ResumeFlag=0,SW_ResumeRoomNo=:room,SW_ResumePrintSetNo=:bar,SW_ResumeNote=:note,"
             "SW_OutputGroupID=:group");
-        Params params{{QStringLiteral("day"), Day(r.session.businessDate)}, {QStringLiteral("now"), now},
-                      {QStringLiteral("clerk"), r.clerkName},          {QStringLiteral("room"), r.roomNo},
-                      {QStringLiteral("bar"), r.session.barNo},        {QStringLiteral("note"), r.note},
-                      {QStringLiteral("group"), outputGroup},          {QStringLiteral("id"), l.id}};
+        Params params{{QStringLiteral("day"), Day(r.session.businessDate)},
+                      {QStringLiteral("now"), now},
+                      {QStringLiteral("clerk"), r.clerkName},
+                      {QStringLiteral("room"), r.roomNo},
+                      {QStringLiteral("bar"), r.session.barNo},
+                      {QStringLiteral("note"), r.note},
+                      {QStringLiteral("group"), outputGroup},
+                      {QStringLiteral("id"), l.id}};
         if (l.continueCount >= 1) {
             sql += QStringLiteral(",SW_ResumeContinueQuantity=:kept,SW_ResumeQuantity=:taken");
             params.insert(QStringLiteral("kept"), l.continueCount);

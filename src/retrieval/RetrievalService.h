@@ -1,8 +1,8 @@
 #pragma once
-#include "db/Lookup.h"
 #include "app/Session.h"
-#include "storedwine/VenueLookups.h"
+#include "db/Lookup.h"
 #include "storedwine/StoredWineRules.h"
+#include "storedwine/VenueLookups.h"
 
 #include <QList>
 #include <QString>

@@ -3,13 +3,13 @@
 #include "app/Sysset.h"
 #include "base/Prompter.h"
 #include "db/RecordModel.h"
-#include "storedwine/CardFace.h"
-#include "storedwine/CardHandOut.h"
 #include "reports/ReportPrinter.h"
 #include "retrieval/SmallStoreWineXuCunfrm.h"
 #include "session/MemberLookup.h"
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "session/SelectClerkfrm.h"
+#include "storedwine/CardFace.h"
+#include "storedwine/CardHandOut.h"
 #include "ui/DataGrid.h"
 #include "ui/EnterWalk.h"
 #include "ui/Failures.h"
@@ -377,7 +377,8 @@ void TfrmSmallResumeStoreWine::confirm()
         }
         if (m_runner.run(screen) != QDialog::Accepted)
             return;
-        continued = ContinuedStorage{screen.card(), screen.lines(), {m_sys.depositSmsEnabled, m_sys.depositSmsTemplate}};
+        continued
+            = ContinuedStorage{screen.card(), screen.lines(), {m_sys.depositSmsEnabled, m_sys.depositSmsTemplate}};
     }
     const RetrievalContext context{edtResumeClerk->text(), edtResumeNote->text(), m_room};
     if (!m_service->write(m_sys.session(), m_cardNo, m_card, m_lines, m_chosen, context,
@@ -393,9 +394,10 @@ void TfrmSmallResumeStoreWine::confirm()
         const CardFace::Card face{c.no, c.guest, c.phone, c.oldNo, QString(), c.room};
         CardHandOut handOut(m_sys);
         if (!handOut.print(face, true) || !handOut.confirm(face))
-            ShowMsg(m_sys.prompter(),
-                    QStringLiteral("取酒已完成,续存酒卡%1已保存,但卡未制好。请在存取酒管理中选中该卡,按\"补打\"重新制卡。")
-                        .arg(c.no));
+            ShowMsg(
+                m_sys.prompter(),
+                QStringLiteral("取酒已完成,续存酒卡%1已保存,但卡未制好。请在存取酒管理中选中该卡,按\"补打\"重新制卡。")
+                    .arg(c.no));
     } else if (m_sys.visibleCardPrinter == 1 && m_sys.cardPrinter()) {
         // The old card is wiped for its next guest. The wine is out whatever
         // the printer does; a card left unwiped is wiped again on the spot,
@@ -406,8 +408,7 @@ void TfrmSmallResumeStoreWine::confirm()
                                          "按\"否\"先不擦,下次在这张卡上制卡时会先擦除。")
                               .arg(error),
                           MsgYesNo)
-                   == AnswerYes) {
-        }
+                   == AnswerYes) { }
     }
     if (m_sys.visibleCardPrinter == 0
         && PrintCardRetrievalSlip(m_sys, m_cardNo, &error) == ReportPrinter::Outcome::Failed)

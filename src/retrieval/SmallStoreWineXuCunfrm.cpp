@@ -48,8 +48,9 @@ TfrmSmallStoreWineXuCun::TfrmSmallStoreWineXuCun(TSysset &sys, QWidget *parent)
     cbReceiveHintMsgBeforeDays3 = sms.days3;
     nedtReceiveHintBeginTime = sms.beginHour;
     nedtReceiveHintEndTime = sms.endHour;
-    new EnterWalk(this, {cbReceiveHintMsgBeforeDays7, cbReceiveHintMsgBeforeDays3, nedtReceiveHintBeginTime,
-                         nedtReceiveHintEndTime, edtNote});
+    new EnterWalk(this,
+                  {cbReceiveHintMsgBeforeDays7, cbReceiveHintMsgBeforeDays3, nedtReceiveHintBeginTime,
+                   nedtReceiveHintEndTime, edtNote});
     grdDanJuMingXi = new DataGrid(this);
     grdDanJuMingXi->setObjectName(QStringLiteral("grdDanJuMingXi"));
     auto *btnSave = new QPushButton(QStringLiteral("&S保存"), this);
@@ -87,7 +88,7 @@ TfrmSmallStoreWineXuCun::TfrmSmallStoreWineXuCun(TSysset &sys, QWidget *parent)
 TfrmSmallStoreWineXuCun::~TfrmSmallStoreWineXuCun() = default;
 
 Lookup TfrmSmallStoreWineXuCun::Load(const QString &oldCardNo, const QString &clerk, const QString &room,
-                                   const QString &masterId, const QList<VisibleLine> &lines)
+                                     const QString &masterId, const QList<VisibleLine> &lines)
 {
     QString category;
     if (const Lookup card = m_service->readCard(oldCardNo, &m_card, &category); card != Lookup::Found)

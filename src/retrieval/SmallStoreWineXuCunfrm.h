@@ -30,7 +30,7 @@ public:
     // The old card, the retrieval's clerk, room and occupancy, the new lines
     // (wine numbers drawn, whole bottles); not found when the old card is gone.
     Lookup Load(const QString &oldCardNo, const QString &clerk, const QString &room, const QString &masterId,
-              const QList<VisibleLine> &lines);
+                const QList<VisibleLine> &lines);
     // The new card as "&S保存" accepted it.
     const VisibleCard &card() const { return m_card; }
     const QList<VisibleLine> &lines() const { return m_lines; }

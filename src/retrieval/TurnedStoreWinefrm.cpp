@@ -4,8 +4,8 @@
 #include "base/Prompter.h"
 #include "base/Pubs.h"
 #include "db/RecordModel.h"
-#include "storedwine/VenueLookups.h"
 #include "retrieval/Confiscation.h"
+#include "storedwine/VenueLookups.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
 

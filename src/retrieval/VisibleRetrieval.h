@@ -1,6 +1,6 @@
 #pragma once
-#include "db/Lookup.h"
 #include "app/Session.h"
+#include "db/Lookup.h"
 #include "storedwine/StoredWineRules.h"
 #include "storedwine/VisibleCardDeposit.h"
 

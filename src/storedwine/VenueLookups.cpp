@@ -1,7 +1,7 @@
 #include "storedwine/VenueLookups.h"
 
-#include "db/Db.h"
 #include "db/ColumnSizes.h"
+#include "db/Db.h"
 
 namespace sw {
 

@@ -208,7 +208,8 @@ bool VisibleCardDeposit::writeNew(const Session &session, const VisibleCard &car
                              {QStringLiteral("SW_StoreDate"), session.businessDate},
                              {QStringLiteral("SW_StoreTime"), now},
                              {QStringLiteral("SW_StoreClerk"), card.staff},
-                             {QStringLiteral("SW_StoreRoomNo"), card.continued ? QVariant(EmptyText(card.room)) : orNull(card.room)},
+                             {QStringLiteral("SW_StoreRoomNo"),
+                              card.continued ? QVariant(EmptyText(card.room)) : orNull(card.room)},
                              {QStringLiteral("SW_StoreMasterID"), EmptyText(card.masterId)},
                              {QStringLiteral("SW_StoreContinueFlag"), card.continued ? 1 : 0},
                              {QStringLiteral("SW_InputClerk"), session.operatorName},
@@ -295,8 +296,8 @@ QString VisibleCardDeposit::smsDetail(const QList<VisibleLine> &lines)
     return parts.join(u';');
 }
 
-bool VisibleCardDeposit::queueSms(const VisibleCard &card, const QList<VisibleLine> &lines,
-                                  const SmsSettings &sms, QString *error)
+bool VisibleCardDeposit::queueSms(const VisibleCard &card, const QList<VisibleLine> &lines, const SmsSettings &sms,
+                                  QString *error)
 {
     return QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, card.phone.trimmed(), card.guest, smsDetail(lines),
                             error);

@@ -1,6 +1,6 @@
 #pragma once
-#include "db/Lookup.h"
 #include "app/Session.h"
+#include "db/Lookup.h"
 #include "storedwine/StoredWineRules.h"
 #include "storedwine/VenueLookups.h"
 
@@ -90,8 +90,7 @@ public:
     // The card a continued storage starts from.
     Lookup readCard(const QString &cardNo, VisibleCard *out, QString *categoryName);
     // The deposit SMS listing every line; false only on a database error.
-    bool queueSms(const VisibleCard &card, const QList<VisibleLine> &lines, const SmsSettings &sms,
-                  QString *error);
+    bool queueSms(const VisibleCard &card, const QList<VisibleLine> &lines, const SmsSettings &sms, QString *error);
     static QString smsDetail(const QList<VisibleLine> &lines);
 
 private:

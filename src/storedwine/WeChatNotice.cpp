@@ -109,7 +109,8 @@ WeChatNotices::Outcome WeChatNotices::send(const QString &kind, const Line &line
             *error = e.text();
         return Outcome::Failed;
     }
-    m.remark = q.value(1).toString() + QStringLiteral(":感谢您的使用。时间:") + now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    m.remark = q.value(1).toString() + QStringLiteral(":感谢您的使用。时间:")
+        + now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     // The row's time is the server's own, taken as it is written.
     if (!m_db.exec(QStringLiteral("INSERT INTO WX_Msg (CS_ID,WM_WXUserID,WMT_ID,WM_Msg,WM_DateTime) "
                                   "VALUES (:site,:user,:template,:msg,%1)")

@@ -5,11 +5,11 @@
 
 #include <QAbstractProxyModel>
 
-#include <algorithm>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace sw {
 

@@ -1,20 +1,20 @@
 #include "app/ServerLink.h"
 #include "app/StartUp.h"
-#include "db/Schema.h"
 #include "app/Sysset.h"
 #include "base/Codecs.h"
 #include "base/Pubs.h"
 #include "db/Db.h"
+#include "db/Schema.h"
 
 #include "support/Fakes.h"
 #include "support/MainServerProcess.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDb.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
-#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <QUdpSocket>
@@ -162,10 +162,10 @@ void TestStartUp::discoveryFindsTheServer()
     for (const QString &step : std::as_const(d.steps))
         if (!step.contains(QStringLiteral("已等")))
             begun << step;
-    QCOMPARE(begun, (QStringList{QStringLiteral("正在查找主服务器(127.0.0.1)…"),
-                                 QStringLiteral("正在从主服务器127.0.0.1读取场所信息…"),
-                                 QStringLiteral("正在连接场所数据库…"), QStringLiteral("正在读取场所图片…"),
-                                 QStringLiteral("正在读取系统参数…")}));
+    QCOMPARE(begun,
+             (QStringList{QStringLiteral("正在查找主服务器(127.0.0.1)…"),
+                          QStringLiteral("正在从主服务器127.0.0.1读取场所信息…"), QStringLiteral("正在连接场所数据库…"),
+                          QStringLiteral("正在读取场所图片…"), QStringLiteral("正在读取系统参数…")}));
     QCOMPARE(d.sys.mainServerIp, QStringLiteral("127.0.0.1"));
     QCOMPARE(d.sys.clientInfo.text(SiteRecord::Title), QStringLiteral("星河KTV滨江店"));
     QCOMPARE(DecodePassword(d.sys.clientInfo.text(SiteRecord::UserName)), QStringLiteral("星河"));
@@ -217,18 +217,23 @@ void TestStartUp::failures_data()
     QTest::newRow("old database") << ""
                                   << ""
                                   << "520" << StartUp::versionMessage(520) << kSchemaVersion;
-    QTest::newRow("discovery cannot be sent") << "none"
-                                              << "[Server]\nDiscoveryAddress=nonsense\n"
-                                              << ""
-                                              << "连接主服务器失败,无法向nonsense发送查找主服务器的消息: 地址无效" << kSchemaVersion;
+    QTest::newRow("discovery cannot be sent")
+        << "none"
+        << "[Server]\nDiscoveryAddress=nonsense\n"
+        << ""
+        << "连接主服务器失败,无法向nonsense发送查找主服务器的消息: 地址无效" << kSchemaVersion;
     QTest::newRow("port not a number") << ""
                                        << "[Server]\nUDPPORT=abc\n"
                                        << ""
-                                       << "配置文件sysconf.ini中[Server]UDPPORT的值\"abc\"不是有效的数字!" << kSchemaVersion;
-    QTest::newRow("desk tables of an earlier version")
-        << "" << "" << "620" << schemaVersionProblem(0) << 0;
+                                       << "配置文件sysconf.ini中[Server]UDPPORT的值\"abc\"不是有效的数字!"
+                                       << kSchemaVersion;
+    QTest::newRow("desk tables of an earlier version") << ""
+                                                       << ""
+                                                       << "620" << schemaVersionProblem(0) << 0;
     QTest::newRow("desk tables of a later version")
-        << "" << "" << "620" << schemaVersionProblem(kSchemaVersion + 1) << kSchemaVersion + 1;
+        << ""
+        << ""
+        << "620" << schemaVersionProblem(kSchemaVersion + 1) << kSchemaVersion + 1;
 }
 
 void TestStartUp::failures()
@@ -256,10 +261,11 @@ void TestStartUp::failures()
     QCOMPARE(d.clockSetter.times.size(), 0);
     // The wait for a server that does not answer is said as it goes.
     if (QTest::currentDataTag() == QByteArrayLiteral("no server answers"))
-        QCOMPARE(d.steps.mid(1), (QStringList{QStringLiteral("正在查找主服务器(127.0.0.1)…已等0.1秒,最多0.5秒"),
-                                              QStringLiteral("正在查找主服务器(127.0.0.1)…已等0.2秒,最多0.5秒"),
-                                              QStringLiteral("正在查找主服务器(127.0.0.1)…已等0.3秒,最多0.5秒"),
-                                              QStringLiteral("正在查找主服务器(127.0.0.1)…已等0.4秒,最多0.5秒")}));
+        QCOMPARE(d.steps.mid(1),
+                 (QStringList{QStringLiteral("正在查找主服务器(127.0.0.1)…已等0.1秒,最多0.5秒"),
+                              QStringLiteral("正在查找主服务器(127.0.0.1)…已等0.2秒,最多0.5秒"),
+                              QStringLiteral("正在查找主服务器(127.0.0.1)…已等0.3秒,最多0.5秒"),
+                              QStringLiteral("正在查找主服务器(127.0.0.1)…已等0.4秒,最多0.5秒")}));
 }
 
 void TestStartUp::unreadableConfiguration_data()
@@ -268,7 +274,10 @@ void TestStartUp::unreadableConfiguration_data()
     QTest::addColumn<QString>("why");
     QTest::newRow("UTF-16") << QByteArray("\xFF\xFE[\0S\0e\0r\0v\0e\0r\0]\0", 18)
                             << "不是GBK或UTF-8文本(UTF-16或二进制文件)";
-    QTest::newRow("binary") << QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0", 10) << "不是GBK或UTF-8文本(UTF-16或二进制文件)";
+    QTest::newRow("binary") << QByteArray("\x7F"
+                                          "ELF\x02\x01\x01\0\0\0",
+                                          10)
+                            << "不是GBK或UTF-8文本(UTF-16或二进制文件)";
     QTest::newRow("a folder") << QByteArray() << "是一个文件夹";
 }
 

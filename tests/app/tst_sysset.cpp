@@ -14,8 +14,8 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTcpServer>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 using namespace sw;
 using namespace sw::test;
@@ -154,8 +154,9 @@ void TestSettingsModule::missingParametersKeepDefaults()
 void TestSettingsModule::failedReadKeepsTheParameters()
 {
     Module m(Engine::Sqlite);
-    QVERIFY(m.db.insert(QStringLiteral("OK_SysPara"), {{{"SP_Name", "存酒管理模式"}, {"SP_Value", "1"}},
-                                                     {{"SP_Name", "取酒时需要动态密码"}, {"SP_Value", "1"}}}));
+    QVERIFY(m.db.insert(
+        QStringLiteral("OK_SysPara"),
+        {{{"SP_Name", "存酒管理模式"}, {"SP_Value", "1"}}, {{"SP_Name", "取酒时需要动态密码"}, {"SP_Value", "1"}}}));
     QVERIFY(m.sys.LoadSystemParameters());
     QVERIFY(execOwn(m.db.db(), QStringLiteral("ALTER TABLE OK_SYSPARA RENAME TO OK_SYSPARA_Gone")));
     QString error;
@@ -324,8 +325,9 @@ void TestSettingsModule::trainingDatabaseOnSqlServer()
     const QString text = s.odbcConnectionString();
 #ifdef Q_OS_WIN
     // Windows' SQL Server driver takes the port after the server's name.
-    QVERIFY2(text.contains(QStringLiteral("SERVER={127.0.0.1,%1};DATABASE={ZUVor_PX};UID={sa};PWD={pw;}}1};").arg(port)),
-             qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("SERVER={127.0.0.1,%1};DATABASE={ZUVor_PX};UID={sa};PWD={pw;}}1};").arg(port)),
+        qPrintable(text));
 #else
     QVERIFY2(text.contains(QStringLiteral("SERVER={127.0.0.1};DATABASE={ZUVor_PX};UID={sa};PWD={pw;}}1};")),
              qPrintable(text));
@@ -399,7 +401,8 @@ void TestSettingsModule::secondDeskIsToldWhere()
     QByteArray told;
     QVERIFY(second.IsAlreadyRunning(&told));
     const DeskInstance other = DeskInstance::fromLine(told);
-    QMetaObject::invokeMethod(&anchor, [&] { delete first; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &anchor, [&] { delete first; }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
     QCOMPARE(other.pid, 4242);
@@ -413,11 +416,12 @@ void TestSettingsModule::otherDeskNotice_data()
     QTest::addColumn<bool>("otherVenue");
     QTest::addColumn<QString>("says");
     QTest::newRow("same venue") << QByteArray("4242\t:0\t/venues/a/sysconf.ini") << false
-                                << QStringLiteral("存酒程序已经在运行(进程4242,显示器:0,配置文件/venues/a/sysconf.ini)");
+                                << QStringLiteral(
+                                       "存酒程序已经在运行(进程4242,显示器:0,配置文件/venues/a/sysconf.ini)");
     QTest::newRow("another venue") << QByteArray("4242\t:1\t/venues/b/sysconf.ini") << true
                                    << QStringLiteral("它用的不是/venues/a/sysconf.ini");
-    QTest::newRow("an older desk that says nothing") << QByteArray() << false
-                                                     << QStringLiteral("存酒程序已经在运行,已请它的窗口到前面来。");
+    QTest::newRow("an older desk that says nothing")
+        << QByteArray() << false << QStringLiteral("存酒程序已经在运行,已请它的窗口到前面来。");
 }
 
 void TestSettingsModule::otherDeskNotice()

@@ -336,8 +336,9 @@ void TestBorrowing::writtenValues()
     QCOMPARE(t.db.count(QStringLiteral("StoreWineJieJiuDetail"),
                         QStringLiteral("SWJJD_Flag=1 AND SWJJD_OverAuthClerk='' AND SWJJD_NoCardAuthClerk=''")),
              1);
-    QCOMPARE(t.db.count(QStringLiteral("StoreWineJieJiuDetail"), QStringLiteral("SWJJD_Flag=2 AND SWJJD_OverAuthClerk=''")),
-             1);
+    QCOMPARE(
+        t.db.count(QStringLiteral("StoreWineJieJiuDetail"), QStringLiteral("SWJJD_Flag=2 AND SWJJD_OverAuthClerk=''")),
+        1);
     QCOMPARE(BorrowLedger::priceText(12.5), QStringLiteral("12.50"));
 }
 
@@ -353,17 +354,36 @@ void TestBorrowing::entryProblems_data()
     for (Engine e : testEngines()) {
         const QByteArray n = engineName(e).toLatin1();
         auto row = [&](const char *name) { return &QTest::addRow("%s %s", n.constData(), name); };
-        *row("borrow: no item") << e << true << "3001" << "" << 1 << "A01" << "请先选择借酒的酒水名称!";
-        *row("borrow: nothing") << e << true << "3001" << "10001" << 0 << "A01" << "借酒数量必须大于0!";
-        *row("borrow: no room") << e << true << "3001" << "10001" << 1 << "" << "请选择借酒房台!";
-        *row("borrow: no right") << e << true << "3002" << "10001" << 1 << "A01" << "无该酒水项目的借酒权限设置!";
-        *row("borrow: item in no category") << e << true << "3001" << "40001" << 1 << "A01"
+        *row("borrow: no item") << e << true << "3001"
+                                << "" << 1 << "A01"
+                                << "请先选择借酒的酒水名称!";
+        *row("borrow: nothing") << e << true << "3001"
+                                << "10001" << 0 << "A01"
+                                << "借酒数量必须大于0!";
+        *row("borrow: no room") << e << true << "3001"
+                                << "10001" << 1 << ""
+                                << "请选择借酒房台!";
+        *row("borrow: no right") << e << true << "3002"
+                                 << "10001" << 1 << "A01"
+                                 << "无该酒水项目的借酒权限设置!";
+        *row("borrow: item in no category") << e << true << "3001"
+                                            << "40001" << 1 << "A01"
                                             << "无该酒水项目的借酒权限设置!";
-        *row("borrow") << e << true << "3001" << "10001" << 9 << "A01" << "";
-        *row("return: no item") << e << false << "3001" << "" << 1 << "" << "请先选择还酒的酒水名称!";
-        *row("return: nothing") << e << false << "3001" << "10001" << 0 << "" << "还酒数量必须大于0!";
-        *row("return: nobody") << e << false << "" << "10001" << 1 << "" << "请先刷还酒员工的卡!";
-        *row("return") << e << false << "3001" << "10001" << 1 << "" << "";
+        *row("borrow") << e << true << "3001"
+                       << "10001" << 9 << "A01"
+                       << "";
+        *row("return: no item") << e << false << "3001"
+                                << "" << 1 << ""
+                                << "请先选择还酒的酒水名称!";
+        *row("return: nothing") << e << false << "3001"
+                                << "10001" << 0 << ""
+                                << "还酒数量必须大于0!";
+        *row("return: nobody") << e << false << ""
+                               << "10001" << 1 << ""
+                               << "请先刷还酒员工的卡!";
+        *row("return") << e << false << "3001"
+                       << "10001" << 1 << ""
+                       << "";
     }
 }
 

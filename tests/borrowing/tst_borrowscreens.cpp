@@ -10,8 +10,8 @@
 #include "reports/DefaultDesigns.h"
 #include "session/SelectAuthorizeClerkfrm.h"
 
-#include "support/HostTools.h"
 #include "support/EnterKeys.h"
+#include "support/HostTools.h"
 #include "support/PdfText.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"

@@ -156,7 +156,8 @@ void TestDbLayer::rejectedStatementIsSilent()
     QFile history(QDir(t.dir()).filePath(QStringLiteral("SQLErrorHistory.log")));
     QVERIFY(history.open(QIODevice::ReadOnly));
     const QString kept = QString::fromUtf8(history.readAll());
-    QVERIFY2(kept.contains(QStringLiteral("[refused]")) && kept.contains(QStringLiteral("SELECT NoSuchColumn FROM Food")),
+    QVERIFY2(kept.contains(QStringLiteral("[refused]"))
+                 && kept.contains(QStringLiteral("SELECT NoSuchColumn FROM Food")),
              qPrintable(kept));
     // Refused, not lost: the screen words it with the database's reason.
     QVERIFY(!t.db().lastFailure().linkLost);

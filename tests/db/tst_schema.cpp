@@ -1,6 +1,6 @@
 #include "db/Schema.h"
-#include "db/Upgrade.h"
 #include "db/SqlServerUpgrade.h"
+#include "db/Upgrade.h"
 
 #include "db/ColumnSizes.h"
 
@@ -243,9 +243,9 @@ void TestSchema::sqlServerScriptInTheDocsIsCurrent()
     // filtered indexes need the settings set before the first of them.
     const qsizetype firstFiltered = script.indexOf(QLatin1String("ix_StoredWine_Stored_SW_EndDate"));
     QVERIFY(firstFiltered > 0);
-    for (const char *setting : {"SET QUOTED_IDENTIFIER ON;", "SET ANSI_NULLS ON;", "SET ANSI_PADDING ON;",
-                                "SET ANSI_WARNINGS ON;", "SET CONCAT_NULL_YIELDS_NULL ON;", "SET ARITHABORT ON;",
-                                "SET NUMERIC_ROUNDABORT OFF;"}) {
+    for (const char *setting :
+         {"SET QUOTED_IDENTIFIER ON;", "SET ANSI_NULLS ON;", "SET ANSI_PADDING ON;", "SET ANSI_WARNINGS ON;",
+          "SET CONCAT_NULL_YIELDS_NULL ON;", "SET ARITHABORT ON;", "SET NUMERIC_ROUNDABORT OFF;"}) {
         const qsizetype at = script.indexOf(QLatin1String(setting));
         QVERIFY2(at > 0 && at < script.indexOf(QLatin1String("CREATE TABLE")), setting);
     }

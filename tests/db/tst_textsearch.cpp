@@ -139,7 +139,8 @@ void TestTextSearch::sameRowsAsLike()
                           QStringLiteral("DROP TRIGGER tr_StoredWineMain_GramsDelete"),
                           QStringLiteral("DROP TRIGGER tr_StoredWineMain_GramsUpdate"),
                           QStringLiteral("DROP TABLE StoredWineMainGrams"),
-                          QStringLiteral("DROP TABLE StoredWineMainText"), QStringLiteral("DROP TABLE StoredWineText"),
+                          QStringLiteral("DROP TABLE StoredWineMainText"),
+                          QStringLiteral("DROP TABLE StoredWineText"),
                           QStringLiteral("DROP TABLE StoredWineMainNamePairs")}
             : QStringList{QStringLiteral("DROP INDEX ix_StoredWineMain_SWM_GuestName_Trgm"),
                           QStringLiteral("DROP INDEX ix_StoredWine_SW_No_Trgm"),

@@ -11,8 +11,8 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QSqlError>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -83,22 +83,41 @@ bool fill(TestDb &db)
     const QString soon = QDate::currentDate().addDays(5).toString(Qt::ISODate);
     return db.insert(QStringLiteral("OK_SysPara"), {{{"SP_Name", QStringLiteral("系统日期")}, {"SP_Value", today}}})
         && db.insert(QStringLiteral("FoodType"), {{{"FT_No", "01"}, {"FT_Name", QStringLiteral("洋酒")}}})
-        && db.insert(QStringLiteral("Food"), {{{"FD_No", "10001"}, {"FD_Name", QStringLiteral("芝华士12年")},
-                                               {"FT_No", "01"}, {"FD_CanStore", 1}}})
-        && db.insert(QStringLiteral("StoredWineMain"),
-                     {{{"SWM_No", "0000001"}, {"SWM_GuestName", QStringLiteral("欧阳先生")}, {"SWM_TelNo", "13900001111"}},
-                      {{"SWM_No", "0000002"}, {"SWM_GuestName", QStringLiteral("李女士")}, {"SWM_TelNo", "13800002222"}}})
+        && db.insert(
+            QStringLiteral("Food"),
+            {{{"FD_No", "10001"}, {"FD_Name", QStringLiteral("芝华士12年")}, {"FT_No", "01"}, {"FD_CanStore", 1}}})
+        && db.insert(
+            QStringLiteral("StoredWineMain"),
+            {{{"SWM_No", "0000001"}, {"SWM_GuestName", QStringLiteral("欧阳先生")}, {"SWM_TelNo", "13900001111"}},
+             {{"SWM_No", "0000002"}, {"SWM_GuestName", QStringLiteral("李女士")}, {"SWM_TelNo", "13800002222"}}})
         && db.insert(QStringLiteral("StoredWine"),
-                     {{{"SW_No", "1000001"}, {"SWM_No", "0000001"}, {"FD_No", "10001"}, {"SW_FoodName", QStringLiteral("芝华士12年")},
-                       {"SW_Quantity", 2}, {"SW_StoreDate", today}, {"SW_EndDate", soon}, {"SW_TelNo", "13900001111"},
+                     {{{"SW_No", "1000001"},
+                       {"SWM_No", "0000001"},
+                       {"FD_No", "10001"},
+                       {"SW_FoodName", QStringLiteral("芝华士12年")},
+                       {"SW_Quantity", 2},
+                       {"SW_StoreDate", today},
+                       {"SW_EndDate", soon},
+                       {"SW_TelNo", "13900001111"},
                        {"SW_ReceiveHintMsgBeforeDays7", 1}},
-                      {{"SW_No", "1000002"}, {"SWM_No", "0000001"}, {"FD_No", "10001"}, {"SW_FoodName", QStringLiteral("芝华士12年")},
-                       {"SW_Quantity", 1}, {"SW_StoreDate", today}, {"SW_EndDate", soon}},
-                      {{"SW_No", "1000003"}, {"SWM_No", "0000002"}, {"FD_No", "10001"}, {"SW_FoodName", QStringLiteral("芝华士12年")},
-                       {"SW_Quantity", 3}, {"SW_StoreDate", today}, {"SW_EndDate", soon}, {"SW_Resumed", 1},
-                       {"SW_ResumeDate", today}, {"SW_ResumeExchangeQuantity", 1}}});
+                      {{"SW_No", "1000002"},
+                       {"SWM_No", "0000001"},
+                       {"FD_No", "10001"},
+                       {"SW_FoodName", QStringLiteral("芝华士12年")},
+                       {"SW_Quantity", 1},
+                       {"SW_StoreDate", today},
+                       {"SW_EndDate", soon}},
+                      {{"SW_No", "1000003"},
+                       {"SWM_No", "0000002"},
+                       {"FD_No", "10001"},
+                       {"SW_FoodName", QStringLiteral("芝华士12年")},
+                       {"SW_Quantity", 3},
+                       {"SW_StoreDate", today},
+                       {"SW_EndDate", soon},
+                       {"SW_Resumed", 1},
+                       {"SW_ResumeDate", today},
+                       {"SW_ResumeExchangeQuantity", 1}}});
 }
-
 
 // A backup taken the way docs/install.md tells the administrator, restored
 // beside the database: SQLite's online backup, pg_dump and pg_restore. The
@@ -125,15 +144,18 @@ bool restoredCopy(TestDb &db, const QStringList &tables, QMap<QString, int> *row
         const QString dump = db.dir() + QStringLiteral("/venue.dump");
         const QStringList server{QStringLiteral("-h"), s.host, QStringLiteral("-p"), QString::number(s.port),
                                  QStringLiteral("-U"), s.user};
-        if (!run(QStringLiteral("pg_dump"), server + QStringList{QStringLiteral("-Fc"), QStringLiteral("-n"), s.schema,
-                                                                 QStringLiteral("-f"), dump, s.catalog}))
+        if (!run(QStringLiteral("pg_dump"),
+                 server
+                     + QStringList{QStringLiteral("-Fc"), QStringLiteral("-n"), s.schema, QStringLiteral("-f"), dump,
+                                   s.catalog}))
             return false;
         copy.catalog = QStringLiteral("restored_%1").arg(s.schema);
         DbSettings adminSettings = s;
         adminSettings.schema.clear();
         admin = std::make_unique<Db>(adminSettings);
-        if (!admin->open(why) || !execOwn(*admin, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
-                                                       .arg(copy.catalog))) {
+        if (!admin->open(why)
+            || !execOwn(*admin,
+                        QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(copy.catalog))) {
             *why += QStringLiteral(" (cannot create the database for the restore)");
             return false;
         }
@@ -144,7 +166,8 @@ bool restoredCopy(TestDb &db, const QStringList &tables, QMap<QString, int> *row
         const bool extension = target.open(why)
             && execOwn(target, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public"));
         target.close();
-        if (!extension || !run(QStringLiteral("pg_restore"), server + QStringList{QStringLiteral("-d"), copy.catalog, dump}))
+        if (!extension
+            || !run(QStringLiteral("pg_restore"), server + QStringList{QStringLiteral("-d"), copy.catalog, dump}))
             return false;
     }
     bool ok = true;
@@ -291,7 +314,8 @@ void TestUpgrade::earlierDatabase()
 void TestUpgrade::newerDatabaseIsRefused()
 {
     SW_ENGINE_DB(db);
-    QVERIFY(execOwn(db.db(), QStringLiteral("UPDATE StoreWineSchemaVersion SET SV_Version=%1").arg(kSchemaVersion + 1)));
+    QVERIFY(
+        execOwn(db.db(), QStringLiteral("UPDATE StoreWineSchemaVersion SET SV_Version=%1").arg(kSchemaVersion + 1)));
     UpgradeReport report;
     QString error;
     QVERIFY(!upgradeSchema(db.db(), &report, &error));

@@ -3,20 +3,20 @@
 #include "reports/DefaultDesigns.h"
 #include "session/MemberLookup.h"
 
-#include "support/HostTools.h"
 #include "support/EnterKeys.h"
-#include "support/PdfText.h"
 #include "support/Fakes.h"
+#include "support/HostTools.h"
+#include "support/PdfText.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QApplication>
 #include <QTest>
 
 using namespace sw;

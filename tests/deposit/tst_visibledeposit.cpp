@@ -1,16 +1,16 @@
 #include "deposit/SmallStoreWineInfrm.h"
-#include "storedwine/VisibleCardDeposit.h"
 #include "devices/SimulatedCardPrinter.h"
 #include "retrieval/SmallStoreWineXuCunfrm.h"
+#include "storedwine/VisibleCardDeposit.h"
 
-#include "support/EnterKeys.h"
 #include "support/CountingCardPrinter.h"
+#include "support/EnterKeys.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -46,7 +46,10 @@ bool venue(TestDb &db)
 {
     return db.insert(QStringLiteral("StoreWineType"), {{{"SWT_Name", "普通存酒"}}})
         && db.insert(QStringLiteral("Food"),
-                     {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}, {"FD_InputCode", "ZHS"}, {"FD_CanStore", 1},
+                     {{{"FD_No", "10001"},
+                       {"FD_Name", "芝华士12年"},
+                       {"FD_InputCode", "ZHS"},
+                       {"FD_CanStore", 1},
                        {"FD_StoreLimitDays", 90}},
                       {{"FD_No", "20002"}, {"FD_Name", "拉菲传奇"}, {"FD_InputCode", "LFCQ"}, {"FD_CanStore", 1}}})
         && db.insert(QStringLiteral("StoredWineMain"),
@@ -300,7 +303,8 @@ void TestVisibleDeposit::continuedStorage()
     t.sys.cardNoAutoMode = 1;
     TfrmSmallStoreWineXuCun screen(t.sys);
     QCOMPARE(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QStringLiteral("V01"), QStringLiteral("77"),
-                        continued()), Lookup::Found);
+                         continued()),
+             Lookup::Found);
     QVERIFY(fitsTheBar(screen));
     saveScreenshot(screen, QStringLiteral("TfrmSmallStoreWineXuCun"));
     screen.findChild<QCheckBox *>(QStringLiteral("cbReceiveHintMsgBeforeDays3"))->setChecked(true);
@@ -346,13 +350,24 @@ void TestVisibleDeposit::enterWalksTheEntry()
     t.sys.cardNoAutoMode = 0;
     TestModalRunner runner;
     TfrmSmallStoreWineIn screen(t.sys, runner);
-    const QStringList walk{"edtGuestName", "edtTelNo", "cbStoreType", "edtStoreClerk", "cbRoomNo", "edtYWTelNo",
-                           "cbReceiveHintMsgBeforeDays7", "cbReceiveHintMsgBeforeDays3", "nedtReceiveHintBeginTime",
-                           "nedtReceiveHintEndTime", "edtNote", "edtFoodName", "cbOpenedFlag", "nedtQuantity",
+    const QStringList walk{"edtGuestName",
+                           "edtTelNo",
+                           "cbStoreType",
+                           "edtStoreClerk",
+                           "cbRoomNo",
+                           "edtYWTelNo",
+                           "cbReceiveHintMsgBeforeDays7",
+                           "cbReceiveHintMsgBeforeDays3",
+                           "nedtReceiveHintBeginTime",
+                           "nedtReceiveHintEndTime",
+                           "edtNote",
+                           "edtFoodName",
+                           "cbOpenedFlag",
+                           "nedtQuantity",
                            "btnBaoCunMingxi"};
-    QCOMPARE(walkWithEnter(screen, screen.findChild<QLineEdit *>(QStringLiteral("edtStoreWineMainNo")),
-                           int(walk.size())),
-             walk);
+    QCOMPARE(
+        walkWithEnter(screen, screen.findChild<QLineEdit *>(QStringLiteral("edtStoreWineMainNo")), int(walk.size())),
+        walk);
     QVERIFY(runner.opened().isEmpty()); // no picker
     QCOMPARE(walkWithEnter(screen, screen.findChild<QLineEdit *>(QStringLiteral("edtVipCardNo")), 1),
              QStringList{QStringLiteral("edtGuestName")});
@@ -364,10 +379,22 @@ void TestVisibleDeposit::drinkByTypedCode_data()
     QTest::addColumn<QString>("drink");
     QTest::addColumn<QString>("focusAfter");
     QTest::addColumn<QString>("said");
-    QTest::newRow("input code") << "zhs" << "芝华士12年" << "cbOpenedFlag" << "";
-    QTest::newRow("number") << "20002" << "拉菲传奇" << "cbOpenedFlag" << "";
-    QTest::newRow("a typing slip mended") << "LFCX|Q" << "拉菲传奇" << "cbOpenedFlag" << "";
-    QTest::newRow("no such code") << "ZZ" << "" << "edtFoodName" << "没有输入码为ZZ的存酒项目!";
+    QTest::newRow("input code") << "zhs"
+                                << "芝华士12年"
+                                << "cbOpenedFlag"
+                                << "";
+    QTest::newRow("number") << "20002"
+                            << "拉菲传奇"
+                            << "cbOpenedFlag"
+                            << "";
+    QTest::newRow("a typing slip mended") << "LFCX|Q"
+                                          << "拉菲传奇"
+                                          << "cbOpenedFlag"
+                                          << "";
+    QTest::newRow("no such code") << "ZZ"
+                                  << ""
+                                  << "edtFoodName"
+                                  << "没有输入码为ZZ的存酒项目!";
 }
 
 // The drink box takes a drink's input code typed at the keyboard, as the
@@ -412,10 +439,11 @@ void TestVisibleDeposit::enterWalksTheContinuedCard()
     t.sys.cardNoAutoMode = 1;
     TfrmSmallStoreWineXuCun screen(t.sys);
     QCOMPARE(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QStringLiteral("V01"), QStringLiteral("77"),
-                        continued()), Lookup::Found);
-    QCOMPARE(walkWithEnter(screen, screen.findChild<QWidget *>(QStringLiteral("cbReceiveHintMsgBeforeDays7")), 4),
-             (QStringList{"cbReceiveHintMsgBeforeDays3", "nedtReceiveHintBeginTime", "nedtReceiveHintEndTime",
-                          "edtNote"}));
+                         continued()),
+             Lookup::Found);
+    QCOMPARE(
+        walkWithEnter(screen, screen.findChild<QWidget *>(QStringLiteral("cbReceiveHintMsgBeforeDays7")), 4),
+        (QStringList{"cbReceiveHintMsgBeforeDays3", "nedtReceiveHintBeginTime", "nedtReceiveHintEndTime", "edtNote"}));
 }
 
 QTEST_MAIN(TestVisibleDeposit)

@@ -89,8 +89,9 @@ struct Venue
         if (!socket.waitForConnected(5000))
             return {};
         const QByteArray path = "/GetWine.aspx?t=" + QUrl::toPercentEncoding(GuestToken(card, kSecret));
-        socket.write("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+        socket.write("POST " + path
+                     + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                       "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
                      + QByteArray::number(form.size()) + "\r\n\r\n" + form);
         QByteArray answer;
         while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
@@ -125,7 +126,10 @@ struct Venue
             .toLongLong();
     }
 
-    int guestRows() { return t.db.count(QStringLiteral("StoredWineCallFromRoom"), QStringLiteral("SWCFR_CallClerk='自助取酒'")); }
+    int guestRows()
+    {
+        return t.db.count(QStringLiteral("StoredWineCallFromRoom"), QStringLiteral("SWCFR_CallClerk='自助取酒'"));
+    }
 
     TestSysset &t;
     MainServerProcess server;
@@ -186,12 +190,13 @@ void TestGuestRequest::fromThePhoneToTheRoom()
     QVERIFY2(phone.open(venue.pageUrl(), &error), qPrintable(error));
     QVERIFY(phone.evaluate(QStringLiteral("!!document.getElementById('q%1')").arg(line)).toBool());
     QVERIFY(phone.screenshot(shotPath(QStringLiteral("guest-request-form.png")), &error));
-    QVERIFY2(phone.evaluate(QStringLiteral("document.getElementById('q%1').value='2';"
-                                           "document.getElementById('room').value='A01';"
-                                           "document.getElementById('code').value='0001';"
-                                           "document.getElementById('ask').click(); true")
-                                .arg(line),
-                            &error)
+    QVERIFY2(phone
+                 .evaluate(QStringLiteral("document.getElementById('q%1').value='2';"
+                                          "document.getElementById('room').value='A01';"
+                                          "document.getElementById('code').value='0001';"
+                                          "document.getElementById('ask').click(); true")
+                               .arg(line),
+                           &error)
                  .isValid(),
              qPrintable(error));
     QVERIFY2(phone.waitFor(QStringLiteral("document.getElementById('message') && "
@@ -240,7 +245,8 @@ void TestGuestRequest::fromThePhoneToTheRoom()
     QString shown;
     for (int r = 0; r < queue->model()->rowCount(); ++r)
         for (int c = 0; c < queue->model()->columnCount(); ++c)
-            shown += queue->model()->index(r, c).data().toString() + (c + 1 < queue->model()->columnCount() ? u'|' : u'\n');
+            shown += queue->model()->index(r, c).data().toString()
+                + (c + 1 < queue->model()->columnCount() ? u'|' : u'\n');
     QVERIFY2(row >= 0, qPrintable(QStringLiteral("the request is not in the queue:\n") + shown));
     queue->setCurrentIndex(queue->model()->index(row, 0));
     QTest::mouseClick(main.findChild<QPushButton *>(QStringLiteral("btnResumeStoreWine")), Qt::LeftButton);
@@ -379,8 +385,11 @@ void TestGuestRequest::aWholeCardAskedShowsNoCount()
     QVERIFY2(venue.start(&error), qPrintable(error));
     QVERIFY(execOwn(t.db.db(), QStringLiteral("UPDATE OK_SysPara SET SP_Value='1' WHERE SP_Name='存酒管理模式'")));
     QVERIFY(t.db.insert(QStringLiteral("StoredWineCallFromRoom"),
-                        {{{"SWM_No", kCard}, {"SWCFR_RoomNo", "A01"}, {"SWCFR_CallClerk", "自助取酒"},
-                          {"SWCFR_SysDate", "2026-12-13"}, {"SWCFR_ExecutFlag", 0},
+                        {{{"SWM_No", kCard},
+                          {"SWCFR_RoomNo", "A01"},
+                          {"SWCFR_CallClerk", "自助取酒"},
+                          {"SWCFR_SysDate", "2026-12-13"},
+                          {"SWCFR_ExecutFlag", 0},
                           {"SWCFR_CallTime", QDateTime(QDate(2026, 12, 13), QTime(22, 5))}}}));
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, venue.server.httpPort());

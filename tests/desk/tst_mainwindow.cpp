@@ -1,11 +1,11 @@
 #include "base/Codecs.h"
 #include "deposit/SaveStoreWineTmpfrm.h"
+#include "desk/Mainfrm.h"
 #include "queries/StockDashboardfrm.h"
 #include "reports/DefaultDesigns.h"
 #include "reports/PdfFolderSink.h"
 #include "retrieval/ResumeStoreWinefrm.h"
 #include "session/Loginfrm.h"
-#include "desk/Mainfrm.h"
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "ui/CardSink.h"
 #include "ui/Translations.h"
@@ -265,7 +265,9 @@ void TestMainWindow::reloginChangesTheButtons()
     auto *calls = main.findChild<QAbstractItemView *>(QStringLiteral("grddbvCallFromRoom"));
     const int before = calls->model()->rowCount();
     QVERIFY(t.db.insert(QStringLiteral("StoredWineCallFromRoom"),
-                        {{{"SWM_No", "3"}, {"SWCFR_RoomNo", "V09"}, {"SWCFR_CallClerk", "陈静"},
+                        {{{"SWM_No", "3"},
+                          {"SWCFR_RoomNo", "V09"},
+                          {"SWCFR_CallClerk", "陈静"},
                           {"SWCFR_SysDate", "2026-12-13"},
                           {"SWCFR_CallTime", QDateTime(QDate(2026, 12, 13), QTime(21, 30))}}}));
     QVERIFY(main.ReLogin());
@@ -293,8 +295,9 @@ void TestMainWindow::reloginReadsTheParameters()
         return runner.opened().value(runner.opened().size() - 1);
     };
     QCOMPARE(openedBehind(), QStringLiteral("sw::TfrmStoreWineIn"));
-    QVERIFY(t.db.insert(QStringLiteral("OK_SYSPARA"), {{{"SP_Name", "存酒管理模式"}, {"SP_Value", "1"}},
-                                                      {{"SP_Name", "取酒时需要动态密码"}, {"SP_Value", "1"}}}));
+    QVERIFY(t.db.insert(
+        QStringLiteral("OK_SYSPARA"),
+        {{{"SP_Name", "存酒管理模式"}, {"SP_Value", "1"}}, {{"SP_Name", "取酒时需要动态密码"}, {"SP_Value", "1"}}}));
     QCOMPARE(openedBehind(), QStringLiteral("sw::TfrmStoreWineIn")); // until the next login
     QVERIFY(main.ReLogin());
     QCOMPARE(openedBehind(), QStringLiteral("sw::TfrmSmallStoreWineList"));
@@ -515,8 +518,9 @@ void TestMainWindow::roomRequestAsksTheRetrievalPassword()
 
     // A guest's own request from the phone: the page took today's password
     // from the guest, so the bar does not ask it again.
-    QVERIFY(execOwn(t.db.db(), QStringLiteral("UPDATE StoredWineCallFromRoom SET SWCFR_CallClerk='自助取酒' "
-                                              "WHERE SWCFR_ExecutFlag=0")));
+    QVERIFY(execOwn(t.db.db(),
+                    QStringLiteral("UPDATE StoredWineCallFromRoom SET SWCFR_CallClerk='自助取酒' "
+                                   "WHERE SWCFR_ExecutFlag=0")));
     runner.clearOpened();
     TfrmMain again(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
     QTest::mouseClick(again.findChild<QPushButton *>(QStringLiteral("btnResumeStoreWine")), Qt::LeftButton);
@@ -631,10 +635,11 @@ void TestMainWindow::requestSlipSaysWhatToBring()
         QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
     QCOMPARE(text.count(QStringLiteral("芝华士12年")), bottles);
     QVERIFY2(QString(text).remove(u' ').count(QStringLiteral("1瓶")) == bottles, qPrintable(text));
-    const int id = t.db.db()
-                       .scalar(QStringLiteral("SELECT MIN(SWCFR_ID) FROM StoredWineCallFromRoom WHERE SWCFR_SysDate=:d"),
-                               {{QStringLiteral("d"), Day(QStringLiteral("2026-12-13"))}})
-                       .toInt();
+    const int id
+        = t.db.db()
+              .scalar(QStringLiteral("SELECT MIN(SWCFR_ID) FROM StoredWineCallFromRoom WHERE SWCFR_SysDate=:d"),
+                      {{QStringLiteral("d"), Day(QStringLiteral("2026-12-13"))}})
+              .toInt();
     QVERIFY(pdfBarcodes(written[0]).contains(QStringLiteral("CODE-128:%1").arg(id)));
 }
 
@@ -1083,7 +1088,8 @@ void TestMainWindow::everyRibbonButtonOpens()
     main.show();
     if (button.isEmpty()) {
         QStringList shown, named;
-        for (const QToolButton *b : main.findChild<QTabWidget *>(QStringLiteral("ribbon"))->findChildren<QToolButton *>())
+        for (const QToolButton *b :
+             main.findChild<QTabWidget *>(QStringLiteral("ribbon"))->findChildren<QToolButton *>())
             if (qobject_cast<QGroupBox *>(b->parentWidget())) // not the tabs' own scroll buttons
                 shown << b->objectName();
         for (const auto &row : kRibbonRows)

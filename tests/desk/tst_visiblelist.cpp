@@ -1,5 +1,5 @@
-#include "desk/SmallStoreWineListfrm.h"
 #include "db/HeldLines.h"
+#include "desk/SmallStoreWineListfrm.h"
 #include "desk/VisibleCardList.h"
 #include "storedwine/LineHistory.h"
 
@@ -526,19 +526,25 @@ void TestVisibleList::heldLinesFollowTheLines_data()
     const Row rows[] = {
         {"taken", "UPDATE StoredWine SET SW_Resumed=1 WHERE SW_No='A1'", {"0000003", "0000004"}},
         {"confiscated", "UPDATE StoredWine SET SW_TurnedStore=1 WHERE SW_No='C2'", {"0000001", "0000004"}},
-        {"cancelled, still counted until its date", "UPDATE StoredWine SET SW_CanceledFlag=1 WHERE SW_No='A1'",
+        {"cancelled, still counted until its date",
+         "UPDATE StoredWine SET SW_CanceledFlag=1 WHERE SW_No='A1'",
          {"0000001", "0000003", "0000004"}},
-        {"its date moved on", "UPDATE StoredWine SET SW_EndDate='2027-02-01' WHERE SW_No='B1'",
+        {"its date moved on",
+         "UPDATE StoredWine SET SW_EndDate='2027-02-01' WHERE SW_No='B1'",
          {"0000001", "0000002", "0000003", "0000004"}},
-        {"its date moved back", "UPDATE StoredWine SET SW_EndDate='2026-12-01' WHERE SW_No='A1'",
+        {"its date moved back",
+         "UPDATE StoredWine SET SW_EndDate='2026-12-01' WHERE SW_No='A1'",
          {"0000003", "0000004"}},
-        {"moved to another card", "UPDATE StoredWine SET SWM_No='0000002' WHERE SW_No='D1'",
+        {"moved to another card",
+         "UPDATE StoredWine SET SWM_No='0000002' WHERE SW_No='D1'",
          {"0000001", "0000002", "0000003"}},
-        {"given back and kept again", "UPDATE StoredWine SET SW_Resumed=0 WHERE SW_No='C1'",
+        {"given back and kept again",
+         "UPDATE StoredWine SET SW_Resumed=0 WHERE SW_No='C1'",
          {"0000001", "0000003", "0000004"}},
         {"deleted", "DELETE FROM StoredWine WHERE SW_No='C2'", {"0000001", "0000004"}},
-        {"a new line", "INSERT INTO StoredWine (SW_No,SWM_No,FD_No,SW_StorePrintSetNo,SW_Quantity,SW_StoreDate,"
-                       "SW_EndDate) VALUES ('B2','0000002','10001','01',1,'2026-12-13','2027-03-13')",
+        {"a new line",
+         "INSERT INTO StoredWine (SW_No,SWM_No,FD_No,SW_StorePrintSetNo,SW_Quantity,SW_StoreDate,"
+         "SW_EndDate) VALUES ('B2','0000002','10001','01',1,'2026-12-13','2027-03-13')",
          {"0000001", "0000002", "0000003", "0000004"}},
     };
     for (Engine e : testEngines())

@@ -1,5 +1,5 @@
-#include "desk/CardRegister.h"
 #include "deposit/DepositService.h"
+#include "desk/CardRegister.h"
 #include "queries/StockDashboard.h"
 #include "queries/StockDashboardfrm.h"
 #include "retrieval/Confiscation.h"
@@ -230,8 +230,10 @@ void TestDashboard::wholeInADock()
     QTableWidget *list = panel.grdExpiring;
     int needs = 0;
     for (int c = 0; c < list->columnCount(); ++c) {
-        const int need = qMax(static_cast<QAbstractItemView *>(list)->sizeHintForColumn(c), list->horizontalHeader()->sectionSizeHint(c));
-        QVERIFY2(list->columnWidth(c) >= need, qPrintable(QStringLiteral("column %1: %2 of %3").arg(c).arg(list->columnWidth(c)).arg(need)));
+        const int need = qMax(static_cast<QAbstractItemView *>(list)->sizeHintForColumn(c),
+                              list->horizontalHeader()->sectionSizeHint(c));
+        QVERIFY2(list->columnWidth(c) >= need,
+                 qPrintable(QStringLiteral("column %1: %2 of %3").arg(c).arg(list->columnWidth(c)).arg(need)));
         needs += need;
     }
     QVERIFY2(list->viewport()->width() >= needs,
@@ -241,7 +243,10 @@ void TestDashboard::wholeInADock()
     QVERIFY(x);
     const int label = QFontMetrics(x->labelsFont()).horizontalAdvance(QStringLiteral("12-31"));
     QVERIFY2(x->tickCount() * label <= days->plotArea().width(),
-             qPrintable(QStringLiteral("%1 labels of %2 px in %3 px").arg(x->tickCount()).arg(label).arg(days->plotArea().width())));
+             qPrintable(QStringLiteral("%1 labels of %2 px in %3 px")
+                            .arg(x->tickCount())
+                            .arg(label)
+                            .arg(days->plotArea().width())));
     QVERIFY(x->tickCount() >= 2);
     if (width < 1000)
         saveScreenshot(panel, QStringLiteral("TfrmStockDashboard-%1").arg(width));

@@ -276,18 +276,19 @@ QMap<QString, double> ledgerOf(Db &db)
     for (const char *table : {"StoredWineStockMonths SM_Month", "StoredWineStockDays SM_Day"}) {
         const QStringList named = QString::fromLatin1(table).split(u' ');
         QSqlQuery q = db.newQuery();
-        if (!db.openQuery(q, QStringLiteral("SELECT SM_Bar,%1,FD_No,SM_Whole,SM_Opened,SM_OpenedLines,SM_Expired,"
-                                            "SM_ExpiredOpened,SM_ExpiredOpenedLines FROM %2")
-                                 .arg(named[1], named[0])))
+        if (!db.openQuery(q,
+                          QStringLiteral("SELECT SM_Bar,%1,FD_No,SM_Whole,SM_Opened,SM_OpenedLines,SM_Expired,"
+                                         "SM_ExpiredOpened,SM_ExpiredOpenedLines FROM %2")
+                              .arg(named[1], named[0])))
             return {};
         while (q.next())
             for (int i = 3; i < 9; ++i)
                 if (const double v = q.value(i).toDouble(); qAbs(v) > 0.001)
-                    out.insert(QStringLiteral("%1 %2 %3 %4 %5")
-                                   .arg(named[0], q.value(0).toString(), q.value(1).toString().left(10),
-                                        q.value(2).toString())
-                                   .arg(i),
-                               v);
+                    out.insert(
+                        QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(named[0], q.value(0).toString(), q.value(1).toString().left(10), q.value(2).toString())
+                            .arg(i),
+                        v);
     }
     return out;
 }

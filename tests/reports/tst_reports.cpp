@@ -1,15 +1,15 @@
 #include "base/Codecs.h"
 #include "base/GuestToken.h"
-#include "reports/DefaultDesigns.h"
 #include "desk/NPrintReportfrm.h"
+#include "reports/DefaultDesigns.h"
 #include "reports/PdfFolderSink.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportPrinter.h"
 
 #include "support/HostTools.h"
 #include "support/PdfText.h"
-#include "support/TestModalRunner.h"
 #include "support/Screenshot.h"
+#include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
 #include "support/XlsReadBack.h"
 
@@ -455,7 +455,8 @@ void TestReports::designQueriesOnlyRead_data()
     };
     for (Engine e : testEngines())
         for (const auto &[sql, why] : queries)
-            QTest::addRow("%s %s", qPrintable(engineName(e)), sql) << e << QString::fromUtf8(sql) << QString::fromUtf8(why);
+            QTest::addRow("%s %s", qPrintable(engineName(e)), sql)
+                << e << QString::fromUtf8(sql) << QString::fromUtf8(why);
 }
 
 // A design handed to the bar cannot change data: its query is refused by

@@ -4,11 +4,11 @@
 
 #include "base/Pubs.h"
 
-#include "ui/GridExport.h"
 #include "support/HostTools.h"
 #include "support/Screenshot.h"
 #include "support/TestSysset.h"
 #include "support/XlsReadBack.h"
+#include "ui/GridExport.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -31,18 +31,42 @@ bool venue(TestDb &t, bool on = true)
                     {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}, {"SWM_TelNo", "139 0000 4321"}},
                      {{"SWM_No", "0000002"}, {"SWM_GuestName", "周女士"}}})
         && t.insert(QStringLiteral("StoredWine"),
-                    {{{"SW_ID", 11}, {"SW_No", "A1"}, {"SWM_No", "0000001"}, {"SW_FoodName", "芝华士12年"},
-                      {"SW_Quantity", 2}, {"SW_EndDate", "2027-03-13"}},
-                     {{"SW_ID", 12}, {"SW_No", "A2"}, {"SWM_No", "0000001"}, {"SW_FoodName", "百威啤酒"},
-                      {"SW_Quantity", 6}, {"SW_EndDate", "2027-03-13"}},
-                     {{"SW_ID", 13}, {"SW_No", "A3"}, {"SWM_No", "0000001"}, {"SW_FoodName", "拉菲传奇"},
-                      {"SW_OpenedFlag", 1}, {"SW_Quantity", 1}, {"SW_SpareQuantity", 0.5}, {"SW_EndDate", "2027-01-01"}},
-                     {{"SW_ID", 14}, {"SW_No", "A4"}, {"SWM_No", "0000001"}, {"SW_FoodName", "人头马XO"},
-                      {"SW_Quantity", 1}, {"SW_EndDate", "2026-12-01"}},
-                     {{"SW_ID", 21}, {"SW_No", "B1"}, {"SWM_No", "0000002"}, {"SW_FoodName", "人头马XO"},
-                      {"SW_Quantity", 1}, {"SW_EndDate", "2027-06-01"}}})
+                    {{{"SW_ID", 11},
+                      {"SW_No", "A1"},
+                      {"SWM_No", "0000001"},
+                      {"SW_FoodName", "芝华士12年"},
+                      {"SW_Quantity", 2},
+                      {"SW_EndDate", "2027-03-13"}},
+                     {{"SW_ID", 12},
+                      {"SW_No", "A2"},
+                      {"SWM_No", "0000001"},
+                      {"SW_FoodName", "百威啤酒"},
+                      {"SW_Quantity", 6},
+                      {"SW_EndDate", "2027-03-13"}},
+                     {{"SW_ID", 13},
+                      {"SW_No", "A3"},
+                      {"SWM_No", "0000001"},
+                      {"SW_FoodName", "拉菲传奇"},
+                      {"SW_OpenedFlag", 1},
+                      {"SW_Quantity", 1},
+                      {"SW_SpareQuantity", 0.5},
+                      {"SW_EndDate", "2027-01-01"}},
+                     {{"SW_ID", 14},
+                      {"SW_No", "A4"},
+                      {"SWM_No", "0000001"},
+                      {"SW_FoodName", "人头马XO"},
+                      {"SW_Quantity", 1},
+                      {"SW_EndDate", "2026-12-01"}},
+                     {{"SW_ID", 21},
+                      {"SW_No", "B1"},
+                      {"SWM_No", "0000002"},
+                      {"SW_FoodName", "人头马XO"},
+                      {"SW_Quantity", 1},
+                      {"SW_EndDate", "2027-06-01"}}})
         && t.insert(QStringLiteral("Ok_Room"), {{{"R_No", "A01"}}, {{"R_No", "A02"}}})
-        && t.insert(QStringLiteral("Master"), {{{"MT_ID", "M1"}, {"R_No", "A01"}, {"MT_State", "I"}}, {{"MT_ID", "M2"}, {"R_No", "A02"}, {"MT_State", "S"}}})
+        && t.insert(QStringLiteral("Master"),
+                    {{{"MT_ID", "M1"}, {"R_No", "A01"}, {"MT_State", "I"}},
+                     {{"MT_ID", "M2"}, {"R_No", "A02"}, {"MT_State", "S"}}})
         && t.insert(QStringLiteral("OK_SysPara"),
                     {{{"SP_Name", "存酒自助取酒"}, {"SP_Value", on ? "1" : "0"}},
                      {{"SP_Name", "存酒管理模式"}, {"SP_Value", "0"}},
@@ -194,8 +218,10 @@ void TestGuestRequests::requestJoinsTheQueue()
     QCOMPARE(most(form, 13), 0);
     QCOMPARE(form.sent.size(), 2);
     QCOMPARE(GuestRequests::stateName(form.sent.at(0).state), QStringLiteral("等待送酒"));
-    QVERIFY(execOwn(t.db(), QStringLiteral("Update StoredWineCallFromRoom Set SWCFR_ExecutFlag=1 Where SWCFR_LineID=12")));
-    QVERIFY(execOwn(t.db(), QStringLiteral("Update StoredWineCallFromRoom Set SWCFR_ExecutFlag=2 Where SWCFR_LineID=13")));
+    QVERIFY(
+        execOwn(t.db(), QStringLiteral("Update StoredWineCallFromRoom Set SWCFR_ExecutFlag=1 Where SWCFR_LineID=12")));
+    QVERIFY(
+        execOwn(t.db(), QStringLiteral("Update StoredWineCallFromRoom Set SWCFR_ExecutFlag=2 Where SWCFR_LineID=13")));
     QVERIFY(requests.form(kCard, &form));
     QCOMPARE(GuestRequests::stateName(form.sent.at(0).state), QStringLiteral("已送达"));
     QCOMPARE(GuestRequests::stateName(form.sent.at(1).state), QStringLiteral("已取消"));
@@ -214,9 +240,10 @@ void TestGuestRequests::visibleCardsAskForTheCard()
     QVERIFY(requests.form(kCard, &form));
     QVERIFY(form.wholeCard);
     auto ask = [&](const QString &what) {
-        return int(requests.submit(kCard, QStringLiteral("A01"), asked(what), QStringLiteral("4321"),
-                                   QStringLiteral("127.0.0.7"))
-                       .refusal);
+        return int(
+            requests
+                .submit(kCard, QStringLiteral("A01"), asked(what), QStringLiteral("4321"), QStringLiteral("127.0.0.7"))
+                .refusal);
     };
     QCOMPARE(ask(QStringLiteral("12:2")), int(GuestRequests::Refusal::Quantity));
     QCOMPARE(ask(QStringLiteral("0:1")), int(GuestRequests::Refusal::None));
@@ -238,26 +265,30 @@ void TestGuestRequests::wrongAnswersLockTheCard()
     GuestRequests requests(t.db(), clock, CodecKeys());
     const QString address = QStringLiteral("127.0.0.7");
     for (int i = 1; i < GuestRequests::kMaxFailures; ++i)
-        QCOMPARE(int(requests.submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), QStringLiteral("0000"),
-                                     address)
+        QCOMPARE(int(requests
+                         .submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), QStringLiteral("0000"),
+                                 address)
                          .refusal),
                  int(GuestRequests::Refusal::Factor));
-    QCOMPARE(int(requests.submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), QStringLiteral("0000"),
-                                 address)
-                     .refusal),
-             int(GuestRequests::Refusal::Locked));
+    QCOMPARE(
+        int(requests
+                .submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), QStringLiteral("0000"), address)
+                .refusal),
+        int(GuestRequests::Refusal::Locked));
     // Locked: the right answer too, from another address, a minute later.
     clock.at = clock.at.addSecs(61);
-    QCOMPARE(int(requests.submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), QStringLiteral("4321"),
-                                 QStringLiteral("127.0.0.8"))
+    QCOMPARE(int(requests
+                     .submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), QStringLiteral("4321"),
+                             QStringLiteral("127.0.0.8"))
                      .refusal),
              int(GuestRequests::Refusal::Locked));
     QCOMPARE(t.count(QStringLiteral("StoredWineCallFromRoom")), 0);
     clock.at = clock.at.addSecs(GuestRequests::kLockMinutes * 60);
-    QCOMPARE(int(requests.submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), QStringLiteral("4321"),
-                                 address)
-                     .refusal),
-             int(GuestRequests::Refusal::None));
+    QCOMPARE(
+        int(requests
+                .submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), QStringLiteral("4321"), address)
+                .refusal),
+        int(GuestRequests::Refusal::None));
     QCOMPARE(t.count(QStringLiteral("StoredWineCallFromRoom")), 1);
 }
 
@@ -270,7 +301,8 @@ void TestGuestRequests::limitsPerCardAndAddress()
     FixedClock clock;
     GuestRequests requests(t.db(), clock, CodecKeys());
     auto wrongRoom = [&](const QString &card, const QString &address) {
-        return requests.submit(card, QStringLiteral("A09"), asked(QStringLiteral("11:1")), QStringLiteral("4321"), address)
+        return requests
+            .submit(card, QStringLiteral("A09"), asked(QStringLiteral("11:1")), QStringLiteral("4321"), address)
             .refusal;
     };
     for (int i = 0; i < GuestRequests::kPerCardPerMinute; ++i)
@@ -299,16 +331,18 @@ void TestGuestRequests::dayPasswordWhereTheVenueAsksIt()
     QVERIFY(requests.form(kCard, &form));
     QVERIFY(form.needsPassword);
     // The phone's digits are no answer then.
-    QCOMPARE(int(requests.submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), QStringLiteral("4321"),
-                                 QStringLiteral("127.0.0.7"))
+    QCOMPARE(int(requests
+                     .submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), QStringLiteral("4321"),
+                             QStringLiteral("127.0.0.7"))
                      .refusal),
              int(GuestRequests::Refusal::Factor));
     QCOMPARE(int(requests.sendPassword(kCard, QStringLiteral("127.0.0.7")).refusal), int(GuestRequests::Refusal::None));
     const QString sms = t.db().scalar(QStringLiteral("SELECT MM_Msg FROM MobileMsgs ORDER BY MM_ID DESC")).toString();
     const QString password = sms.mid(sms.indexOf(u':') + 1, 6);
     QCOMPARE(password.size(), 6);
-    QCOMPARE(int(requests.submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), password,
-                                 QStringLiteral("127.0.0.7"))
+    QCOMPARE(int(requests
+                     .submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), password,
+                             QStringLiteral("127.0.0.7"))
                      .refusal),
              int(GuestRequests::Refusal::None));
 }

@@ -1,9 +1,9 @@
 #include "deposit/DepositService.h"
 #include "desk/CardRegister.h"
-#include "retrieval/RetrievalPassword.h"
-#include "retrieval/CardViews.h"
-#include "retrieval/RetrievalService.h"
 #include "queries/StoredWineTotals.h"
+#include "retrieval/CardViews.h"
+#include "retrieval/RetrievalPassword.h"
+#include "retrieval/RetrievalService.h"
 
 #include "base/Pubs.h"
 
@@ -299,7 +299,8 @@ void TestRetrieval::keptBottlesStayAtTheirBar()
     QVERIFY2(out.ok, qPrintable(out.error));
     QCOMPARE(one(t, QStringLiteral("SELECT SW_StorePrintSetNo FROM StoredWine WHERE SW_No='0000777'")).toString(),
              QStringLiteral("01"));
-    QCOMPARE(one(t, QStringLiteral("SELECT SW_ResumePrintSetNo FROM StoredWine WHERE SW_ID=1")).toString(), givenBackAt);
+    QCOMPARE(one(t, QStringLiteral("SELECT SW_ResumePrintSetNo FROM StoredWine WHERE SW_ID=1")).toString(),
+             givenBackAt);
     if (givenBackAt == QLatin1String("01"))
         QCOMPARE(closing(), 2.0);
 }
@@ -453,9 +454,9 @@ void TestRetrieval::stampsAreTheServersWallClock()
     // The server's zone is its sessions' default; this session is given it.
     QVERIFY(execOwn(db, QStringLiteral("SET TIME ZONE '%1'").arg(serverZone)));
     QVERIFY(venue(t));
-    QVERIFY(t.db.insert(QStringLiteral("Clerk"),
-                        {{{"C_No", "1001"}, {"C_Name", "王建国"}, {"C_CardNo", "0003101001"},
-                          {"C_HasRights_ResumeWineNoPass", 1}}}));
+    QVERIFY(t.db.insert(
+        QStringLiteral("Clerk"),
+        {{{"C_No", "1001"}, {"C_Name", "王建国"}, {"C_CardNo", "0003101001"}, {"C_HasRights_ResumeWineNoPass", 1}}}));
 
     DepositService deposits(db, t.sys.clock());
     const StorableDrink chivas{QStringLiteral("10001"), QStringLiteral("芝华士12年"), {}, 90, 7};

@@ -1,12 +1,12 @@
 #include "retrieval/SmallResumeStoreWinefrm.h"
 #include "retrieval/SmallStoreWineXuCunfrm.h"
 #include "retrieval/VisibleRetrieval.h"
-#include "storedwine/CardHandOut.h"
 #include "session/MemberLookup.h"
+#include "storedwine/CardHandOut.h"
 #include "ui/Failures.h"
 
-#include "support/EnterKeys.h"
 #include "support/CountingCardPrinter.h"
+#include "support/EnterKeys.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
@@ -343,8 +343,9 @@ void TestVisibleRetrieval::writes()
     QCOMPARE(q.value(11).toString(), QStringLiteral("M1"));
     QVERIFY(!q.next());
     // The cashier's programs test these for empty text.
-    QCOMPARE(t.db.count(QStringLiteral("Folio"), QStringLiteral("F_AddsName1='' And F_AddsName2='' And F_ParentFoodNo=''")),
-             1);
+    QCOMPARE(
+        t.db.count(QStringLiteral("Folio"), QStringLiteral("F_AddsName1='' And F_AddsName2='' And F_ParentFoodNo=''")),
+        1);
     QCOMPARE(t.db.db().scalar(QStringLiteral("SELECT MM_Msg FROM MobileMsgs")).toString(),
              QStringLiteral("孙先生:芝华士12年/数量:1;拉菲传奇/数量:/余量:0.5"));
     // Written twice (another PC, or a second OK): the second write fails
@@ -427,8 +428,8 @@ void TestVisibleRetrieval::cardChangedAfterCommit()
     printer.serial = QStringLiteral("C0FFEE05");
     QVERIFY(printer.insertCard(printer.serial));
     t.sys.setCardPrinter(&printer);
-    QVERIFY(CardHandOut(t.sys).print({QStringLiteral("0000501"), QStringLiteral("孙先生"), QStringLiteral("13900000501"),
-                                      QString(), QString(), QString()},
+    QVERIFY(CardHandOut(t.sys).print({QStringLiteral("0000501"), QStringLiteral("孙先生"),
+                                      QStringLiteral("13900000501"), QString(), QString(), QString()},
                                      true));
     const QString before = printer.face(printer.serial);
     QVERIFY(before.contains(QStringLiteral("0000501")));
@@ -463,8 +464,11 @@ void TestVisibleRetrieval::cardChangedAfterCommit()
                                .toString();
         QCOMPARE(printer.prints, 2);
         QVERIFY(printer.face(printer.serial).contains(no));
-        QCOMPARE(t.db.count(QStringLiteral("StoredWineMain"), QStringLiteral("SWM_OldNo='0000501' And SWM_StoreCardID='C0FFEE05'")), 1);
-        QCOMPARE(t.db.count(QStringLiteral("MobileMsgs"), QStringLiteral("MM_Msg Like '孙先生:芝华士12年/存量:1/%'")), 1);
+        QCOMPARE(t.db.count(QStringLiteral("StoredWineMain"),
+                            QStringLiteral("SWM_OldNo='0000501' And SWM_StoreCardID='C0FFEE05'")),
+                 1);
+        QCOMPARE(t.db.count(QStringLiteral("MobileMsgs"), QStringLiteral("MM_Msg Like '孙先生:芝华士12年/存量:1/%'")),
+                 1);
     } else {
         QCOMPARE(printer.prints, 1);
         QVERIFY(printer.face(printer.serial).trimmed().isEmpty());
@@ -495,8 +499,8 @@ void TestVisibleRetrieval::eraseFailureSaysWhatToDo()
     printer.serial = QStringLiteral("C0FFEE06");
     QVERIFY(printer.insertCard(printer.serial));
     t.sys.setCardPrinter(&printer);
-    QVERIFY(CardHandOut(t.sys).print({QStringLiteral("0000501"), QStringLiteral("孙先生"), QStringLiteral("13900000501"),
-                                      QString(), QString(), QString()},
+    QVERIFY(CardHandOut(t.sys).print({QStringLiteral("0000501"), QStringLiteral("孙先生"),
+                                      QStringLiteral("13900000501"), QString(), QString(), QString()},
                                      true));
     printer.stuck = 2;
     t.prompter.clear();
@@ -506,7 +510,8 @@ void TestVisibleRetrieval::eraseFailureSaysWhatToDo()
         if (text.contains(QStringLiteral("旧卡未擦除")))
             asked << text;
     QCOMPARE(asked.size(), 2);
-    QVERIFY2(asked.first().startsWith(QStringLiteral("取酒已完成")) && asked.first().contains(QStringLiteral("再擦一次")),
+    QVERIFY2(asked.first().startsWith(QStringLiteral("取酒已完成"))
+                 && asked.first().contains(QStringLiteral("再擦一次")),
              qPrintable(asked.first()));
     QVERIFY(printer.face(printer.serial).trimmed().isEmpty());
     QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No='0000501' AND SW_Resumed=1")),
@@ -540,10 +545,11 @@ void TestVisibleRetrieval::loadTellsNotThereFromUnread_data()
     for (Engine e : testEngines()) {
         const QByteArray n = engineName(e).toLatin1();
         QTest::addRow("%s, the card", n.constData()) << e << QStringLiteral("0000501") << QString() << Lookup::Found;
-        QTest::addRow("%s, no such card", n.constData()) << e << QStringLiteral("0000999") << QString() << Lookup::NotFound;
+        QTest::addRow("%s, no such card", n.constData())
+            << e << QStringLiteral("0000999") << QString() << Lookup::NotFound;
         QTest::addRow("%s, the cards cannot be read", n.constData())
-            << e << QStringLiteral("0000501") << QStringLiteral("ALTER TABLE StoredWineMain RENAME TO StoredWineMainAway")
-            << Lookup::Failed;
+            << e << QStringLiteral("0000501")
+            << QStringLiteral("ALTER TABLE StoredWineMain RENAME TO StoredWineMainAway") << Lookup::Failed;
         QTest::addRow("%s, the lines cannot be read", n.constData())
             << e << QStringLiteral("0000501") << QStringLiteral("ALTER TABLE StoredWine RENAME TO StoredWineAway")
             << Lookup::Failed;
@@ -573,7 +579,8 @@ void TestVisibleRetrieval::loadTellsNotThereFromUnread()
     else if (outcome == Lookup::NotFound)
         QCOMPARE(said, QStringList{CardGoneText(card)});
     else
-        QVERIFY2(said.size() == 1 && said[0].startsWith(QStringLiteral("存酒明细读取失败")), qPrintable(said.join(u'|')));
+        QVERIFY2(said.size() == 1 && said[0].startsWith(QStringLiteral("存酒明细读取失败")),
+                 qPrintable(said.join(u'|')));
 }
 
 QTEST_MAIN(TestVisibleRetrieval)

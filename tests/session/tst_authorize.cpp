@@ -4,8 +4,8 @@
 #include "session/StaffDirectory.h"
 
 #include "support/EnterKeys.h"
-#include "support/TestModalRunner.h"
 #include "support/Screenshot.h"
+#include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
 
 #include <QLineEdit>

@@ -177,14 +177,13 @@ void TestQueues::watchBacksOffWhileTheLinkIsDown_data()
 
     QTest::newRow("a glitch is asked again at once") << QStringList{"0:-", "1000:-", "2000:+", "3000:+"} << "yyyy";
     QTest::newRow("a link that stays down is asked less often")
-        << QStringList{"0:-", "1000:-", "2000:-", "3000:-", "4000:-", "5000:-", "6000:-", "8000:-", "9000:-",
-                       "13000:-"}
+        << QStringList{"0:-", "1000:-", "2000:-", "3000:-", "4000:-", "5000:-", "6000:-", "8000:-", "9000:-", "13000:-"}
         << "yyyynynnyn";
     QTest::newRow("a refresh asks while pausing, and a success ends the pause")
         << QStringList{"0:-", "1000:-", "2000:-", "3000:-", "3500:!+", "4000:+"} << "yyyyyy";
     QTest::newRow("never pauses longer than half a minute")
-        << QStringList{"0:-",      "1:-",      "2:-",      "3:-",      "2003:-",   "6003:-",  "14003:-",
-                       "30003:-",  "60003:-",  "89000:-",  "90003:-",  "120003:-"}
+        << QStringList{"0:-",     "1:-",     "2:-",     "3:-",     "2003:-",  "6003:-",
+                       "14003:-", "30003:-", "60003:-", "89000:-", "90003:-", "120003:-"}
         << "yyyyyyyyynyy";
 }
 

@@ -1,5 +1,5 @@
-#include "storedwine/CardFace.h"
 #include "devices/SimulatedCardPrinter.h"
+#include "storedwine/CardFace.h"
 
 #include "base/Gbk.h"
 

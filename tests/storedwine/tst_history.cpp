@@ -1,7 +1,7 @@
 #include "deposit/DepositService.h"
-#include "storedwine/LineHistory.h"
 #include "retrieval/ExpiryChange.h"
 #include "retrieval/RetrievalService.h"
+#include "storedwine/LineHistory.h"
 
 #include "support/Fakes.h"
 #include "support/TestDb.h"

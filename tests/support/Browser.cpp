@@ -72,8 +72,9 @@ bool Browser::start(const QString &profileDir, int width, int height, QString *e
                            "--disable-extensions",
                            "--hide-scrollbars",
                            "--user-data-dir=" + profileDir.toLocal8Bit(),
-                           QByteArray("--window-size=%1,%2").replace("%1", QByteArray::number(width)).replace(
-                               "%2", QByteArray::number(height)),
+                           QByteArray("--window-size=%1,%2")
+                               .replace("%1", QByteArray::number(width))
+                               .replace("%2", QByteArray::number(height)),
                            "about:blank"};
     QList<char *> argv;
     for (QByteArray &a : args)
@@ -103,8 +104,9 @@ bool Browser::start(const QString &profileDir, int width, int height, QString *e
             *error = QStringLiteral("the browser shows no page");
         return false;
     }
-    const QJsonObject attached = call(QStringLiteral("Target.attachToTarget"),
-                                      {{QStringLiteral("targetId"), page}, {QStringLiteral("flatten"), true}}, error, false);
+    const QJsonObject attached
+        = call(QStringLiteral("Target.attachToTarget"),
+               {{QStringLiteral("targetId"), page}, {QStringLiteral("flatten"), true}}, error, false);
     m_session = attached.value(QStringLiteral("sessionId")).toString();
     if (m_session.isEmpty())
         return false;
@@ -132,9 +134,9 @@ bool Browser::open(const QString &url, QString *error)
 QVariant Browser::evaluate(const QString &expression, QString *error)
 {
     QString why;
-    const QJsonObject r = call(QStringLiteral("Runtime.evaluate"),
-                               {{QStringLiteral("expression"), expression}, {QStringLiteral("returnByValue"), true}},
-                               &why);
+    const QJsonObject r
+        = call(QStringLiteral("Runtime.evaluate"),
+               {{QStringLiteral("expression"), expression}, {QStringLiteral("returnByValue"), true}}, &why);
     if (r.contains(QStringLiteral("exceptionDetails")))
         why = QJsonDocument(r.value(QStringLiteral("exceptionDetails")).toObject()).toJson(QJsonDocument::Compact);
     if (!why.isEmpty()) {
@@ -161,8 +163,8 @@ bool Browser::waitFor(const QString &expression, int timeoutMs)
 
 bool Browser::screenshot(const QString &path, QString *error)
 {
-    const QJsonObject r = call(QStringLiteral("Page.captureScreenshot"), {{QStringLiteral("format"), QStringLiteral("png")}},
-                               error);
+    const QJsonObject r
+        = call(QStringLiteral("Page.captureScreenshot"), {{QStringLiteral("format"), QStringLiteral("png")}}, error);
     const QByteArray png = QByteArray::fromBase64(r.value(QStringLiteral("data")).toString().toLatin1());
     if (png.isEmpty())
         return false;
@@ -198,7 +200,8 @@ QJsonObject Browser::call(const QString &method, const QJsonObject &params, QStr
 {
     error->clear();
     const int id = ++m_nextId;
-    QJsonObject message{{QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
+    QJsonObject message{
+        {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
     if (inPage)
         message.insert(QStringLiteral("sessionId"), m_session);
     QByteArray bytes = QJsonDocument(message).toJson(QJsonDocument::Compact);

@@ -16,7 +16,7 @@ inline constexpr bool kHostTools = true;
 
 #ifdef Q_OS_WIN
 #define SW_SKIP_WITHOUT_HOST_TOOLS()                                                                                   \
-    QSKIP("needs a program of the Linux host (pdftotext, xlrd, LibreOffice, sqlite3, pg_dump), which a Windows "   \
+    QSKIP("needs a program of the Linux host (pdftotext, xlrd, LibreOffice, sqlite3, pg_dump), which a Windows "       \
           "program cannot start")
 #else
 #define SW_SKIP_WITHOUT_HOST_TOOLS()                                                                                   \

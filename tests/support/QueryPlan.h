@@ -1,10 +1,10 @@
 #pragma once
 #include "db/Db.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QList>
 #include <QPair>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 
 namespace sw::test {

@@ -1,19 +1,19 @@
 #pragma once
 #include <QCoreApplication>
 #include <QDir>
-#include <QtDebug>
-#include <QTest>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
+#include <QtDebug>
 
 #include "ui/ButtonLetters.h"
 #include "ui/DataGrid.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QImage>
-#include <QApplication>
 #include <QKeySequence>
 #include <QSignalBlocker>
 
@@ -147,7 +147,8 @@ inline bool fitsTheBar(QWidget &screen)
         for (int c = 0; c < grid->model()->columnCount(); ++c) {
             if (titles->isSectionHidden(c))
                 continue;
-            const int need = qMin(280, qMax(static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(c), titles->sectionSizeHint(c)));
+            const int need = qMin(
+                280, qMax(static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(c), titles->sectionSizeHint(c)));
             if (titles->sectionSize(c) < need) {
                 qWarning().noquote() << grid->objectName() << "column"
                                      << grid->model()->headerData(c, Qt::Horizontal).toString() << "is"
@@ -158,7 +159,8 @@ inline bool fitsTheBar(QWidget &screen)
     }
     for (QPushButton *button : screen.findChildren<QPushButton *>()) {
         const QString text = button->text();
-        if ((text == QStringLiteral("...") || text == QStringLiteral("…")) && (button->isDefault() || button->autoDefault())) {
+        if ((text == QStringLiteral("...") || text == QStringLiteral("…"))
+            && (button->isDefault() || button->autoDefault())) {
             qWarning().noquote() << button->objectName() << "takes Enter";
             return false;
         }

@@ -10,16 +10,16 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRegularExpression>
-#include <QTcpSocket>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -220,8 +220,7 @@ void TestGuestPage::tokens_data()
     QTest::newRow("typed card, another card's code")
         << GuestToken(QStringLiteral("A-02"), kSecret).section(u'.', 0, 0) + typed.mid(typed.indexOf(u'.')) << 404;
     // "~" + base64url of "0000001": a second spelling of a plain number.
-    QTest::newRow("plain card spelt in base64")
-        << QStringLiteral("~MDAwMDAwMQ") + good.mid(good.indexOf(u'.')) << 404;
+    QTest::newRow("plain card spelt in base64") << QStringLiteral("~MDAwMDAwMQ") + good.mid(good.indexOf(u'.')) << 404;
     QTest::newRow("thirteen characters") << GuestToken(QStringLiteral("张三01234567890"), kSecret) << 404;
     QTest::newRow("not base64") << QStringLiteral("~!!!!") + good.mid(good.indexOf(u'.')) << 404;
 }
@@ -295,42 +294,41 @@ void TestGuestPage::httpRules_data()
     const QByteArray form = "Content-Type: application/x-www-form-urlencoded\r\n";
     QTest::newRow("POST without a length") << "POST /GetWine.aspx HTTP/1.1\r\nHost: a\r\n" + form + "\r\n"
                                            << QByteArray("411");
-    QTest::newRow("POST of JSON")
-        << QByteArray("POST /GetWine.aspx HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}")
-        << QByteArray("415");
+    QTest::newRow("POST of JSON") << QByteArray(
+        "POST /GetWine.aspx HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}")
+                                  << QByteArray("415");
     QTest::newRow("POST over 8 KiB") << "POST /GetWine.aspx HTTP/1.1\r\n" + form + "Content-Length: 9000\r\n\r\n"
-            + QByteArray(9000, 'x')
-                                     << QByteArray("413");
+            + QByteArray(9000, 'x') << QByteArray("413");
     QTest::newRow("POST of a length that is no number")
         << "POST /GetWine.aspx HTTP/1.1\r\n" + form + "Content-Length: 1e3\r\n\r\nx" << QByteArray("400");
-    QTest::newRow("POST to the photos")
-        << "POST /GetPhoto.aspx HTTP/1.1\r\nConnection: close\r\n" + form + "Content-Length: 1\r\n\r\nx"
-        << QByteArray("405");
+    QTest::newRow("POST to the photos") << "POST /GetPhoto.aspx HTTP/1.1\r\nConnection: close\r\n" + form
+            + "Content-Length: 1\r\n\r\nx"
+                                        << QByteArray("405");
     QTest::newRow("POST of a token that is not the venue's")
         << "POST /GetWine.aspx?t=0000001 HTTP/1.1\r\nConnection: close\r\n" + form + "Content-Length: 8\r\n\r\nroom=A01"
         << QByteArray("404");
-    QTest::newRow("headers over 16 KiB")
-        << "GET /GetWine.aspx HTTP/1.1\r\nHost: a\r\nX-Pad: " + QByteArray(17 * 1024, 'x') + "\r\n\r\n"
-        << QByteArray("431");
+    QTest::newRow("headers over 16 KiB") << "GET /GetWine.aspx HTTP/1.1\r\nHost: a\r\nX-Pad: "
+            + QByteArray(17 * 1024, 'x')
+            + "\r\n\r\n" << QByteArray("431");
     QTest::newRow("a 1 MiB header never finished")
         << "GET /GetWine.aspx HTTP/1.1\r\nX-Pad: " + QByteArray(1024 * 1024, 'x') << QByteArray("431");
     QTest::newRow("a body") << QByteArray("GET /GetWine.aspx HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\n\r\nhello")
                             << QByteArray("413");
-    QTest::newRow("a chunked body")
-        << QByteArray("GET /GetWine.aspx HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n")
-        << QByteArray("413");
+    QTest::newRow("a chunked body") << QByteArray(
+        "GET /GetWine.aspx HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n")
+                                    << QByteArray("413");
     QTest::newRow("not HTTP") << QByteArray("HELLO\r\n\r\n") << QByteArray("400");
     // A request hidden in a body, for whatever reads the lengths otherwise.
     const QByteArray hidden = "GET /health HTTP/1.1\r\nHost: a\r\n\r\n";
-    QTest::newRow("two lengths") << "POST /GetWine.aspx HTTP/1.1\r\n" + form + "Content-Length: 8\r\nContent-Length: "
-            + QByteArray::number(8 + hidden.size()) + "\r\n\r\nroom=A01" + hidden
-                                 << QByteArray("400");
+    QTest::newRow("two lengths") << "POST /GetWine.aspx HTTP/1.1\r\n" + form
+            + "Content-Length: 8\r\nContent-Length: " + QByteArray::number(8 + hidden.size()) + "\r\n\r\nroom=A01"
+            + hidden << QByteArray("400");
     QTest::newRow("the same length twice")
         << "POST /GetWine.aspx HTTP/1.1\r\n" + form + "Content-Length: 8\r\nContent-Length: 8\r\n\r\nroom=A01"
         << QByteArray("400");
     QTest::newRow("a coding beside a length") << "POST /GetWine.aspx HTTP/1.1\r\n" + form
-            + "Transfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n0\r\n\r\n" + hidden
-                                              << QByteArray("400");
+            + "Transfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n0\r\n\r\n"
+            + hidden << QByteArray("400");
     QTest::newRow("a chunked form") << "POST /GetWine.aspx HTTP/1.1\r\n" + form
             + "Transfer-Encoding: chunked\r\n\r\n8\r\nroom=A01\r\n0\r\n\r\n"
                                     << QByteArray("400");
@@ -339,7 +337,8 @@ void TestGuestPage::httpRules_data()
         << QByteArray("400");
     QTest::newRow("a space before the colon")
         << "POST /GetWine.aspx HTTP/1.1\r\n" + form + "Content-Length : 8\r\n\r\nroom=A01" << QByteArray("400");
-    QTest::newRow("a folded header") << "POST /GetWine.aspx HTTP/1.1\r\n" + form + "X-A: 1\r\n Content-Length: 8\r\n\r\nroom=A01"
+    QTest::newRow("a folded header") << "POST /GetWine.aspx HTTP/1.1\r\n" + form
+            + "X-A: 1\r\n Content-Length: 8\r\n\r\nroom=A01"
                                      << QByteArray("400");
     QTest::newRow("GET, closed") << QByteArray("GET /GetWine.aspx HTTP/1.1\r\nConnection: close\r\n\r\n")
                                  << QByteArray("404");
@@ -364,7 +363,8 @@ void TestGuestPage::httpRules()
 // kept-alive connection starts where it should.
 void TestGuestPage::headAnswersHeadersOnly()
 {
-    const QByteArray target = pageOf(GuestToken(QStringLiteral("0000001"), kSecret)).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    const QByteArray target
+        = pageOf(GuestToken(QStringLiteral("0000001"), kSecret)).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
     const QByteArray answer = exchange(m_server.httpPort(),
                                        "HEAD " + target + " HTTP/1.1\r\nHost: a\r\n\r\nGET " + target
                                            + " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
@@ -396,8 +396,9 @@ void TestGuestPage::slowClientsAreClosed()
     QElapsedTimer timer;
     timer.start();
     int sent = 0;
-    while (timer.elapsed() < 14000
-           && (idle.state() == QAbstractSocket::ConnectedState || dripping.state() == QAbstractSocket::ConnectedState)) {
+    while (
+        timer.elapsed() < 14000
+        && (idle.state() == QAbstractSocket::ConnectedState || dripping.state() == QAbstractSocket::ConnectedState)) {
         if (dripping.state() == QAbstractSocket::ConnectedState && sent < request.size()
             && timer.elapsed() > sent * 1000) {
             dripping.write(request.mid(sent++, 1));
@@ -452,8 +453,8 @@ void TestGuestPage::floodStaysBounded()
 // or its deadline, whichever comes first.
 void TestGuestPage::pipelinedWithoutReading()
 {
-    const QByteArray target = pageOf(GuestToken(QStringLiteral("0000001"), kSecret))
-                                  .toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    const QByteArray target
+        = pageOf(GuestToken(QStringLiteral("0000001"), kSecret)).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
     const QByteArray burst = ("GET " + target + " HTTP/1.1\r\nHost: a\r\n\r\n").repeated(200);
     const qint64 before = residentKb(m_server.pid());
     auto s = connectFrom(QStringLiteral("127.0.0.4"), m_server.httpPort());
@@ -481,8 +482,9 @@ void TestGuestPage::pipelinedWithoutReading()
     while (s->state() == QAbstractSocket::ConnectedState && closing.elapsed() < 15000)
         s->waitForDisconnected(200);
     QCOMPARE(s->state(), QAbstractSocket::UnconnectedState);
-    qInfo("offered %lld bytes of requests in %lld ms; the server grew by at most %lld KiB; closed after %lld ms more: %s",
-          offered, timer.elapsed(), grown, closing.elapsed(), qPrintable(s->errorString()));
+    qInfo(
+        "offered %lld bytes of requests in %lld ms; the server grew by at most %lld KiB; closed after %lld ms more: %s",
+        offered, timer.elapsed(), grown, closing.elapsed(), qPrintable(s->errorString()));
 }
 
 // One address holding every connection it may: it gets 16, the rest are
@@ -508,8 +510,8 @@ void TestGuestPage::oneAddressTakesItsShare()
     QCOMPARE(busy, 24);
     // Those held ask now and then, as a siege would; another guest is served
     // every time.
-    const QByteArray page = pageOf(GuestToken(QStringLiteral("0000001"), kSecret))
-                                .toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    const QByteArray page
+        = pageOf(GuestToken(QStringLiteral("0000001"), kSecret)).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
     int served = 0;
     for (int i = 0; i < 40; ++i) {
         for (auto &s : held)

@@ -137,7 +137,7 @@ void TestMainServer::siteFileIsChecked_data()
     QTest::newRow("a logo that is a folder")
         << QByteArray("SmallLogo=/tmp\n") << QStringLiteral("[Site] SmallLogo=/tmp: not a regular file");
     QTest::newRow("a logo of 5 MiB") << QByteArray("LoginImage=huge.bmp\n")
-                                      << QStringLiteral("huge.bmp: 5242880 bytes, more than the 4194304");
+                                     << QStringLiteral("huge.bmp: 5242880 bytes, more than the 4194304");
     QTest::newRow("a logo that is not there")
         << QByteArray("UserLogo=gone.bmp\n") << QStringLiteral("gone.bmp: no such file");
 }

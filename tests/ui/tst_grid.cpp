@@ -192,8 +192,10 @@ void TestGrid::columnsTakeTheirValuesWidth()
                        {QStringLiteral("FD_Name"), QStringLiteral("酒水")},
                        {QStringLiteral("SW_EndDate"), QStringLiteral("到期日")},
                        {QStringLiteral("SW_Quantity"), QStringLiteral("本次取")}});
-    model.setRows({{{"SW_No", "0000123"}, {"FD_Name", QStringLiteral("芝华士12年苏格兰威士忌")},
-                    {"SW_EndDate", "2027-03-14"}, {"SW_Quantity", 3}}});
+    model.setRows({{{"SW_No", "0000123"},
+                    {"FD_Name", QStringLiteral("芝华士12年苏格兰威士忌")},
+                    {"SW_EndDate", "2027-03-14"},
+                    {"SW_Quantity", 3}}});
     DataGrid grid;
     grid.resize(900, 300);
     grid.setModel(&model);
@@ -202,7 +204,8 @@ void TestGrid::columnsTakeTheirValuesWidth()
     QHeaderView *titles = grid.horizontalHeader();
     int total = 0;
     for (int c = 0; c < 4; ++c) {
-        QVERIFY2(titles->sectionSize(c) >= static_cast<QAbstractItemView &>(grid).sizeHintForColumn(c), qPrintable(QString::number(c)));
+        QVERIFY2(titles->sectionSize(c) >= static_cast<QAbstractItemView &>(grid).sizeHintForColumn(c),
+                 qPrintable(QString::number(c)));
         QVERIFY(titles->sectionSize(c) >= titles->sectionSizeHint(c));
         total += titles->sectionSize(c);
     }

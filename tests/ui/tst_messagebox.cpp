@@ -4,8 +4,8 @@
 #include "support/Screenshot.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -53,7 +53,8 @@ void TestMessageBox::captionIsWhole()
     QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
     titleFont.setBold(true);
     const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(caption);
-    QVERIFY2(width >= captionWidth + 120, qPrintable(QStringLiteral("box %1 px, caption %2 px").arg(width).arg(captionWidth)));
+    QVERIFY2(width >= captionWidth + 120,
+             qPrintable(QStringLiteral("box %1 px, caption %2 px").arg(width).arg(captionWidth)));
 }
 
 // The first window a starting desk shows: the step it waits on, shown at

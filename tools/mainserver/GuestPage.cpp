@@ -80,9 +80,9 @@ QString GuestPage::formValue(const QString &card)
 {
     const QString issued = QString::number(m_clock.now().toSecsSinceEpoch());
     const QString nonce = QString::number(QRandomGenerator::system()->generate64(), 16);
-    const QByteArray mac = QMessageAuthenticationCode::hash(
-        (QStringLiteral("guest-form\n%1\n%2\n%3").arg(card, issued, nonce)).toUtf8(), m_secret,
-        QCryptographicHash::Sha256);
+    const QByteArray mac
+        = QMessageAuthenticationCode::hash((QStringLiteral("guest-form\n%1\n%2\n%3").arg(card, issued, nonce)).toUtf8(),
+                                           m_secret, QCryptographicHash::Sha256);
     return issued + u'.' + nonce + u'.' + QString::fromLatin1(mac.toHex());
 }
 
@@ -96,8 +96,9 @@ bool GuestPage::formValueGood(const QString &card, const QString &value, qint64 
     if (!ok || issued > now + 60 || now - issued > kFormMinutes * 60)
         return false;
     const QByteArray expected = QMessageAuthenticationCode::hash(
-        (QStringLiteral("guest-form\n%1\n%2\n%3").arg(card, parts[0], parts[1])).toUtf8(), m_secret,
-        QCryptographicHash::Sha256).toHex();
+                                    (QStringLiteral("guest-form\n%1\n%2\n%3").arg(card, parts[0], parts[1])).toUtf8(),
+                                    m_secret, QCryptographicHash::Sha256)
+                                    .toHex();
     if (!SameSecret(expected, parts[2].toLatin1()))
         return false;
     // One request per page: a value sent again (a reload, a copy) is refused.
@@ -229,8 +230,8 @@ QByteArray GuestPage::render(const QString &card, const QString &token, const QS
     const bool asking = form.enabled && form.hasPhone;
     QString rows;
     for (const GuestRequests::Line &l : std::as_const(form.lines)) {
-        const QString amount = l.opened ? QStringLiteral("开封 余%1").arg(l.remainder)
-                                        : QStringLiteral("%1 瓶").arg(l.bottles);
+        const QString amount
+            = l.opened ? QStringLiteral("开封 余%1").arg(l.remainder) : QStringLiteral("%1 瓶").arg(l.bottles);
         QString ask;
         if (asking && l.expired)
             ask = QStringLiteral("<small class=\"expired\">已到期,请联系服务员</small>");
@@ -276,36 +277,37 @@ QByteArray GuestPage::render(const QString &card, const QString &token, const QS
         for (const GuestRequests::Sent &s : std::as_const(form.sent))
             // A whole card asked for has no count of its own.
             sent += QStringLiteral("<li><b>%1</b><span class=\"state%2\">%3</span><small>%4 包厢 %5</small></li>")
-                        .arg(s.quantity > 0 ? s.drink.toHtmlEscaped() + QStringLiteral(" × ") + QString::number(s.quantity)
-                                            : s.drink.toHtmlEscaped(),
-                             QString::number(s.state),
-                             GuestRequests::stateName(s.state), s.at.toString(QStringLiteral("HH:mm")),
-                             s.room.toHtmlEscaped());
+                        .arg(s.quantity > 0
+                                 ? s.drink.toHtmlEscaped() + QStringLiteral(" × ") + QString::number(s.quantity)
+                                 : s.drink.toHtmlEscaped(),
+                             QString::number(s.state), GuestRequests::stateName(s.state),
+                             s.at.toString(QStringLiteral("HH:mm")), s.room.toHtmlEscaped());
         body += QStringLiteral("<h2>今天的取酒申请</h2><ul id=\"sent\">%1</ul>").arg(sent);
     }
     const QString html
-        = QStringLiteral("<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
-                         "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
-                         "<title>我的存酒</title><style>"
-                         "body{font-family:sans-serif;margin:0;background:#f5f1ea;color:#3a2a1a}"
-                         "header{background:#6b1f2a;color:#fff;padding:18px 16px}"
-                         "header h1{margin:0;font-size:20px}header p{margin:6px 0 0;font-size:14px;opacity:.85}"
-                         "ul{list-style:none;margin:0;padding:12px}li{background:#fff;border-radius:8px;"
-                         "margin-bottom:10px;padding:12px 14px;display:flex;flex-wrap:wrap;"
-                         "justify-content:space-between;box-shadow:0 1px 2px rgba(0,0,0,.1)}"
-                         "li b{font-size:16px}li span{font-size:16px}li small{width:100%;margin-top:4px;"
-                         "color:#8a7560}.none{padding:24px 16px}"
-                         ".ask{width:100%;margin-top:8px;font-size:16px}.ask input[type=number]{width:4em;"
-                         "font-size:16px;padding:4px}.box{margin:0 12px 16px;background:#fff;border-radius:8px;"
-                         "padding:12px 14px}.box label{display:block;margin-bottom:10px;font-size:16px}"
-                         ".box input{font-size:16px;padding:6px;width:8em}button{font-size:17px;padding:10px;"
-                         "width:100%;border:0;border-radius:8px;background:#6b1f2a;color:#fff;margin-top:4px}"
-                         "button.second{background:#fff;color:#6b1f2a;border:1px solid #6b1f2a;margin-bottom:10px}"
-                         ".refused,.done{margin:12px;padding:12px;border-radius:8px}.refused{background:#fde2e1;"
-                         "color:#8a1c1c}.done{background:#e2f3e4;color:#1e5a2a}h2{font-size:16px;margin:8px 16px 0}"
-                         "li small.expired{color:#8a1c1c}.state1{color:#1e5a2a}.state2{color:#8a7560}.state0{color:#b35c00}"
-                         "</style></head><body>"
-                         "<header><h1>我的存酒</h1><p>%1 · 存酒卡 %2 · 共%3项</p></header>%4</body></html>")
+        = QStringLiteral(
+              "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+              "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
+              "<title>我的存酒</title><style>"
+              "body{font-family:sans-serif;margin:0;background:#f5f1ea;color:#3a2a1a}"
+              "header{background:#6b1f2a;color:#fff;padding:18px 16px}"
+              "header h1{margin:0;font-size:20px}header p{margin:6px 0 0;font-size:14px;opacity:.85}"
+              "ul{list-style:none;margin:0;padding:12px}li{background:#fff;border-radius:8px;"
+              "margin-bottom:10px;padding:12px 14px;display:flex;flex-wrap:wrap;"
+              "justify-content:space-between;box-shadow:0 1px 2px rgba(0,0,0,.1)}"
+              "li b{font-size:16px}li span{font-size:16px}li small{width:100%;margin-top:4px;"
+              "color:#8a7560}.none{padding:24px 16px}"
+              ".ask{width:100%;margin-top:8px;font-size:16px}.ask input[type=number]{width:4em;"
+              "font-size:16px;padding:4px}.box{margin:0 12px 16px;background:#fff;border-radius:8px;"
+              "padding:12px 14px}.box label{display:block;margin-bottom:10px;font-size:16px}"
+              ".box input{font-size:16px;padding:6px;width:8em}button{font-size:17px;padding:10px;"
+              "width:100%;border:0;border-radius:8px;background:#6b1f2a;color:#fff;margin-top:4px}"
+              "button.second{background:#fff;color:#6b1f2a;border:1px solid #6b1f2a;margin-bottom:10px}"
+              ".refused,.done{margin:12px;padding:12px;border-radius:8px}.refused{background:#fde2e1;"
+              "color:#8a1c1c}.done{background:#e2f3e4;color:#1e5a2a}h2{font-size:16px;margin:8px 16px 0}"
+              "li small.expired{color:#8a1c1c}.state1{color:#1e5a2a}.state2{color:#8a7560}.state0{color:#b35c00}"
+              "</style></head><body>"
+              "<header><h1>我的存酒</h1><p>%1 · 存酒卡 %2 · 共%3项</p></header>%4</body></html>")
               .arg(guest.toHtmlEscaped(), card.toHtmlEscaped(), QString::number(form.lines.size()), body);
     return html.toUtf8();
 }

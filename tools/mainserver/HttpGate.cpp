@@ -46,9 +46,9 @@ bool plainName(const QByteArray &name)
     if (name.isEmpty())
         return false;
     for (const char c : name)
-        if (c <= ' ' || c == 0x7f || c == '"' || c == '(' || c == ')' || c == ',' || c == '/' || c == ';'
-            || c == '<' || c == '=' || c == '>' || c == '?' || c == '@' || c == '[' || c == '\\' || c == ']'
-            || c == '{' || c == '}')
+        if (c <= ' ' || c == 0x7f || c == '"' || c == '(' || c == ')' || c == ',' || c == '/' || c == ';' || c == '<'
+            || c == '=' || c == '>' || c == '?' || c == '@' || c == '[' || c == '\\' || c == ']' || c == '{'
+            || c == '}')
             return false;
     return true;
 }
@@ -199,8 +199,8 @@ void HttpGate::onReadable(QTcpSocket *socket)
             return;
         QByteArray &buffer = it->buffer;
         // Never more than one head, one body and a byte held for a client.
-        buffer += socket->read(
-            qMax<qint64>(0, qint64(m_limits.maxHeadBytes) + m_limits.maxBodyBytes + 1 - buffer.size()));
+        buffer
+            += socket->read(qMax<qint64>(0, qint64(m_limits.maxHeadBytes) + m_limits.maxBodyBytes + 1 - buffer.size()));
         qsizetype end = buffer.indexOf("\r\n\r\n");
         qsizetype separator = 4;
         if (end < 0) {
@@ -291,18 +291,18 @@ bool HttpGate::answer(QTcpSocket *socket, const QByteArray &head, const Framing 
     ++c.answered;
     // A connection is given back after its lifetime or its requests, so
     // that nobody keeps a slot by asking now and then.
-    const bool spent = c.answered >= m_limits.maxRequests
-        || QDateTime::currentMSecsSinceEpoch() - c.openedMs >= m_limits.lifetimeMs;
-    const bool keepAlive = !spent
-        && (request[2] == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive"));
+    const bool spent
+        = c.answered >= m_limits.maxRequests || QDateTime::currentMSecsSinceEpoch() - c.openedMs >= m_limits.lifetimeMs;
+    const bool keepAlive
+        = !spent && (request[2] == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive"));
     Request r;
     r.method = method == "POST" ? method : QByteArrayLiteral("GET");
     r.url = QUrl::fromEncoded(request[1]);
     r.body = body;
     r.peer = socket->peerAddress();
     const Response response = m_handler(r);
-    const QByteArray type = response.contentType.isEmpty() ? QByteArrayLiteral("text/plain; charset=utf-8")
-                                                           : response.contentType;
+    const QByteArray type
+        = response.contentType.isEmpty() ? QByteArrayLiteral("text/plain; charset=utf-8") : response.contentType;
     const QByteArray text = response.status == 200 || !response.body.isEmpty()
         ? response.body
         : QByteArray::number(response.status) + ' ' + reason(response.status) + '\n';

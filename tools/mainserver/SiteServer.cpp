@@ -112,7 +112,8 @@ HttpGate::Response SiteServer::health(const HttpGate::Request &) const
     const std::shared_ptr<sw::GuestPage> guest = m_guest;
     QString why;
     if (guest && !guest->healthy(&why))
-        return {503, QByteArrayLiteral("text/plain; charset=utf-8"), QByteArrayLiteral("database: ") + why.toUtf8() + '\n'};
+        return {503, QByteArrayLiteral("text/plain; charset=utf-8"),
+                QByteArrayLiteral("database: ") + why.toUtf8() + '\n'};
     return {200, QByteArrayLiteral("text/plain; charset=utf-8"), QByteArrayLiteral("ok\n")};
 }
 

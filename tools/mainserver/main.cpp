@@ -11,9 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextStream>
 #include <QSocketNotifier>
 #include <QTcpSocket>
+#include <QTextStream>
 #include <QUdpSocket>
 
 #include <cerrno>
@@ -225,9 +225,10 @@ int main(int argc, char *argv[])
     p.addOption({QStringLiteral("empty-site"), QStringLiteral("answer the site record with no data")});
     p.addOption(
         {QStringLiteral("chunk"), QStringLiteral("chunk size"), QStringLiteral("bytes"), QStringLiteral("20481")});
-    p.addOption({QStringLiteral("check"),
-                 QStringLiteral("ask a running server's /health on this port of 127.0.0.1 and exit 0 when it answers ok"),
-                 QStringLiteral("port")});
+    p.addOption(
+        {QStringLiteral("check"),
+         QStringLiteral("ask a running server's /health on this port of 127.0.0.1 and exit 0 when it answers ok"),
+         QStringLiteral("port")});
     p.addOption({QStringLiteral("idle-timeout"), QStringLiteral("close a stream connection idle this long"),
                  QStringLiteral("ms"), QStringLiteral("60000")});
     p.process(app);

@@ -31,7 +31,8 @@ const Command kCommands[] = {
     {"数据库", "sqlserver-script", 0, sqlServerScript, "",
      "补齐已有SQL Server场所库所缺的表、列和索引的脚本(不改动已有数据)"},
     {"数据库", "gen-data", 0, genData, "[--lines N] [--queue N] [--years N] [--seed N] [--never-confiscate]",
-     "\n生成测量用的历史数据: 各种状态的存酒、今日两个队列、\n借酒记录(同一种子生成同样的数据);--never-confiscate: 过期的存酒从不充公"},
+     "\n生成测量用的历史数据: 各种状态的存酒、今日两个队列、\n借酒记录(同一种子生成同样的数据);--never-confiscate: "
+     "过期的存酒从不充公"},
     {"数据库", "check", 0, check, "", "核对场所库: 版本、密文文件的权限、重复的酒卡号和登记卡号等"},
     {"数据库", "worker", 0, worker, "[--seconds N | --draws N] [--seed N] [--name 名称] [--history]",
      "\n像一台没有界面的存酒台那样连续存取、确认、兑换和借酒(scripts/concurrency 用)"},
@@ -54,7 +55,8 @@ const Command kCommands[] = {
     {"履历", "history", 1, history, "verify", "逐条核对存酒履历的哈希链,指出第一条被改动或缺失的记录"},
     {"履历", "history", 1, nullptr, "show 酒卡号", "列出一行存酒的履历"},
     {"客人页面", "guest-link", 1, guestLink, "登记卡号", "这张卡的存酒单上二维码的客人页面链接"},
-    {"房台终端", "submit-deposit", 2, submitDeposit, "登记单号 酒水编号 [--bottles N] [--lines N] [--room 房台] [--photo 引用]",
+    {"房台终端", "submit-deposit", 2, submitDeposit,
+     "登记单号 酒水编号 [--bottles N] [--lines N] [--room 房台] [--photo 引用]",
      "\n像房台终端或微信那样提交一笔待确认的存酒(N行同一组)"},
     {"设备", "swipe", 1, swipe, "卡号 | --remove", "在模拟读卡器上放卡或取卡([Devices] ReaderSocket)"},
     {"设备", "card", 1, card, "insert 序列号", "把可视卡放进模拟可视卡打印机([Devices] CardPrinterSocket)"},
@@ -139,4 +141,3 @@ int runCommand(const QStringList &argsIn, QTextStream &out, QTextStream &err)
 }
 
 } // namespace sw::ctl
-

@@ -283,7 +283,8 @@ int genData(const Context &c)
     plan.seed = quint32(number(QStringLiteral("--seed"), plan.seed));
     plan.neverConfiscates = c.args.contains(QStringLiteral("--never-confiscate"));
     if (!ok || plan.lines > 50000000 || plan.queueRows > 1000000 || plan.years < 1 || plan.years > 50)
-        return c.fail(QStringLiteral("gen-data 的参数应为: --lines 行数 --queue 行数 --years 年数 --seed 种子 [--never-confiscate]"));
+        return c.fail(QStringLiteral(
+            "gen-data 的参数应为: --lines 行数 --queue 行数 --years 年数 --seed 种子 [--never-confiscate]"));
     auto opened = openDb(c);
     if (!opened)
         return 1;

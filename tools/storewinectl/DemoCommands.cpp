@@ -5,11 +5,11 @@
 #include "base/Clock.h"
 #include "db/DemoData.h"
 #include "deposit/DepositService.h"
+#include "reports/ReportPrinter.h"
+#include "retrieval/RetrievalService.h"
 #include "storedwine/LineHistory.h"
 #include "storedwine/StoredWineRules.h"
 #include "storedwine/VenueLookups.h"
-#include "reports/ReportPrinter.h"
-#include "retrieval/RetrievalService.h"
 
 #include <QDate>
 #include <QDir>

@@ -84,7 +84,8 @@ const char *const kRooms[] = {"A01", "A02", "A03", "V01", "V02", "V03", "V05", "
 // surname, so that no name holds another one and a guest's whole name finds
 // that guest alone; past that, a number.
 const QString kSurnames = QStringLiteral("孙周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张孔曹严华金魏陶姜戚谢邹喻柏水窦");
-const QString kGiven = QStringLiteral("伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰萍红建文辉力鹏飞宇浩然欣怡婷");
+const QString kGiven
+    = QStringLiteral("伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰萍红建文辉力鹏飞宇浩然欣怡婷");
 const QString kMiddle = QStringLiteral("子一思雨晓梦嘉佳怀若安可亦宁景书诗语泽");
 
 QString guestName(qint64 i)
@@ -186,8 +187,8 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
         const QString room = QString::fromUtf8(kRooms[pick(9)]);
         const qint64 guest = qint64(random.bounded(quint64(guests)));
         // Not a member: empty text, as the card editor writes it.
-        const QVariant member = EmptyText(guest % 10 < 3 ? QStringLiteral("V%1").arg(guest, 8, 10, QLatin1Char('0'))
-                                                         : QString());
+        const QVariant member
+            = EmptyText(guest % 10 < 3 ? QStringLiteral("V%1").arg(guest, 8, 10, QLatin1Char('0')) : QString());
         const QString cardBar = bar();
         if (!cards.add({card, guestName(guest), guestPhone(guest), 1 + pick(2), stored.toString(Qt::ISODate), storedAt,
                         clerk, room, card.right(8), member},

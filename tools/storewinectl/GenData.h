@@ -17,7 +17,6 @@ struct HistoryPlan
     quint32 seed = 1;
     QDate today;
     bool neverConfiscates = false; // expired wine stays held for years
-
 };
 
 struct HistoryCount

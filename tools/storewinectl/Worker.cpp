@@ -9,9 +9,9 @@
 #include "db/StockLedger.h"
 #include "deposit/DepositConfirmation.h"
 #include "deposit/DepositService.h"
-#include "storedwine/StoredWineRules.h"
 #include "retrieval/RetrievalService.h"
 #include "retrieval/VisibleRetrieval.h"
+#include "storedwine/StoredWineRules.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -393,11 +393,11 @@ int checkIntegrity(Db &db, QTextStream &out)
         }
     };
     if (engineKeepsStockLedger(db.settings().engine))
-        derived(QStringLiteral("与存酒行不符的汇总台账行"), [&](QString *why) { return stockLedgerMismatches(db, why); });
+        derived(QStringLiteral("与存酒行不符的汇总台账行"),
+                [&](QString *why) { return stockLedgerMismatches(db, why); });
     if (engineKeepsHeldLines(db.settings().engine))
-        derived(QStringLiteral("与存酒行不符的未取存酒索引行"), [&](QString *why) {
-            return heldLinesMismatches(db, QDate::currentDate().toString(Qt::ISODate), why);
-        });
+        derived(QStringLiteral("与存酒行不符的未取存酒索引行"),
+                [&](QString *why) { return heldLinesMismatches(db, QDate::currentDate().toString(Qt::ISODate), why); });
     if (unmeasured > 0)
         out << QStringLiteral("%1项检查中有%2项未能运行: 这是场所的数据库吗?\n").arg(checks.size()).arg(unmeasured);
     out.flush();
