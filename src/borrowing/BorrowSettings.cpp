@@ -122,10 +122,8 @@ QString BorrowCategories::remove(qint64 id)
 int BorrowCategories::addItems(qint64 categoryId, const QStringList &foodNos, QString *error)
 {
     Db::Transaction tx(m_db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return -1;
-    }
     int added = 0;
     for (const QString &raw : foodNos) {
         const QString no = raw.trimmed();
@@ -146,11 +144,8 @@ int BorrowCategories::addItems(qint64 categoryId, const QStringList &foodNos, QS
         }
         ++added;
     }
-    QSqlError e;
-    if (!tx.commit(&e)) {
-        *error = e.text();
+    if (!tx.commit(error))
         return -1;
-    }
     return added;
 }
 

@@ -654,6 +654,22 @@ bool Db::Transaction::commit(QSqlError *error)
     return true;
 }
 
+bool Db::Transaction::begun(QString *error) const
+{
+    if (!m_active)
+        *error = m_beginError.text();
+    return m_active;
+}
+
+bool Db::Transaction::commit(QString *error)
+{
+    QSqlError e;
+    if (commit(&e))
+        return true;
+    *error = e.text();
+    return false;
+}
+
 void Db::Transaction::rollback()
 {
     if (!m_active)

@@ -173,6 +173,10 @@ public:
         // Why BEGIN failed.
         QSqlError beginError() const { return m_beginError; }
         bool commit(QSqlError *error = nullptr);
+        // The same for a caller that reports a failure as text: whether
+        // BEGIN went through, and the commit; *error: the database's words.
+        bool begun(QString *error) const;
+        bool commit(QString *error);
         void rollback();
 
     private:

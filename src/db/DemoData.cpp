@@ -499,10 +499,8 @@ bool refreshDemoData(Db &db, const QDate &today, int *days, QString *error)
     if (*days == 0 && anchored)
         return true;
     Db::Transaction tx(db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return false;
-    }
     const Dialect &d = db.dialect();
     for (const auto &[table, column, kind] : kMovingDates) {
         const QString col = QLatin1String(column);
@@ -533,10 +531,8 @@ bool loadDemoData(Db &db, const CodecKeys &keys, const QDate &today, const QStri
                   QString *error)
 {
     Db::Transaction tx(db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return false;
-    }
     Inserter in{db, error};
     parameters(in);
     staff(in, result);
@@ -552,12 +548,7 @@ bool loadDemoData(Db &db, const CodecKeys &keys, const QDate &today, const QStri
     borrowing(in, db);
     if (!in.ok)
         return false;
-    QSqlError e;
-    if (!tx.commit(&e)) {
-        *error = e.text();
-        return false;
-    }
-    return true;
+    return tx.commit(error);
 }
 
 } // namespace sw

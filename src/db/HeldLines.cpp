@@ -171,10 +171,8 @@ bool forgetExpiredHeldLines(Db &db, const QString &businessDate, QString *error)
     if (!any.isValid())
         return true;
     Db::Transaction tx(db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return false;
-    }
     // The grams, in this engine's own SQL, go first.
     if (!runEngineStatement(db,
                             dropHeldGrams(db.settings().engine == Engine::Sqlite,

@@ -45,10 +45,8 @@ bool applySchema(Db &db, QString *error)
         return false;
     }
     Db::Transaction tx(db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return false;
-    }
     for (const QString &sql : statements) {
         QSqlError e;
         if (!db.exec(sql, {}, &e)) {
@@ -59,12 +57,7 @@ bool applySchema(Db &db, QString *error)
     if (!createTextIndexes(db, error) || !createStockLedger(db, error) || !createHeldLines(db, error)
         || !writeSchemaVersion(db, error))
         return false;
-    QSqlError e;
-    if (!tx.commit(&e)) {
-        *error = e.text();
-        return false;
-    }
-    return true;
+    return tx.commit(error);
 }
 
 bool schemaPresent(Db &db)

@@ -137,10 +137,8 @@ bool upgradeSchema(Db &db, UpgradeReport *report, QString *error)
         return false;
     }
     Db::Transaction tx(db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return false;
-    }
     Catalogue catalogue(db);
     if (!catalogue.read(error))
         return false;
@@ -237,12 +235,7 @@ bool upgradeSchema(Db &db, UpgradeReport *report, QString *error)
         report->skipped << QStringLiteral("文字索引未建立(PostgreSQL没有pg_trgm扩展),搜索框仍用LIKE");
     if (!writeSchemaVersion(db, error))
         return false;
-    QSqlError e;
-    if (!tx.commit(&e)) {
-        *error = e.text();
-        return false;
-    }
-    return true;
+    return tx.commit(error);
 }
 
 } // namespace sw

@@ -95,10 +95,8 @@ bool DepositService::saveEdit(const Session &session, qint64 lineId, const QStri
 {
     const CardGuest g = VenueLookups(m_db).cardGuest(cardNo);
     Db::Transaction tx(m_db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return false;
-    }
     LineHistory history(m_db, m_clock, session);
     if (!history.before({lineId}, error))
         return false;
@@ -136,11 +134,7 @@ bool DepositService::saveEdit(const Session &session, qint64 lineId, const QStri
             == WeChatNotices::Outcome::Failed
         || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, g.phone, g.name, line.smsText, error))
         return false;
-    if (!tx.commit(&e)) {
-        *error = e.text();
-        return false;
-    }
-    return true;
+    return tx.commit(error);
 }
 
 bool DepositService::saveNew(const Session &session, const QString &cardNo, const QList<DepositLine> &lines,
@@ -163,10 +157,8 @@ bool DepositService::saveNew(const Session &session, const QString &cardNo, cons
     const QDateTime now = m_db.serverNow();
     const CardGuest g = VenueLookups(m_db).cardGuest(cardNo);
     Db::Transaction tx(m_db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return false;
-    }
     WeChatNotices notices(m_db, spareMonad);
     qint64 firstLine = 0;
     for (const DepositLine &l : lines) {
@@ -211,13 +203,10 @@ bool DepositService::saveNew(const Session &session, const QString &cardNo, cons
     QStringList added;
     for (const DepositLine &l : lines)
         added << l.wineNo;
-    QSqlError e;
     if (!LineHistory(m_db, m_clock, session).recordNew(QStringLiteral("存酒"), added, error))
         return false;
-    if (!tx.commit(&e)) {
-        *error = e.text();
+    if (!tx.commit(error))
         return false;
-    }
     *firstId = firstLine;
     return true;
 }

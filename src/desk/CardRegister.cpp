@@ -192,10 +192,8 @@ bool CardRegister::cancelLine(const Session &session, qint64 lineId, const SmsSe
         return false;
     }
     Db::Transaction tx(m_db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return false;
-    }
     LineHistory history(m_db, m_clock, session);
     if (!history.before({lineId}, error))
         return false;
@@ -213,11 +211,7 @@ bool CardRegister::cancelLine(const Session &session, qint64 lineId, const SmsSe
             == WeChatNotices::Outcome::Failed
         || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, g.phone, g.name, detail, error))
         return false;
-    if (!tx.commit(&e)) {
-        *error = e.text();
-        return false;
-    }
-    return true;
+    return tx.commit(error);
 }
 
 bool CardRegister::writeOff(const Session &session, const QString &cardNo, const SmsSettings &sms,
@@ -256,10 +250,8 @@ bool CardRegister::writeOff(const Session &session, const QString &cardNo, const
                           q.value(4).toDouble()});
     }
     Db::Transaction tx(m_db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return false;
-    }
     WeChatNotices notices(m_db, spareMonad);
     LineHistory history(m_db, m_clock, session);
     QList<qint64> ids;
@@ -306,10 +298,8 @@ bool CardRegister::writeOff(const Session &session, const QString &cardNo, const
     }
     if (!history.record(QStringLiteral("核销"), error))
         return false;
-    if (!tx.commit(&e)) {
-        *error = e.text();
+    if (!tx.commit(error))
         return false;
-    }
     *result = done;
     return true;
 }

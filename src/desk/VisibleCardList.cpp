@@ -308,10 +308,8 @@ bool VisibleCardList::cancelCard(const Session &session, const Clock &clock, con
 {
     const QDateTime now = m_db.serverNow();
     Db::Transaction tx(m_db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return false;
-    }
     QSqlError e;
     LineHistory history(m_db, clock, session);
     if (!history.beforeCard(cardNo, error))
@@ -331,11 +329,7 @@ bool VisibleCardList::cancelCard(const Session &session, const Clock &clock, con
     }
     if (!history.record(QStringLiteral("撤销"), error))
         return false;
-    if (!tx.commit(&e)) {
-        *error = e.text();
-        return false;
-    }
-    return true;
+    return tx.commit(error);
 }
 
 VisibleCardList::Tone VisibleCardList::toneOf(bool cancelled, bool retrieved, const QString &endDate,

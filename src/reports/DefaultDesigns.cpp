@@ -82,10 +82,8 @@ QList<QByteArray> earlierDefaults(const QString &number)
 bool installDefaultDesigns(Db &db, QString *error, QStringList *refreshed)
 {
     Db::Transaction tx(db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return false;
-    }
     for (const DefaultDesign &d : defaultDesigns()) {
         QSqlError e;
         if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Sys_ReportDesign WHERE RD_No=:no"),
@@ -121,12 +119,7 @@ bool installDefaultDesigns(Db &db, QString *error, QStringList *refreshed)
             return false;
         }
     }
-    QSqlError e;
-    if (!tx.commit(&e)) {
-        *error = e.text();
-        return false;
-    }
-    return true;
+    return tx.commit(error);
 }
 
 } // namespace sw

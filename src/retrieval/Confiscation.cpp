@@ -82,10 +82,8 @@ bool Confiscation::confiscate(const Session &session, const QList<qint64> &lineI
 {
     *done = 0;
     Db::Transaction tx(m_db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return false;
-    }
     LineHistory history(m_db, m_clock, session);
     if (!history.before(lineIds, error))
         return false;
@@ -133,13 +131,10 @@ bool Confiscation::confiscate(const Session &session, const QList<qint64> &lineI
             return false;
         }
     }
-    QSqlError e;
     if (!history.record(QStringLiteral("没收"), error))
         return false;
-    if (!tx.commit(&e)) {
-        *error = e.text();
+    if (!tx.commit(error))
         return false;
-    }
     *done = count;
     return true;
 }

@@ -19,10 +19,8 @@ bool ExpiryChange::setEndDate(qint64 lineId, const QDate &date, QString *error)
         return false;
     }
     Db::Transaction tx(m_db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return false;
-    }
     LineHistory history(m_db, m_clock, m_session);
     QSqlError e;
     if (!history.before({lineId}, error))
@@ -35,11 +33,7 @@ bool ExpiryChange::setEndDate(qint64 lineId, const QDate &date, QString *error)
     }
     if (!history.record(QStringLiteral("改期"), error))
         return false;
-    if (!tx.commit(&e)) {
-        *error = e.text();
-        return false;
-    }
-    return true;
+    return tx.commit(error);
 }
 
 } // namespace sw

@@ -57,10 +57,8 @@ bool RetrievalPassword::issue(const QString &cardNo, const QString &phone, const
 {
     const QString plain = m_generator ? m_generator() : generate(m_clock.now().time().msecsSinceStartOfDay() / 1000);
     Db::Transaction tx(m_db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return false;
-    }
     QSqlError e;
     if (!m_db.exec(QStringLiteral("Update StoredWineMain Set SWM_PassWord=:pw,SWM_PassDateTime=:day Where SWM_No=:no"),
                    {{QStringLiteral("pw"), EncodePassword(plain, m_keys, m_clock.now())},
@@ -73,11 +71,7 @@ bool RetrievalPassword::issue(const QString &cardNo, const QString &phone, const
     if (!QueueSms(m_db, m_clock, QStringLiteral("本次取酒密码为:%1,当日有效,请妥善保管!").arg(plain), phone, {}, {}, {},
                   error))
         return false;
-    if (!tx.commit(&e)) {
-        *error = e.text();
-        return false;
-    }
-    return true;
+    return tx.commit(error);
 }
 
 RetrievalPassword::Check RetrievalPassword::check(const QString &cardNo, const QString &typed,

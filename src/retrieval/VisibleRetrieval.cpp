@@ -244,10 +244,8 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
     }
     const QString today = session.businessDate;
     Db::Transaction tx(m_db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return false;
-    }
     LineHistory history(m_db, m_clock, session);
     QList<qint64> ids;
     bool exchange = false;
@@ -354,11 +352,7 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
         && (!deposit.writeNew(session, continued->card, continued->lines, error)
             || !deposit.queueSms(continued->card, continued->lines, continued->sms, error)))
         return false;
-    if (!tx.commit(&e)) {
-        *error = e.text();
-        return false;
-    }
-    return true;
+    return tx.commit(error);
 }
 
 } // namespace sw

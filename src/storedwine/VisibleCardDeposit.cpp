@@ -185,10 +185,8 @@ bool VisibleCardDeposit::writeNew(const Session &session, const VisibleCard &car
     columns.insert(QStringLiteral("SWM_InputClerk"), session.operatorName);
     columns.insert(QStringLiteral("SWM_InputDate"), now);
     Db::Transaction tx(m_db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return false;
-    }
     if (!m_db.insertRow(QStringLiteral("StoredWineMain"), columns, &e)) {
         qWarning().noquote() << "card not written:" << e.text();
         *error = kSaveFailedText;
@@ -238,11 +236,7 @@ bool VisibleCardDeposit::writeNew(const Session &session, const VisibleCard &car
     if (!LineHistory(m_db, m_clock, session)
              .recordNew(card.continued ? QStringLiteral("续存") : QStringLiteral("存酒"), added, error))
         return false;
-    if (!tx.commit(&e)) {
-        *error = e.text();
-        return false;
-    }
-    return true;
+    return tx.commit(error);
 }
 
 bool VisibleCardDeposit::setCardId(const QString &cardNo, const QString &serial, QString *error)

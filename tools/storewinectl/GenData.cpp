@@ -170,10 +170,8 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
                          "SW_TurnedStore",
                          "SW_TurnedDate"});
     Db::Transaction tx(db);
-    if (!tx.isActive()) {
-        *error = tx.beginError().text();
+    if (!tx.begun(error))
         return false;
-    }
     if (!pauseStockLedger(db, error))
         return false;
     qint64 lineNo = 0, cardNo = 0;
@@ -319,11 +317,8 @@ bool GenerateHistory(Db &db, const HistoryPlan &plan, HistoryCount *made, QStrin
     if (!ledger.flush(error) || !resumeStockLedger(db, error)
         || !forgetExpiredHeldLines(db, plan.today.toString(Qt::ISODate), error))
         return false;
-    QSqlError e;
-    if (!tx.commit(&e)) {
-        *error = e.text();
+    if (!tx.commit(error))
         return false;
-    }
     made->cards = cards.written();
     made->lines = lines.written();
     made->calls = calls.written();
