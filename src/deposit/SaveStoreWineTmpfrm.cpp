@@ -7,10 +7,10 @@
 #include "reports/ReportPrinter.h"
 #include "session/MemberLookup.h"
 #include "session/SelectStoreWineItemfrm.h"
-#include "storedwine/VenueLookups.h"
 #include "ui/DataGrid.h"
 #include "ui/ModalRunner.h"
 #include "ui/SmsReminderBoxes.h"
+#include "ui/StaffSwipe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -359,11 +359,9 @@ bool TfrmSaveStoreWineTmp::acceptCard(const QString &cardNo)
         return false;
     m_swipedNo.clear();
     QString no, name;
-    if (VenueLookups(m_sys.acZuVor()).clerkByCard(cardNo, &no, &name)) {
+    if (ClerkOfSwipedCard(m_sys, cardNo, &no, &name)) {
         m_swipedNo = no;
         edtConfirmStoreClerk->setText(name);
-    } else {
-        ShowMsg(m_sys.prompter(), QStringLiteral("你的卡未经授权!"));
     }
     return true;
 }

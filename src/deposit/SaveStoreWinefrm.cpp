@@ -15,6 +15,7 @@
 #include "ui/ModalRunner.h"
 #include "ui/RoomBox.h"
 #include "ui/SmsReminderBoxes.h"
+#include "ui/StaffSwipe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -253,11 +254,9 @@ bool TfrmSaveStoreWine::acceptCard(const QString &cardNo)
         return false;
     m_lastCard = cardNo;
     QString no, name;
-    if (VenueLookups(m_sys.acZuVor()).clerkByCard(cardNo, &no, &name)) {
+    if (ClerkOfSwipedCard(m_sys, cardNo, &no, &name)) {
         m_staffNo = no;
         edtStoreClerk->setText(name);
-    } else {
-        ShowMsg(m_sys.prompter(), QStringLiteral("你的卡未经授权!"));
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "storedwine/VenueLookups.h"
 #include "ui/DataGrid.h"
 #include "ui/ModalRunner.h"
+#include "ui/StaffSwipe.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -245,11 +246,9 @@ bool TfrmResumeStoreWine::acceptCard(const QString &cardNo)
         return false;
     m_lastCard = cardNo;
     QString no, name;
-    if (VenueLookups(m_sys.acZuVor()).clerkByCard(cardNo, &no, &name)) {
+    if (ClerkOfSwipedCard(m_sys, cardNo, &no, &name)) {
         m_clerkNo = no;
         edtResumeClerk->setText(name);
-    } else {
-        ShowMsg(m_sys.prompter(), QStringLiteral("你的卡未经授权!"));
     }
     return true;
 }

@@ -54,18 +54,21 @@ QList<StorableDrink> VenueLookups::storableDrinks()
     return drinks;
 }
 
-bool VenueLookups::clerkByCard(const QString &cardNo, QString *clerkNo, QString *clerkName)
+Lookup VenueLookups::clerkByCard(const QString &cardNo, QString *clerkNo, QString *clerkName)
 {
     const QString card = cardNo.trimmed();
+    // A number no column holds is no staff card.
+    if (card.isEmpty() || !fitsColumn(card, column::C_CardNo))
+        return Lookup::NotFound;
     QSqlQuery q;
-    if (card.isEmpty() || !fitsColumn(card, column::C_CardNo)
-        || !m_db.openQuery(q, QStringLiteral("Select C_No,C_Name from Clerk Where C_CardNo=:card"),
-                           {{QStringLiteral("card"), card}})
-        || !q.next())
-        return false;
+    if (!m_db.openQuery(q, QStringLiteral("Select C_No,C_Name from Clerk Where C_CardNo=:card"),
+                        {{QStringLiteral("card"), card}}))
+        return Lookup::Failed;
+    if (!q.next())
+        return Lookup::NotFound;
     *clerkNo = q.value(0).toString().trimmed();
     *clerkName = q.value(1).toString();
-    return true;
+    return Lookup::Found;
 }
 
 bool VenueLookups::wineNoTaken(const QString &wineNo)

@@ -1,4 +1,6 @@
 #pragma once
+#include "db/Lookup.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -58,8 +60,9 @@ public:
     QList<Choice> bars();
     // Every storable drink, by input code.
     QList<StorableDrink> storableDrinks();
-    // The staff member whose card this is; false when none is.
-    bool clerkByCard(const QString &cardNo, QString *clerkNo, QString *clerkName);
+    // The staff member whose card this is: found, no such card, or the
+    // database could not be read.
+    Lookup clerkByCard(const QString &cardNo, QString *clerkNo, QString *clerkName);
     // A wine number a line of StoredWine already has.
     bool wineNoTaken(const QString &wineNo);
     CardGuest cardGuest(const QString &cardNo);

@@ -96,6 +96,8 @@ private slots:
     void enterWalksTheEntry();
     void opensWhereTheBarTypes_data();
     void opensWhereTheBarTypes();
+    void staffCardSwiped_data();
+    void staffCardSwiped();
 };
 
 void TestDepositEntry::twoLinesOneSave()
@@ -260,6 +262,42 @@ void TestDepositEntry::cancelWritesNothing()
     }
     QCOMPARE(t.db.count(QStringLiteral("StoredWine")), 0);
     QCOMPARE(t.db.count(QStringLiteral("WX_Msg")), 0);
+}
+
+void TestDepositEntry::staffCardSwiped_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<bool>("staffReadable");
+    QTest::addColumn<QString>("clerk"); // shown in the box
+    QTest::addColumn<QString>("said"); // how what is said begins
+    QTest::newRow("a clerk's card") << "0003001001" << true << QStringLiteral("陈静") << QString();
+    QTest::newRow("a card of no clerk") << "9999" << true << QString() << QStringLiteral("你的卡未经授权!");
+    QTest::newRow("longer than any card")
+        << "00030010010003001001" << true << QString() << QStringLiteral("你的卡未经授权!");
+    // Not the clerk's fault: said as the read it is.
+    QTest::newRow("the staff cannot be read")
+        << "0003001001" << false << QString() << QStringLiteral("员工资料读取失败!\nno such table: Clerk");
+}
+
+void TestDepositEntry::staffCardSwiped()
+{
+    QFETCH(QString, card);
+    QFETCH(bool, staffReadable);
+    QFETCH(QString, clerk);
+    QFETCH(QString, said);
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    TestModalRunner runner;
+    NoWeChatService http;
+    TfrmSaveStoreWine screen(t.sys, runner, http, TfrmSaveStoreWine::Mode::NewLines);
+    screen.setCard(QStringLiteral("0000001"));
+    if (!staffReadable)
+        QVERIFY(execOwn(t.db.db(), QStringLiteral("ALTER TABLE Clerk RENAME TO Clerk_Away")));
+    QVERIFY(screen.acceptCard(card));
+    QCOMPARE(child<QLineEdit>(screen, "edtStoreClerk")->text(), clerk);
+    QCOMPARE(t.prompter.texts().size(), said.isEmpty() ? 0 : 1);
+    if (!said.isEmpty())
+        QVERIFY2(t.prompter.texts().constFirst().startsWith(said), qPrintable(t.prompter.texts().constFirst()));
 }
 
 QTEST_MAIN(TestDepositEntry)
