@@ -109,8 +109,7 @@ TfrmQueryStoreWineDetail::TfrmQueryStoreWineDetail(TSysset &sys, ModalRunner &ru
         e->setMaxLength(30);
         return e;
     };
-    edtFoodName = line("edtFoodName");
-    edtFoodName->setReadOnly(true);
+    m_drink = new DrinkChoice(m_sys, m_runner, this);
     edtGuestName = line("edtGuestName");
     edtRegistCardNo = line("edtRegistCardNo");
     edtSW_No = line("edtSW_No");
@@ -138,7 +137,6 @@ TfrmQueryStoreWineDetail::TfrmQueryStoreWineDetail(TSysset &sys, ModalRunner &ru
         b->setAutoDefault(false);
         return b;
     };
-    auto *btnSelectFood = button("btnSelectFood", QStringLiteral("..."));
     auto *btnQuery = button("btnQuery", QStringLiteral("&Q.查询"));
     auto *btnExport = button("btnExport", QStringLiteral("&D.导出"));
     auto *btnView = button("btnView", QStringLiteral("&V.查看"));
@@ -163,12 +161,7 @@ TfrmQueryStoreWineDetail::TfrmQueryStoreWineDetail(TSysset &sys, ModalRunner &ru
     cell(1, 0, QStringLiteral("存酒吧台:"), cbStorePrintSet);
     cell(1, 1, QStringLiteral("取酒吧台:"), cbResumePrintSet);
     cell(1, 2, QStringLiteral("酒水分类:"), cbFoodType);
-    auto *item = new QWidget(filter);
-    auto *il = new QHBoxLayout(item);
-    il->setContentsMargins(0, 0, 0, 0);
-    il->addWidget(edtFoodName, 1);
-    il->addWidget(btnSelectFood);
-    cell(1, 3, QStringLiteral("酒水项目:"), item);
+    cell(1, 3, QStringLiteral("酒水项目:"), m_drink);
     cell(2, 0, QStringLiteral("酒单类别:"), cbStoreType);
     cell(2, 1, QStringLiteral("存酒客人:"), edtGuestName);
     cell(2, 2, QStringLiteral("登记单:"), edtRegistCardNo);
@@ -195,7 +188,6 @@ TfrmQueryStoreWineDetail::TfrmQueryStoreWineDetail(TSysset &sys, ModalRunner &ru
     layout->addWidget(list, 1);
     layout->addLayout(bottom);
 
-    connect(btnSelectFood, &QPushButton::clicked, this, &TfrmQueryStoreWineDetail::pickItem);
     connect(btnQuery, &QPushButton::clicked, this, &TfrmQueryStoreWineDetail::Query);
     connect(btnExport, &QPushButton::clicked, this, &TfrmQueryStoreWineDetail::exportAsked);
     connect(btnView, &QPushButton::clicked, this, &TfrmQueryStoreWineDetail::view);
@@ -224,7 +216,7 @@ void TfrmQueryStoreWineDetail::reload(qint64 current)
     f.storeBar = cbStorePrintSet->currentData().toString();
     f.resumeBar = cbResumePrintSet->currentData().toString();
     f.foodType = cbFoodType->currentData().toString();
-    f.foodNo = m_foodNo;
+    f.foodNo = m_drink->drinkNo();
     f.cardType = cbStoreType->currentIndex() > 0 ? cbStoreType->currentData().toLongLong() : -1;
     f.guest = edtGuestName->text().trimmed();
     f.bottles = rbBottleWhole->isChecked() ? StoredWineDetailQuery::Filter::Whole
@@ -253,18 +245,6 @@ void TfrmQueryStoreWineDetail::reload(qint64 current)
         }
     }
     grdDetail->setCurrentIndex(row >= 0 ? m_tones->index(row, 0) : QModelIndex());
-}
-
-void TfrmQueryStoreWineDetail::pickItem()
-{
-    StorableDrink d;
-    if (TfrmSelectStoreWineItem::Pick(m_sys, m_runner, this, &d)) {
-        m_foodNo = d.no;
-        edtFoodName->setText(d.name);
-    } else {
-        m_foodNo.clear();
-        edtFoodName->clear();
-    }
 }
 
 void TfrmQueryStoreWineDetail::view()

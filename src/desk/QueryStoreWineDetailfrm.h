@@ -13,6 +13,7 @@ namespace sw {
 
 class DataGrid;
 class DetailTones;
+class DrinkChoice;
 class ModalRunner;
 class RecordModel;
 class StoredWineDetailQuery;
@@ -34,7 +35,6 @@ public:
 
 private:
     void reload(qint64 current);
-    void pickItem();
     void view();
     void changeExpiry();
     void exportAsked();
@@ -43,13 +43,13 @@ private:
     ModalRunner &m_runner;
     std::unique_ptr<StoredWineDetailQuery> m_service;
     bool m_filtered = false;
-    QString m_foodNo;
 
     RecordModel *m_rows;
     DetailTones *m_tones;
     QDateEdit *dtStoreBeginDate, *dtStoreEndDate, *dtResumeBeginDate, *dtResumeEndDate;
     QComboBox *cbStorePrintSet, *cbResumePrintSet, *cbFoodType, *cbStoreType;
-    QLineEdit *edtFoodName, *edtGuestName, *edtRegistCardNo, *edtSW_No, *edtStoreClerk;
+    DrinkChoice *m_drink;
+    QLineEdit *edtGuestName, *edtRegistCardNo, *edtSW_No, *edtStoreClerk;
     QRadioButton *rbStateAll, *rbStateResumed, *rbStateEnded, *rbStateStored;
     QRadioButton *rbBottleAll, *rbBottleWhole, *rbBottleOpened;
     QPushButton *btnModifyEndDate;

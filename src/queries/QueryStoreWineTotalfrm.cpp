@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -47,9 +46,7 @@ TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, ModalRunner &runn
     };
     dtBeginDate = date("dtBeginDate");
     dtEndDate = date("dtEndDate");
-    edtFoodName = new QLineEdit(this);
-    edtFoodName->setObjectName(QStringLiteral("edtFoodName"));
-    edtFoodName->setReadOnly(true);
+    m_drink = new DrinkChoice(m_sys, m_runner, this);
     StoredWineDetailQuery lists(sys.acZuVor());
     cbFoodType = new QComboBox(this);
     cbFoodType->setObjectName(QStringLiteral("cbFoodType"));
@@ -68,7 +65,6 @@ TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, ModalRunner &runn
         b->setAutoDefault(false);
         return b;
     };
-    auto *btnSelectFood = button("btnSelectFood", QStringLiteral("..."));
     auto *btnQuery = button("btnQuery", QStringLiteral("&Q.查询"));
     auto *btnReset = button("btnReset", QStringLiteral("&R.重置"));
     auto *btnPrint = button("btnPrint", QStringLiteral("&P.打印"));
@@ -92,10 +88,7 @@ TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, ModalRunner &runn
     filter->addWidget(new QLabel(QStringLiteral("截止日期:"), this), 0, 2);
     filter->addWidget(dtEndDate, 0, 3);
     filter->addWidget(new QLabel(QStringLiteral("酒水项目:"), this), 0, 4);
-    auto *item = new QHBoxLayout;
-    item->addWidget(edtFoodName, 1);
-    item->addWidget(btnSelectFood);
-    filter->addLayout(item, 0, 5);
+    filter->addWidget(m_drink, 0, 5);
     filter->addWidget(new QLabel(QStringLiteral("酒水分类:"), this), 1, 0);
     filter->addWidget(cbFoodType, 1, 1);
     filter->addWidget(new QLabel(QStringLiteral("吧台:"), this), 1, 2);
@@ -111,7 +104,6 @@ TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, ModalRunner &runn
                                  this));
     layout->addWidget(grdTotals, 1);
 
-    connect(btnSelectFood, &QPushButton::clicked, this, &TfrmQueryStoreWineTotal::pickItem);
     connect(btnQuery, &QPushButton::clicked, this, &TfrmQueryStoreWineTotal::Query);
     connect(btnReset, &QPushButton::clicked, this, &TfrmQueryStoreWineTotal::reset);
     connect(printAction, &QAction::triggered, this, [this] { PreviewGrid(*grdTotals, windowTitle(), m_runner, this); });
@@ -127,20 +119,7 @@ void TfrmQueryStoreWineTotal::reset()
     const QDate today = QDate::fromString(m_sys.GetSystemDate(), Qt::ISODate);
     dtBeginDate->setDate(today);
     dtEndDate->setDate(today);
-    m_foodNo.clear();
-    edtFoodName->clear();
-}
-
-void TfrmQueryStoreWineTotal::pickItem()
-{
-    StorableDrink d;
-    if (TfrmSelectStoreWineItem::Pick(m_sys, m_runner, this, &d)) {
-        m_foodNo = d.no;
-        edtFoodName->setText(d.name);
-    } else {
-        m_foodNo.clear();
-        edtFoodName->clear();
-    }
+    m_drink->clear();
 }
 
 void TfrmQueryStoreWineTotal::Query()
@@ -151,7 +130,7 @@ void TfrmQueryStoreWineTotal::Query()
     f.businessDate = m_sys.GetSystemDate();
     f.barNo = cbPrintSet->currentIndex() > 0 ? cbPrintSet->currentData().toString() : QString();
     f.foodType = cbFoodType->currentData().toString();
-    f.foodNo = m_foodNo;
+    f.foodNo = m_drink->drinkNo();
     f.openedAsRemainder = m_sys.openedWineTotalsMode != 0;
     if (!m_service->load(f, m_rows))
         SayReadFailure(m_sys, QStringLiteral("存酒汇总"));

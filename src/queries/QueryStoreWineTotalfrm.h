@@ -5,12 +5,12 @@
 
 class QComboBox;
 class QDateEdit;
-class QLineEdit;
 class QSortFilterProxyModel;
 
 namespace sw {
 
 class DataGrid;
+class DrinkChoice;
 class ModalRunner;
 class RecordModel;
 class StoredWineTotals;
@@ -31,18 +31,16 @@ public:
 
 private:
     void reset();
-    void pickItem();
     void exportAsked();
 
     TSysset &m_sys;
     ModalRunner &m_runner;
     std::unique_ptr<StoredWineTotals> m_service;
-    QString m_foodNo;
 
     RecordModel *m_rows;
     QSortFilterProxyModel *m_sorted;
     QDateEdit *dtBeginDate, *dtEndDate;
-    QLineEdit *edtFoodName;
+    DrinkChoice *m_drink;
     QComboBox *cbFoodType, *cbPrintSet;
     DataGrid *grdTotals;
 };

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -97,6 +98,41 @@ bool TfrmSelectStoreWineItem::Pick(TSysset &sys, ModalRunner &runner, QWidget *p
 {
     TfrmSelectStoreWineItem picker(sys, parent);
     return runner.run(picker) == QDialog::Accepted && picker.chosen(out);
+}
+
+DrinkChoice::DrinkChoice(TSysset &sys, ModalRunner &runner, QWidget *parent)
+    : QWidget(parent)
+    , m_sys(sys)
+    , m_runner(runner)
+    , edtFoodName(new QLineEdit(this))
+    , btnSelectFood(new QPushButton(QStringLiteral("..."), this))
+{
+    edtFoodName->setObjectName(QStringLiteral("edtFoodName"));
+    edtFoodName->setReadOnly(true);
+    btnSelectFood->setObjectName(QStringLiteral("btnSelectFood"));
+    btnSelectFood->setAutoDefault(false);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(edtFoodName, 1);
+    row->addWidget(btnSelectFood);
+    connect(btnSelectFood, &QPushButton::clicked, this, &DrinkChoice::pick);
+}
+
+void DrinkChoice::clear()
+{
+    m_no.clear();
+    edtFoodName->clear();
+}
+
+void DrinkChoice::pick()
+{
+    StorableDrink d;
+    if (TfrmSelectStoreWineItem::Pick(m_sys, m_runner, window(), &d)) {
+        m_no = d.no;
+        edtFoodName->setText(d.name);
+    } else {
+        clear();
+    }
 }
 
 } // namespace sw

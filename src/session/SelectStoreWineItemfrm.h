@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QLineEdit;
 class QPushButton;
 
 namespace sw {
@@ -37,6 +38,28 @@ private:
     DataGrid *grdItems;
     QPushButton *btnSelect;
     QPushButton *btnReturn;
+};
+
+// A query's drink: its name (edtFoodName, read-only) and "..." (btnSelectFood),
+// which runs the picker; Cancel there clears the choice.
+class DrinkChoice : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DrinkChoice(TSysset &sys, ModalRunner &runner, QWidget *parent);
+
+    // The chosen drink's number; empty for any drink.
+    QString drinkNo() const { return m_no; }
+    void clear();
+    void pick();
+
+private:
+    TSysset &m_sys;
+    ModalRunner &m_runner;
+    QString m_no;
+    QLineEdit *edtFoodName;
+    QPushButton *btnSelectFood;
 };
 
 } // namespace sw

@@ -2,10 +2,12 @@
 
 #include "support/EnterKeys.h"
 #include "support/Screenshot.h"
+#include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -59,6 +61,7 @@ private slots:
         addEngineRows();
     }
     void picksByCategory();
+    void aQueryDrinkIsChosenAndCleared();
 };
 
 void TestItemPicker::picksByCategory()
@@ -108,6 +111,34 @@ void TestItemPicker::enterInTheListMovesToChoose()
     StorableDrink chosen;
     QVERIFY(picker.chosen(&chosen));
     QCOMPARE(chosen.name, row);
+}
+
+// A query's drink: "..." picks one, which the query then asks for; Cancel in
+// the picker goes back to any drink.
+void TestItemPicker::aQueryDrinkIsChosenAndCleared()
+{
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(menu(t));
+    TestModalRunner runner;
+    QWidget screen;
+    DrinkChoice drink(t.sys, runner, &screen);
+    auto *name = drink.findChild<QLineEdit *>(QStringLiteral("edtFoodName"));
+    auto *pick = drink.findChild<QPushButton *>(QStringLiteral("btnSelectFood"));
+    QVERIFY(name && name->isReadOnly() && pick);
+    runner.setHandler([](QDialog &d) {
+        auto *items = d.findChild<QAbstractItemView *>(QStringLiteral("grdItems"));
+        items->setCurrentIndex(items->model()->index(1, 0)); // 拉菲传奇
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btnSelect")), Qt::LeftButton);
+        return d.result();
+    });
+    pick->click();
+    QCOMPARE(runner.opened(), QStringList{QStringLiteral("sw::TfrmSelectStoreWineItem")});
+    QCOMPARE(drink.drinkNo(), QStringLiteral("10002"));
+    QCOMPARE(name->text(), QStringLiteral("拉菲传奇"));
+    runner.setHandler([](QDialog &) { return int(QDialog::Rejected); });
+    pick->click();
+    QVERIFY(drink.drinkNo().isEmpty());
+    QVERIFY(name->text().isEmpty());
 }
 
 QTEST_MAIN(TestItemPicker)
