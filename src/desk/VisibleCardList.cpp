@@ -161,6 +161,13 @@ QString VisibleCardList::cardsFrom(bool all, bool rare, const QString &businessD
             walk += QStringLiteral(" And ")
                 + textContains(m_db, TextColumn::CardNo, QStringLiteral("SW"), QStringLiteral("held_no"), typedNo, true,
                                params);
+        } else if (byGrams) {
+            // Asked plainly: the grams have no trigram index to avoid, and a
+            // planner that cannot judge a CASE thinks few rows pass and
+            // sorts every row of the gram instead of walking it in order.
+            walk += QStringLiteral(" And ")
+                + d.containsText(QStringLiteral("SW.SWM_No"), QStringLiteral(":held_no"), true);
+            params->insert(QStringLiteral("held_no"), Dialect::likeFragment(typedNo.toLower()));
         } else if (!typedNo.isEmpty()) {
             walk += QStringLiteral(" And Case When %1 Then 1 Else 0 End=1")
                         .arg(d.containsText(QStringLiteral("SW.SWM_No"), QStringLiteral(":held_no"), true));

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -134,6 +135,7 @@ private slots:
     void typedNumberAmongHeldCards();
     void plansOnSqlite_data();
     void plansOnSqlite();
+    void typedNumberWalksItsGramOnPostgres();
 };
 
 // A card whose only line expired yesterday shows only with "显示全部存酒",
@@ -761,6 +763,54 @@ void TestVisibleList::plansOnSqlite()
         }
     }
     QCOMPARE(listed, 2);
+}
+
+// On PostgreSQL with statistics of a venue's held lines, a key typed in the
+// number box walks its gram's rows in card order through their key and stops
+// after a page: a planner that thinks few rows pass sorts every row of the
+// gram instead (every held card holds a "0").
+void TestVisibleList::typedNumberWalksItsGramOnPostgres()
+{
+    if (!testEngines().contains(Engine::Postgres))
+        QSKIP("no PostgreSQL to test on (STOREWINE_TEST_PG)");
+    TestDb db(Engine::Postgres);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    QVERIFY(venue(db));
+    // 3,000 held cards of a line each, numbered as the desk numbers them.
+    QVERIFY(execOwn(db.db(),
+                    QStringLiteral("INSERT INTO StoredWineMain (SWM_No,SWM_GuestName,SWM_StoreType) SELECT "
+                                   "'1'||LPAD(g::text,8,'0'),'客人',1 FROM generate_series(1,3000) g")));
+    QVERIFY(execOwn(db.db(),
+                    QStringLiteral("INSERT INTO StoredWine (SW_No,SWM_No,FD_No,SW_StorePrintSetNo,SW_Quantity,"
+                                   "SW_StoreDate,SW_EndDate) SELECT 'H'||g,'1'||LPAD(g::text,8,'0'),'10001',"
+                                   "'01',1,'2026-12-01','2027-06-01' FROM generate_series(1,3000) g")));
+    QVERIFY(execOwn(db.db(), QStringLiteral("ANALYZE")));
+    SentStatements recorder(db.db());
+    VisibleCardList list(db.db());
+    std::unique_ptr<RecordModel> m(VisibleCardList::newCardModel(nullptr));
+    const VisibleCardSearch s{QStringLiteral("0"), QString(), QString(), QString(), QString(), false};
+    QVERIFY(list.loadCards(false, QStringLiteral("2026-12-13"), m.get(), s));
+    QCOMPARE(m->rowCount(), 200);
+    int walks = 0;
+    for (const auto &[sql, params] : recorder.list()) {
+        if (!sql.contains(QStringLiteral("StoredWineHeldGrams SW")))
+            continue;
+        ++walks;
+        QString written = sql;
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            written.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(it.key())),
+                            QStringLiteral("'%1'").arg(it.value().toString()));
+        QSqlQuery plan(db.db().handle());
+        QVERIFY2(plan.exec(QStringLiteral("EXPLAIN ") + written), qPrintable(plan.lastError().text()));
+        QStringList lines;
+        while (plan.next())
+            lines << plan.value(0).toString();
+        const QString text = lines.join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(QStringLiteral("Index Scan using storedwineheldgrams_pkey"))
+                     && !text.contains(QStringLiteral("Bitmap Heap Scan on storedwineheldgrams")),
+                 qPrintable(text));
+    }
+    QCOMPARE(walks, 1);
 }
 
 QTEST_MAIN(TestVisibleList)
