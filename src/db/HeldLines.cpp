@@ -134,6 +134,9 @@ QStringList heldLinesStatements(Engine engine)
                    .arg(watched, drop, add);
         return out;
     }
+    // Each gram's own count, not a guess from the common ones: a gram
+    // thought rare is read whole and sorted instead of walked a page.
+    out << QStringLiteral("ALTER TABLE StoredWineHeldGrams ALTER COLUMN HG_Gram SET STATISTICS 2000");
     out << QStringLiteral("CREATE OR REPLACE FUNCTION sw_stored_wine_held() RETURNS trigger LANGUAGE plpgsql AS "
                           "$body$ BEGIN IF TG_OP <> 'INSERT' THEN %1 END IF; IF TG_OP <> 'DELETE' THEN %2 END IF; "
                           "RETURN NULL; END $body$")

@@ -162,12 +162,17 @@ QString VisibleCardList::cardsFrom(bool all, bool rare, const QString &businessD
                 + textContains(m_db, TextColumn::CardNo, QStringLiteral("SW"), QStringLiteral("held_no"), typedNo, true,
                                params);
         } else if (byGrams) {
-            // Asked plainly: the grams have no trigram index to avoid, and a
-            // planner that cannot judge a CASE thinks few rows pass and
-            // sorts every row of the gram instead of walking it in order.
-            walk += QStringLiteral(" And ")
-                + d.containsText(QStringLiteral("SW.SWM_No"), QStringLiteral(":held_no"), true);
-            params->insert(QStringLiteral("held_no"), Dialect::likeFragment(typedNo.toLower()));
+            // A number of three characters or fewer is its gram: nothing to
+            // ask of the row (the card's LIKE below decides all the same).
+            // A longer one is asked plainly: the grams have no trigram index
+            // for a CASE to keep a planner off, and a condition it cannot
+            // judge makes it expect few rows and sort every row of the gram
+            // instead of walking it in order.
+            if (typedNo.size() > heldGramOf(typedNo).size()) {
+                walk += QStringLiteral(" And ")
+                    + d.containsText(QStringLiteral("SW.SWM_No"), QStringLiteral(":held_no"), true);
+                params->insert(QStringLiteral("held_no"), Dialect::likeFragment(typedNo.toLower()));
+            }
         } else if (!typedNo.isEmpty()) {
             walk += QStringLiteral(" And Case When %1 Then 1 Else 0 End=1")
                         .arg(d.containsText(QStringLiteral("SW.SWM_No"), QStringLiteral(":held_no"), true));
