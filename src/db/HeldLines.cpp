@@ -26,6 +26,9 @@ QString graceDay(const QString &businessDate)
 // hold to), or with other than printable ASCII, keep one empty gram: while
 // one is held, a typed number is looked for by walking the held lines.
 constexpr int kHeldGrammedChars = 30;
+// The longest gram kept: a typed number is found by its first this many
+// characters.
+constexpr int kHeldGramChars = 3;
 
 // The grams of the held rows of from that match where (HG_Gram, SWM_No,
 // SW_ID, SW_EndDate): every one, two and three characters of the card
@@ -34,17 +37,19 @@ constexpr int kHeldGrammedChars = 30;
 // without WITH, which a trigger cannot hold.
 QString heldGrams(bool lite, const QString &where)
 {
-    QStringList positions;
+    QStringList positions, lengths;
     for (int p = 1; p <= kHeldGrammedChars; ++p)
         positions << QStringLiteral("(%1)").arg(p);
+    for (int n = 1; n <= kHeldGramChars; ++n)
+        lengths << QStringLiteral("(%1)").arg(n);
     const QString plain
         = lite ? QStringLiteral("H.SWM_No NOT GLOB '*[^ -~]*'") : QStringLiteral("H.SWM_No !~ '[^ -~]'");
     return QStringLiteral("SELECT LOWER(SUBSTR(H.SWM_No,P.column1,N.column1)) HG_Gram,H.SWM_No SWM_No,H.SW_ID SW_ID,"
-                          "H.SW_EndDate SW_EndDate FROM StoredWineHeld H,(VALUES %1) P,(VALUES (1),(2),(3)) N WHERE %2 "
-                          "AND P.column1+N.column1-1<=LENGTH(H.SWM_No) AND LENGTH(H.SWM_No)<=%3 AND %4 UNION ALL "
-                          "SELECT '',H.SWM_No,H.SW_ID,H.SW_EndDate FROM StoredWineHeld H WHERE %2 AND "
-                          "(LENGTH(H.SWM_No)>%3 OR NOT (%4))")
-        .arg(positions.join(u','), where)
+                          "H.SW_EndDate SW_EndDate FROM StoredWineHeld H,(VALUES %1) P,(VALUES %2) N WHERE %3 "
+                          "AND P.column1+N.column1-1<=LENGTH(H.SWM_No) AND LENGTH(H.SWM_No)<=%4 AND %5 UNION ALL "
+                          "SELECT '',H.SWM_No,H.SW_ID,H.SW_EndDate FROM StoredWineHeld H WHERE %3 AND "
+                          "(LENGTH(H.SWM_No)>%4 OR NOT (%5))")
+        .arg(positions.join(u','), lengths.join(u','), where)
         .arg(kHeldGrammedChars)
         .arg(plain);
 }
@@ -110,9 +115,10 @@ QStringList heldLinesStatements(Engine engine)
         // A card number typed a key at a time is met in most held cards or
         // in few: by its grams, a key walks the cards that have it in card
         // order, a page of them, however many lines are held.
-        QStringLiteral("CREATE TABLE IF NOT EXISTS StoredWineHeldGrams (HG_Gram VARCHAR(3) NOT NULL, SWM_No "
+        QStringLiteral("CREATE TABLE IF NOT EXISTS StoredWineHeldGrams (HG_Gram VARCHAR(%1) NOT NULL, SWM_No "
                        "VARCHAR(12) NOT NULL, SW_ID INTEGER NOT NULL, SW_EndDate DATE NOT NULL, PRIMARY KEY (HG_Gram, "
-                       "SWM_No, SW_ID))%1")
+                       "SWM_No, SW_ID))%2")
+            .arg(kHeldGramChars)
             .arg(lite ? QStringLiteral(" WITHOUT ROWID") : QString()),
         // In the key's order, as the cards' grams are.
         addHeldGrams(lite,
@@ -184,12 +190,11 @@ bool forgetExpiredHeldLines(Db &db, const QString &businessDate, QString *error)
         return false;
     if (!db.exec(
             QStringLiteral("Delete From StoredWineHeld Where SW_EndDate<%1").arg(d.dateParam(QStringLiteral(":g"))), p,
-            &e)
-        || !tx.commit(&e)) {
+            &e)) {
         *error = e.text();
         return false;
     }
-    return true;
+    return tx.commit(error);
 }
 
 QString heldGramOf(const QString &fragment)
@@ -197,7 +202,7 @@ QString heldGramOf(const QString &fragment)
     const QString t = fragment.trimmed();
     if (t.isEmpty())
         return {};
-    QString gram = t.left(3);
+    QString gram = t.left(kHeldGramChars);
     for (QChar &c : gram) {
         if (c.unicode() < 0x20 || c.unicode() > 0x7e)
             return {};

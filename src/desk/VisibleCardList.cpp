@@ -128,9 +128,7 @@ QString VisibleCardList::cardsFrom(bool all, bool rare, const QString &businessD
         // it over the years. The card's own conditions are asked on the way,
         // or a search that finds few would stop short; asked of each line,
         // as a join would let a planner walk the cards from the first ever.
-        // A typed card number picks among the held lines already (the LIKE
-        // in a CASE, so that a planner does not read a trigram index that
-        // has nothing to give).
+        // A typed card number picks among the held lines already.
         const bool byPhone = s.byPhone && !s.phone.trimmed().isEmpty();
         const QString typedNo = byPhone || !s.oldNo.trimmed().isEmpty() ? QString() : s.no.trimmed();
         const bool longNo = typedNo.toUcs4().size() >= kShortestIndexed;
@@ -174,6 +172,8 @@ QString VisibleCardList::cardsFrom(bool all, bool rare, const QString &businessD
                 params->insert(QStringLiteral("held_no"), Dialect::likeFragment(typedNo.toLower()));
             }
         } else if (!typedNo.isEmpty()) {
+            // In a CASE, so that a planner does not read a trigram index that
+            // has nothing to give.
             walk += QStringLiteral(" And Case When %1 Then 1 Else 0 End=1")
                         .arg(d.containsText(QStringLiteral("SW.SWM_No"), QStringLiteral(":held_no"), true));
             params->insert(QStringLiteral("held_no"), Dialect::likeFragment(typedNo.toLower()));
