@@ -73,28 +73,31 @@ RecordModel *BorrowLedger::newLedgerModel(QObject *parent, bool withCancellation
     return new RecordModel(columns, parent);
 }
 
-bool BorrowLedger::staffByCard(const QString &cardNo, QString *staffId, QString *name)
+Lookup BorrowLedger::staffByCard(const QString &cardNo, QString *staffId, QString *name)
 {
     const QString card = cardNo.trimmed();
+    if (card.isEmpty() || !fitsColumn(card, column::C_CardNo))
+        return Lookup::NotFound;
     QSqlQuery q;
-    if (card.isEmpty() || !fitsColumn(card, column::C_CardNo)
-        || !m_db.openQuery(q, kStaffWithRights + QStringLiteral("DA.DA_CardID=:card"), {{QStringLiteral("card"), card}})
-        || !q.next())
-        return false;
-    *staffId = q.value(0).toString().trimmed();
-    *name = q.value(1).toString();
-    return true;
+    const Lookup found
+        = m_db.openRow(q, kStaffWithRights + QStringLiteral("DA.DA_CardID=:card"), {{QStringLiteral("card"), card}});
+    if (found == Lookup::Found) {
+        *staffId = q.value(0).toString().trimmed();
+        *name = q.value(1).toString();
+    }
+    return found;
 }
 
-bool BorrowLedger::staffById(const QString &staffId, QString *name)
+Lookup BorrowLedger::staffById(const QString &staffId, QString *name)
 {
+    if (staffId.isEmpty())
+        return Lookup::NotFound;
     QSqlQuery q;
-    if (staffId.isEmpty()
-        || !m_db.openQuery(q, kStaffWithRights + QStringLiteral("DA.DA_ID=:id"), {{QStringLiteral("id"), staffId}})
-        || !q.next())
-        return false;
-    *name = q.value(1).toString();
-    return true;
+    const Lookup found
+        = m_db.openRow(q, kStaffWithRights + QStringLiteral("DA.DA_ID=:id"), {{QStringLiteral("id"), staffId}});
+    if (found == Lookup::Found)
+        *name = q.value(1).toString();
+    return found;
 }
 
 QStringList BorrowLedger::bookedRooms(const QString &staffId, const QString &businessDate)
@@ -112,14 +115,15 @@ QStringList BorrowLedger::bookedRooms(const QString &staffId, const QString &bus
     return rooms;
 }
 
-QString BorrowLedger::occupancyOf(const QString &roomNo)
+Lookup BorrowLedger::occupancyOf(const QString &roomNo, QString *masterId)
 {
-    QSqlError e;
-    return m_db
-        .scalar(QStringLiteral("Select MT_ID From Master Where R_No=:room And MT_State IN ('I','S','L') "
-                               "And MT_CancelCheckOutFlag=0"),
-                {{QStringLiteral("room"), roomNo}}, &e)
-        .toString();
+    QVariant v;
+    const Lookup found = m_db.lookup(&v,
+                                     QStringLiteral("Select MT_ID From Master Where R_No=:room And MT_State IN "
+                                                    "('I','S','L') And MT_CancelCheckOutFlag=0"),
+                                     {{QStringLiteral("room"), roomNo}});
+    *masterId = v.toString();
+    return found;
 }
 
 QList<BorrowableItem> BorrowLedger::items()

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Lookup.h"
 #include "db/RecordModel.h"
 
 #include <QList>
@@ -61,15 +62,17 @@ public:
     // withCancellation: the query screen's three columns of who cancelled.
     static RecordModel *newLedgerModel(QObject *parent, bool withCancellation);
 
-    // A staff member with at least one borrowing right, by staff card or id.
-    bool staffByCard(const QString &cardNo, QString *staffId, QString *name);
-    bool staffById(const QString &staffId, QString *name);
+    // A staff member with at least one borrowing right, by staff card or id;
+    // kStaffReadWhat names them when they could not be read.
+    static inline const QString kStaffReadWhat = QStringLiteral("营销员资料");
+    Lookup staffByCard(const QString &cardNo, QString *staffId, QString *name);
+    Lookup staffById(const QString &staffId, QString *name);
 
     // Rooms the staff member booked whose occupancy of the business date is
     // in use, settled or being cleaned.
     QStringList bookedRooms(const QString &staffId, const QString &businessDate);
     // The room's current occupancy (any date), or empty.
-    QString occupancyOf(const QString &roomNo);
+    Lookup occupancyOf(const QString &roomNo, QString *masterId);
 
     QList<BorrowableItem> items();
     double price(const QString &foodNo);

@@ -7,6 +7,7 @@
 #include "reports/ReportPrinter.h"
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "ui/EnterWalk.h"
+#include "ui/Failures.h"
 #include "ui/ModalRunner.h"
 
 #include <QComboBox>
@@ -134,10 +135,12 @@ void TfrmJieJiuAdd::identify(const QString &cardNo, const QString &staffId)
 {
     m_lastCard = cardNo;
     QString id = staffId, name;
-    const bool found
+    const Lookup found
         = cardNo.isEmpty() ? m_ledger->staffById(staffId, &name) : m_ledger->staffByCard(cardNo, &id, &name);
+    if (found == Lookup::Failed)
+        SayReadFailure(m_sys, BorrowLedger::kStaffReadWhat);
     cbRoomNo->clear();
-    if (!found) {
+    if (found != Lookup::Found) {
         m_staffId.clear();
         edtClerkName->clear();
         lblHintError->setVisible(!cardNo.isEmpty() || !staffId.isEmpty());
@@ -158,7 +161,9 @@ void TfrmJieJiuAdd::roomChosen()
         m_occupancy.clear();
         return;
     }
-    const QString occupancy = m_ledger->occupancyOf(cbRoomNo->currentText());
+    QString occupancy;
+    if (m_ledger->occupancyOf(cbRoomNo->currentText(), &occupancy) == Lookup::Failed)
+        SayReadFailure(m_sys, QStringLiteral("房台资料"));
     if (!occupancy.isEmpty())
         m_occupancy = occupancy;
 }

@@ -107,9 +107,11 @@ void TfrmJieJiuDetail::identify(const QString &cardNo, const QString &staffId)
         closeGrids();
     }
     QString id = staffId, name;
-    const bool found
+    const Lookup found
         = cardNo.isEmpty() ? m_ledger->staffById(staffId, &name) : m_ledger->staffByCard(cardNo, &id, &name);
-    if (!found) {
+    if (found == Lookup::Failed)
+        SayReadFailure(m_sys, BorrowLedger::kStaffReadWhat);
+    if (found != Lookup::Found) {
         m_staffId.clear();
         edtClerkName->clear();
         lblHintError->show();

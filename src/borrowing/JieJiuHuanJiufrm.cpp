@@ -7,6 +7,7 @@
 #include "borrowing/SelectJieJiuItemfrm.h"
 #include "reports/ReportPrinter.h"
 #include "storedwine/VenueLookups.h"
+#include "ui/Failures.h"
 #include "ui/ModalRunner.h"
 
 #include <QComboBox>
@@ -90,7 +91,10 @@ void TfrmJieJiuHuanJiu::IdentifyCard(const QString &cardNo)
 {
     m_lastCard = cardNo;
     QString id, name;
-    if (!cardNo.isEmpty() && m_ledger->staffByCard(cardNo, &id, &name)) {
+    const Lookup found = cardNo.isEmpty() ? Lookup::NotFound : m_ledger->staffByCard(cardNo, &id, &name);
+    if (found == Lookup::Failed)
+        SayReadFailure(m_sys, BorrowLedger::kStaffReadWhat);
+    if (found == Lookup::Found) {
         lblHintError->hide();
         m_staffId = id;
         edtClerkName->setText(name);

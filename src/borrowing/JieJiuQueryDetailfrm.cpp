@@ -91,7 +91,10 @@ void TfrmJieJiuQueryDetail::IdentifyCard(const QString &cardNo)
 {
     m_lastCard = cardNo;
     QString id, name;
-    if (!cardNo.isEmpty() && m_ledger->staffByCard(cardNo, &id, &name)) {
+    const Lookup found = cardNo.isEmpty() ? Lookup::NotFound : m_ledger->staffByCard(cardNo, &id, &name);
+    if (found == Lookup::Failed)
+        SayReadFailure(m_sys, BorrowLedger::kStaffReadWhat);
+    if (found == Lookup::Found) {
         m_staffId = id;
         edtClerkName->setText(name);
         Query();

@@ -331,6 +331,32 @@ bool Db::openQuery(QSqlQuery &query, const QString &sql, const Params &params)
     return failed(query, sql);
 }
 
+Lookup Db::openRow(QSqlQuery &query, const QString &sql, const Params &params)
+{
+    if (!openQuery(query, sql, params))
+        return Lookup::Failed;
+    if (query.next())
+        return Lookup::Found;
+    // A row the engine could not hand over (a lock, a lost link mid-fetch)
+    // is no answer, not an empty one.
+    if (query.lastError().isValid()) {
+        noteQueryFailure(query, sql);
+        failed(query, sql);
+        return Lookup::Failed;
+    }
+    return Lookup::NotFound;
+}
+
+Lookup Db::lookup(QVariant *value, const QString &sql, const Params &params)
+{
+    *value = QVariant();
+    QSqlQuery q;
+    const Lookup found = openRow(q, sql, params);
+    if (found == Lookup::Found)
+        *value = q.value(0);
+    return found;
+}
+
 bool Db::load(RecordModel *into, const QString &sql, const Params &params)
 {
     QSqlQuery q;
@@ -628,8 +654,11 @@ bool Db::Transaction::commit(QSqlError *error)
         return true;
     }
     if (m_db.m_txDoomed) {
+        const QSqlError doomed(QStringLiteral("事务中的一步已失败,全部撤销"), {}, QSqlError::TransactionError);
+        if (!m_db.m_lastFailure.isFailure())
+            m_db.m_lastFailure = {doomed.text().trimmed(), false, false};
         if (error)
-            *error = QSqlError(QStringLiteral("事务中的一步已失败,全部撤销"), {}, QSqlError::TransactionError);
+            *error = doomed;
         rollback();
         return false;
     }
@@ -644,6 +673,8 @@ bool Db::Transaction::commit(QSqlError *error)
         e = m_db.handle().lastError();
     }
     if (!ok) {
+        // The screen words what its operation's commit met, as any statement.
+        m_db.m_lastFailure = {e.text().trimmed(), m_db.isConnectionLost(e), e.type() == QSqlError::UnknownError};
         if (error)
             *error = e;
         rollback();

@@ -2,6 +2,7 @@
 #include "db/DbFailure.h"
 #include "db/DbSettings.h"
 #include "db/Dialect.h"
+#include "db/Lookup.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -91,6 +92,14 @@ public:
     // connection writes the statement to SQLError.log and closes the
     // connection. Either way lastFailure() says why.
     bool openQuery(QSqlQuery &query, const QString &sql, const Params &params = {});
+
+    // Reads one row, keeping apart a row that is not there and a read that
+    // failed: Found leaves the query on the row; Failed (the read, or the
+    // fetch of its first row) has lastFailure() say why, as openQuery.
+    Lookup openRow(QSqlQuery &query, const QString &sql, const Params &params = {});
+    // The same for one value, the first column of the row; *value is
+    // invalid unless Found.
+    Lookup lookup(QVariant *value, const QString &sql, const Params &params = {});
 
     // Fills a grid's model from a read, as openQuery runs it; a failed read
     // leaves the model empty and gives false.

@@ -50,26 +50,24 @@ bool DepositConfirmation::load(int group, qint64 rowId, SubmittedHeader *header,
     return true;
 }
 
-QString DepositConfirmation::guestName(const QString &cardNo)
+Lookup DepositConfirmation::guestName(const QString &cardNo, QString *name)
 {
-    QSqlError e;
-    return m_db
-        .scalar(QStringLiteral("Select SWM_GuestName from StoredWineMain where SWM_No=:no"),
-                {{QStringLiteral("no"), cardNo}}, &e)
-        .toString();
+    QVariant v;
+    const Lookup found = m_db.lookup(&v, QStringLiteral("Select SWM_GuestName from StoredWineMain where SWM_No=:no"),
+                                     {{QStringLiteral("no"), cardNo}});
+    *name = v.toString();
+    return found;
 }
 
-bool DepositConfirmation::drink(const QString &foodNo, StorableDrink *out)
+Lookup DepositConfirmation::drink(const QString &foodNo, StorableDrink *out)
 {
     QSqlQuery q;
-    if (!m_db.openQuery(q,
-                        QStringLiteral("Select FD_Name,FD_StoreLimitDays,FD_StoreLimitDaysOfOpened From Food "
-                                       "Where FD_No=:no"),
-                        {{QStringLiteral("no"), foodNo}})
-        || !q.next())
-        return false;
-    *out = {foodNo, q.value(0).toString(), {}, q.value(1).toInt(), q.value(2).toInt()};
-    return true;
+    const Lookup found = m_db.openRow(
+        q, QStringLiteral("Select FD_Name,FD_StoreLimitDays,FD_StoreLimitDaysOfOpened From Food Where FD_No=:no"),
+        {{QStringLiteral("no"), foodNo}});
+    if (found == Lookup::Found)
+        *out = {foodNo, q.value(0).toString(), {}, q.value(1).toInt(), q.value(2).toInt()};
+    return found;
 }
 
 QString DepositConfirmation::photoFileName(const QString &imageUrl)

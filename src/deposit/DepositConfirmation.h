@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Lookup.h"
 #include "deposit/DepositService.h"
 #include "storedwine/StoredWineRules.h"
 
@@ -53,10 +54,10 @@ public:
 
     // The request's lines: its group when it has one, else the one row.
     bool load(int group, qint64 rowId, SubmittedHeader *header, QList<SubmittedLine> *lines);
-    // The card's guest name; empty when the card is not found.
-    QString guestName(const QString &cardNo);
-    // A drink's name and storage limits; false when it is not on the menu.
-    bool drink(const QString &foodNo, StorableDrink *out);
+    // The card's guest name.
+    Lookup guestName(const QString &cardNo, QString *name);
+    // A drink's name and storage limits; NotFound when it is off the menu.
+    Lookup drink(const QString &foodNo, StorableDrink *out);
 
     // The photo's file name on the main server: what follows the first "_"
     // of the reference, ".jpg" added when it has no extension; empty when

@@ -58,15 +58,16 @@ QString DepositService::nextWineNo(QString *error)
     return serial > 0 ? SerialText(serial) : QString();
 }
 
-bool DepositService::readLine(qint64 lineId, QString *cardNo, DepositLine *line, DepositCommon *common)
+Lookup DepositService::readLine(qint64 lineId, QString *cardNo, DepositLine *line, DepositCommon *common)
 {
     QSqlQuery q;
-    if (!m_db.openQuery(q,
-                        QStringLiteral("Select SW.*,FD.FD_Name,FD.FD_StoreLimitDays,FD.FD_StoreLimitDaysOfOpened "
-                                       "from StoredWine SW INNER JOIN Food FD ON SW.FD_No=FD.FD_No Where SW_ID=:id"),
-                        {{QStringLiteral("id"), lineId}})
-        || !q.next())
-        return false;
+    const Lookup found
+        = m_db.openRow(q,
+                       QStringLiteral("Select SW.*,FD.FD_Name,FD.FD_StoreLimitDays,FD.FD_StoreLimitDaysOfOpened "
+                                      "from StoredWine SW INNER JOIN Food FD ON SW.FD_No=FD.FD_No Where SW_ID=:id"),
+                       {{QStringLiteral("id"), lineId}});
+    if (found != Lookup::Found)
+        return found;
     auto v = [&](const char *field) { return q.value(QLatin1String(field)); };
     *cardNo = v("SWM_No").toString();
     line->wineNo = v("SW_No").toString();
@@ -86,7 +87,7 @@ bool DepositService::readLine(qint64 lineId, QString *cardNo, DepositLine *line,
     common->hint7 = v("SW_ReceiveHintMsgBeforeDays7").toInt() != 0;
     common->hintBegin = v("SW_ReceiveHintBeginTime").toInt();
     common->hintEnd = v("SW_ReceiveHintEndTime").toInt();
-    return true;
+    return Lookup::Found;
 }
 
 bool DepositService::saveEdit(const Session &session, qint64 lineId, const QString &cardNo, const DepositLine &line,

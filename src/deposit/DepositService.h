@@ -72,7 +72,7 @@ public:
 
     // A stored line for the edit mode: its line, the card and the common
     // values written on it.
-    bool readLine(qint64 lineId, QString *cardNo, DepositLine *line, DepositCommon *common);
+    Lookup readLine(qint64 lineId, QString *cardNo, DepositLine *line, DepositCommon *common);
     // Rewrites an existing line (number, card, dates and expiry stay) with
     // its notice and SMS, in one transaction.
     bool saveEdit(const Session &session, qint64 lineId, const QString &cardNo, const DepositLine &line,

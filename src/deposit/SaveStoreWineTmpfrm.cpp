@@ -8,6 +8,7 @@
 #include "session/MemberLookup.h"
 #include "session/SelectStoreWineItemfrm.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 #include "ui/ModalRunner.h"
 #include "ui/SmsReminderBoxes.h"
 #include "ui/StaffSwipe.h"
@@ -182,7 +183,9 @@ bool TfrmSaveStoreWineTmp::Load(int group, qint64 rowId)
         return false;
     edtStoreClerk->setText(m_header.staffName);
     edtStoreRoomNo->setText(m_header.roomNo);
-    const QString guest = m_service->guestName(m_header.cardNo);
+    QString guest;
+    if (m_service->guestName(m_header.cardNo, &guest) == Lookup::Failed)
+        SayReadFailure(m_sys, QStringLiteral("存酒登记卡"));
     if (!guest.isEmpty() || !m_header.cardNo.isEmpty()) {
         edtGuestName->setText(guest);
         edtPhone->setText(m_header.phone);
@@ -254,7 +257,10 @@ void TfrmSaveStoreWineTmp::showCurrent()
         return;
     const SubmittedLine &l = m_lines.at(row);
     m_newLine = false;
-    if (!m_service->drink(l.foodNo, &m_drink))
+    const Lookup menu = m_service->drink(l.foodNo, &m_drink);
+    if (menu == Lookup::Failed)
+        SayReadFailure(m_sys, QStringLiteral("酒水资料"));
+    if (menu != Lookup::Found)
         m_drink = {l.foodNo, l.foodName, {}, 0, 0};
     m_drink.name = l.foodName;
     edtFoodName->setText(l.foodName);

@@ -383,8 +383,11 @@ bool TfrmSaveStoreWine::setLine(qint64 lineId)
 {
     DepositLine line;
     DepositCommon c;
-    if (!m_service->readLine(lineId, &m_cardNo, &line, &c))
+    const Lookup found = m_service->readLine(lineId, &m_cardNo, &line, &c);
+    if (found != Lookup::Found) {
+        SayLookupFailure(m_sys, found, QStringLiteral("存酒明细"), QStringLiteral("存酒记录不存在!"));
         return false;
+    }
     m_lineId = lineId;
     m_lines = {line};
     m_editing = 0;

@@ -237,7 +237,8 @@ void TfrmSmallStoreWineIn::memberByNumber()
         return;
     }
     // Not found: the member's values are emptied, the extension with them.
-    m_service->member(no, &m_member);
+    if (m_service->member(no, &m_member) == Lookup::Failed)
+        SayReadFailure(m_sys, QStringLiteral("会员资料"));
     edtGuestName->setText(m_member.name);
     edtTelNo->setText(m_member.phone);
 }
@@ -256,7 +257,9 @@ void TfrmSmallStoreWineIn::roomLeft()
     const QString room = cbRoomNo->currentText().trimmed();
     if (room.isEmpty())
         return;
-    const QString phone = m_service->salesPhone(room);
+    QString phone;
+    if (m_service->salesPhone(room, &phone) == Lookup::Failed)
+        SayReadFailure(m_sys, QStringLiteral("营业员电话"));
     if (!phone.isEmpty())
         edtYWTelNo->setText(phone);
 }

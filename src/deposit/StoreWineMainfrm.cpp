@@ -125,8 +125,10 @@ Db &TfrmStoreWineMain::members()
 bool TfrmStoreWineMain::loadCard(const QString &cardNo)
 {
     RegistrationCard card;
-    if (!m_cards->read(cardNo, &card))
+    if (const Lookup found = m_cards->read(cardNo, &card); found != Lookup::Found) {
+        SayLookupFailure(m_sys, found, QStringLiteral("存酒登记卡"), CardGoneText(cardNo));
         return false;
+    }
     m_cardNo = card.no;
     m_vipId = card.vipId;
     edtNo->setText(card.no);

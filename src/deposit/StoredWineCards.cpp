@@ -28,16 +28,17 @@ QVariant orNull(const QString &text)
 
 } // namespace
 
-bool StoredWineCards::read(const QString &cardNo, RegistrationCard *out)
+Lookup StoredWineCards::read(const QString &cardNo, RegistrationCard *out)
 {
     QSqlQuery q;
-    if (!m_db.openQuery(q,
-                        QStringLiteral("Select SWM_No,SWM_GuestName,SWM_TelNo,SWM_StoreType,SWM_StoreCardID,"
-                                       "SWM_StoreCardNo,SWM_VIPID,SWM_VIPCardNo,SWM_StoreNote From StoredWineMain "
-                                       "Where SWM_No=:no"),
-                        {{QStringLiteral("no"), cardNo}})
-        || !q.next())
-        return false;
+    if (const Lookup found
+        = m_db.openRow(q,
+                       QStringLiteral("Select SWM_No,SWM_GuestName,SWM_TelNo,SWM_StoreType,SWM_StoreCardID,"
+                                      "SWM_StoreCardNo,SWM_VIPID,SWM_VIPCardNo,SWM_StoreNote From StoredWineMain "
+                                      "Where SWM_No=:no"),
+                       {{QStringLiteral("no"), cardNo}});
+        found != Lookup::Found)
+        return found;
     out->no = q.value(0).toString();
     out->guestName = q.value(1).toString();
     out->telNo = q.value(2).toString();
@@ -47,7 +48,7 @@ bool StoredWineCards::read(const QString &cardNo, RegistrationCard *out)
     out->vipId = q.value(6).toString();
     out->vipCardNo = q.value(7).toString();
     out->note = q.value(8).toString();
-    return true;
+    return Lookup::Found;
 }
 
 bool StoredWineCards::memberByCardNo(const QString &cardNo, MemberCard *out)

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Lookup.h"
 
 #include <QList>
 #include <QString>
@@ -47,7 +48,7 @@ public:
     }
 
     // The card as the editor shows it; false when there is none.
-    bool read(const QString &cardNo, RegistrationCard *out);
+    Lookup read(const QString &cardNo, RegistrationCard *out);
 
     bool memberByCardNo(const QString &cardNo, MemberCard *out);
     bool memberByChip(const QString &chipNo, MemberCard *out);

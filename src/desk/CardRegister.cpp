@@ -159,25 +159,25 @@ CardRegister::Deletion CardRegister::deleteCard(const QString &cardNo)
         : Deletion::Failed;
 }
 
-QString CardRegister::cardOfStoreCard(const QString &storeCardId)
+Lookup CardRegister::cardOfStoreCard(const QString &storeCardId, QString *cardNo)
 {
-    QSqlError e;
-    return m_db
-        .scalar(QStringLiteral("Select SWM_No from StoredWineMain Where SWM_StoreCardID=:id And SWM_IfWriteOff=0"),
-                {{QStringLiteral("id"), storeCardId}}, &e)
-        .toString();
+    QVariant v;
+    const Lookup found = m_db.lookup(
+        &v, QStringLiteral("Select SWM_No from StoredWineMain Where SWM_StoreCardID=:id And SWM_IfWriteOff=0"),
+        {{QStringLiteral("id"), storeCardId}});
+    *cardNo = v.toString();
+    return found;
 }
 
 bool CardRegister::cancelLine(const Session &session, qint64 lineId, const SmsSettings &sms, const QString &spareMonad,
                               QString *error)
 {
     QSqlQuery q;
-    if (!m_db.openQuery(q,
-                        QStringLiteral("Select SWM_No,SW_FoodName,SW_Quantity,SW_SpareQuantity from StoredWine "
-                                       "Where SW_ID=:id"),
-                        {{QStringLiteral("id"), lineId}})
-        || !q.next()) {
-        *error = m_db.lastError(q).isValid() ? m_db.lastError(q).text() : QStringLiteral("存酒记录不存在!");
+    const Lookup found = m_db.openRow(
+        q, QStringLiteral("Select SWM_No,SW_FoodName,SW_Quantity,SW_SpareQuantity from StoredWine Where SW_ID=:id"),
+        {{QStringLiteral("id"), lineId}});
+    if (found != Lookup::Found) {
+        *error = found == Lookup::NotFound ? QStringLiteral("存酒记录不存在!") : m_db.lastFailure().cause;
         return false;
     }
     const CardGuest g = VenueLookups(m_db).cardGuest(q.value(0).toString());

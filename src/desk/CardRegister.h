@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Lookup.h"
 #include "db/RecordModel.h"
 #include "deposit/DepositService.h"
 
@@ -59,8 +60,8 @@ public:
     enum class Deletion { Deleted, HasLines, Failed };
     Deletion deleteCard(const QString &cardNo);
 
-    // The card a physical card is bound to, or empty.
-    QString cardOfStoreCard(const QString &storeCardId);
+    // The card a physical card is bound to.
+    Lookup cardOfStoreCard(const QString &storeCardId, QString *cardNo);
 
     // Cancels a stored line with its retrieval notice and SMS, in one
     // transaction.

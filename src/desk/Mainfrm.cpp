@@ -439,7 +439,12 @@ void TfrmMain::applyMode()
                 SayReadFailure(m_sys, QStringLiteral("存酒明细"));
                 return false;
             }
-            screen.askFor(line, m_queues.askedBottles(callId));
+            int asked = 0;
+            if (m_queues.askedBottles(callId, &asked) == Lookup::Failed) {
+                SayReadFailure(m_sys, QStringLiteral("取酒申请"));
+                return false;
+            }
+            screen.askFor(line, asked);
             return runScreen(screen) == QDialog::Accepted;
         });
     }

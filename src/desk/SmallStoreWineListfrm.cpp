@@ -324,7 +324,9 @@ bool TfrmSmallStoreWineList::openRetrieval(const QString &cardNo)
 
 void TfrmSmallStoreWineList::barcodeEntered()
 {
-    const QString card = m_service->cardByBarcode(edtTiaoXingMa->text().trimmed());
+    QString card;
+    if (m_service->cardByBarcode(edtTiaoXingMa->text().trimmed(), &card) == Lookup::Failed)
+        SayReadFailure(m_sys, QStringLiteral("存酒卡"));
     if (!card.isEmpty())
         openRetrieval(card);
     backToBarcode();
@@ -343,7 +345,9 @@ void TfrmSmallStoreWineList::readCard()
     if (serial.isEmpty())
         return;
     // The card in hand stands for the guest: no password, no authorization.
-    const QString card = m_service->cardBySerial(serial, m_sys.barNo);
+    QString card;
+    if (m_service->cardBySerial(serial, m_sys.barNo, &card) == Lookup::Failed)
+        SayReadFailure(m_sys, QStringLiteral("存酒卡"));
     if (!card.isEmpty())
         openRetrieval(card);
 }

@@ -328,7 +328,9 @@ void TfrmStoreWineIn::updateButtons()
 
 bool TfrmStoreWineIn::acceptCard(const QString &cardNo)
 {
-    const QString card = m_register->cardOfStoreCard(cardNo);
+    QString card;
+    if (m_register->cardOfStoreCard(cardNo, &card) == Lookup::Failed)
+        SayReadFailure(m_sys, QStringLiteral("存酒登记卡"));
     if (!card.isEmpty() && card != currentCard()) {
         edtNo->clear();
         edtGuestName->clear();

@@ -259,16 +259,16 @@ bool VisibleCardList::loadLines(const QString &cardNo, bool withRetrieved, Recor
                      {{QStringLiteral("no"), cardNo}});
 }
 
-QString VisibleCardList::cardByBarcode(const QString &barcode)
+Lookup VisibleCardList::cardByBarcode(const QString &barcode, QString *cardNo)
 {
-    return m_db
-        .scalar(QStringLiteral("Select SWM_No From StoredWineMain Where SWM_TiaoxingMa=:code"),
-                {{QStringLiteral("code"), barcode}})
-        .toString()
-        .trimmed();
+    QVariant v;
+    const Lookup found = m_db.lookup(&v, QStringLiteral("Select SWM_No From StoredWineMain Where SWM_TiaoxingMa=:code"),
+                                     {{QStringLiteral("code"), barcode}});
+    *cardNo = v.toString().trimmed();
+    return found;
 }
 
-QString VisibleCardList::cardBySerial(const QString &serial, const QString &barNo)
+Lookup VisibleCardList::cardBySerial(const QString &serial, const QString &barNo, QString *cardNo)
 {
     // Found through the serial's index: where most cards carry no serial
     // (a register venue turned visible-card), a planner may think the flags
@@ -277,21 +277,23 @@ QString VisibleCardList::cardBySerial(const QString &serial, const QString &barN
     const QString open
         = QStringLiteral("%1=0 And %2=0")
               .arg(d.unindexed(QStringLiteral("SWM.SWM_Resumed")), d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")));
-    return m_db
-        .scalar(QStringLiteral("Select SWM.SWM_No From StoredWineMain SWM Inner Join StoredWine SW On "
-                               "SWM.SWM_No=SW.SWM_No Inner Join Food FD On SW.FD_No=FD.FD_No Where "
-                               "SWM.SWM_StoreCardID=:s1 And SW_OpenedFlag=0 And %1 "
-                               "And ((FD.FD_CanResumeDefferentPrintNo=0 And SW.SW_StorePrintSetNo=:b1) Or "
-                               "FD.FD_CanResumeDefferentPrintNo=1) Union All Select SWM.SWM_No From StoredWineMain "
-                               "SWM Inner Join StoredWine SW On SWM.SWM_No=SW.SWM_No Where SWM.SWM_StoreCardID=:s2 "
-                               "And SW_OpenedFlag=1 And %1 And SW.SW_StorePrintSetNo=:b2")
-                    .arg(open),
-                {{QStringLiteral("s1"), serial},
-                 {QStringLiteral("s2"), serial},
-                 {QStringLiteral("b1"), barNo},
-                 {QStringLiteral("b2"), barNo}})
-        .toString()
-        .trimmed();
+    QVariant v;
+    const Lookup found = m_db.lookup(
+        &v,
+        QStringLiteral("Select SWM.SWM_No From StoredWineMain SWM Inner Join StoredWine SW On "
+                       "SWM.SWM_No=SW.SWM_No Inner Join Food FD On SW.FD_No=FD.FD_No Where "
+                       "SWM.SWM_StoreCardID=:s1 And SW_OpenedFlag=0 And %1 "
+                       "And ((FD.FD_CanResumeDefferentPrintNo=0 And SW.SW_StorePrintSetNo=:b1) Or "
+                       "FD.FD_CanResumeDefferentPrintNo=1) Union All Select SWM.SWM_No From StoredWineMain "
+                       "SWM Inner Join StoredWine SW On SWM.SWM_No=SW.SWM_No Where SWM.SWM_StoreCardID=:s2 "
+                       "And SW_OpenedFlag=1 And %1 And SW.SW_StorePrintSetNo=:b2")
+            .arg(open),
+        {{QStringLiteral("s1"), serial},
+         {QStringLiteral("s2"), serial},
+         {QStringLiteral("b1"), barNo},
+         {QStringLiteral("b2"), barNo}});
+    *cardNo = v.toString().trimmed();
+    return found;
 }
 
 QString VisibleCardList::barProblem(const QString &cardNo, const QString &barNo)

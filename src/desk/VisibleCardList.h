@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Lookup.h"
 #include "db/RecordModel.h"
 #include "storedwine/StoredWineRules.h"
 
@@ -46,10 +47,10 @@ public:
     int countCap() const { return m_countCap; }
     bool loadLines(const QString &cardNo, bool withRetrieved, RecordModel *into);
 
-    // The card with this bar code, or empty.
-    QString cardByBarcode(const QString &barcode);
+    // The card with this bar code.
+    Lookup cardByBarcode(const QString &barcode, QString *cardNo);
     // The open card with this serial that holds wine this bar may give back.
-    QString cardBySerial(const QString &serial, const QString &barNo);
+    Lookup cardBySerial(const QString &serial, const QString &barNo, QString *cardNo);
     // Why this bar may not give back the card's wine without the card, or
     // empty: a drink kept to its own bar, or an opened bottle of another bar.
     QString barProblem(const QString &cardNo, const QString &barNo);

@@ -3,6 +3,7 @@
 #include "app/Sysset.h"
 #include "base/GuestToken.h"
 #include "db/Db.h"
+#include "db/Failure.h"
 #include "reports/ModuleReports.h"
 #include "reports/PdfFolderSink.h"
 #include "reports/ReportEngine.h"
@@ -17,10 +18,11 @@ StoredDesign ReadReportDesign(TSysset &sys, const QString &number)
     StoredDesign d;
     d.number = number;
     QSqlQuery q;
-    if (!sys.acZuVor().openQuery(
-            q, QStringLiteral("Select RD_No,RD_Name,RD_DesignData from Sys_ReportDesign Where RD_No=:no"),
-            {{QStringLiteral("no"), number}})
-        || !q.next())
+    const Lookup row = sys.acZuVor().openRow(
+        q, QStringLiteral("Select RD_No,RD_Name,RD_DesignData from Sys_ReportDesign Where RD_No=:no"),
+        {{QStringLiteral("no"), number}});
+    d.readFailed = row == Lookup::Failed;
+    if (row != Lookup::Found)
         return d;
     d.found = true;
     if (q.value(2).isNull())
@@ -57,6 +59,13 @@ ReportPrinter::Outcome ReportPrinter::print(const QString &number, int copies, Q
 {
     QString why;
     const StoredDesign design = ReadReportDesign(m_sys, number);
+    // A slip that could not be looked up is a print that failed, not one
+    // the venue chose to go without.
+    if (design.readFailed) {
+        if (error)
+            *error = Failure::readOf(QStringLiteral("报表设计"), m_sys.acZuVor().lastFailure()).text();
+        return Outcome::Failed;
+    }
     if (!design.exists)
         return Outcome::NoDesign;
     PrintSink *sink = m_sys.printSink();

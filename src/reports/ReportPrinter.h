@@ -17,6 +17,7 @@ class TSysset;
 struct StoredDesign
 {
     bool found = false; // the row is there
+    bool readFailed = false; // the database did not answer: neither is known
     bool exists = false; // and holds a design
     QString number;
     QString name;

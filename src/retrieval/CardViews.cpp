@@ -22,16 +22,17 @@ RecordModel *CardViews::newTotalsModel(QObject *parent)
                            parent);
 }
 
-bool CardViews::loadCard(const QString &cardNo, CardViewHeader *h)
+Lookup CardViews::loadCard(const QString &cardNo, CardViewHeader *h)
 {
     *h = {};
     QSqlQuery q;
-    if (!m_db.openQuery(q,
-                        QStringLiteral("Select SWM.*,SWT.SWT_Name From StoredWineMain SWM INNER JOIN StoreWineType SWT "
-                                       "ON SWM.SWM_StoreType=SWT.SWT_ID Where SWM.SWM_No=:no"),
-                        {{QStringLiteral("no"), cardNo}})
-        || !q.next())
-        return false;
+    if (const Lookup found
+        = m_db.openRow(q,
+                       QStringLiteral("Select SWM.*,SWT.SWT_Name From StoredWineMain SWM INNER JOIN StoreWineType SWT "
+                                      "ON SWM.SWM_StoreType=SWT.SWT_ID Where SWM.SWM_No=:no"),
+                       {{QStringLiteral("no"), cardNo}});
+        found != Lookup::Found)
+        return found;
     auto v = [&](const char *field) { return q.value(QLatin1String(field)); };
     auto t = [&](const char *field) { return v(field).toString().trimmed(); };
     auto time = [&](const char *field, const char *format) {
@@ -69,7 +70,7 @@ bool CardViews::loadCard(const QString &cardNo, CardViewHeader *h)
     } else {
         h->state = QStringLiteral("未取");
     }
-    return true;
+    return Lookup::Found;
 }
 
 bool CardViews::loadLines(const QString &cardNo, RecordModel *into)

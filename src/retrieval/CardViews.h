@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Lookup.h"
 #include "db/RecordModel.h"
 
 #include <QString>
@@ -33,7 +34,7 @@ public:
     static RecordModel *newTotalsModel(QObject *parent);
 
     // False when the card is not there (or the read fails).
-    bool loadCard(const QString &cardNo, CardViewHeader *header);
+    Lookup loadCard(const QString &cardNo, CardViewHeader *header);
     // Every line of the card, taken, cancelled and confiscated ones too.
     bool loadLines(const QString &cardNo, RecordModel *into);
 

@@ -58,46 +58,52 @@ QString GuestRequests::stateName(int state)
     }
 }
 
-QString GuestRequests::parameter(const QString &name)
+bool GuestRequests::parameter(const QString &name, QString *value)
 {
-    QSqlQuery q;
-    if (!m_db.openQuery(q, QStringLiteral("Select SP_Value From Ok_SysPara Where SP_Name=:name"),
-                        {{QStringLiteral("name"), name}})
-        || !q.next())
-        return {};
-    return q.value(0).toString().trimmed();
+    QVariant v;
+    const Lookup found = m_db.lookup(&v, QStringLiteral("Select SP_Value From Ok_SysPara Where SP_Name=:name"),
+                                     {{QStringLiteral("name"), name}});
+    *value = v.toString().trimmed();
+    return found != Lookup::Failed;
 }
 
-bool GuestRequests::enabled()
+bool GuestRequests::enabled(bool *on)
 {
-    return parameter(QStringLiteral("存酒自助取酒")).toInt() != 0;
+    QString value;
+    const bool read = parameter(QStringLiteral("存酒自助取酒"), &value);
+    *on = read && value.toInt() != 0;
+    return read;
 }
 
-QString GuestRequests::businessDate()
+bool GuestRequests::businessDate(QString *day)
 {
-    const QString day = parameter(QStringLiteral("系统日期"));
-    return day.isEmpty() ? m_clock.now().date().toString(Qt::ISODate) : day;
+    if (!parameter(QStringLiteral("系统日期"), day))
+        return false;
+    if (day->isEmpty())
+        *day = m_clock.now().date().toString(Qt::ISODate);
+    return true;
 }
 
-QString GuestRequests::cardPhone(const QString &cardNo, bool *found)
+Lookup GuestRequests::cardPhone(const QString &cardNo, QString *phone)
 {
-    QSqlQuery q;
-    *found = m_db.openQuery(q, QStringLiteral("Select SWM_TelNo From StoredWineMain Where SWM_No=:no"),
-                            {{QStringLiteral("no"), cardNo}})
-        && q.next();
-    return *found ? q.value(0).toString().trimmed() : QString();
+    QVariant v;
+    const Lookup found = m_db.lookup(&v, QStringLiteral("Select SWM_TelNo From StoredWineMain Where SWM_No=:no"),
+                                     {{QStringLiteral("no"), cardNo}});
+    *phone = v.toString().trimmed();
+    return found;
 }
 
 bool GuestRequests::form(const QString &cardNo, Form *out)
 {
     *out = Form();
-    out->enabled = enabled();
-    bool found = false;
-    const QString phone = cardPhone(cardNo, &found);
+    QString phone, password, mode, day;
+    if (!enabled(&out->enabled) || cardPhone(cardNo, &phone) == Lookup::Failed
+        || !parameter(QStringLiteral("取酒时需要动态密码"), &password)
+        || !parameter(QStringLiteral("存酒管理模式"), &mode) || !businessDate(&day))
+        return false;
     out->hasPhone = !phone.isEmpty();
-    out->needsPassword = parameter(QStringLiteral("取酒时需要动态密码")).toInt() != 0;
-    out->wholeCard = parameter(QStringLiteral("存酒管理模式")).toInt() != 0;
-    const QString day = businessDate();
+    out->needsPassword = password.toInt() != 0;
+    out->wholeCard = mode.toInt() != 0;
     QSqlQuery q;
     QHash<qint64, int> waiting;
     bool cardWaiting = false;
@@ -211,13 +217,15 @@ GuestRequests::Outcome GuestRequests::submit(const QString &cardNo, const QStrin
         return {Refusal::Nothing, kNothing};
     if (!f.rooms.contains(room.trimmed(), Qt::CaseInsensitive))
         return {Refusal::Room, kRoom};
-    const QString day = businessDate();
+    QString day, phone;
+    // A factor that could not be checked is no wrong answer: the guest is
+    // not counted towards the lock for the database's silence.
+    if (!businessDate(&day) || cardPhone(cardNo, &phone) == Lookup::Failed)
+        return {Refusal::Failed, kFailed};
 
     // The second factor last, so that only a guest who got everything else
     // right is counted towards the lock.
     bool accepted = false;
-    bool found = false;
-    const QString phone = cardPhone(cardNo, &found);
     QString wrong = QStringLiteral("手机号后四位不对。");
     if (f.needsPassword) {
         const RetrievalPassword::Check c
@@ -286,15 +294,17 @@ GuestRequests::Outcome GuestRequests::sendPassword(const QString &cardNo, const 
     Outcome refused = admit(cardNo, address);
     if (refused.refusal != Refusal::None)
         return refused;
-    if (!enabled())
+    bool on = false;
+    QString phone, day;
+    if (!enabled(&on) || cardPhone(cardNo, &phone) == Lookup::Failed || !businessDate(&day))
+        return {Refusal::Failed, kFailed};
+    if (!on)
         return {Refusal::Off, kOff};
-    bool found = false;
-    const QString phone = cardPhone(cardNo, &found);
     if (phone.isEmpty())
         return {Refusal::NoPhone, kNoPhone};
     bool sent = false;
     QString error;
-    if (!RetrievalPassword(m_db, m_clock, m_keys).prepare(cardNo, phone, businessDate(), &sent, &error))
+    if (!RetrievalPassword(m_db, m_clock, m_keys).prepare(cardNo, phone, day, &sent, &error))
         return {Refusal::Failed, kFailed};
     return {Refusal::None,
             sent ? QStringLiteral("取酒密码已发到您的手机,请查收短信。")

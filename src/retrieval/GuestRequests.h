@@ -1,5 +1,6 @@
 #pragma once
 #include "base/CodecKeys.h"
+#include "db/Lookup.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -91,13 +92,16 @@ public:
     Outcome sendPassword(const QString &cardNo, const QString &address);
 
 private:
-    bool enabled();
-    QString parameter(const QString &name);
-    QString businessDate();
+    // The venue's parameters; one never set reads as empty. False when the
+    // database did not answer: a page that cannot read whether the venue
+    // asks for a password must not go on as if it did not.
+    bool parameter(const QString &name, QString *value);
+    bool enabled(bool *on);
+    bool businessDate(QString *day);
     // Counts an attempt for the card and the address; a refusal when either
     // is over its limit or the card is locked.
     Outcome admit(const QString &cardNo, const QString &address);
-    QString cardPhone(const QString &cardNo, bool *found);
+    Lookup cardPhone(const QString &cardNo, QString *phone);
 
     Db &m_db;
     const Clock &m_clock;

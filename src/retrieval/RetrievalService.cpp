@@ -217,11 +217,12 @@ RetrievalService::Outcome RetrievalService::retrieve(const Request &r)
         const QString no = newNos.at(i);
         // The kept bottles stay where they were kept: the bar's stock and
         // its totals follow the line, whichever bar gave the rest back.
-        QSqlError readError;
-        const QVariant keptAt = m_db.scalar(QStringLiteral("Select SW_StorePrintSetNo From StoredWine Where SW_ID=:id"),
-                                            {{QStringLiteral("id"), l.id}}, &readError);
-        if (readError.isValid()) {
-            out.error = readError.text();
+        QVariant keptAt;
+        if (const Lookup kept
+            = m_db.lookup(&keptAt, QStringLiteral("Select SW_StorePrintSetNo From StoredWine Where SW_ID=:id"),
+                          {{QStringLiteral("id"), l.id}});
+            kept != Lookup::Found) {
+            out.error = kept == Lookup::Failed ? m_db.lastFailure().cause : QStringLiteral("存酒记录不存在!");
             return out;
         }
         const QDate end = ExpiryDate(false, today, limitDays.at(i), 0, {r.extension.months, 0});

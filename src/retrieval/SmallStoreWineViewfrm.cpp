@@ -122,7 +122,9 @@ bool TfrmSmallStoreWineView::Load(const QString &cardNo)
 {
     CardViews views(m_sys.acZuVor());
     CardViewHeader h;
-    const bool found = views.loadCard(cardNo, &h);
+    const Lookup card = views.loadCard(cardNo, &h);
+    const bool found = card == Lookup::Found;
+    SayLookupFailure(m_sys, card, QStringLiteral("存酒登记卡"), CardGoneText(cardNo));
     auto set
         = [this](const char *name, const QString &text) { findChild<QLineEdit *>(QLatin1String(name))->setText(text); };
     if (found) {

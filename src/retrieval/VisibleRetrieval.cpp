@@ -298,9 +298,15 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
         return false;
     }
     if (!chosen.isEmpty()) {
-        const int reopened = m_db.scalar(QStringLiteral("Select MT_CancelCheckOutTimes From Master Where MT_ID=:id"),
-                                         {{QStringLiteral("id"), c.room.masterId}})
-                                 .toInt();
+        QVariant times;
+        if (const Lookup room
+            = m_db.lookup(&times, QStringLiteral("Select MT_CancelCheckOutTimes From Master Where MT_ID=:id"),
+                          {{QStringLiteral("id"), c.room.masterId}});
+            room != Lookup::Found) {
+            *error = room == Lookup::Failed ? m_db.lastFailure().cause : QStringLiteral("房台的开台记录不存在!");
+            return false;
+        }
+        const int reopened = times.toInt();
         for (const ExchangeDrink &d : chosen)
             if (!m_db.insertRow(QStringLiteral("Folio"),
                                 {{QStringLiteral("MT_ID"), c.room.masterId},

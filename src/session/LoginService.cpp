@@ -46,21 +46,25 @@ bool LoginService::operators(QList<Choice> *out)
     return true;
 }
 
-bool LoginService::login(const QString &operatorNo, const QString &password, const Choice &bar)
+LoginService::Login LoginService::login(const QString &operatorNo, const QString &password, const Choice &bar)
 {
     QSqlQuery q;
     // Numbers are compared trimmed, as they are listed.
-    if (!m_sys.acZuVor().openQuery(q,
-                                   QStringLiteral("Select * from StoreWineOperater Where SWO_IfUsed=1 And "
-                                                  "LTRIM(RTRIM(SWO_No))=:no"),
-                                   {{QStringLiteral("no"), operatorNo}})
-        || !q.next())
-        return false;
+    switch (m_sys.acZuVor().openRow(
+        q, QStringLiteral("Select * from StoreWineOperater Where SWO_IfUsed=1 And LTRIM(RTRIM(SWO_No))=:no"),
+        {{QStringLiteral("no"), operatorNo}})) {
+    case Lookup::Found:
+        break;
+    case Lookup::NotFound:
+        return Login::Refused;
+    case Lookup::Failed:
+        return Login::Failed;
+    }
     const QSqlRecord r = q.record();
     const QString cipher = r.value(QStringLiteral("SWO_PassWord")).toString().trimmed();
     const QString expected = cipher.isEmpty() ? QString() : DecodePassword(cipher, m_sys.conf().keys);
     if (password != expected)
-        return false;
+        return Login::Refused;
     m_sys.operatorNo = r.value(QStringLiteral("SWO_No")).toString().trimmed();
     m_sys.operatorName = r.value(QStringLiteral("SWO_Name")).toString();
     m_sys.barNo = bar.no;
@@ -68,7 +72,7 @@ bool LoginService::login(const QString &operatorNo, const QString &password, con
     for (int i = 1; i <= 12; ++i)
         *m_sys.rights.byIndex(i)
             = r.value(QStringLiteral("SWO_Right%1").arg(i, 2, 10, QLatin1Char('0'))).toString().trimmed().toInt() != 0;
-    return true;
+    return Login::LoggedIn;
 }
 
 LoginService::PasswordChange LoginService::changePassword(const QString &oldPassword, const QString &newPassword,

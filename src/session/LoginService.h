@@ -28,8 +28,9 @@ public:
 
     // Checks the password of an operator and, when it is right, makes him the
     // logged-in operator at the bar. A wrong password or an unknown operator
-    // gives false and changes nothing.
-    bool login(const QString &operatorNo, const QString &password, const Choice &bar);
+    // is Refused and changes nothing; Failed when the operator could not be read.
+    enum class Login { LoggedIn, Refused, Failed };
+    Login login(const QString &operatorNo, const QString &password, const Choice &bar);
 
     enum class PasswordChange { Changed, Mismatch, WrongOld, Failed };
     PasswordChange changePassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation,

@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "base/Pubs.h"
 #include "ui/ClickableLabel.h"
+#include "ui/Failures.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -158,8 +159,16 @@ void TfrmLogin::tryLogin()
     if (op < 0 || op >= m_operators.size())
         return;
     // A wrong password is refused without a word; the typed text stays.
-    if (m_service.login(m_operators[op].no, edtPassWord->text(), bar))
+    switch (m_service.login(m_operators[op].no, edtPassWord->text(), bar)) {
+    case LoginService::Login::LoggedIn:
         accept();
+        break;
+    case LoginService::Login::Refused:
+        break;
+    case LoginService::Login::Failed:
+        SayReadFailure(m_sys, QStringLiteral("操作员资料"));
+        break;
+    }
 }
 
 } // namespace sw

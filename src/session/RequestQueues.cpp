@@ -185,39 +185,44 @@ bool RequestQueues::markPrinted(int callId, QString *error)
     return false;
 }
 
-int RequestQueues::askedBottles(int callId)
+Lookup RequestQueues::askedBottles(int callId, int *bottles)
 {
-    QSqlQuery q;
-    if (!m_db.openQuery(q, QStringLiteral("Select SWCFR_Quantity from StoredWineCallFromRoom Where SWCFR_ID=:id"),
-                        {{QStringLiteral("id"), callId}})
-        || !q.next())
-        return 0;
-    return q.value(0).toInt();
+    QVariant v;
+    const Lookup found
+        = m_db.lookup(&v, QStringLiteral("Select SWCFR_Quantity from StoredWineCallFromRoom Where SWCFR_ID=:id"),
+                      {{QStringLiteral("id"), callId}});
+    *bottles = v.toInt();
+    return found;
 }
 
-bool RequestQueues::requestTarget(const Session &session, int callId, Target *out)
+Lookup RequestQueues::requestTarget(const Session &session, int callId, Target *out)
 {
     *out = Target();
-    QSqlQuery q;
-    if (!m_db.openQuery(q, QStringLiteral("Select SWM_No from StoredWineCallFromRoom Where SWCFR_ID=:id"),
-                        {{QStringLiteral("id"), callId}})
-        || !q.next())
-        return false;
-    const QString named = q.value(0).toString().trimmed();
+    QVariant named;
+    if (const Lookup found = m_db.lookup(&named,
+                                         QStringLiteral("Select SWM_No from StoredWineCallFromRoom Where "
+                                                        "SWCFR_ID=:id"),
+                                         {{QStringLiteral("id"), callId}});
+        found != Lookup::Found)
+        return found;
+    const QString text = named.toString().trimmed();
     if (session.storeWineMode != 0) {
-        out->cardNo = named;
+        out->cardNo = text;
         out->wholeCard = true;
-        return true;
+        return Lookup::Found;
     }
     static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("\\d{1,18}")));
-    if (!digits.match(named).hasMatch())
-        return true;
-    out->lineId = named.toLongLong();
-    if (m_db.openQuery(q, QStringLiteral("Select SWM_No from StoredWine Where SW_ID=:id"),
-                       {{QStringLiteral("id"), out->lineId}})
-        && q.next())
-        out->cardNo = q.value(0).toString();
-    return true;
+    if (!digits.match(text).hasMatch())
+        return Lookup::Found;
+    out->lineId = text.toLongLong();
+    // A line gone since the guest asked leaves the slip without its card.
+    QVariant card;
+    if (m_db.lookup(&card, QStringLiteral("Select SWM_No from StoredWine Where SW_ID=:id"),
+                    {{QStringLiteral("id"), out->lineId}})
+        == Lookup::Failed)
+        return Lookup::Failed;
+    out->cardNo = card.toString();
+    return Lookup::Found;
 }
 
 RequestQueues::SlipRound RequestQueues::printRequestSlips(const QString &businessDate, const SlipPrinter &print)

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Lookup.h"
 #include "db/RecordModel.h"
 
 #include <QList>
@@ -70,8 +71,8 @@ public:
     };
     // The bottles a guest asked for with a request from the phone; 0 for a
     // room terminal's request, which asks for the whole line or card.
-    int askedBottles(int callId);
-    bool requestTarget(const Session &session, int callId, Target *out);
+    Lookup askedBottles(int callId, int *bottles);
+    Lookup requestTarget(const Session &session, int callId, Target *out);
 
     // What printing one request slip came to.
     enum class Slip {

@@ -1,6 +1,8 @@
 #include "session/RequestSlip.h"
 
 #include "app/Sysset.h"
+#include "db/Db.h"
+#include "db/Failure.h"
 #include "reports/ReportPrinter.h"
 
 namespace sw {
@@ -9,12 +11,16 @@ RequestQueues::Slip PrintRequestSlip(TSysset &sys, RequestQueues &queues, const 
                                      QString *error)
 {
     const StoredDesign design = ReadReportDesign(sys, QStringLiteral("00023"));
+    RequestQueues::Target target;
+    // Unread is not "no design": the request stays unprinted for the next round.
+    if (design.readFailed || queues.requestTarget(session, callId, &target) == Lookup::Failed) {
+        *error = Failure::readOf(QStringLiteral("取酒申请"), sys.acZuVor().lastFailure()).text();
+        return RequestQueues::Slip::Failed;
+    }
     if (!design.found)
         return RequestQueues::Slip::NoDesign;
     if (!design.exists)
         return RequestQueues::Slip::Blank;
-    RequestQueues::Target target;
-    queues.requestTarget(session, callId, &target);
     sys.reportVariables.set(QStringLiteral("rmSWCFR_ID"), QString::number(callId));
     sys.reportVariables.set(QStringLiteral("rmSW_ID"), QString::number(target.lineId));
     sys.reportVariables.set(QStringLiteral("rmSWM_No"), target.cardNo);

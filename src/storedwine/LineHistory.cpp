@@ -203,9 +203,10 @@ bool LineHistory::append(Row r, QString *error)
         return false;
     }
     QSqlQuery q;
-    if (!m_db.openQuery(q, QStringLiteral("Select SWHH_Seq,SWHH_Hash From StoredWineHistoryHead Where SWHH_ID=1"))
-        || !q.next()) {
-        *error = m_db.lastError(q).text();
+    if (const Lookup head
+        = m_db.openRow(q, QStringLiteral("Select SWHH_Seq,SWHH_Hash From StoredWineHistoryHead Where SWHH_ID=1"));
+        head != Lookup::Found) {
+        *error = head == Lookup::Failed ? m_db.lastFailure().cause : QStringLiteral("历史链的起点不存在");
         return false;
     }
     r.seq = q.value(0).toLongLong();

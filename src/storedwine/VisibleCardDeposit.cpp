@@ -7,35 +7,36 @@
 
 namespace sw {
 
-bool VisibleCardDeposit::member(const QString &vipCardNo, VisibleMember *out)
+Lookup VisibleCardDeposit::member(const QString &vipCardNo, VisibleMember *out)
 {
     *out = {};
     QSqlQuery q;
-    if (!m_db.openQuery(q,
-                        QStringLiteral("Select VCT.VCT_CunJiuYanQiYueShu,VCM_ID,VCM_GuestName,VCM_MobileNo from "
-                                       "VipCardType VCT INNER JOIN VIPCardMaster VCM ON VCT.VCT_No=VCM.VCT_No Where "
-                                       "VCM_CardNo=:no"),
-                        {{QStringLiteral("no"), vipCardNo}})
-        || !q.next())
-        return false;
+    if (const Lookup found
+        = m_db.openRow(q,
+                       QStringLiteral("Select VCT.VCT_CunJiuYanQiYueShu,VCM_ID,VCM_GuestName,VCM_MobileNo from "
+                                      "VipCardType VCT INNER JOIN VIPCardMaster VCM ON VCT.VCT_No=VCM.VCT_No Where "
+                                      "VCM_CardNo=:no"),
+                       {{QStringLiteral("no"), vipCardNo}});
+        found != Lookup::Found)
+        return found;
     out->months = q.value(0).toInt();
     out->id = q.value(1).toString();
     out->name = q.value(2).toString();
     out->phone = q.value(3).toString();
-    return true;
+    return Lookup::Found;
 }
 
-QString VisibleCardDeposit::salesPhone(const QString &room)
+Lookup VisibleCardDeposit::salesPhone(const QString &room, QString *phone)
 {
-    QSqlQuery q;
-    if (!m_db.openQuery(q,
-                        QStringLiteral("Select DA_LianXiDianHua From Master MT INNER JOIN RS_DangAn DA ON "
-                                       "MT.MT_ReserveClerkNo=DA.DA_ID Where MT.R_No=:room And (MT.MT_State='I' Or "
-                                       "MT.MT_State='S' Or MT.MT_State='L')"),
-                        {{QStringLiteral("room"), room}})
-        || !q.next())
-        return {};
-    return q.value(0).toString().trimmed();
+    QVariant v;
+    const Lookup found
+        = m_db.lookup(&v,
+                      QStringLiteral("Select DA_LianXiDianHua From Master MT INNER JOIN RS_DangAn DA ON "
+                                     "MT.MT_ReserveClerkNo=DA.DA_ID Where MT.R_No=:room And (MT.MT_State='I' Or "
+                                     "MT.MT_State='S' Or MT.MT_State='L')"),
+                      {{QStringLiteral("room"), room}});
+    *phone = v.toString().trimmed();
+    return found;
 }
 
 QDate VisibleCardDeposit::proposedEnd(bool opened, const StorableDrink &drink, int months, const QDate &today,

@@ -59,10 +59,9 @@ public:
     {
     }
 
-    bool member(const QString &vipCardNo, VisibleMember *out);
-    // The contact number of the staff member who booked the room now in
-    // use, or empty.
-    QString salesPhone(const QString &room);
+    Lookup member(const QString &vipCardNo, VisibleMember *out);
+    // The contact number of the staff member who booked the room now in use.
+    Lookup salesPhone(const QString &room, QString *phone);
 
     // The expiry the screen proposes: opened bottles the drink's opened
     // limit; whole bottles its limit and, withMembership, the member's

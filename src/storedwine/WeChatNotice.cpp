@@ -69,16 +69,26 @@ WeChatNotices::Outcome WeChatNotices::send(const QString &kind, const Line &line
     const QString table = deposit && !confirmed ? QStringLiteral("StoredWine_Tmp") : QStringLiteral("StoredWine");
     // The column comes from Line's two fixed names, never from input.
     const QString column = line.column == QLatin1String("SW_ID") ? QStringLiteral("SW_ID") : QStringLiteral("SW_No");
+    // No row to speak of is nothing to send; a read the database refused is
+    // the operation's failure, as the insert's would be.
+    auto unsent = [&](Lookup found) {
+        if (found == Lookup::NotFound)
+            return Outcome::Skipped;
+        if (error)
+            *error = m_db.lastFailure().cause;
+        return Outcome::Failed;
+    };
     QSqlQuery q;
-    if (!m_db.openQuery(q,
-                        QStringLiteral("Select SW.SW_FoodName,SW.SW_Quantity,SW.SW_SpareQuantity,SW.SW_OpenedFlag,"
-                                       "SW.SW_EndDate,%1COALESCE(SWM.SWM_WXUserID,'') SWM_WXUserID from %2 SW "
-                                       "INNER JOIN StoredWineMain SWM ON SW.SWM_No=SWM.SWM_No Where SW.%3=:key")
-                            .arg(table == QLatin1String("StoredWine") ? QStringLiteral("SW.SW_ResumeTime,") : QString(),
-                                 table, column),
-                        {{QStringLiteral("key"), line.value}})
-        || !q.next())
-        return Outcome::Skipped;
+    if (const Lookup found
+        = m_db.openRow(q,
+                       QStringLiteral("Select SW.SW_FoodName,SW.SW_Quantity,SW.SW_SpareQuantity,SW.SW_OpenedFlag,"
+                                      "SW.SW_EndDate,%1COALESCE(SWM.SWM_WXUserID,'') SWM_WXUserID from %2 SW "
+                                      "INNER JOIN StoredWineMain SWM ON SW.SWM_No=SWM.SWM_No Where SW.%3=:key")
+                           .arg(table == QLatin1String("StoredWine") ? QStringLiteral("SW.SW_ResumeTime,") : QString(),
+                                table, column),
+                       {{QStringLiteral("key"), line.value}});
+        found != Lookup::Found)
+        return unsent(found);
     WeChatMessage m;
     m.toUser = q.value(QStringLiteral("SWM_WXUserID")).toString().trimmed();
     if (m.toUser.isEmpty())
@@ -90,17 +100,19 @@ WeChatNotices::Outcome WeChatNotices::send(const QString &kind, const Line &line
         : QString::number(q.value(QStringLiteral("SW_Quantity")).toLongLong());
     m.keyword3 = deposit ? dateText(q.value(QStringLiteral("SW_EndDate")), QStringLiteral("yyyy-MM-dd"))
                          : dateText(q.value(QStringLiteral("SW_ResumeTime")), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!m_db.openQuery(q,
-                        QStringLiteral("Select WMT_ID,WMT_TemplateID,WMT_CallBack from WX_MsgTemplate "
-                                       "where WMT_TemplateType=:kind"),
-                        {{QStringLiteral("kind"), kind}})
-        || !q.next())
-        return Outcome::Skipped;
+    if (const Lookup found
+        = m_db.openRow(q,
+                       QStringLiteral("Select WMT_ID,WMT_TemplateID,WMT_CallBack from WX_MsgTemplate "
+                                      "where WMT_TemplateType=:kind"),
+                       {{QStringLiteral("kind"), kind}});
+        found != Lookup::Found)
+        return unsent(found);
     const QVariant templateRow = q.value(0);
     m.templateId = q.value(1).toString();
     m.url = q.value(2).toString();
-    if (!m_db.openQuery(q, QStringLiteral("Select SI_CS_ID,SI_CS_Name from Sys_SysInfo")) || !q.next())
-        return Outcome::Skipped;
+    if (const Lookup found = m_db.openRow(q, QStringLiteral("Select SI_CS_ID,SI_CS_Name from Sys_SysInfo"));
+        found != Lookup::Found)
+        return unsent(found);
     const QVariant site = q.value(0);
     QSqlError e;
     const QDateTime now = m_db.serverNow(&e);

@@ -7,16 +7,23 @@ namespace sw {
 
 QString ReadFailureText(const QString &what, const DbFailure &failure)
 {
-    // Without a known cause (a list that came back short) the link is the
-    // likely one; it is also what the staff can do something about.
-    if (failure.linkLost || failure.cause.isEmpty())
-        return what + QStringLiteral("读取失败,请检查网络连接是否正常!");
-    return what + QStringLiteral("读取失败!\n") + failure.cause;
+    return Failure::readOf(what, failure).text();
 }
 
 QString SaveFailureText(const DbFailure &failure)
 {
-    return failure.ownText && !failure.cause.isEmpty() ? failure.cause : kSaveFailedText;
+    return Failure::saveOf(failure).text();
+}
+
+void SayFailure(Prompter &prompter, const Failure &failure)
+{
+    if (failure.failed())
+        ShowMsg(prompter, failure.text());
+}
+
+void SayFailure(TSysset &sys, const Failure &failure)
+{
+    SayFailure(sys.prompter(), failure);
 }
 
 void SayReadFailure(TSysset &sys, const QString &what)

@@ -1,11 +1,13 @@
 #pragma once
 #include "db/DbFailure.h"
+#include "db/Failure.h"
 #include "db/Lookup.h"
 
 #include <QString>
 
 namespace sw {
 
+class Prompter;
 class TSysset;
 
 // The one way a failed database operation reaches the operator. A read
@@ -15,6 +17,11 @@ QString ReadFailureText(const QString &what, const DbFailure &failure);
 // A failed save as the suite words it: the database refusing it gives the
 // network sentence, an error of our own its own text.
 QString SaveFailureText(const DbFailure &failure);
+
+// An operation's failure as its service handed it: the operator's sentence,
+// the database's words below it when it refused. Nothing when it did not fail.
+void SayFailure(Prompter &prompter, const Failure &failure);
+void SayFailure(TSysset &sys, const Failure &failure);
 
 // The same, said through the desk's prompter about its database's last failure.
 void SayReadFailure(TSysset &sys, const QString &what);

@@ -66,8 +66,9 @@ void TestSecrets::noPasswordInWhatTheDeskWrites()
     // Logins, wrong and right, and a password change.
     LoginService login(t.sys);
     const Choice bar{QStringLiteral("01"), QStringLiteral("一楼吧台")};
-    QVERIFY(!login.login(QStringLiteral("001"), kOperatorPassword + QLatin1Char('0'), bar));
-    QVERIFY(login.login(QStringLiteral("001"), kOperatorPassword, bar));
+    QCOMPARE(login.login(QStringLiteral("001"), kOperatorPassword + QLatin1Char('0'), bar),
+             LoginService::Login::Refused);
+    QCOMPARE(login.login(QStringLiteral("001"), kOperatorPassword, bar), LoginService::Login::LoggedIn);
     QCOMPARE(login.changePassword(kOperatorPassword, kNewOperatorPassword, kNewOperatorPassword),
              LoginService::PasswordChange::Changed);
     // A retrieval password issued, typed wrong and right.
@@ -98,7 +99,8 @@ void TestSecrets::noPasswordInWhatTheDeskWrites()
         QVERIFY(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
         QVERIFY(execOwn(killer, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.value(0).toInt())));
         pid = QSqlQuery();
-        QVERIFY(!login.login(QStringLiteral("001"), kNewOperatorPassword, bar));
+        // No answer is no refusal: the operator is told the database is gone.
+        QCOMPARE(login.login(QStringLiteral("001"), kNewOperatorPassword, bar), LoginService::Login::Failed);
         QVERIFY2(QFile::exists(QDir(t.db.dir()).filePath(QStringLiteral("SQLError.log"))),
                  qPrintable(QDir(t.db.dir()).entryList().join(u' ') + t.prompter.texts().join(u'|')
                             + g_messages.join(u'|')));

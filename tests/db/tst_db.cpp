@@ -55,6 +55,8 @@ private slots:
     }
     void rejectedStatementIsSilent();
     void failureHistoryIsBounded();
+    void lookupKeepsItsOutcomesApart_data();
+    void lookupKeepsItsOutcomesApart();
     void lostConnectionIsLoggedAndClosed_data();
     void lostConnectionIsLoggedAndClosed();
     void failedSaveSaysWhy_data()
@@ -124,6 +126,51 @@ void TestDbLayer::closedConnectionFailsAtOnce()
     QVERIFY(!t.db().openQuery(q, QStringLiteral("SELECT * FROM Food")));
     QVERIFY(t.db().lastFailure().linkLost);
     QVERIFY(!QFile::exists(QDir(t.dir()).filePath(QStringLiteral("SQLError.log"))));
+}
+
+// One row asked for: there, not there, and no answer are three things, and
+// the last says why as any failed read does.
+void TestDbLayer::lookupKeepsItsOutcomesApart_data()
+{
+    addEngineColumn();
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<sw::Lookup>("expected");
+    QTest::addColumn<bool>("linkLost");
+    for (Engine e : testEngines()) {
+        const char *name = e == Engine::Sqlite ? "sqlite" : "postgres";
+        auto row = [&](const char *what, const char *sql, bool closed, Lookup expected, bool lost) {
+            QTest::addRow("%s: %s", name, what) << e << QString::fromLatin1(sql) << closed << expected << lost;
+        };
+        row("found", "SELECT FD_Name FROM Food WHERE FD_No=:no", false, Lookup::Found, false);
+        row("not there", "SELECT FD_Name FROM Food WHERE FD_No=:no AND FD_Name='x'", false, Lookup::NotFound, false);
+        row("refused", "SELECT NoSuchColumn FROM Food WHERE FD_No=:no", false, Lookup::Failed, false);
+        row("closed", "SELECT FD_Name FROM Food WHERE FD_No=:no", true, Lookup::Failed, true);
+    }
+}
+
+void TestDbLayer::lookupKeepsItsOutcomesApart()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QString, sql);
+    QFETCH(bool, closed);
+    QFETCH(sw::Lookup, expected);
+    QFETCH(bool, linkLost);
+    TestDb t(engine);
+    QVERIFY2(t.isValid(), qPrintable(t.error()));
+    QVERIFY(t.insert(QStringLiteral("Food"), {{{"FD_No", "10001"}, {"FD_Name", "芝华士"}}}));
+    if (closed)
+        t.db().close();
+    const Params key{{QStringLiteral("no"), QStringLiteral("10001")}};
+    QSqlQuery q;
+    QCOMPARE(t.db().openRow(q, sql, key), expected);
+    QCOMPARE(t.db().lastFailure().isFailure(), expected == Lookup::Failed);
+    QCOMPARE(t.db().lastFailure().linkLost, linkLost);
+    if (expected == Lookup::Found)
+        QCOMPARE(q.value(0).toString(), QStringLiteral("芝华士"));
+    QVariant value = QStringLiteral("stale");
+    QCOMPARE(t.db().lookup(&value, sql, key), expected);
+    QCOMPARE(value.toString(), expected == Lookup::Found ? QStringLiteral("芝华士") : QString());
 }
 
 // A night of failures keeps the recent ones and never fills the disk.

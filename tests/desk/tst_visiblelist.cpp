@@ -271,7 +271,10 @@ void TestVisibleList::barRules()
     QVERIFY(venue(db));
     VisibleCardList list(db.db());
     QCOMPARE(list.barProblem(card, QStringLiteral("01")), problem);
-    QCOMPARE(list.cardBySerial(serial, QStringLiteral("01")), found);
+    QString bound;
+    QCOMPARE(list.cardBySerial(serial, QStringLiteral("01"), &bound),
+             found.isEmpty() ? Lookup::NotFound : Lookup::Found);
+    QCOMPARE(bound, found);
 }
 
 // Every line of the card, retrieved ones too, is cancelled with it, and

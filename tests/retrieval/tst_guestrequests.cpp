@@ -99,6 +99,8 @@ class TestGuestRequests : public QObject
 private slots:
     void refusedWritesNothing_data();
     void refusedWritesNothing();
+    void unreadIsNoAnswer_data();
+    void unreadIsNoAnswer();
     void requestJoinsTheQueue_data()
     {
         addEngineColumn();
@@ -181,6 +183,45 @@ void TestGuestRequests::refusedWritesNothing()
     QCOMPARE(int(o.refusal), refusal);
     QVERIFY(!o.message.isEmpty());
     QCOMPARE(t.count(QStringLiteral("StoredWineCallFromRoom")), 0);
+}
+
+// What the database did not answer is neither "switched off" nor "no phone":
+// the guest is told to try again and is not counted towards the lock.
+void TestGuestRequests::unreadIsNoAnswer_data()
+{
+    addEngineColumn();
+    QTest::addColumn<QString>("table");
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        QTest::addRow("%s, the venue's parameters", n.constData()) << e << QStringLiteral("OK_SysPara");
+        QTest::addRow("%s, the registration cards", n.constData()) << e << QStringLiteral("StoredWineMain");
+    }
+}
+
+void TestGuestRequests::unreadIsNoAnswer()
+{
+    SW_ENGINE_DB(t);
+    QFETCH(QString, table);
+    QVERIFY(venue(t));
+    QVERIFY(execOwn(t.db(), QStringLiteral("ALTER TABLE %1 RENAME TO Unreadable").arg(table)));
+    FixedClock clock;
+    GuestRequests requests(t.db(), clock, CodecKeys());
+    const QString address = QStringLiteral("127.0.0.7");
+    for (int i = 0; i <= GuestRequests::kMaxFailures; ++i) {
+        clock.at = clock.at.addSecs(61); // past the per-minute limits
+        QCOMPARE(int(requests
+                         .submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), QStringLiteral("4321"),
+                                 address)
+                         .refusal),
+                 int(GuestRequests::Refusal::Failed));
+    }
+    QCOMPARE(int(requests.sendPassword(kCard, address).refusal), int(GuestRequests::Refusal::Failed));
+    QVERIFY(execOwn(t.db(), QStringLiteral("ALTER TABLE Unreadable RENAME TO %1").arg(table)));
+    QCOMPARE(
+        int(requests
+                .submit(kCard, QStringLiteral("A01"), asked(QStringLiteral("11:1")), QStringLiteral("4321"), address)
+                .refusal),
+        int(GuestRequests::Refusal::None));
 }
 
 void TestGuestRequests::requestJoinsTheQueue()

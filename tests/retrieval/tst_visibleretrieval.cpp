@@ -16,8 +16,6 @@
 using namespace sw;
 using namespace sw::test;
 
-Q_DECLARE_METATYPE(sw::Lookup)
-
 namespace {
 
 // Card 0000501: 3 bottles of 芝华士 (100 in scheme 1, 120 in scheme 2) and

@@ -55,6 +55,7 @@ inline bool execOwn(Db &db, const QString &sql)
 } // namespace sw::test
 
 Q_DECLARE_METATYPE(sw::Engine)
+Q_DECLARE_METATYPE(sw::Lookup)
 
 #define SW_ENGINE_DB(var)                                                                                              \
     QFETCH(sw::Engine, engine);                                                                                        \

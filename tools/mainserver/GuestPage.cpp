@@ -214,13 +214,12 @@ QByteArray GuestPage::render(const QString &card, const QString &token, const QS
 {
     if (!m_db->isOpen())
         m_db->open();
-    QSqlQuery q;
-    if (!m_db->openQuery(q, QStringLiteral("Select SWM_GuestName From StoredWineMain Where SWM_No=:no"),
-                         {{QStringLiteral("no"), card}})
-        || !q.next())
+    QVariant name;
+    if (m_db->lookup(&name, QStringLiteral("Select SWM_GuestName From StoredWineMain Where SWM_No=:no"),
+                     {{QStringLiteral("no"), card}})
+        != Lookup::Found)
         return {};
-    const QString guest = q.value(0).toString().trimmed();
-    q = QSqlQuery();
+    const QString guest = name.toString().trimmed();
     GuestRequests::Form form;
     if (!m_requests->form(card, &form))
         return {};

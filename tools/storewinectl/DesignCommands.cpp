@@ -65,12 +65,15 @@ int design(const Context &c)
         if (!readInput(c, file, &xml))
             return 1;
     } else {
-        QSqlQuery q;
-        if (!db.openQuery(q, QStringLiteral("SELECT RD_DesignData FROM Sys_ReportDesign WHERE RD_No=:no"),
-                          {{QStringLiteral("no"), number}})
-            || !q.next() || q.value(0).isNull())
+        QVariant data;
+        const Lookup found
+            = db.lookup(&data, QStringLiteral("SELECT RD_DesignData FROM Sys_ReportDesign WHERE RD_No=:no"),
+                        {{QStringLiteral("no"), number}});
+        if (found == Lookup::Failed)
+            return c.fail(db.lastFailure().cause);
+        if (found == Lookup::NotFound || data.isNull())
             return c.fail(QStringLiteral("没有报表设计%1").arg(number));
-        xml = UnpackDesign(q.value(0).toByteArray(), &error);
+        xml = UnpackDesign(data.toByteArray(), &error);
         if (xml.isEmpty())
             return c.fail(error.isEmpty() ? QStringLiteral("报表设计%1未通过CRC校验").arg(number) : error);
     }
