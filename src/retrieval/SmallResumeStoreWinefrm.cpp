@@ -38,6 +38,7 @@ TfrmSmallResumeStoreWine::TfrmSmallResumeStoreWine(TSysset &sys, ModalRunner &ru
     , m_runner(runner)
     , m_http(http)
     , m_service(std::make_unique<VisibleRetrieval>(sys.acZuVor(), sys.clock()))
+    , m_retrieval(std::make_unique<CardRetrieval>(sys, *m_service, http))
 {
     setObjectName(QStringLiteral("frmSmallResumeStoreWine"));
     setWindowTitle(QStringLiteral("取酒"));
@@ -65,8 +66,7 @@ TfrmSmallResumeStoreWine::TfrmSmallResumeStoreWine(TSysset &sys, ModalRunner &ru
     lkcbRoomNo = new QComboBox(this);
     lkcbRoomNo->setObjectName(QStringLiteral("lkcbRoomNo"));
     lkcbRoomNo->addItem(QString());
-    m_rooms = m_service->rooms();
-    for (const RetrievalRoom &r : std::as_const(m_rooms))
+    for (const RetrievalRoom &r : m_retrieval->rooms())
         lkcbRoomNo->addItem(QStringLiteral("%1  %2  %3").arg(r.no, r.state, r.reserveClerk), r.no);
     lkcbExFood = new QComboBox(this);
     lkcbExFood->setObjectName(QStringLiteral("lkcbExFood"));
@@ -171,25 +171,21 @@ TfrmSmallResumeStoreWine::~TfrmSmallResumeStoreWine() = default;
 
 Lookup TfrmSmallResumeStoreWine::Load(const QString &cardNo)
 {
-    m_cardNo = cardNo;
-    if (const Lookup card = m_service->loadCard(cardNo, &m_card); card != Lookup::Found)
+    if (const Lookup card = m_retrieval->load(cardNo); card != Lookup::Found)
         return card;
-    if (!m_service->loadLines(cardNo, m_sys.GetSystemDate(), &m_lines))
-        return Lookup::Failed;
-    edtStoreWineMainNo->setText(m_card.no);
-    edtOldSWMNO->setText(m_card.oldNo);
-    edtGuestName->setText(m_card.guest);
-    edtTelNo->setText(m_card.phone);
-    edtVipCardNo->setText(m_card.vipCardNo);
-    edtStoreType->setText(m_card.category);
-    edtStoreClerk->setText(m_card.storeClerk);
-    edtStoreRoomNo->setText(m_card.storeRoom);
-    edtStoreNote->setText(m_card.note);
-    m_scheme = QStringLiteral("1");
-    m_service->applyScheme(m_scheme, &m_lines, &m_chosen, &m_offered);
+    const RetrievalCard &c = m_retrieval->card();
+    edtStoreWineMainNo->setText(c.no);
+    edtOldSWMNO->setText(c.oldNo);
+    edtGuestName->setText(c.guest);
+    edtTelNo->setText(c.phone);
+    edtVipCardNo->setText(c.vipCardNo);
+    edtStoreType->setText(c.category);
+    edtStoreClerk->setText(c.storeClerk);
+    edtStoreRoomNo->setText(c.storeRoom);
+    edtStoreNote->setText(c.note);
     lkcbExFood->clear();
     lkcbExFood->addItem(QString());
-    for (const ExchangeDrink &d : std::as_const(m_offered))
+    for (const ExchangeDrink &d : m_retrieval->offered())
         lkcbExFood->addItem(d.inputCode + QLatin1Char(' ') + d.name, d.no);
     showLines();
     dbgridStoreWine->setCurrentIndex(m_lineRows->index(0, 0));
@@ -208,17 +204,7 @@ bool TfrmSmallResumeStoreWine::chooseRoom(const QString &roomNo)
 
 void TfrmSmallResumeStoreWine::roomChanged()
 {
-    const QString no = lkcbRoomNo->currentData().toString();
-    m_room = {};
-    for (const RetrievalRoom &r : std::as_const(m_rooms))
-        if (r.no == no)
-            m_room = r;
-    const QString scheme = m_room.no.isEmpty() ? QStringLiteral("1") : m_room.priceScheme;
-    if (scheme == m_scheme)
-        return;
-    // A scheme the menu has no prices for leaves the prices as they are.
-    if (m_service->applyScheme(scheme, &m_lines, &m_chosen, &m_offered))
-        m_scheme = scheme;
+    m_retrieval->chooseRoom(lkcbRoomNo->currentData().toString());
     showLines();
     showDrinks();
 }
@@ -228,8 +214,7 @@ void TfrmSmallResumeStoreWine::showLines()
     const int current = dbgridStoreWine->currentSourceRow();
     const QSignalBlocker blocker(dbgridStoreWine->selectionModel());
     m_lineRows->setRowCount(0);
-    qint64 money = 0;
-    for (const CardRetrievalLine &l : std::as_const(m_lines)) {
+    for (const CardRetrievalLine &l : m_retrieval->lines()) {
         auto number = [](qint64 v) {
             auto *item = new QStandardItem(QString::number(v));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -239,9 +224,9 @@ void TfrmSmallResumeStoreWine::showLines()
                                number(l.bottles), new QStandardItem(QString::number(l.remainder, 'f', 2)),
                                number(l.price), number(l.exchangeMoney()), number(l.exchanged), number(l.kept),
                                l.opened ? new QStandardItem() : number(l.taken())});
-        money += l.exchangeMoney();
     }
-    m_lineRows->setHeaderData(5, Qt::Horizontal, QString::number(money), RecordModel::FooterRole);
+    m_lineRows->setHeaderData(5, Qt::Horizontal, QString::number(m_retrieval->exchangeMoney()),
+                              RecordModel::FooterRole);
     if (current >= 0 && current < m_lineRows->rowCount())
         dbgridStoreWine->setCurrentIndex(m_lineRows->index(current, 0));
 }
@@ -249,27 +234,26 @@ void TfrmSmallResumeStoreWine::showLines()
 void TfrmSmallResumeStoreWine::showDrinks()
 {
     m_drinkRows->setRowCount(0);
-    qint64 money = 0;
-    for (const ExchangeDrink &d : std::as_const(m_chosen)) {
+    for (const ExchangeDrink &d : m_retrieval->chosen()) {
         m_drinkRows->appendRow({new QStandardItem(d.no), new QStandardItem(d.name),
                                 new QStandardItem(QString::number(d.price)),
                                 new QStandardItem(QString::number(d.quantity)),
                                 new QStandardItem(QString::number(d.money())), new QStandardItem(d.monad)});
-        money += d.money();
     }
-    m_drinkRows->setHeaderData(4, Qt::Horizontal, QString::number(money), RecordModel::FooterRole);
+    m_drinkRows->setHeaderData(4, Qt::Horizontal, QString::number(m_retrieval->drinksMoney()), RecordModel::FooterRole);
 }
 
 void TfrmSmallResumeStoreWine::rowChanged()
 {
     const int row = dbgridStoreWine->currentSourceRow();
-    const bool whole = row >= 0 && row < m_lines.size() && !m_lines[row].opened;
+    const QList<CardRetrievalLine> &lines = m_retrieval->lines();
+    const bool whole = row >= 0 && row < lines.size() && !lines[row].opened;
     for (QSpinBox *s : {edtContinueStoreQuantity, edtExchangeQuantity}) {
         s->setReadOnly(!whole);
-        s->setMaximum(whole ? m_lines[row].bottles : 0);
+        s->setMaximum(whole ? lines[row].bottles : 0);
     }
-    edtContinueStoreQuantity->setValue(whole ? m_lines[row].kept : 0);
-    edtExchangeQuantity->setValue(whole ? m_lines[row].exchanged : 0);
+    edtContinueStoreQuantity->setValue(whole ? lines[row].kept : 0);
+    edtExchangeQuantity->setValue(whole ? lines[row].exchanged : 0);
 }
 
 void TfrmSmallResumeStoreWine::setCounts(int row, int kept, int exchanged)
@@ -283,27 +267,18 @@ void TfrmSmallResumeStoreWine::setCounts(int row, int kept, int exchanged)
 
 void TfrmSmallResumeStoreWine::saveChange()
 {
-    const int row = dbgridStoreWine->currentSourceRow();
-    if (row < 0 || row >= m_lines.size() || m_lines[row].opened)
-        return;
-    const int kept = edtContinueStoreQuantity->value(), exchanged = edtExchangeQuantity->value();
-    const QString problem = VisibleRetrieval::changeProblem(m_lines[row], kept, exchanged);
+    const QString problem = m_retrieval->setCounts(dbgridStoreWine->currentSourceRow(),
+                                                   edtContinueStoreQuantity->value(), edtExchangeQuantity->value());
     if (!problem.isEmpty()) {
         ShowMsg(m_sys.prompter(), problem);
         return;
     }
-    m_lines[row].kept = kept;
-    m_lines[row].exchanged = exchanged;
     showLines();
 }
 
 void TfrmSmallResumeStoreWine::addDrink(const QString &foodNo, int count)
 {
-    const ExchangeDrink *drink = nullptr;
-    for (const ExchangeDrink &d : std::as_const(m_offered))
-        if (!foodNo.isEmpty() && d.no == foodNo)
-            drink = &d;
-    const QString problem = VisibleRetrieval::addDrink(&m_chosen, drink, count);
+    const QString problem = m_retrieval->addDrink(foodNo, count);
     if (!problem.isEmpty()) {
         ShowMsg(m_sys.prompter(), problem);
         return;
@@ -315,10 +290,7 @@ void TfrmSmallResumeStoreWine::addDrink(const QString &foodNo, int count)
 
 void TfrmSmallResumeStoreWine::deleteDrink()
 {
-    const int row = grddbvExchange->currentSourceRow();
-    if (row < 0 || row >= m_chosen.size())
-        return;
-    m_chosen.removeAt(row);
+    m_retrieval->removeDrink(grddbvExchange->currentSourceRow());
     showDrinks();
 }
 
@@ -332,47 +304,42 @@ void TfrmSmallResumeStoreWine::pickClerk()
 
 void TfrmSmallResumeStoreWine::confirm()
 {
-    if (m_lines.isEmpty() || ShowMsg(m_sys.prompter(), QStringLiteral("是否确认执行取酒操作?"), MsgYesNo) != AnswerYes)
+    if (m_retrieval->lines().isEmpty()
+        || ShowMsg(m_sys.prompter(), QStringLiteral("是否确认执行取酒操作?"), MsgYesNo) != AnswerYes)
         return;
+    m_retrieval->setClerk(edtResumeClerk->text());
+    m_retrieval->setNote(edtResumeNote->text());
     bool focusDrinks = false;
-    const QString problem = m_service->confirmProblem(m_lines, m_chosen, m_room.masterId, &focusDrinks);
+    const QString problem = m_retrieval->problem(&focusDrinks);
     if (!problem.isEmpty()) {
         ShowMsg(m_sys.prompter(), problem);
         if (focusDrinks)
             lkcbExFood->setFocus();
         return;
     }
-    const QString roomText = m_room.no;
-    if (!m_chosen.isEmpty() && m_sys.exchangeAuthMode > 0) {
-        AuthorizeRequest request;
-        request.kind = kExchangeKind;
-        request.masterId = m_room.masterId;
-        request.roomNo = roomText;
-        request.description = QStringLiteral("酒卡号:") + m_cardNo;
-        TfrmSelectAuthorizeClerk auth(m_sys, m_runner, request, QSysInfo::machineHostName(), this);
+    if (m_retrieval->wantsExchangeAuthorization()) {
+        TfrmSelectAuthorizeClerk auth(m_sys, m_runner, m_retrieval->exchangeAuthorization(),
+                                      QSysInfo::machineHostName(), this);
         auth.setCardBoxReadOnly(true);
         auth.setSelectClerkEnabled(m_sys.exchangeAuthMode == 2);
         if (m_runner.run(auth) != QDialog::Accepted)
             return;
     }
-    const bool keeps
-        = std::any_of(m_lines.cbegin(), m_lines.cend(), [](const CardRetrievalLine &l) { return l.kept > 0; });
-    QString error;
     std::optional<ContinuedStorage> continued;
-    if (keeps) {
-        const VipExtension vip = GetVipStoreExtension(m_sys, m_http, m_cardNo);
-        const QList<VisibleLine> kept = m_service->continuedLines(
-            m_lines, {vip.months, vip.days}, QDate::fromString(m_sys.GetSystemDate(), Qt::ISODate), &error);
+    if (m_retrieval->keeps()) {
+        Failure failure;
+        const QList<VisibleLine> kept = m_retrieval->continuedLines(&failure);
         if (kept.isEmpty()) {
-            ShowMsg(m_sys.prompter(), error.isEmpty() ? QStringLiteral("存酒卡号生成失败!") : error);
+            SayFailure(m_sys, failure);
             return;
         }
         TfrmSmallStoreWineXuCun screen(m_sys, this);
         // The numbers drawn for the new card stay unused when it cannot be
         // read; the operator is told why.
-        const Lookup card = screen.Load(m_cardNo, edtResumeClerk->text(), roomText, m_room.masterId, kept);
+        const RetrievalRoom &room = m_retrieval->room();
+        const Lookup card = screen.Load(m_retrieval->cardNo(), m_retrieval->clerk(), room.no, room.masterId, kept);
         if (card != Lookup::Found) {
-            SayLookupFailure(m_sys, card, QStringLiteral("存酒卡"), CardGoneText(m_cardNo));
+            SayLookupFailure(m_sys, card, QStringLiteral("存酒卡"), CardGoneText(m_retrieval->cardNo()));
             return;
         }
         if (m_runner.run(screen) != QDialog::Accepted)
@@ -380,39 +347,11 @@ void TfrmSmallResumeStoreWine::confirm()
         continued
             = ContinuedStorage{screen.card(), screen.lines(), {m_sys.depositSmsEnabled, m_sys.depositSmsTemplate}};
     }
-    const RetrievalContext context{edtResumeClerk->text(), edtResumeNote->text(), m_room};
-    if (!m_service->write(m_sys.session(), m_cardNo, m_card, m_lines, m_chosen, context,
-                          {m_sys.retrieveSmsEnabled, m_sys.retrieveSmsTemplate}, &error,
-                          continued ? &*continued : nullptr)) {
-        ShowMsg(m_sys.prompter(), error);
+    Failure failure;
+    if (m_retrieval->commit(continued, &failure) == CardRetrieval::Commit::Failed) {
+        SayFailure(m_sys, failure);
         return;
     }
-    // Written: only now does the card in the guest's hand change. A printer
-    // failure from here on is said and redone from the list; the retrieval stands.
-    if (continued) {
-        const VisibleCard &c = continued->card;
-        const CardFace::Card face{c.no, c.guest, c.phone, c.oldNo, QString(), c.room};
-        CardHandOut handOut(m_sys);
-        if (!handOut.print(face, true) || !handOut.confirm(face))
-            ShowMsg(
-                m_sys.prompter(),
-                QStringLiteral("取酒已完成,续存酒卡%1已保存,但卡未制好。请在存取酒管理中选中该卡,按\"补打\"重新制卡。")
-                    .arg(c.no));
-    } else if (m_sys.visibleCardPrinter == 1 && m_sys.cardPrinter()) {
-        // The old card is wiped for its next guest. The wine is out whatever
-        // the printer does; a card left unwiped is wiped again on the spot,
-        // or by the next face printed on it.
-        while (!EraseCardFace(*m_sys.cardPrinter(), CardPrinterSetupOf(m_sys), &error)
-               && ShowMsg(m_sys.prompter(),
-                          QStringLiteral("取酒已完成,但旧卡未擦除(%1)。\n请把卡插入制卡机后按\"是\"再擦一次;"
-                                         "按\"否\"先不擦,下次在这张卡上制卡时会先擦除。")
-                              .arg(error),
-                          MsgYesNo)
-                   == AnswerYes) { }
-    }
-    if (m_sys.visibleCardPrinter == 0
-        && PrintCardRetrievalSlip(m_sys, m_cardNo, &error) == ReportPrinter::Outcome::Failed)
-        ShowMsg(m_sys.prompter(), error);
     accept();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "db/Lookup.h"
+#include "retrieval/CardRetrieval.h"
 #include "retrieval/VisibleRetrieval.h"
 
 #include <QDialog>
@@ -50,12 +51,7 @@ private:
     ModalRunner &m_runner;
     HttpGetter &m_http;
     std::unique_ptr<VisibleRetrieval> m_service;
-    QString m_cardNo, m_scheme = QStringLiteral("1");
-    RetrievalCard m_card;
-    QList<RetrievalRoom> m_rooms;
-    RetrievalRoom m_room;
-    QList<CardRetrievalLine> m_lines;
-    QList<ExchangeDrink> m_chosen, m_offered;
+    std::unique_ptr<CardRetrieval> m_retrieval;
 
     QLineEdit *edtStoreWineMainNo, *edtOldSWMNO, *edtGuestName, *edtTelNo, *edtVipCardNo, *edtStoreType, *edtStoreClerk,
         *edtStoreRoomNo, *edtStoreNote, *edtResumeClerk, *edtResumeNote;

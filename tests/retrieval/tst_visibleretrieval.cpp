@@ -7,6 +7,7 @@
 
 #include "support/CountingCardPrinter.h"
 #include "support/EnterKeys.h"
+#include "support/RetrievalVenue.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
@@ -17,59 +18,6 @@ using namespace sw;
 using namespace sw::test;
 
 namespace {
-
-// Card 0000501: 3 bottles of 芝华士 (100 in scheme 1, 120 in scheme 2) and
-// an opened 拉菲; room V01 in use (scheme 2, printer place "A"), V02
-// settled. Drinks to exchange: 可乐 60, 果盘 121.
-bool venue(TestDb &db)
-{
-    return db.db().exec(QStringLiteral("ALTER TABLE Food ADD FD_Price2 NUMERIC NOT NULL DEFAULT 0"))
-        && db.insert(QStringLiteral("StoreWineType"), {{{"SWT_Name", "普通存酒"}}})
-        && db.insert(QStringLiteral("Food"),
-                     {{{"FD_No", "10001"},
-                       {"FD_Name", "芝华士12年"},
-                       {"FD_Price1", 100},
-                       {"FD_Price2", 120},
-                       {"FD_StoreLimitDays", 90}},
-                      {{"FD_No", "20002"}, {"FD_Name", "拉菲传奇"}, {"FD_Price1", 80}, {"FD_Price2", 90}},
-                      {{"FD_No", "30001"},
-                       {"FD_Name", "可乐"},
-                       {"FD_InputCode", "KL"},
-                       {"FD_Price1", 50},
-                       {"FD_Price2", 60},
-                       {"FD_ExchangeForStoreWine", 1},
-                       {"FD_PrintType", "B"},
-                       {"FD_Monad", "瓶"},
-                       {"FD_OverTimes", 30}},
-                      {{"FD_No", "30002"},
-                       {"FD_Name", "果盘"},
-                       {"FD_InputCode", "GP"},
-                       {"FD_Price1", 121},
-                       {"FD_Price2", 121},
-                       {"FD_ExchangeForStoreWine", 1},
-                       {"FD_PrintType", "C"}}})
-        && db.insert(
-            QStringLiteral("StoredWineMain"),
-            {{{"SWM_No", "0000501"}, {"SWM_GuestName", "孙先生"}, {"SWM_TelNo", "13900000501"}, {"SWM_StoreType", 1}}})
-        && db.insert(QStringLiteral("StoredWine"),
-                     {{{"SW_No", "A1"},
-                       {"SWM_No", "0000501"},
-                       {"FD_No", "10001"},
-                       {"SW_Quantity", 3},
-                       {"SW_EndDate", "2027-01-01"}},
-                      {{"SW_No", "A2"},
-                       {"SWM_No", "0000501"},
-                       {"FD_No", "20002"},
-                       {"SW_OpenedFlag", 1},
-                       {"SW_SpareQuantity", 0.5},
-                       {"SW_EndDate", "2027-01-01"}}})
-        && db.insert(QStringLiteral("Ok_Room"),
-                     {{{"R_No", "V01"}, {"R_PriceID", "2"}, {"R_PrintLocate", "A"}},
-                      {{"R_No", "V02"}, {"R_PriceID", "1"}, {"R_PrintLocate", "B"}}})
-        && db.insert(QStringLiteral("Master"),
-                     {{{"MT_ID", "M1"}, {"R_No", "V01"}, {"MT_State", "I"}, {"MT_CancelCheckOutTimes", 2}},
-                      {{"MT_ID", "M2"}, {"R_No", "V02"}, {"MT_State", "S"}}});
-}
 
 struct Setup
 {
@@ -195,7 +143,7 @@ void TestVisibleRetrieval::schemes()
     QFETCH(QString, scheme);
     QFETCH(bool, taken);
     QFETCH(qint64, price);
-    QVERIFY(venue(t.db));
+    QVERIFY(retrievalVenue(t.db));
     VisibleRetrieval r(t.sys.acZuVor(), t.sys.clock());
     Setup s;
     QVERIFY(load(r, QStringLiteral("1"), &s));
@@ -238,7 +186,7 @@ void TestVisibleRetrieval::exchange()
     QFETCH(QString, drink);
     QFETCH(int, count);
     QFETCH(QString, problem);
-    QVERIFY(venue(t.db));
+    QVERIFY(retrievalVenue(t.db));
     VisibleRetrieval r(t.sys.acZuVor(), t.sys.clock());
     Setup s;
     QVERIFY(load(r, QStringLiteral("2"), &s));
@@ -292,7 +240,7 @@ void TestVisibleRetrieval::counts()
 void TestVisibleRetrieval::writes()
 {
     SW_ENGINE_SYS(t);
-    QVERIFY(venue(t.db));
+    QVERIFY(retrievalVenue(t.db));
     VisibleRetrieval r(t.sys.acZuVor(), t.sys.clock());
     Setup s;
     QVERIFY(load(r, QStringLiteral("2"), &s));
@@ -374,7 +322,7 @@ void TestVisibleRetrieval::screen()
     SW_ENGINE_SYS(t);
     QFETCH(bool, keepOne);
     QFETCH(bool, continued);
-    QVERIFY(venue(t.db));
+    QVERIFY(retrievalVenue(t.db));
     t.sys.visibleCardPrinter = 2; // no printing
     t.sys.exchangeAuthMode = 0;
     t.sys.cardNoAutoMode = 1;
@@ -416,7 +364,7 @@ void TestVisibleRetrieval::cardChangedAfterCommit()
     SW_ENGINE_SYS(t);
     QFETCH(bool, keepOne);
     QFETCH(bool, refused);
-    QVERIFY(venue(t.db));
+    QVERIFY(retrievalVenue(t.db));
     t.sys.visibleCardPrinter = 1;
     t.sys.exchangeAuthMode = 0;
     t.sys.cardNoAutoMode = 1;
@@ -478,7 +426,7 @@ void TestVisibleRetrieval::cardChangedAfterCommit()
 void TestVisibleRetrieval::eraseFailureSaysWhatToDo()
 {
     TestSysset t(Engine::Sqlite);
-    QVERIFY(venue(t.db));
+    QVERIFY(retrievalVenue(t.db));
     t.sys.visibleCardPrinter = 1;
     t.sys.exchangeAuthMode = 0;
     struct StuckPrinter : CountingCardPrinter
@@ -521,7 +469,7 @@ void TestVisibleRetrieval::eraseFailureSaysWhatToDo()
 void TestVisibleRetrieval::enterWalksTheRetrieval()
 {
     TestSysset t(Engine::Sqlite);
-    QVERIFY(venue(t.db));
+    QVERIFY(retrievalVenue(t.db));
     t.sys.visibleCardPrinter = 2;
     TestModalRunner runner;
     NoHttp http;
@@ -562,7 +510,7 @@ void TestVisibleRetrieval::loadTellsNotThereFromUnread()
     QFETCH(QString, card);
     QFETCH(QString, sql);
     QFETCH(Lookup, outcome);
-    QVERIFY(venue(t.db));
+    QVERIFY(retrievalVenue(t.db));
     if (!sql.isEmpty())
         QVERIFY(execOwn(t.db.db(), sql));
     TestModalRunner runner;
