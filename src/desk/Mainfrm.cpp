@@ -461,7 +461,7 @@ bool TfrmMain::passwordGiven(const QString &card, const QString &caller)
     // the request.
     if (caller.trimmed() == GuestRequests::caller())
         return true;
-    return TfrmResumePassWord::Passed(m_sys, m_runner, card, VenueLookups(m_sys.acZuVor()).cardGuest(card).phone, this);
+    return TfrmResumePassWord::Passed(m_sys, m_runner, card, this);
 }
 
 bool TfrmMain::StartSession()

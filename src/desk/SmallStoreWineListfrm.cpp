@@ -375,8 +375,7 @@ void TfrmSmallStoreWineList::retrieveWithoutCard()
         ShowMsg(m_sys.prompter(), problem);
         return;
     }
-    const QString phone = m_cards->text(row, QStringLiteral("SWM_TelNo")).trimmed();
-    if (!TfrmResumePassWord::Passed(m_sys, m_runner, card, phone, this))
+    if (!TfrmResumePassWord::Passed(m_sys, m_runner, card, this))
         return;
     openRetrieval(card);
 }

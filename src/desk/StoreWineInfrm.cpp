@@ -520,8 +520,7 @@ void TfrmStoreWineIn::retrieve()
     if (row < 0 || cardRow < 0)
         return;
     const QString card = currentCard();
-    const QString phone = m_cards->text(cardRow, QStringLiteral("SWM_TelNo")).trimmed();
-    if (!TfrmResumePassWord::Passed(m_sys, m_runner, card, phone, this))
+    if (!TfrmResumePassWord::Passed(m_sys, m_runner, card, this))
         return;
     const qint64 current = lineId(row);
     QList<qint64> ids;

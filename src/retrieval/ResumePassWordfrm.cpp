@@ -3,6 +3,7 @@
 #include "app/Sysset.h"
 #include "base/Prompter.h"
 #include "retrieval/RetrievalPassword.h"
+#include "storedwine/VenueLookups.h"
 #include "ui/Failures.h"
 #include "ui/ModalRunner.h"
 
@@ -64,12 +65,20 @@ TfrmResumePassWord::TfrmResumePassWord(TSysset &sys, const QString &cardNo, cons
 
 TfrmResumePassWord::~TfrmResumePassWord() = default;
 
-bool TfrmResumePassWord::Passed(TSysset &sys, ModalRunner &runner, const QString &cardNo, const QString &phone,
-                                QWidget *parent)
+bool TfrmResumePassWord::Passed(TSysset &sys, ModalRunner &runner, const QString &cardNo, QWidget *parent)
 {
-    if (!sys.retrieveNeedsDynamicPassword || phone.trimmed().isEmpty())
+    if (!sys.retrieveNeedsDynamicPassword)
         return true;
-    TfrmResumePassWord password(sys, cardNo, phone.trimmed(), parent);
+    // The phone as the card holds it now, not as a list read earlier shows
+    // it; one that cannot be read lets nobody through.
+    const CardGuest guest = VenueLookups(sys.acZuVor()).cardGuest(cardNo);
+    if (guest.unread) {
+        SayReadFailure(sys, QStringLiteral("存酒登记卡"));
+        return false;
+    }
+    if (guest.phone.isEmpty())
+        return true;
+    TfrmResumePassWord password(sys, cardNo, guest.phone, parent);
     return password.Prepare() && runner.run(password) == QDialog::Accepted;
 }
 

@@ -32,7 +32,7 @@ public:
     // password on and a phone on the card, today's password is sent unless
     // it went out already and the dialog asks for it. True when the
     // retrieval may go on.
-    static bool Passed(TSysset &sys, ModalRunner &runner, const QString &cardNo, const QString &phone, QWidget *parent);
+    static bool Passed(TSysset &sys, ModalRunner &runner, const QString &cardNo, QWidget *parent);
 
     // A manager's card with the right waives the password.
     bool acceptCard(const QString &cardNo) override;

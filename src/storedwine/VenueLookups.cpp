@@ -83,9 +83,12 @@ CardGuest VenueLookups::cardGuest(const QString &cardNo)
 {
     CardGuest g;
     QSqlQuery q;
-    if (m_db.openQuery(q, QStringLiteral("Select SWM_GuestName,SWM_TelNo From StoredWineMain Where SWM_No=:no"),
-                       {{QStringLiteral("no"), cardNo}})
-        && q.next()) {
+    const Lookup row = m_db.openRow(q,
+                                    QStringLiteral("Select SWM_GuestName,SWM_TelNo From StoredWineMain Where "
+                                                   "SWM_No=:no"),
+                                    {{QStringLiteral("no"), cardNo}});
+    g.unread = row == Lookup::Failed;
+    if (row == Lookup::Found) {
         g.found = true;
         g.name = q.value(0).toString();
         g.phone = q.value(1).toString().trimmed();

@@ -40,6 +40,7 @@ struct Choice
 struct CardGuest
 {
     bool found = false;
+    bool unread = false; // the database did not answer: neither is known
     QString name;
     QString phone;
 };

@@ -2,6 +2,7 @@
 #include "retrieval/RetrievalPassword.h"
 
 #include "support/Screenshot.h"
+#include "support/TestModalRunner.h"
 #include "support/TestSysset.h"
 
 #include <QLineEdit>
@@ -62,6 +63,8 @@ private slots:
         addEngineRows();
     }
     void managerCardWaives();
+    void gate_data();
+    void gate();
     void countdown_data()
     {
         addEngineColumn();
@@ -171,6 +174,55 @@ void TestPassword::managerCardWaives()
                         QStringLiteral("AL_OperateType='无密码取酒' AND AL_AuthorizeClerkNo='9001' "
                                        "AND AL_OperaterClerkNo='001' AND AL_Description='无密码取酒,酒卡号:0000001'")),
              1);
+}
+
+// The one gate every retrieval passes: the card's phone as the database
+// has it now decides, and a card that cannot be read lets nobody through.
+void TestPassword::gate_data()
+{
+    addEngineColumn();
+    QTest::addColumn<bool>("asks"); // the venue's password is on
+    QTest::addColumn<QString>("phone"); // the card's phone now; "-": the cards cannot be read
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<bool>("passed");
+    QTest::addColumn<QString>("said");
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        auto row = [&](const char *name, bool asks, const char *phone, bool dialog, bool passed, const char *said) {
+            QTest::addRow("%s, %s", n.constData(), name)
+                << e << asks << QString::fromLatin1(phone) << dialog << passed << QString::fromUtf8(said);
+        };
+        row("password off", false, "13900000001", false, true, "");
+        row("a phone on the card", true, "13900000001", true, false, "");
+        row("the phone taken off since", true, "", false, true, "");
+        row("the cards unreadable", true, "-", false, false, "存酒登记卡读取失败!");
+    }
+}
+
+void TestPassword::gate()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(bool, asks);
+    QFETCH(QString, phone);
+    QFETCH(bool, dialog);
+    QFETCH(bool, passed);
+    QFETCH(QString, said);
+    QVERIFY(venue(t));
+    t.sys.retrieveNeedsDynamicPassword = asks;
+    if (phone == QLatin1String("-"))
+        QVERIFY(execOwn(t.db.db(), QStringLiteral("ALTER TABLE StoredWineMain RENAME TO Unreadable")));
+    else
+        QVERIFY(
+            t.db.db().exec(QStringLiteral("UPDATE StoredWineMain SET SWM_TelNo=:p"), {{QStringLiteral("p"), phone}}));
+    TestModalRunner runner;
+    bool shown = false;
+    runner.setHandler([&](QDialog &) {
+        shown = true;
+        return int(QDialog::Rejected);
+    });
+    QCOMPARE(TfrmResumePassWord::Passed(t.sys, runner, kCard, nullptr), passed);
+    QCOMPARE(shown, dialog);
+    QCOMPARE(t.prompter.texts().join(u'|').section(u'\n', 0, 0), said);
 }
 
 // The resend button counts 1S … 119S and is usable again after 120 ticks.
