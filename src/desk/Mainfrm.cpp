@@ -24,6 +24,7 @@
 #include "retrieval/ResumePassWordfrm.h"
 #include "retrieval/ResumeStoreWinefrm.h"
 #include "retrieval/RetrievalService.h"
+#include "retrieval/RoomRequest.h"
 #include "retrieval/SmallResumeStoreWinefrm.h"
 #include "retrieval/TurnedStoreWinefrm.h"
 #include "session/ChangePassfrm.h"
@@ -398,70 +399,40 @@ void TfrmMain::openReader()
 // as the parameter may have changed since.
 void TfrmMain::applyMode()
 {
-    if (m_sys.storeWineMode != 0) {
-        // A room's request names the card.
-        setRetrieveHandler([this](int, const QString &target, const QString &room, const QString &caller) {
-            if (!passwordGiven(target.trimmed(), caller))
-                return false;
-            NetworkHttpGetter http;
-            TfrmSmallResumeStoreWine screen(m_sys, m_runner, http, this);
-            if (const Lookup card = screen.Load(target.trimmed()); card != Lookup::Found) {
-                SayLookupFailure(m_sys, card, QStringLiteral("存酒明细"), QStringLiteral("申请的存酒记录不存在!"));
-                return false;
-            }
-            screen.chooseRoom(room.trimmed());
-            return runScreen(screen) == QDialog::Accepted;
-        });
-    }
-    if (m_sys.storeWineMode == 0) {
-        // A room's request names one bottle line.
-        setRetrieveHandler([this](int callId, const QString &target, const QString &room, const QString &caller) {
-            bool isLine = false;
-            const qint64 line = target.trimmed().toLongLong(&isLine);
-            QString card;
-            const Lookup found
-                = isLine ? RetrievalService(m_sys.acZuVor(), m_sys.clock()).cardOfLine(line, &card) : Lookup::NotFound;
-            if (found != Lookup::Found) {
+    const bool wholeCards = m_sys.storeWineMode != 0;
+    setRetrieveHandler(
+        [this, wholeCards](int callId, const QString &target, const QString &room, const QString &caller) {
+            RoomRequest request(m_sys.acZuVor(), wholeCards);
+            if (const Lookup found = request.open({callId, target, room, caller}); found != Lookup::Found) {
                 SayLookupFailure(m_sys, found, QStringLiteral("存酒明细"), QStringLiteral("申请的存酒记录不存在!"));
                 return false;
             }
-            if (!passwordGiven(card, caller))
+            if (!request.passwordAsked() && !TfrmResumePassWord::Passed(m_sys, m_runner, request.cardNo(), this))
                 return false;
             NetworkHttpGetter http;
+            if (wholeCards) {
+                TfrmSmallResumeStoreWine screen(m_sys, m_runner, http, this);
+                if (const Lookup card = screen.Load(request.cardNo()); card != Lookup::Found) {
+                    SayLookupFailure(m_sys, card, QStringLiteral("存酒明细"), QStringLiteral("申请的存酒记录不存在!"));
+                    return false;
+                }
+                screen.chooseRoom(request.room());
+                screen.setRequest(callId);
+                return runScreen(screen) == QDialog::Accepted;
+            }
             TfrmResumeStoreWine screen(m_sys, m_runner, http, this);
-            screen.setCard(card);
+            screen.setCard(request.cardNo());
             screen.setRoom(room);
-            // A guest asking from the phone is no staff member: whoever
-            // brings the wine is named at the bar.
-            if (caller.trimmed() != GuestRequests::caller())
-                screen.setClerkName(caller);
-            if (!screen.Load({line})) {
+            if (!request.clerk().isEmpty())
+                screen.setClerkName(request.clerk());
+            if (!screen.Load({request.lineId()})) {
                 SayReadFailure(m_sys, QStringLiteral("存酒明细"));
                 return false;
             }
-            int asked = 0;
-            if (m_queues.askedBottles(callId, &asked) == Lookup::Failed) {
-                SayReadFailure(m_sys, QStringLiteral("取酒申请"));
-                return false;
-            }
-            screen.askFor(line, asked);
+            screen.askFor(request.lineId(), request.askedBottles());
+            screen.setRequest(callId);
             return runScreen(screen) == QDialog::Accepted;
         });
-    }
-}
-
-// A room's request hands wine over as the bar's own screens do: where the
-// venue asks the guest's retrieval password there, it is asked here too, with
-// the same manager's waiver.
-bool TfrmMain::passwordGiven(const QString &card, const QString &caller)
-{
-    if (!m_sys.retrieveNeedsDynamicPassword)
-        return true;
-    // The guest page asked the guest for today's password before it wrote
-    // the request.
-    if (caller.trimmed() == GuestRequests::caller())
-        return true;
-    return TfrmResumePassWord::Passed(m_sys, m_runner, card, this);
 }
 
 bool TfrmMain::StartSession()
@@ -777,13 +748,10 @@ void TfrmMain::executeRetrieval()
     if (row < 0)
         return;
     const int id = m_calls->value(row, QStringLiteral("SWCFR_ID")).toInt();
+    // The retrieval marks the request executed with the bottles it hands over.
     if (m_retrieve(id, m_calls->text(row, QStringLiteral("SWM_No")), m_calls->text(row, QStringLiteral("SWCFR_RoomNo")),
-                   m_calls->text(row, QStringLiteral("SWCFR_CallClerk")))) {
-        // The bottles are handed over; only the queue row stays behind.
-        if (!m_queues.markRetrievalExecuted(m_sys.session(), id))
-            SaySaveFailure(m_sys);
+                   m_calls->text(row, QStringLiteral("SWCFR_CallClerk"))))
         refreshRetrievals();
-    }
 }
 
 void TfrmMain::cancelDeposit()

@@ -83,7 +83,6 @@ private:
     void openStoreRetrieve();
     void toggleDashboard();
     void applyMode();
-    bool passwordGiven(const QString &card, const QString &caller);
     static QWidget *screenInFront();
     void updateRetrievalButtons();
     void updateDepositButtons();

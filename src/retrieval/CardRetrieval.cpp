@@ -146,7 +146,7 @@ CardRetrieval::Commit CardRetrieval::commit(const std::optional<ContinuedStorage
 {
     std::optional<ContinuedStorage> written = continued;
     QString error;
-    const RetrievalContext context{m_clerk, m_note, m_room};
+    const RetrievalContext context{m_clerk, m_note, m_room, m_callId};
     if (!m_service.write(m_sys.session(), m_cardNo, m_card, m_lines, m_chosen, context,
                          {m_sys.retrieveSmsEnabled, m_sys.retrieveSmsTemplate}, &error,
                          written ? &*written : nullptr)) {

@@ -48,6 +48,9 @@ public:
     void setClerk(const QString &clerk) { m_clerk = clerk; }
     const QString &clerk() const { return m_clerk; }
     void setNote(const QString &note) { m_note = note; }
+    // The room's request this retrieval carries out: marked executed in the
+    // same transaction.
+    void setRequest(int callId) { m_callId = callId; }
 
     // The checks of the confirmation, in order; *focusDrinks when the drink
     // list wants the focus.
@@ -79,6 +82,7 @@ private:
     VisibleRetrieval &m_service;
     HttpGetter &m_http;
     QString m_cardNo, m_scheme = QStringLiteral("1"), m_clerk, m_note;
+    int m_callId = 0;
     RetrievalCard m_card;
     QList<RetrievalRoom> m_rooms;
     bool m_roomsRead = false;

@@ -288,6 +288,7 @@ void TfrmResumeStoreWine::confirm()
     r.depositSms = {m_sys.depositSmsEnabled, m_sys.depositSmsTemplate};
     r.retrievalSms = {m_sys.retrieveSmsEnabled, m_sys.retrieveSmsTemplate};
     r.spareMonad = m_sys.spareMonad;
+    r.callId = m_callId;
     const RetrievalService::Outcome out = m_service->retrieve(r);
     if (!out.ok) {
         ShowMsg(m_sys.prompter(), out.error);

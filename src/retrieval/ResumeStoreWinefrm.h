@@ -41,6 +41,8 @@ public:
     // continued deposit, saved at once where wine numbers are automatic;
     // otherwise the count waits for the new number and "保存明细".
     void askFor(qint64 lineId, int bottles);
+    // The room's request this carries out, marked executed with the retrieval.
+    void setRequest(int callId) { m_callId = callId; }
 
     // A staff card: the retrieving staff member.
     bool acceptCard(const QString &cardNo) override;
@@ -52,6 +54,7 @@ private:
     void saveChange();
     void confirm();
 
+    int m_callId = 0;
     TSysset &m_sys;
     ModalRunner &m_runner;
     HttpGetter &m_http;

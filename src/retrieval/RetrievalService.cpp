@@ -4,26 +4,13 @@
 #include "base/Pubs.h"
 #include "db/ColumnSizes.h"
 #include "db/Db.h"
+#include "retrieval/RoomRequest.h"
 #include "storedwine/LineHistory.h"
 #include "storedwine/WeChatNotice.h"
 
 #include <QDateTime>
 
 namespace sw {
-
-Lookup RetrievalService::cardOfLine(qint64 lineId, QString *cardNo)
-{
-    QSqlQuery q;
-    if (!m_db.openQuery(q,
-                        QStringLiteral("Select SWM.SWM_No from StoredWineMain SWM INNER JOIN StoredWine SW ON "
-                                       "SWM.SWM_No=SW.SWM_No Where SW.SW_ID=:id"),
-                        {{QStringLiteral("id"), lineId}}))
-        return Lookup::Failed;
-    if (!q.next() || q.value(0).toString().trimmed().isEmpty())
-        return Lookup::NotFound;
-    *cardNo = q.value(0).toString();
-    return Lookup::Found;
-}
 
 bool RetrievalService::loadLines(const QString &cardNo, const QList<qint64> &ids, QList<RetrievalLine> *lines)
 {
@@ -262,7 +249,8 @@ RetrievalService::Outcome RetrievalService::retrieve(const Request &r)
         kept << no;
     }
     if (!history.record(QStringLiteral("取酒"), &out.error)
-        || !history.recordNew(QStringLiteral("续存"), kept, &out.error))
+        || !history.recordNew(QStringLiteral("续存"), kept, &out.error)
+        || (r.callId > 0 && !RoomRequest::markExecuted(m_db, r.session, r.callId, &out.error)))
         return out;
     if (!tx.commit(&e)) {
         out.error = e.text();

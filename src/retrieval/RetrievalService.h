@@ -42,9 +42,6 @@ public:
     {
     }
 
-    // The card a line is on (a room request names the line); not found when
-    // the line or its card is gone.
-    Lookup cardOfLine(qint64 lineId, QString *cardNo);
     // The lines of the card among ids, in id order; false when the read fails.
     bool loadLines(const QString &cardNo, const QList<qint64> &ids, QList<RetrievalLine> *lines);
 
@@ -71,6 +68,7 @@ public:
         SmsSettings depositSms;
         SmsSettings retrievalSms;
         QString spareMonad;
+        int callId = 0; // the room's request this carries out, marked with it
     };
     struct Outcome
     {

@@ -34,6 +34,7 @@ public:
 
     // The steps the buttons run, for the tests.
     bool chooseRoom(const QString &roomNo);
+    void setRequest(int callId) { m_retrieval->setRequest(callId); }
     void setCounts(int row, int kept, int exchanged);
     void addDrink(const QString &foodNo, int count);
     void confirm();

@@ -4,6 +4,7 @@
 #include "base/Clock.h"
 #include "base/Pubs.h"
 #include "db/Db.h"
+#include "retrieval/RoomRequest.h"
 #include "storedwine/LineHistory.h"
 
 #include <QRegularExpression>
@@ -357,6 +358,8 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
     if (continued
         && (!deposit.writeNew(session, continued->card, continued->lines, error)
             || !deposit.queueSms(continued->card, continued->lines, continued->sms, error)))
+        return false;
+    if (c.callId > 0 && !RoomRequest::markExecuted(m_db, session, c.callId, error))
         return false;
     return tx.commit(error);
 }

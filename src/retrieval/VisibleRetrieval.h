@@ -66,6 +66,7 @@ struct RetrievalContext
 {
     QString clerk, note;
     RetrievalRoom room; // masterId empty: no room chosen
+    int callId = 0; // the room's request this carries out, marked with it
 };
 
 class VisibleRetrieval

@@ -129,19 +129,6 @@ bool RequestQueues::cancelRetrieval(int callId)
                            {{QStringLiteral("id"), callId}});
 }
 
-bool RequestQueues::markRetrievalExecuted(const Session &session, int callId)
-{
-    const QDateTime now = m_db.serverNow();
-    // Stored to the minute, as the room terminals show it.
-    const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
-    return m_db.postRecord(
-        QStringLiteral("Update StoredWineCallFromRoom Set SWCFR_ExecutFlag=1,SWCFR_ExecuteClerk=:clerk,"
-                       "SWCFR_ExecutedTime=:time Where SWCFR_ID=:id"),
-        {{QStringLiteral("clerk"), session.operatorName},
-         {QStringLiteral("time"), minute},
-         {QStringLiteral("id"), callId}});
-}
-
 RequestQueues::CancelDeposit RequestQueues::cancelDeposit(const Session &session, int swId, int groupId,
                                                           int confirmFlag)
 {
@@ -183,16 +170,6 @@ bool RequestQueues::markPrinted(int callId, QString *error)
     if (error)
         *error = e.text();
     return false;
-}
-
-Lookup RequestQueues::askedBottles(int callId, int *bottles)
-{
-    QVariant v;
-    const Lookup found
-        = m_db.lookup(&v, QStringLiteral("Select SWCFR_Quantity from StoredWineCallFromRoom Where SWCFR_ID=:id"),
-                      {{QStringLiteral("id"), callId}});
-    *bottles = v.toInt();
-    return found;
 }
 
 Lookup RequestQueues::requestTarget(const Session &session, int callId, Target *out)

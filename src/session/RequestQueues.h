@@ -50,7 +50,6 @@ public:
     bool loadDeposits(const Session &session, Status status, RecordModel *into);
 
     bool cancelRetrieval(int callId);
-    bool markRetrievalExecuted(const Session &session, int callId);
     // A confirmed deposit cannot be cancelled; a group is cancelled whole.
     enum class CancelDeposit { Cancelled, AlreadyConfirmed, Failed };
     CancelDeposit cancelDeposit(const Session &session, int swId, int groupId, int confirmFlag);
@@ -69,9 +68,6 @@ public:
         QString cardNo;
         bool wholeCard = false;
     };
-    // The bottles a guest asked for with a request from the phone; 0 for a
-    // room terminal's request, which asks for the whole line or card.
-    Lookup askedBottles(int callId, int *bottles);
     Lookup requestTarget(const Session &session, int callId, Target *out);
 
     // What printing one request slip came to.

@@ -1,4 +1,6 @@
 #include "retrieval/CardRetrieval.h"
+#include "retrieval/GuestRequests.h"
+#include "retrieval/RoomRequest.h"
 
 #include "session/MemberLookup.h"
 
@@ -32,6 +34,8 @@ class TestCardRetrieval : public QObject
 private slots:
     void commit_data();
     void commit();
+    void roomRequestOpens_data();
+    void roomRequestOpens();
 };
 
 void TestCardRetrieval::commit_data()
@@ -73,9 +77,13 @@ void TestCardRetrieval::commit()
     QFETCH(Failure::Kind, failure);
     QFETCH(QString, said);
     QVERIFY(retrievalVenue(t.db));
+    // Carried out for room V01's request: marked with the wine, or not at all.
+    QVERIFY(t.db.insert(QStringLiteral("StoredWineCallFromRoom"),
+                        {{{"SWCFR_ID", 7}, {"SWM_No", "0000501"}, {"SWCFR_RoomNo", "V01"}, {"SWCFR_ExecutFlag", 0}}}));
     VisibleRetrieval service(t.sys.acZuVor(), t.sys.clock());
     NoHttp http;
     CardRetrieval r(t.sys, service, http);
+    r.setRequest(7);
     QCOMPARE(r.load(QStringLiteral("0000501")), Lookup::Found);
     QCOMPARE(r.lines().size(), 2);
     r.chooseRoom(room);
@@ -118,14 +126,66 @@ void TestCardRetrieval::commit()
         QCOMPARE(done, CardRetrieval::Commit::Failed);
         QCOMPARE(t.db.count(QStringLiteral("Folio")), 0);
         QCOMPARE(t.db.count(QStringLiteral("StoredWineMain"), QStringLiteral("SWM_Resumed=1")), 0);
+        QCOMPARE(t.db.count(QStringLiteral("StoredWineCallFromRoom"), QStringLiteral("SWCFR_ExecutFlag=0")), 1);
         return;
     }
+    QCOMPARE(t.db.count(QStringLiteral("StoredWineCallFromRoom"),
+                        QStringLiteral("SWCFR_ExecutFlag=1 And SWCFR_ExecuteClerk='管理员'")),
+             1);
     QVERIFY(done != CardRetrieval::Commit::Failed);
     QVERIFY(writes > 0);
     QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_Resumed=1")), 2);
     QCOMPARE(t.db.count(QStringLiteral("StoredWineMain"), QStringLiteral("SWM_Resumed=1 And SWM_ResumeClerk='张伟'")),
              1);
     QCOMPARE(t.db.count(QStringLiteral("Folio"), QStringLiteral("F_Price=60 And F_Quantity=2")), colas > 0 ? 1 : 0);
+}
+
+// What a room's request names, as each mode keeps its wine, and who asked.
+void TestCardRetrieval::roomRequestOpens_data()
+{
+    addEngineColumn();
+    QTest::addColumn<bool>("wholeCards");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<sw::Lookup>("found");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QString>("clerk");
+    for (Engine e : testEngines()) {
+        const QByteArray n = engineName(e).toLatin1();
+        auto row = [&](const char *name, bool whole, const QString &target, const QString &caller, Lookup found,
+                       const char *card, int asked, const QString &clerk) {
+            QTest::addRow("%s, %s", n.constData(), name)
+                << e << whole << target << caller << found << QString::fromLatin1(card) << asked << clerk;
+        };
+        const QString staff = QStringLiteral("陈静"), guest = GuestRequests::caller();
+        row("a card, visible-card mode", true, QStringLiteral("0000501"), staff, Lookup::Found, "0000501", 0, staff);
+        row("a line, register mode", false, QStringLiteral("1"), guest, Lookup::Found, "0000501", 2, QString());
+        row("a line gone", false, QStringLiteral("99"), staff, Lookup::NotFound, "", 0, staff);
+        row("not a line", false, QStringLiteral("A1"), staff, Lookup::NotFound, "", 0, staff);
+    }
+}
+
+void TestCardRetrieval::roomRequestOpens()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(bool, wholeCards);
+    QFETCH(QString, target);
+    QFETCH(QString, caller);
+    QFETCH(sw::Lookup, found);
+    QFETCH(QString, card);
+    QFETCH(int, asked);
+    QFETCH(QString, clerk);
+    QVERIFY(retrievalVenue(t.db));
+    QVERIFY(t.db.insert(QStringLiteral("StoredWineCallFromRoom"),
+                        {{{"SWCFR_ID", 7}, {"SWM_No", "1"}, {"SWCFR_Quantity", 2}, {"SWCFR_ExecutFlag", 0}}}));
+    RoomRequest request(t.sys.acZuVor(), wholeCards);
+    QCOMPARE(request.open({7, target, QStringLiteral(" V01 "), caller}), found);
+    QCOMPARE(request.cardNo(), card);
+    QCOMPARE(request.askedBottles(), asked);
+    QCOMPARE(request.room(), QStringLiteral("V01"));
+    QCOMPARE(request.clerk(), clerk);
+    QCOMPARE(request.passwordAsked(), caller == GuestRequests::caller());
 }
 
 QTEST_GUILESS_MAIN(TestCardRetrieval)

@@ -10,6 +10,7 @@
 #include "deposit/DepositConfirmation.h"
 #include "deposit/DepositService.h"
 #include "retrieval/RetrievalService.h"
+#include "retrieval/RoomRequest.h"
 #include "retrieval/VisibleRetrieval.h"
 #include "storedwine/StoredWineRules.h"
 
@@ -132,8 +133,9 @@ public:
         if (id.isEmpty())
             return;
         RetrievalService service(m_db, m_clock);
-        QString card;
-        service.cardOfLine(id.toLongLong(), &card);
+        RoomRequest line(m_db, false);
+        line.open({0, id, {}, {}});
+        const QString card = line.cardNo();
         RetrievalService::Request r;
         r.session = m_session;
         r.cardNo = card;

@@ -1,0 +1,60 @@
+#pragma once
+#include "app/Session.h"
+#include "db/Lookup.h"
+
+#include <QString>
+
+namespace sw {
+
+class Db;
+
+// A room's request for its wine as the bar carries it out: what it names
+// (a bottle line in register mode, a card in visible-card mode), the bottles
+// asked, who asked. The retrieval that hands the wine over marks the
+// request executed in its own transaction: wine out and request done are
+// one write, never the one without the other.
+class RoomRequest
+{
+public:
+    struct Call
+    {
+        int id = 0;
+        QString target, room, caller;
+    };
+
+    RoomRequest(Db &db, bool wholeCards)
+        : m_db(db)
+        , m_wholeCards(wholeCards)
+    {
+    }
+
+    // The card (and in register mode the line) the call names, and the
+    // bottles a guest asked from the phone.
+    Lookup open(const Call &call);
+    const Call &call() const { return m_call; }
+    const QString &cardNo() const { return m_cardNo; }
+    qint64 lineId() const { return m_lineId; }
+    int askedBottles() const { return m_asked; }
+    QString room() const { return m_call.room.trimmed(); }
+    // The guest page asked the guest for today's password before it wrote
+    // the request; a room terminal's or a staff member's request still
+    // passes the bar's gate.
+    bool passwordAsked() const;
+    // Whoever brings the wine: the staff member who asked; for a guest's
+    // own request, nobody yet (named at the bar).
+    QString clerk() const;
+
+    // Inside the retrieval's transaction: the request carried out, by whom
+    // and when (to the minute, as the room terminals show it).
+    static bool markExecuted(Db &db, const Session &session, int callId, QString *error);
+
+private:
+    Db &m_db;
+    bool m_wholeCards;
+    Call m_call;
+    QString m_cardNo;
+    qint64 m_lineId = 0;
+    int m_asked = 0;
+};
+
+} // namespace sw
