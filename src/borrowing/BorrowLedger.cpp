@@ -117,13 +117,10 @@ QStringList BorrowLedger::bookedRooms(const QString &staffId, const QString &bus
 
 Lookup BorrowLedger::occupancyOf(const QString &roomNo, QString *masterId)
 {
-    QVariant v;
-    const Lookup found = m_db.lookup(&v,
-                                     QStringLiteral("Select MT_ID From Master Where R_No=:room And MT_State IN "
-                                                    "('I','S','L') And MT_CancelCheckOutFlag=0"),
-                                     {{QStringLiteral("room"), roomNo}});
-    *masterId = v.toString();
-    return found;
+    return m_db.lookup(masterId,
+                       QStringLiteral("Select MT_ID From Master Where R_No=:room And MT_State IN ('I','S','L') And "
+                                      "MT_CancelCheckOutFlag=0"),
+                       {{QStringLiteral("room"), roomNo}});
 }
 
 QList<BorrowableItem> BorrowLedger::items()

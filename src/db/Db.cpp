@@ -357,6 +357,14 @@ Lookup Db::lookup(QVariant *value, const QString &sql, const Params &params)
     return found;
 }
 
+Lookup Db::lookup(QString *text, const QString &sql, const Params &params)
+{
+    QVariant value;
+    const Lookup found = lookup(&value, sql, params);
+    *text = value.toString();
+    return found;
+}
+
 bool Db::load(RecordModel *into, const QString &sql, const Params &params)
 {
     QSqlQuery q;

@@ -100,6 +100,8 @@ public:
     // The same for one value, the first column of the row; *value is
     // invalid unless Found.
     Lookup lookup(QVariant *value, const QString &sql, const Params &params = {});
+    // The same for a text value; empty unless Found.
+    Lookup lookup(QString *text, const QString &sql, const Params &params = {});
 
     // Fills a grid's model from a read, as openQuery runs it; a failed read
     // leaves the model empty and gives false.

@@ -52,11 +52,8 @@ bool DepositConfirmation::load(int group, qint64 rowId, SubmittedHeader *header,
 
 Lookup DepositConfirmation::guestName(const QString &cardNo, QString *name)
 {
-    QVariant v;
-    const Lookup found = m_db.lookup(&v, QStringLiteral("Select SWM_GuestName from StoredWineMain where SWM_No=:no"),
-                                     {{QStringLiteral("no"), cardNo}});
-    *name = v.toString();
-    return found;
+    return m_db.lookup(name, QStringLiteral("Select SWM_GuestName from StoredWineMain where SWM_No=:no"),
+                       {{QStringLiteral("no"), cardNo}});
 }
 
 Lookup DepositConfirmation::drink(const QString &foodNo, StorableDrink *out)

@@ -161,12 +161,9 @@ CardRegister::Deletion CardRegister::deleteCard(const QString &cardNo)
 
 Lookup CardRegister::cardOfStoreCard(const QString &storeCardId, QString *cardNo)
 {
-    QVariant v;
-    const Lookup found = m_db.lookup(
-        &v, QStringLiteral("Select SWM_No from StoredWineMain Where SWM_StoreCardID=:id And SWM_IfWriteOff=0"),
+    return m_db.lookup(
+        cardNo, QStringLiteral("Select SWM_No from StoredWineMain Where SWM_StoreCardID=:id And SWM_IfWriteOff=0"),
         {{QStringLiteral("id"), storeCardId}});
-    *cardNo = v.toString();
-    return found;
 }
 
 bool CardRegister::cancelLine(const Session &session, qint64 lineId, const SmsSettings &sms, const QString &spareMonad,

@@ -399,40 +399,38 @@ void TfrmMain::openReader()
 // as the parameter may have changed since.
 void TfrmMain::applyMode()
 {
-    const bool wholeCards = m_sys.storeWineMode != 0;
-    setRetrieveHandler(
-        [this, wholeCards](int callId, const QString &target, const QString &room, const QString &caller) {
-            RoomRequest request(m_sys.acZuVor(), wholeCards);
-            if (const Lookup found = request.open({callId, target, room, caller}); found != Lookup::Found) {
-                SayLookupFailure(m_sys, found, QStringLiteral("存酒明细"), QStringLiteral("申请的存酒记录不存在!"));
+    setRetrieveHandler([this](int callId, const QString &, const QString &room, const QString &caller) {
+        RoomRequest request(m_sys.acZuVor());
+        if (const Lookup found = request.open(m_sys.session(), {callId, room, caller}); found != Lookup::Found) {
+            SayLookupFailure(m_sys, found, QStringLiteral("存酒明细"), QStringLiteral("申请的存酒记录不存在!"));
+            return false;
+        }
+        if (!request.passwordAsked() && !TfrmResumePassWord::Passed(m_sys, m_runner, request.cardNo(), this))
+            return false;
+        NetworkHttpGetter http;
+        if (request.wholeCard()) {
+            TfrmSmallResumeStoreWine screen(m_sys, m_runner, http, this);
+            if (const Lookup card = screen.Load(request.cardNo()); card != Lookup::Found) {
+                SayLookupFailure(m_sys, card, QStringLiteral("存酒明细"), QStringLiteral("申请的存酒记录不存在!"));
                 return false;
             }
-            if (!request.passwordAsked() && !TfrmResumePassWord::Passed(m_sys, m_runner, request.cardNo(), this))
-                return false;
-            NetworkHttpGetter http;
-            if (wholeCards) {
-                TfrmSmallResumeStoreWine screen(m_sys, m_runner, http, this);
-                if (const Lookup card = screen.Load(request.cardNo()); card != Lookup::Found) {
-                    SayLookupFailure(m_sys, card, QStringLiteral("存酒明细"), QStringLiteral("申请的存酒记录不存在!"));
-                    return false;
-                }
-                screen.chooseRoom(request.room());
-                screen.setRequest(callId);
-                return runScreen(screen) == QDialog::Accepted;
-            }
-            TfrmResumeStoreWine screen(m_sys, m_runner, http, this);
-            screen.setCard(request.cardNo());
-            screen.setRoom(room);
-            if (!request.clerk().isEmpty())
-                screen.setClerkName(request.clerk());
-            if (!screen.Load({request.lineId()})) {
-                SayReadFailure(m_sys, QStringLiteral("存酒明细"));
-                return false;
-            }
-            screen.askFor(request.lineId(), request.askedBottles());
+            screen.chooseRoom(request.room());
             screen.setRequest(callId);
             return runScreen(screen) == QDialog::Accepted;
-        });
+        }
+        TfrmResumeStoreWine screen(m_sys, m_runner, http, this);
+        screen.setCard(request.cardNo());
+        screen.setRoom(room);
+        if (!request.clerk().isEmpty())
+            screen.setClerkName(request.clerk());
+        if (!screen.Load({request.lineId()})) {
+            SayReadFailure(m_sys, QStringLiteral("存酒明细"));
+            return false;
+        }
+        screen.askFor(request.lineId(), request.askedBottles());
+        screen.setRequest(callId);
+        return runScreen(screen) == QDialog::Accepted;
+    });
 }
 
 bool TfrmMain::StartSession()

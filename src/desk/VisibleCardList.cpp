@@ -261,10 +261,10 @@ bool VisibleCardList::loadLines(const QString &cardNo, bool withRetrieved, Recor
 
 Lookup VisibleCardList::cardByBarcode(const QString &barcode, QString *cardNo)
 {
-    QVariant v;
-    const Lookup found = m_db.lookup(&v, QStringLiteral("Select SWM_No From StoredWineMain Where SWM_TiaoxingMa=:code"),
-                                     {{QStringLiteral("code"), barcode}});
-    *cardNo = v.toString().trimmed();
+    const Lookup found
+        = m_db.lookup(cardNo, QStringLiteral("Select SWM_No From StoredWineMain Where SWM_TiaoxingMa=:code"),
+                      {{QStringLiteral("code"), barcode}});
+    *cardNo = cardNo->trimmed();
     return found;
 }
 
@@ -277,9 +277,8 @@ Lookup VisibleCardList::cardBySerial(const QString &serial, const QString &barNo
     const QString open
         = QStringLiteral("%1=0 And %2=0")
               .arg(d.unindexed(QStringLiteral("SWM.SWM_Resumed")), d.unindexed(QStringLiteral("SWM.SWM_IfWriteOff")));
-    QVariant v;
     const Lookup found = m_db.lookup(
-        &v,
+        cardNo,
         QStringLiteral("Select SWM.SWM_No From StoredWineMain SWM Inner Join StoredWine SW On "
                        "SWM.SWM_No=SW.SWM_No Inner Join Food FD On SW.FD_No=FD.FD_No Where "
                        "SWM.SWM_StoreCardID=:s1 And SW_OpenedFlag=0 And %1 "
@@ -292,7 +291,7 @@ Lookup VisibleCardList::cardBySerial(const QString &serial, const QString &barNo
          {QStringLiteral("s2"), serial},
          {QStringLiteral("b1"), barNo},
          {QStringLiteral("b2"), barNo}});
-    *cardNo = v.toString().trimmed();
+    *cardNo = cardNo->trimmed();
     return found;
 }
 

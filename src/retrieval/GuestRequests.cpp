@@ -60,10 +60,9 @@ QString GuestRequests::stateName(int state)
 
 bool GuestRequests::parameter(const QString &name, QString *value)
 {
-    QVariant v;
-    const Lookup found = m_db.lookup(&v, QStringLiteral("Select SP_Value From Ok_SysPara Where SP_Name=:name"),
+    const Lookup found = m_db.lookup(value, QStringLiteral("Select SP_Value From Ok_SysPara Where SP_Name=:name"),
                                      {{QStringLiteral("name"), name}});
-    *value = v.toString().trimmed();
+    *value = value->trimmed();
     return found != Lookup::Failed;
 }
 
@@ -86,10 +85,9 @@ bool GuestRequests::businessDate(QString *day)
 
 Lookup GuestRequests::cardPhone(const QString &cardNo, QString *phone)
 {
-    QVariant v;
-    const Lookup found = m_db.lookup(&v, QStringLiteral("Select SWM_TelNo From StoredWineMain Where SWM_No=:no"),
+    const Lookup found = m_db.lookup(phone, QStringLiteral("Select SWM_TelNo From StoredWineMain Where SWM_No=:no"),
                                      {{QStringLiteral("no"), cardNo}});
-    *phone = v.toString().trimmed();
+    *phone = phone->trimmed();
     return found;
 }
 

@@ -7,33 +7,17 @@
 
 namespace sw {
 
-Lookup RoomRequest::open(const Call &call)
+Lookup RoomRequest::open(const Session &session, const Call &call)
 {
     m_call = call;
-    m_cardNo.clear();
-    m_lineId = 0;
-    m_asked = 0;
-    const QString target = call.target.trimmed();
-    if (m_wholeCards) {
-        m_cardNo = target;
-        return target.isEmpty() ? Lookup::NotFound : Lookup::Found;
-    }
-    bool isLine = false;
-    m_lineId = target.toLongLong(&isLine);
-    if (!isLine)
+    if (const Lookup found = RequestQueues(m_db).requestTarget(session, call.id, &m_target); found != Lookup::Found)
+        return found;
+    // A request naming no line, or a line gone since, names nothing to hand over.
+    if (m_target.cardNo.trimmed().isEmpty() || (!m_target.wholeCard && m_target.lineId <= 0)) {
+        m_target = {};
         return Lookup::NotFound;
-    QSqlQuery q;
-    const Lookup line = m_db.openRow(
-        q,
-        QStringLiteral("Select SWM.SWM_No,C.SWCFR_Quantity From StoredWineMain SWM Inner Join StoredWine SW On "
-                       "SWM.SWM_No=SW.SWM_No Left Join StoredWineCallFromRoom C On C.SWCFR_ID=:call Where "
-                       "SW.SW_ID=:id"),
-        {{QStringLiteral("call"), call.id}, {QStringLiteral("id"), m_lineId}});
-    if (line != Lookup::Found)
-        return line;
-    m_cardNo = q.value(0).toString();
-    m_asked = q.value(1).toInt();
-    return m_cardNo.trimmed().isEmpty() ? Lookup::NotFound : Lookup::Found;
+    }
+    return Lookup::Found;
 }
 
 bool RoomRequest::passwordAsked() const

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/Session.h"
 #include "db/Lookup.h"
+#include "session/RequestQueues.h"
 
 #include <QString>
 
@@ -19,22 +20,23 @@ public:
     struct Call
     {
         int id = 0;
-        QString target, room, caller;
+        QString room, caller;
     };
 
-    RoomRequest(Db &db, bool wholeCards)
+    explicit RoomRequest(Db &db)
         : m_db(db)
-        , m_wholeCards(wholeCards)
     {
     }
 
-    // The card (and in register mode the line) the call names, and the
-    // bottles a guest asked from the phone.
-    Lookup open(const Call &call);
+    // The card (and in register mode the line) the request names, as the
+    // session's mode reads it, and the bottles a guest asked from the phone.
+    Lookup open(const Session &session, const Call &call);
     const Call &call() const { return m_call; }
-    const QString &cardNo() const { return m_cardNo; }
-    qint64 lineId() const { return m_lineId; }
-    int askedBottles() const { return m_asked; }
+    const QString &cardNo() const { return m_target.cardNo; }
+    qint64 lineId() const { return m_target.lineId; }
+    int askedBottles() const { return m_target.askedBottles; }
+    // Visible-card mode: the request names a card, emptied in one go.
+    bool wholeCard() const { return m_target.wholeCard; }
     QString room() const { return m_call.room.trimmed(); }
     // The guest page asked the guest for today's password before it wrote
     // the request; a room terminal's or a staff member's request still
@@ -50,11 +52,8 @@ public:
 
 private:
     Db &m_db;
-    bool m_wholeCards;
     Call m_call;
-    QString m_cardNo;
-    qint64 m_lineId = 0;
-    int m_asked = 0;
+    RequestQueues::Target m_target;
 };
 
 } // namespace sw

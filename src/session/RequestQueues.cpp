@@ -175,30 +175,29 @@ bool RequestQueues::markPrinted(int callId, QString *error)
 Lookup RequestQueues::requestTarget(const Session &session, int callId, Target *out)
 {
     *out = Target();
-    QVariant named;
-    if (const Lookup found = m_db.lookup(&named,
-                                         QStringLiteral("Select SWM_No from StoredWineCallFromRoom Where "
-                                                        "SWCFR_ID=:id"),
-                                         {{QStringLiteral("id"), callId}});
+    QSqlQuery q;
+    if (const Lookup found
+        = m_db.openRow(q, QStringLiteral("Select SWM_No,SWCFR_Quantity from StoredWineCallFromRoom Where SWCFR_ID=:id"),
+                       {{QStringLiteral("id"), callId}});
         found != Lookup::Found)
         return found;
-    const QString text = named.toString().trimmed();
+    const QString named = q.value(0).toString().trimmed();
+    const int asked = q.value(1).toInt();
     if (session.storeWineMode != 0) {
-        out->cardNo = text;
+        out->cardNo = named;
         out->wholeCard = true;
         return Lookup::Found;
     }
     static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("\\d{1,18}")));
-    if (!digits.match(text).hasMatch())
+    if (!digits.match(named).hasMatch())
         return Lookup::Found;
-    out->lineId = text.toLongLong();
-    // A line gone since the guest asked leaves the slip without its card.
-    QVariant card;
-    if (m_db.lookup(&card, QStringLiteral("Select SWM_No from StoredWine Where SW_ID=:id"),
+    out->lineId = named.toLongLong();
+    out->askedBottles = asked;
+    // A line gone since the guest asked leaves the request without its card.
+    if (m_db.lookup(&out->cardNo, QStringLiteral("Select SWM_No from StoredWine Where SW_ID=:id"),
                     {{QStringLiteral("id"), out->lineId}})
         == Lookup::Failed)
         return Lookup::Failed;
-    out->cardNo = card.toString();
     return Lookup::Found;
 }
 

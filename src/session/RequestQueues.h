@@ -61,12 +61,15 @@ public:
 
     // What a request names: in register mode one bottle line (the request
     // holds its id as text; anything but digits names none), otherwise a
-    // registration card and all its open lines.
+    // registration card and all its open lines. The bottles a guest asked
+    // of a line from the phone; 0 for a room terminal's request, which asks
+    // for the whole line or card.
     struct Target
     {
         qint64 lineId = -1;
         QString cardNo;
         bool wholeCard = false;
+        int askedBottles = 0;
     };
     Lookup requestTarget(const Session &session, int callId, Target *out);
 

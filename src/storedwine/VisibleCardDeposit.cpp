@@ -28,14 +28,13 @@ Lookup VisibleCardDeposit::member(const QString &vipCardNo, VisibleMember *out)
 
 Lookup VisibleCardDeposit::salesPhone(const QString &room, QString *phone)
 {
-    QVariant v;
     const Lookup found
-        = m_db.lookup(&v,
+        = m_db.lookup(phone,
                       QStringLiteral("Select DA_LianXiDianHua From Master MT INNER JOIN RS_DangAn DA ON "
                                      "MT.MT_ReserveClerkNo=DA.DA_ID Where MT.R_No=:room And (MT.MT_State='I' Or "
                                      "MT.MT_State='S' Or MT.MT_State='L')"),
                       {{QStringLiteral("room"), room}});
-    *phone = v.toString().trimmed();
+    *phone = phone->trimmed();
     return found;
 }
 

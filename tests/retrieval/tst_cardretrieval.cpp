@@ -178,9 +178,11 @@ void TestCardRetrieval::roomRequestOpens()
     QFETCH(QString, clerk);
     QVERIFY(retrievalVenue(t.db));
     QVERIFY(t.db.insert(QStringLiteral("StoredWineCallFromRoom"),
-                        {{{"SWCFR_ID", 7}, {"SWM_No", "1"}, {"SWCFR_Quantity", 2}, {"SWCFR_ExecutFlag", 0}}}));
-    RoomRequest request(t.sys.acZuVor(), wholeCards);
-    QCOMPARE(request.open({7, target, QStringLiteral(" V01 "), caller}), found);
+                        {{{"SWCFR_ID", 7}, {"SWM_No", target}, {"SWCFR_Quantity", 2}, {"SWCFR_ExecutFlag", 0}}}));
+    Session session = t.sys.session();
+    session.storeWineMode = wholeCards ? 1 : 0;
+    RoomRequest request(t.sys.acZuVor());
+    QCOMPARE(request.open(session, {7, QStringLiteral(" V01 "), caller}), found);
     QCOMPARE(request.cardNo(), card);
     QCOMPARE(request.askedBottles(), asked);
     QCOMPARE(request.room(), QStringLiteral("V01"));

@@ -214,12 +214,12 @@ QByteArray GuestPage::render(const QString &card, const QString &token, const QS
 {
     if (!m_db->isOpen())
         m_db->open();
-    QVariant name;
-    if (m_db->lookup(&name, QStringLiteral("Select SWM_GuestName From StoredWineMain Where SWM_No=:no"),
+    QString guest;
+    if (m_db->lookup(&guest, QStringLiteral("Select SWM_GuestName From StoredWineMain Where SWM_No=:no"),
                      {{QStringLiteral("no"), card}})
         != Lookup::Found)
         return {};
-    const QString guest = name.toString().trimmed();
+    guest = guest.trimmed();
     GuestRequests::Form form;
     if (!m_requests->form(card, &form))
         return {};

@@ -10,7 +10,6 @@
 #include "deposit/DepositConfirmation.h"
 #include "deposit/DepositService.h"
 #include "retrieval/RetrievalService.h"
-#include "retrieval/RoomRequest.h"
 #include "retrieval/VisibleRetrieval.h"
 #include "storedwine/StoredWineRules.h"
 
@@ -133,9 +132,9 @@ public:
         if (id.isEmpty())
             return;
         RetrievalService service(m_db, m_clock);
-        RoomRequest line(m_db, false);
-        line.open({0, id, {}, {}});
-        const QString card = line.cardNo();
+        QString card;
+        m_db.lookup(&card, QStringLiteral("Select SWM_No From StoredWine Where SW_ID=:id"),
+                    {{QStringLiteral("id"), id.toLongLong()}});
         RetrievalService::Request r;
         r.session = m_session;
         r.cardNo = card;
