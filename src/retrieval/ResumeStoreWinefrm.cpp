@@ -134,6 +134,8 @@ TfrmResumeStoreWine::~TfrmResumeStoreWine() = default;
 bool TfrmResumeStoreWine::Load(const QList<qint64> &lineIds)
 {
     const CardGuest guest = VenueLookups(m_sys.acZuVor()).cardGuest(m_cardNo);
+    if (guest.unread)
+        return false;
     if (guest.found) {
         edtGuestName->setText(guest.name);
         edtPhone->setText(guest.phone);
