@@ -122,4 +122,23 @@ bool QueueTemplateSms(Db &db, const Clock &clock, bool enabled, const QString &t
     return QueueSms(db, clock, FillSmsTemplate(templ, guest, time, description), mobile, {}, {}, {}, error);
 }
 
+qint64 NextSerial(Db &db, const QString &name, Failure *failure)
+{
+    QString error;
+    const qint64 n = NextSerial(db, name, &error);
+    if (n <= 0 && !name.isEmpty() && failure)
+        *failure = Failure::writeOf(db.lastFailure(), error);
+    return n;
+}
+
+bool QueueTemplateSms(Db &db, const Clock &clock, bool enabled, const QString &templ, const QString &mobile,
+                      const QString &guest, const QString &description, Failure *failure)
+{
+    if (QueueTemplateSms(db, clock, enabled, templ, mobile, guest, description, static_cast<QString *>(nullptr)))
+        return true;
+    if (failure)
+        *failure = Failure::saveOf(db.lastFailure());
+    return false;
+}
+
 } // namespace sw

@@ -6,11 +6,14 @@ namespace sw {
 class Clock;
 class Db;
 class TSysset;
+struct Failure;
 
 // Next value of a running number kept in the database (AutoSerialNo); the
 // first draw of a new name gives 1. Distinct across PCs drawing at once.
 // 0 for an empty name; 0 with *error when the database fails.
 qint64 NextSerial(Db &db, const QString &name, QString *error = nullptr);
+// The same for a service that hands its screen a Failure.
+qint64 NextSerial(Db &db, const QString &name, Failure *failure);
 
 // Next number of the day for name on the business date (AutoSerialNo_BillNo,
 // key name + "_" + date), drawn on a connection of its own so its transaction
@@ -32,5 +35,7 @@ QString FillSmsTemplate(const QString &templ, const QString &guest, const QStrin
 // database server's time as hh:mm. Returns false only on a database error.
 bool QueueTemplateSms(Db &db, const Clock &clock, bool enabled, const QString &templ, const QString &mobile,
                       const QString &guest, const QString &description, QString *error = nullptr);
+bool QueueTemplateSms(Db &db, const Clock &clock, bool enabled, const QString &templ, const QString &mobile,
+                      const QString &guest, const QString &description, Failure *failure);
 
 } // namespace sw

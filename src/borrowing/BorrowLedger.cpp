@@ -261,14 +261,14 @@ bool BorrowLedger::loadQuery(const QString &staffId, const QString &period, Dire
                      {{QStringLiteral("staff"), staffId}, {QStringLiteral("period"), period}});
 }
 
-bool BorrowLedger::borrow(const Movement &m, qint64 *slipNo, QString *error)
+bool BorrowLedger::borrow(const Movement &m, qint64 *slipNo, Failure *failure)
 {
-    return write(m, true, slipNo, error);
+    return write(m, true, slipNo, failure);
 }
 
-bool BorrowLedger::giveBack(const Movement &m, qint64 *slipNo, QString *error)
+bool BorrowLedger::giveBack(const Movement &m, qint64 *slipNo, Failure *failure)
 {
-    return write(m, false, slipNo, error);
+    return write(m, false, slipNo, failure);
 }
 
 BorrowLedger::Problem BorrowLedger::borrowProblem(const QString &staffId, const QString &foodNo, int quantity,
@@ -297,25 +297,26 @@ BorrowLedger::Problem BorrowLedger::returnProblem(const QString &staffId, const 
     return {};
 }
 
-bool BorrowLedger::write(const Movement &m, bool isBorrow, qint64 *slipNo, QString *error)
+bool BorrowLedger::write(const Movement &m, bool isBorrow, qint64 *slipNo, Failure *failure)
 {
     *slipNo = 0;
     if (m.staffId.isEmpty()) {
-        *error = isBorrow ? QStringLiteral("请先刷借酒员工的卡!") : QStringLiteral("请先刷还酒员工的卡!");
+        *failure
+            = Failure::rule(isBorrow ? QStringLiteral("请先刷借酒员工的卡!") : QStringLiteral("请先刷还酒员工的卡!"));
         return false;
     }
     const QString type = isBorrow ? QStringLiteral("SWJJD_ID_JIE") : QStringLiteral("SWJJD_ID_Huan");
-    const qint64 slip = NextSerial(m_db, type, error);
+    const qint64 slip = NextSerial(m_db, type, failure);
     if (slip <= 0)
         return false;
-    const qint64 ofDay = NextSerial(m_db, type + m.session.businessDate, error);
+    const qint64 ofDay = NextSerial(m_db, type + m.session.businessDate, failure);
     if (ofDay <= 0)
         return false;
     QSqlError e;
     const QVariant price = m_db.scalar(QStringLiteral("Select FD_JieJiuJia From Food Where FD_No=:no"),
                                        {{QStringLiteral("no"), m.foodNo}}, &e);
     if (e.type() != QSqlError::NoError) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
     const QDateTime now = m_db.serverNow(&e);
@@ -344,14 +345,14 @@ bool BorrowLedger::write(const Movement &m, bool isBorrow, qint64 *slipNo, QStri
         row.insert(QStringLiteral("SWJJD_HuanJiuBillNo"), ofDay);
     }
     if (!m_db.insertRow(QStringLiteral("StoreWineJieJiuDetail"), row, &e)) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
     *slipNo = slip;
     return true;
 }
 
-bool BorrowLedger::cancel(const Session &session, qint64 rowId, const QString &authorizer, QString *error)
+bool BorrowLedger::cancel(const Session &session, qint64 rowId, const QString &authorizer, Failure *failure)
 {
     QSqlError e;
     const QDateTime now = m_db.serverNow(&e);
@@ -365,11 +366,11 @@ bool BorrowLedger::cancel(const Session &session, qint64 rowId, const QString &a
          {QStringLiteral("id"), rowId}},
         &e);
     if (changed < 0) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
     if (changed == 0) {
-        *error = QStringLiteral("该记录已取消或不能取消!");
+        *failure = Failure::rule(QStringLiteral("该记录已取消或不能取消!"));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Failure.h"
 #include "db/Lookup.h"
 #include "db/RecordModel.h"
 
@@ -118,14 +119,14 @@ public:
     };
     // Writes a borrow (flag 1) or a return (flag 2) with its slip number and
     // number of the day, both drawn first. *slipNo: for the slip.
-    bool borrow(const Movement &m, qint64 *slipNo, QString *error);
-    bool giveBack(const Movement &m, qint64 *slipNo, QString *error);
+    bool borrow(const Movement &m, qint64 *slipNo, Failure *failure);
+    bool giveBack(const Movement &m, qint64 *slipNo, Failure *failure);
 
     // Cancels a live row (never one brought forward); false with *error.
-    bool cancel(const Session &session, qint64 rowId, const QString &authorizer, QString *error);
+    bool cancel(const Session &session, qint64 rowId, const QString &authorizer, Failure *failure);
 
 private:
-    bool write(const Movement &m, bool isBorrow, qint64 *slipNo, QString *error);
+    bool write(const Movement &m, bool isBorrow, qint64 *slipNo, Failure *failure);
 
     Db &m_db;
     const Clock &m_clock;

@@ -73,18 +73,18 @@ QList<BorrowCategories::MenuItem> BorrowCategories::menu(const QString &foodType
     return items;
 }
 
-qint64 BorrowCategories::save(qint64 id, const QString &name, QString *error)
+qint64 BorrowCategories::save(qint64 id, const QString &name, Failure *failure)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) {
-        *error = QStringLiteral("请输入借酒分类名称!");
+        *failure = Failure::rule(QStringLiteral("请输入借酒分类名称!"));
         return 0;
     }
     QSqlError e;
     if (id > 0) {
         if (!m_db.exec(QStringLiteral("Update StoreWineJieJiuLeiBie Set SWJJLB_Name=:name Where SWJJLB_ID=:id"),
                        {{QStringLiteral("name"), trimmed}, {QStringLiteral("id"), id}}, &e)) {
-            *error = e.text();
+            *failure = Failure::saveOf(m_db.lastFailure());
             return 0;
         }
         return id;
@@ -92,7 +92,7 @@ qint64 BorrowCategories::save(qint64 id, const QString &name, QString *error)
     const QVariant key = m_db.insert(QStringLiteral("StoreWineJieJiuLeiBie"),
                                      {{QStringLiteral("SWJJLB_Name"), trimmed}}, QStringLiteral("SWJJLB_ID"), &e);
     if (!key.isValid()) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return 0;
     }
     return key.toLongLong();
@@ -119,10 +119,10 @@ QString BorrowCategories::remove(qint64 id)
     return {};
 }
 
-int BorrowCategories::addItems(qint64 categoryId, const QStringList &foodNos, QString *error)
+int BorrowCategories::addItems(qint64 categoryId, const QStringList &foodNos, Failure *failure)
 {
     Db::Transaction tx(m_db);
-    if (!tx.begun(error))
+    if (!tx.begun(failure))
         return -1;
     int added = 0;
     for (const QString &raw : foodNos) {
@@ -132,19 +132,19 @@ int BorrowCategories::addItems(qint64 categoryId, const QStringList &foodNos, QS
             QStringLiteral("Select Count(*) From StoreWineJieJiuSetDetail Where SWJJLB_ID=:id And SWJJSD_FoodNo=:no"),
             {{QStringLiteral("id"), categoryId}, {QStringLiteral("no"), no}}, &e);
         if (!there.isValid()) {
-            *error = e.text();
+            *failure = Failure::saveOf(m_db.lastFailure());
             return -1;
         }
         if (there.toInt() > 0)
             continue; // already in the category: nothing to say
         if (!m_db.insertRow(QStringLiteral("StoreWineJieJiuSetDetail"),
                             {{QStringLiteral("SWJJLB_ID"), categoryId}, {QStringLiteral("SWJJSD_FoodNo"), no}}, &e)) {
-            *error = e.text();
+            *failure = Failure::saveOf(m_db.lastFailure());
             return -1;
         }
         ++added;
     }
-    if (!tx.commit(error))
+    if (!tx.commit(failure))
         return -1;
     return added;
 }
@@ -213,14 +213,14 @@ QList<BorrowRights::Staff> BorrowRights::activeStaff()
 }
 
 qint64 BorrowRights::save(qint64 rightId, const QString &staffId, qint64 categoryId, int dayLimit, int monthLimit,
-                          QString *error)
+                          Failure *failure)
 {
     if (staffId.trimmed().isEmpty()) {
-        *error = QStringLiteral("请先选择借酒员工!");
+        *failure = Failure::rule(QStringLiteral("请先选择借酒员工!"));
         return 0;
     }
     if (categoryId <= 0) {
-        *error = QStringLiteral("请选择借酒类别!");
+        *failure = Failure::rule(QStringLiteral("请选择借酒类别!"));
         return 0;
     }
     const Params values{{QStringLiteral("SWJJR_DangAnID"), staffId.trimmed()},
@@ -235,14 +235,14 @@ qint64 BorrowRights::save(qint64 rightId, const QString &staffId, qint64 categor
                                       "SWJJLB_ID=:SWJJLB_ID,SWJJR_DayQuantity=:SWJJR_DayQuantity,"
                                       "SWJJR_MonthQuantity=:SWJJR_MonthQuantity Where SWJJR_ID=:id"),
                        p, &e)) {
-            *error = e.text();
+            *failure = Failure::saveOf(m_db.lastFailure());
             return 0;
         }
         return rightId;
     }
     const QVariant key = m_db.insert(QStringLiteral("StoreWineJieJiuRights"), values, QStringLiteral("SWJJR_ID"), &e);
     if (!key.isValid()) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return 0;
     }
     return key.toLongLong();
@@ -263,12 +263,12 @@ QString BorrowRights::removeProblem(const QString &staffId, const QString &busin
     return rows.toInt() > 0 ? QStringLiteral("该借酒权限本月已有借还酒数据,不允许删除!") : QString();
 }
 
-bool BorrowRights::remove(qint64 rightId, QString *error)
+bool BorrowRights::remove(qint64 rightId, Failure *failure)
 {
     QSqlError e;
     if (!m_db.exec(QStringLiteral("Delete From StoreWineJieJiuRights Where SWJJR_ID=:id"),
                    {{QStringLiteral("id"), rightId}}, &e)) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
     return true;

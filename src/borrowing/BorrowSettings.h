@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Failure.h"
 #include "db/RecordModel.h"
 
 #include <QList>
@@ -37,11 +38,11 @@ public:
     QList<MenuItem> menu(const QString &foodTypeNo);
 
     // Adds (id 0) or renames a category; its id, 0 with *error.
-    qint64 save(qint64 id, const QString &name, QString *error);
+    qint64 save(qint64 id, const QString &name, Failure *failure);
     // Empty when deleted, else why not.
     QString remove(qint64 id);
     // Adds the items the category lacks, in one transaction; how many.
-    int addItems(qint64 categoryId, const QStringList &foodNos, QString *error);
+    int addItems(qint64 categoryId, const QStringList &foodNos, Failure *failure);
     // Empty when removed; an item borrowed this period stays.
     QString removeItem(qint64 setDetailId, const QString &foodNo, const QString &businessDate);
 
@@ -80,10 +81,10 @@ public:
 
     // Adds (id 0) or changes a right; its id, 0 with *error.
     qint64 save(qint64 rightId, const QString &staffId, qint64 categoryId, int dayLimit, int monthLimit,
-                QString *error);
+                Failure *failure);
     // Why the right of staffId cannot go this period, or empty.
     QString removeProblem(const QString &staffId, const QString &businessDate);
-    bool remove(qint64 rightId, QString *error);
+    bool remove(qint64 rightId, Failure *failure);
 
 private:
     Db &m_db;

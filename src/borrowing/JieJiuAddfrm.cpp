@@ -234,8 +234,9 @@ void TfrmJieJiuAdd::confirm()
     m.overAuthorizer = overAuthorizer;
     qint64 slip = 0;
     QString error;
-    if (!m_ledger->borrow(m, &slip, &error))
-        ShowMsg(m_sys.prompter(), error);
+    Failure failure;
+    if (!m_ledger->borrow(m, &slip, &failure))
+        SayFailure(m_sys, failure);
     else if (PrintBorrowSlip(m_sys, true, slip, &error) == ReportPrinter::Outcome::Failed)
         ShowMsg(m_sys.prompter(), error);
     accept();

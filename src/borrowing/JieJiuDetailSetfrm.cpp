@@ -6,6 +6,7 @@
 #include "borrowing/BatSelectFoodfrm.h"
 #include "borrowing/BorrowSettings.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 #include "ui/ModalRunner.h"
 
 #include <QGroupBox>
@@ -136,12 +137,12 @@ void TfrmJieJiuDetailSet::add()
 void TfrmJieJiuDetailSet::save()
 {
     SetWaitCursor(true);
-    QString error;
+    Failure failure;
     const bool adding = m_adding;
-    const qint64 id = m_service->save(adding ? 0 : currentCategory(), edtJieJiuName->text(), &error);
+    const qint64 id = m_service->save(adding ? 0 : currentCategory(), edtJieJiuName->text(), &failure);
     SetWaitCursor(false);
     if (id == 0) {
-        ShowMsg(m_sys.prompter(), error);
+        SayFailure(m_sys, failure);
         edtJieJiuName->setFocus();
         return;
     }
@@ -171,9 +172,9 @@ void TfrmJieJiuDetailSet::addItems()
     TfrmBatSelectFood picker(m_sys, this);
     if (m_runner.run(picker) != QDialog::Accepted)
         return;
-    QString error;
-    if (m_service->addItems(id, picker.ticked(), &error) < 0)
-        ShowMsg(m_sys.prompter(), error);
+    Failure failure;
+    if (m_service->addItems(id, picker.ticked(), &failure) < 0)
+        SayFailure(m_sys, failure);
     m_service->loadItems(id, m_items);
 }
 

@@ -227,10 +227,10 @@ void TfrmJieJiuDetail::cancelRow()
     auth.setCardBoxReadOnly(true);
     if (m_runner.run(auth) != QDialog::Accepted)
         return;
-    QString error;
+    Failure failure;
     if (!m_ledger->cancel(m_sys.session(), m_rows->value(row, QStringLiteral("SWJJD_ID")).toLongLong(),
-                          auth.authorizerName(), &error))
-        ShowMsg(m_sys.prompter(), error);
+                          auth.authorizerName(), &failure))
+        SayFailure(m_sys, failure);
     refresh();
 }
 

@@ -148,8 +148,9 @@ void TfrmJieJiuHuanJiu::confirm()
     m.quantity = edtQuantity->value();
     qint64 slip = 0;
     QString error;
-    if (!m_ledger->giveBack(m, &slip, &error))
-        ShowMsg(m_sys.prompter(), error);
+    Failure failure;
+    if (!m_ledger->giveBack(m, &slip, &failure))
+        SayFailure(m_sys, failure);
     else if (PrintBorrowSlip(m_sys, false, slip, &error) == ReportPrinter::Outcome::Failed)
         ShowMsg(m_sys.prompter(), error);
     accept();

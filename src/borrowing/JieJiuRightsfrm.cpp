@@ -5,6 +5,7 @@
 #include "db/RecordModel.h"
 #include "session/SelectClerkfrm.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 #include "ui/ModalRunner.h"
 
 #include <QComboBox>
@@ -287,11 +288,11 @@ void TfrmJieJiuRights::save()
     }
     const int row = grdRights->currentSourceRow();
     const qint64 rightId = m_adding || row < 0 ? 0 : m_rights->value(row, QStringLiteral("SWJJR_ID")).toLongLong();
-    QString error;
+    Failure failure;
     const qint64 saved = m_service->save(rightId, m_staffId, cbJieJiuLeiBie->currentData().toLongLong(),
-                                         edtDayQuantity->value(), edtMonthQuantity->value(), &error);
+                                         edtDayQuantity->value(), edtMonthQuantity->value(), &failure);
     if (saved == 0) {
-        ShowMsg(m_sys.prompter(), error);
+        SayFailure(m_sys, failure);
         return;
     }
     if (rightId == 0) {
@@ -322,9 +323,9 @@ void TfrmJieJiuRights::remove()
                 MsgYesNo)
         == AnswerNo)
         return;
-    QString error;
-    if (!m_service->remove(m_rights->value(row, QStringLiteral("SWJJR_ID")).toLongLong(), &error))
-        ShowMsg(m_sys.prompter(), error);
+    Failure failure;
+    if (!m_service->remove(m_rights->value(row, QStringLiteral("SWJJR_ID")).toLongLong(), &failure))
+        SayFailure(m_sys, failure);
     reload(0);
 }
 

@@ -709,6 +709,22 @@ bool Db::Transaction::commit(QString *error)
     return false;
 }
 
+bool Db::Transaction::begun(Failure *failure) const
+{
+    if (!m_active && failure)
+        *failure = Failure::saveOf(m_db.lastFailure());
+    return m_active;
+}
+
+bool Db::Transaction::commit(Failure *failure)
+{
+    if (commit(static_cast<QSqlError *>(nullptr)))
+        return true;
+    if (failure)
+        *failure = Failure::saveOf(m_db.lastFailure());
+    return false;
+}
+
 void Db::Transaction::rollback()
 {
     if (!m_active)

@@ -2,6 +2,7 @@
 #include "db/DbFailure.h"
 #include "db/DbSettings.h"
 #include "db/Dialect.h"
+#include "db/Failure.h"
 #include "db/Lookup.h"
 
 #include <QDateTime>
@@ -188,6 +189,9 @@ public:
         // BEGIN went through, and the commit; *error: the database's words.
         bool begun(QString *error) const;
         bool commit(QString *error);
+        // The same for a service that hands its screen a Failure.
+        bool begun(Failure *failure) const;
+        bool commit(Failure *failure);
         void rollback();
 
     private:

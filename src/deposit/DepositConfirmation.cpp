@@ -116,16 +116,16 @@ DepositConfirmation::Outcome DepositConfirmation::confirm(const Request &r)
 {
     Outcome out;
     if (r.lines.isEmpty()) {
-        out.error = QStringLiteral("请先添加存酒!");
+        out.failure = Failure::rule(QStringLiteral("请先添加存酒!"));
         return out;
     }
     if (r.staffCardRequired) {
         if (r.confirmStaffName.isEmpty()) {
-            out.error = QStringLiteral("请刷存酒员工的卡!");
+            out.failure = Failure::rule(QStringLiteral("请刷存酒员工的卡!"));
             return out;
         }
         if (r.confirmStaffNo != r.header.staffNo) {
-            out.error = QStringLiteral("必须存酒人自己来刷卡确认!");
+            out.failure = Failure::rule(QStringLiteral("必须存酒人自己来刷卡确认!"));
             return out;
         }
     }
@@ -135,7 +135,7 @@ DepositConfirmation::Outcome DepositConfirmation::confirm(const Request &r)
     if (r.lines.size() > 1) {
         group = r.loadedGroup;
         if (group < 1) {
-            const qint64 drawn = NextSerial(m_db, QStringLiteral("SW_InputGroupID"), &out.error);
+            const qint64 drawn = NextSerial(m_db, QStringLiteral("SW_InputGroupID"), &out.failure);
             if (drawn <= 0)
                 return out;
             group = int(drawn);
@@ -146,11 +146,11 @@ DepositConfirmation::Outcome DepositConfirmation::confirm(const Request &r)
         QSqlQuery q;
         if (!m_db.openQuery(q, QStringLiteral("Select SW_No,SWM_No from StoredWine Where SW_No=:no"),
                             {{QStringLiteral("no"), l.wineNo}})) {
-            out.error = m_db.lastError(q).text();
+            out.failure = Failure::saveOf(m_db.lastFailure());
             return out;
         }
         if (q.next()) {
-            out.error = QStringLiteral("已执行过存酒操作!");
+            out.failure = Failure::rule(QStringLiteral("已执行过存酒操作!"));
             return out;
         }
     }
@@ -159,7 +159,7 @@ DepositConfirmation::Outcome DepositConfirmation::confirm(const Request &r)
         const qint64 bill = GetIdentityID(m_db, QStringLiteral("WXStoreWineBillNo") + r.session.barNo,
                                           r.session.businessDate, m_clock, r.logDir);
         if (bill <= 0) {
-            out.error = QStringLiteral("存酒单号获取失败,请重试!");
+            out.failure = Failure::rule(QStringLiteral("存酒单号获取失败,请重试!"));
             return out;
         }
         bills << bill;
@@ -167,23 +167,23 @@ DepositConfirmation::Outcome DepositConfirmation::confirm(const Request &r)
     QSqlError e;
     QDateTime now = m_db.serverNow(&e);
     if (!now.isValid()) {
-        out.error = e.text();
+        out.failure = Failure::saveOf(m_db.lastFailure());
         return out;
     }
     now.setTime(QTime(now.time().hour(), now.time().minute())); // kept to the minute
 
     Db::Transaction tx(m_db);
     if (!tx.isActive()) {
-        out.error = tx.beginError().text();
+        out.failure = Failure::saveOf(m_db.lastFailure());
         return out;
     }
-    auto fail = [&](const QString &why) {
-        out.error = why;
+    auto fail = [&](const Failure &why) {
+        out.failure = why;
         return out;
     };
     for (const QString &no : r.deleted)
         if (!m_db.exec(QStringLiteral("Delete From StoredWine_Tmp Where SW_No=:no"), {{QStringLiteral("no"), no}}, &e))
-            return fail(e.text());
+            return fail(Failure::saveOf(m_db.lastFailure()));
     const QVariant noRoom(QMetaType::fromType<QString>());
     for (const SubmittedLine &l : r.lines) {
         Params row{
@@ -214,9 +214,9 @@ DepositConfirmation::Outcome DepositConfirmation::confirm(const Request &r)
                            "SW_ConfirmDateTime=NULL Where SW_No=:SW_No"),
             row, &e);
         if (changed < 0)
-            return fail(e.text());
+            return fail(Failure::saveOf(m_db.lastFailure()));
         if (changed == 0 && !m_db.insertRow(QStringLiteral("StoredWine_Tmp"), row, &e))
-            return fail(e.text());
+            return fail(Failure::saveOf(m_db.lastFailure()));
     }
     WeChatNotices notices(m_db, r.spareMonad);
     for (int i = 0; i < r.lines.size(); ++i) {
@@ -240,6 +240,7 @@ DepositConfirmation::Outcome DepositConfirmation::confirm(const Request &r)
                  {QStringLiteral("he"), r.hintEnd},
                  {QStringLiteral("no"), no}},
                 &e)) {
+            const Failure refused = Failure::saveOf(m_db.lastFailure());
             tx.rollback();
             // Another PC confirmed the request since the check above: the
             // line's number is taken now, and nothing of ours is written.
@@ -248,8 +249,8 @@ DepositConfirmation::Outcome DepositConfirmation::confirm(const Request &r)
                             {{QStringLiteral("no"), no}}, &ignored)
                     .toInt()
                 > 0)
-                return fail(QStringLiteral("已执行过存酒操作!"));
-            return fail(e.text());
+                return fail(Failure::rule(QStringLiteral("已执行过存酒操作!")));
+            return fail(refused);
         }
         if (!m_db.exec(QStringLiteral("Update StoredWine_Tmp Set SW_ConfirmFlag=1,SW_ConfrmOperater=:op,"
                                       "SW_ConfirmStoreClerk=:staff,SW_ConfirmDateTime=:now,SW_ConfirmBillNo=:bill "
@@ -260,19 +261,19 @@ DepositConfirmation::Outcome DepositConfirmation::confirm(const Request &r)
                         {QStringLiteral("bill"), bills.at(i)},
                         {QStringLiteral("no"), no}},
                        &e))
-            return fail(e.text());
-        QString why;
+            return fail(Failure::saveOf(m_db.lastFailure()));
+        Failure why;
         if (notices.deposit(WeChatNotices::Line::byNo(no), true, &why) == WeChatNotices::Outcome::Failed)
             return fail(why);
     }
     QStringList added;
     for (const SubmittedLine &l : r.lines)
         added << l.wineNo;
-    QString why;
+    Failure why;
     if (!LineHistory(m_db, m_clock, r.session).recordNew(QStringLiteral("存酒"), added, &why))
         return fail(why);
     if (!tx.commit(&e))
-        return fail(e.text());
+        return fail(Failure::saveOf(m_db.lastFailure()));
     out.ok = true;
     out.cardNo = r.header.cardNo;
     out.lastWineNo = r.lines.last().wineNo;

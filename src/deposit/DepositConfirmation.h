@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Failure.h"
 #include "db/Lookup.h"
 #include "deposit/DepositService.h"
 #include "storedwine/StoredWineRules.h"
@@ -87,7 +88,7 @@ public:
     struct Outcome
     {
         bool ok = false;
-        QString error; // the message for the operator
+        Failure failure;
         QString cardNo; // for the slip
         QString lastWineNo;
         int group = 0;

@@ -52,9 +52,9 @@ bool DepositService::connected() const
     return m_db.isOpen();
 }
 
-QString DepositService::nextWineNo(QString *error)
+QString DepositService::nextWineNo(Failure *failure)
 {
-    const qint64 serial = NextSerial(m_db, QStringLiteral("STOREWINE_NO"), error);
+    const qint64 serial = NextSerial(m_db, QStringLiteral("STOREWINE_NO"), failure);
     return serial > 0 ? SerialText(serial) : QString();
 }
 
@@ -92,14 +92,14 @@ Lookup DepositService::readLine(qint64 lineId, QString *cardNo, DepositLine *lin
 
 bool DepositService::saveEdit(const Session &session, qint64 lineId, const QString &cardNo, const DepositLine &line,
                               const DepositCommon &common, const SmsSettings &sms, const QString &spareMonad,
-                              QString *error)
+                              Failure *failure)
 {
     const CardGuest g = VenueLookups(m_db).cardGuest(cardNo);
     Db::Transaction tx(m_db);
-    if (!tx.begun(error))
+    if (!tx.begun(failure))
         return false;
     LineHistory history(m_db, m_clock, session);
-    if (!history.before({lineId}, error))
+    if (!history.before({lineId}, failure))
         return false;
     QSqlError e;
     if (!m_db.exec(
@@ -127,38 +127,38 @@ bool DepositService::saveEdit(const Session &session, qint64 lineId, const QStri
              {QStringLiteral("bar"), session.barNo},
              {QStringLiteral("id"), lineId}},
             &e)) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
-    if (!history.record(QStringLiteral("修改"), error)
-        || WeChatNotices(m_db, spareMonad).deposit(WeChatNotices::Line::byId(lineId), true, error)
+    if (!history.record(QStringLiteral("修改"), failure)
+        || WeChatNotices(m_db, spareMonad).deposit(WeChatNotices::Line::byId(lineId), true, failure)
             == WeChatNotices::Outcome::Failed
-        || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, g.phone, g.name, line.smsText, error))
+        || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, g.phone, g.name, line.smsText, failure))
         return false;
-    return tx.commit(error);
+    return tx.commit(failure);
 }
 
 bool DepositService::saveNew(const Session &session, const QString &cardNo, const QList<DepositLine> &lines,
                              const DepositCommon &common, const SmsSettings &sms, const QString &spareMonad,
-                             qint64 *firstId, QString *error)
+                             qint64 *firstId, Failure *failure)
 {
     *firstId = 0;
     if (lines.isEmpty()) {
-        *error = QStringLiteral("请先添加存酒!");
+        *failure = Failure::rule(QStringLiteral("请先添加存酒!"));
         return false;
     }
     // Drawn before the transaction opens (its own, on SQLite a second writer
     // would wait for ours).
     qint64 group = 0;
     if (lines.size() > 1) {
-        group = NextSerial(m_db, QStringLiteral("SW_InputGroupID"), error);
+        group = NextSerial(m_db, QStringLiteral("SW_InputGroupID"), failure);
         if (group <= 0)
             return false;
     }
     const QDateTime now = m_db.serverNow();
     const CardGuest g = VenueLookups(m_db).cardGuest(cardNo);
     Db::Transaction tx(m_db);
-    if (!tx.begun(error))
+    if (!tx.begun(failure))
         return false;
     WeChatNotices notices(m_db, spareMonad);
     qint64 firstLine = 0;
@@ -192,21 +192,21 @@ bool DepositService::saveNew(const Session &session, const QString &cardNo, cons
              {QStringLiteral("SW_InputGroupID"), group}},
             QStringLiteral("SW_ID"), &e);
         if (!id.isValid()) {
-            *error = e.text();
+            *failure = Failure::saveOf(m_db.lastFailure());
             return false;
         }
         if (firstLine == 0)
             firstLine = id.toLongLong();
-        if (notices.deposit(WeChatNotices::Line::byNo(l.wineNo), true, error) == WeChatNotices::Outcome::Failed
-            || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, g.phone, g.name, l.smsText, error))
+        if (notices.deposit(WeChatNotices::Line::byNo(l.wineNo), true, failure) == WeChatNotices::Outcome::Failed
+            || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, g.phone, g.name, l.smsText, failure))
             return false;
     }
     QStringList added;
     for (const DepositLine &l : lines)
         added << l.wineNo;
-    if (!LineHistory(m_db, m_clock, session).recordNew(QStringLiteral("存酒"), added, error))
+    if (!LineHistory(m_db, m_clock, session).recordNew(QStringLiteral("存酒"), added, failure))
         return false;
-    if (!tx.commit(error))
+    if (!tx.commit(failure))
         return false;
     *firstId = firstLine;
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Failure.h"
 #include "storedwine/StoredWineRules.h"
 #include "storedwine/VenueLookups.h"
 
@@ -68,7 +69,7 @@ public:
 
     bool connected() const;
     // The next automatic wine number ("STOREWINE_NO"); empty after a failure.
-    QString nextWineNo(QString *error = nullptr);
+    QString nextWineNo(Failure *failure = nullptr);
 
     // A stored line for the edit mode: its line, the card and the common
     // values written on it.
@@ -76,7 +77,7 @@ public:
     // Rewrites an existing line (number, card, dates and expiry stay) with
     // its notice and SMS, in one transaction.
     bool saveEdit(const Session &session, qint64 lineId, const QString &cardNo, const DepositLine &line,
-                  const DepositCommon &common, const SmsSettings &sms, const QString &spareMonad, QString *error);
+                  const DepositCommon &common, const SmsSettings &sms, const QString &spareMonad, Failure *failure);
 
     // Writes every line with one group number (0 for a single line), the
     // WeChat notices and the SMS, all in one transaction: a failure writes
@@ -84,7 +85,7 @@ public:
     // first line. The group number is drawn before the transaction opens.
     bool saveNew(const Session &session, const QString &cardNo, const QList<DepositLine> &lines,
                  const DepositCommon &common, const SmsSettings &sms, const QString &spareMonad, qint64 *firstId,
-                 QString *error);
+                 Failure *failure);
 
 private:
     Db &m_db;

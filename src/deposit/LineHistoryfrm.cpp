@@ -2,6 +2,7 @@
 
 #include "app/Sysset.h"
 #include "storedwine/LineHistory.h"
+#include "ui/Failures.h"
 
 #include <QHeaderView>
 #include <QJsonDocument>
@@ -49,8 +50,8 @@ TfrmLineHistory::TfrmLineHistory(TSysset &sys, qint64 lineId, const QString &tit
     setObjectName(QStringLiteral("TfrmLineHistory"));
     setWindowTitle(QStringLiteral("存酒履历 - ") + title);
     resize(820, 360);
-    QString error;
-    const QList<LineHistory::Row> rows = LineHistory::ofLine(sys.acZuVor(), lineId, &error);
+    Failure failure;
+    const QList<LineHistory::Row> rows = LineHistory::ofLine(sys.acZuVor(), lineId, &failure);
     grdHistory = new QTableWidget(int(rows.size()), 6, this);
     grdHistory->setObjectName(QStringLiteral("grdHistory"));
     grdHistory->setHorizontalHeaderLabels({QStringLiteral("时间"), QStringLiteral("操作"), QStringLiteral("操作员"),
@@ -70,9 +71,9 @@ TfrmLineHistory::TfrmLineHistory(TSysset &sys, qint64 lineId, const QString &tit
     lblChain = new QLabel(this);
     lblChain->setObjectName(QStringLiteral("lblChain"));
     lblChain->setText(
-        error.isEmpty()
-            ? QStringLiteral("共%1条记录。整条履历链可用 storewinectl history verify 核对。").arg(rows.size())
-            : error);
+        failure.failed()
+            ? failure.text()
+            : QStringLiteral("共%1条记录。整条履历链可用 storewinectl history verify 核对。").arg(rows.size()));
     auto *close = new QPushButton(QStringLiteral("返回(&X)"), this);
     close->setObjectName(QStringLiteral("btnReturn"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

@@ -314,10 +314,10 @@ void TfrmSaveStoreWineTmp::saveLine()
     }
     int row = dbgrdhDanJuMingXi->currentSourceRow();
     if (m_newLine || row < 0) {
-        QString error;
-        const QString no = DepositService(m_sys.acZuVor(), m_sys.clock()).nextWineNo(&error);
+        Failure failure;
+        const QString no = DepositService(m_sys.acZuVor(), m_sys.clock()).nextWineNo(&failure);
         if (no.isEmpty()) {
-            ShowMsg(m_sys.prompter(), error.isEmpty() ? QStringLiteral("酒卡号获取失败!") : error);
+            SayFailure(m_sys, failure.failed() ? failure : Failure::rule(QStringLiteral("酒卡号获取失败!")));
             return;
         }
         SubmittedLine l;
@@ -391,7 +391,7 @@ void TfrmSaveStoreWineTmp::confirm()
     r.logDir = m_sys.conf().baseDir;
     const DepositConfirmation::Outcome out = m_service->confirm(r);
     if (!out.ok) {
-        ShowMsg(m_sys.prompter(), out.error);
+        SayFailure(m_sys, out.failure);
         return;
     }
     m_deleted.clear();

@@ -337,10 +337,10 @@ void TfrmSaveStoreWine::saveLine()
             return;
         }
     } else if (m_editing < 0) {
-        QString error;
-        wineNo = m_service->nextWineNo(&error);
+        Failure failure;
+        wineNo = m_service->nextWineNo(&failure);
         if (wineNo.isEmpty()) {
-            ShowMsg(m_sys.prompter(), kSaveFailedText + QLatin1Char('\n') + error);
+            SayFailure(m_sys, failure);
             return;
         }
     } else {
@@ -419,12 +419,14 @@ void TfrmSaveStoreWine::finalSave()
     }
     const SmsSettings sms{m_sys.depositSmsEnabled, m_sys.depositSmsTemplate};
     QString error;
+    Failure failure;
     if (m_mode == Mode::Edit) {
         if (!validate())
             return;
         const DepositLine line = lineFromBoxes(m_lines.value(0).wineNo);
-        if (!m_service->saveEdit(m_sys.session(), m_lineId, m_cardNo, line, common(), sms, m_sys.spareMonad, &error)) {
-            ShowMsg(m_sys.prompter(), error);
+        if (!m_service->saveEdit(m_sys.session(), m_lineId, m_cardNo, line, common(), sms, m_sys.spareMonad,
+                                 &failure)) {
+            SayFailure(m_sys, failure);
             return;
         }
         accept();
@@ -442,8 +444,8 @@ void TfrmSaveStoreWine::finalSave()
         return;
     }
     qint64 first = 0;
-    if (!m_service->saveNew(m_sys.session(), m_cardNo, m_lines, common(), sms, m_sys.spareMonad, &first, &error)) {
-        ShowMsg(m_sys.prompter(), error);
+    if (!m_service->saveNew(m_sys.session(), m_cardNo, m_lines, common(), sms, m_sys.spareMonad, &first, &failure)) {
+        SayFailure(m_sys, failure);
         return;
     }
     m_lineId = first;

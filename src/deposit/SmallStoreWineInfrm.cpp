@@ -389,10 +389,10 @@ void TfrmSmallStoreWineIn::saveLine()
     if (m_editing >= 0) {
         l = m_lines[m_editing];
     } else {
-        QString error;
-        l.wineNo = m_service->nextWineNo(&error);
+        Failure failure;
+        l.wineNo = m_service->nextWineNo(&failure);
         if (l.wineNo.isEmpty()) {
-            ShowMsg(m_sys.prompter(), error.isEmpty() ? QStringLiteral("存酒卡号生成失败!") : error);
+            SayFailure(m_sys, failure.failed() ? failure : Failure::rule(QStringLiteral("存酒卡号生成失败!")));
             return;
         }
     }

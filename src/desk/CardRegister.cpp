@@ -167,14 +167,15 @@ Lookup CardRegister::cardOfStoreCard(const QString &storeCardId, QString *cardNo
 }
 
 bool CardRegister::cancelLine(const Session &session, qint64 lineId, const SmsSettings &sms, const QString &spareMonad,
-                              QString *error)
+                              Failure *failure)
 {
     QSqlQuery q;
     const Lookup found = m_db.openRow(
         q, QStringLiteral("Select SWM_No,SW_FoodName,SW_Quantity,SW_SpareQuantity from StoredWine Where SW_ID=:id"),
         {{QStringLiteral("id"), lineId}});
     if (found != Lookup::Found) {
-        *error = found == Lookup::NotFound ? QStringLiteral("存酒记录不存在!") : m_db.lastFailure().cause;
+        *failure = found == Lookup::NotFound ? Failure::notFound(QStringLiteral("存酒记录不存在!"))
+                                             : Failure::saveOf(m_db.lastFailure());
         return false;
     }
     const CardGuest g = VenueLookups(m_db).cardGuest(q.value(0).toString());
@@ -185,14 +186,14 @@ bool CardRegister::cancelLine(const Session &session, qint64 lineId, const SmsSe
     QSqlError e;
     const QDateTime now = m_db.serverNow(&e);
     if (!now.isValid()) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
     Db::Transaction tx(m_db);
-    if (!tx.begun(error))
+    if (!tx.begun(failure))
         return false;
     LineHistory history(m_db, m_clock, session);
-    if (!history.before({lineId}, error))
+    if (!history.before({lineId}, failure))
         return false;
     if (!m_db.exec(QStringLiteral("Update StoredWine Set SW_CanceledFlag=1,SW_CancelClerk=:clerk,"
                                   "SW_CancelDateTime=:now Where SW_ID=:id"),
@@ -200,28 +201,28 @@ bool CardRegister::cancelLine(const Session &session, qint64 lineId, const SmsSe
                     {QStringLiteral("now"), now},
                     {QStringLiteral("id"), lineId}},
                    &e)) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
-    if (!history.record(QStringLiteral("撤销"), error)
-        || WeChatNotices(m_db, spareMonad).retrieval(WeChatNotices::Line::byId(lineId), true, error)
+    if (!history.record(QStringLiteral("撤销"), failure)
+        || WeChatNotices(m_db, spareMonad).retrieval(WeChatNotices::Line::byId(lineId), true, failure)
             == WeChatNotices::Outcome::Failed
-        || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, g.phone, g.name, detail, error))
+        || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, g.phone, g.name, detail, failure))
         return false;
-    return tx.commit(error);
+    return tx.commit(failure);
 }
 
 bool CardRegister::writeOff(const Session &session, const QString &cardNo, const SmsSettings &sms,
-                            const QString &spareMonad, WriteOff *result, QString *error)
+                            const QString &spareMonad, WriteOff *result, Failure *failure)
 {
     *result = {};
     QSqlError e;
     const QDateTime now = m_db.serverNow(&e);
     if (!now.isValid()) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
-    const qint64 group = NextSerial(m_db, QStringLiteral("SW_OutputGroupID"), error);
+    const qint64 group = NextSerial(m_db, QStringLiteral("SW_OutputGroupID"), failure);
     if (group <= 0)
         return false;
     const CardGuest g = VenueLookups(m_db).cardGuest(cardNo);
@@ -239,7 +240,7 @@ bool CardRegister::writeOff(const Session &session, const QString &cardNo, const
                             QStringLiteral("select SW_No,SW_ID,SW_FoodName,SW_Quantity,SW_SpareQuantity from "
                                            "StoredWine where SWM_No=:no and SW_Resumed=0 Order By SW_ID"),
                             {{QStringLiteral("no"), cardNo}})) {
-            *error = m_db.lastError(q).text();
+            *failure = Failure::saveOf(m_db.lastFailure());
             return false;
         }
         while (q.next())
@@ -247,14 +248,14 @@ bool CardRegister::writeOff(const Session &session, const QString &cardNo, const
                           q.value(4).toDouble()});
     }
     Db::Transaction tx(m_db);
-    if (!tx.begun(error))
+    if (!tx.begun(failure))
         return false;
     WeChatNotices notices(m_db, spareMonad);
     LineHistory history(m_db, m_clock, session);
     QList<qint64> ids;
     for (const Line &l : lines)
         ids << l.id;
-    if (!history.before(ids, error))
+    if (!history.before(ids, failure))
         return false;
     WriteOff done;
     for (const Line &l : lines) {
@@ -268,16 +269,16 @@ bool CardRegister::writeOff(const Session &session, const QString &cardNo, const
              {QStringLiteral("id"), l.id}},
             &e);
         if (changed < 0) {
-            *error = e.text();
+            *failure = Failure::saveOf(m_db.lastFailure());
             return false;
         }
         if (changed == 0) // taken meanwhile on another PC
             continue;
-        if (notices.retrieval(WeChatNotices::Line::byId(l.id), true, error) == WeChatNotices::Outcome::Failed
+        if (notices.retrieval(WeChatNotices::Line::byId(l.id), true, failure) == WeChatNotices::Outcome::Failed
             || !QueueTemplateSms(
                 m_db, m_clock, sms.enabled, sms.templ, g.phone, g.name,
                 QStringLiteral("%1/数量:%2").arg(l.name, RetrievalService::quantityText(l.bottles, l.remainder)),
-                error))
+                failure))
             return false;
         ++done.lines;
         done.lastLineId = l.id;
@@ -290,12 +291,12 @@ bool CardRegister::writeOff(const Session &session, const QString &cardNo, const
                     {QStringLiteral("now"), now},
                     {QStringLiteral("no"), cardNo}},
                    &e)) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
-    if (!history.record(QStringLiteral("核销"), error))
+    if (!history.record(QStringLiteral("核销"), failure))
         return false;
-    if (!tx.commit(error))
+    if (!tx.commit(failure))
         return false;
     *result = done;
     return true;

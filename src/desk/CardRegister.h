@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Failure.h"
 #include "db/Lookup.h"
 #include "db/RecordModel.h"
 #include "deposit/DepositService.h"
@@ -66,7 +67,7 @@ public:
     // Cancels a stored line with its retrieval notice and SMS, in one
     // transaction.
     bool cancelLine(const Session &session, qint64 lineId, const SmsSettings &sms, const QString &spareMonad,
-                    QString *error);
+                    Failure *failure);
 
     // Writes a card off: every line not yet taken is taken (one output
     // group), with notices and SMS, and the card leaves the list; all in one
@@ -79,7 +80,7 @@ public:
         QString lastWineNo;
     };
     bool writeOff(const Session &session, const QString &cardNo, const SmsSettings &sms, const QString &spareMonad,
-                  WriteOff *result, QString *error);
+                  WriteOff *result, Failure *failure);
 
     // The colour a line is painted in; later rules win over earlier ones.
     using Tone = LineTone;

@@ -369,7 +369,7 @@ void TfrmMain::checkDashboard()
     if (!m_watch.ok() || !StockDashboard(m_sys.acZuVor()).signature(day, m_sys.lineHistory, &now)) {
         m_stockShown = {};
         m_stockPause = kStockPauseTicks;
-        m_dashboard->showFailure();
+        m_dashboard->showFailure(Failure::readOf(QStringLiteral("存酒统计"), m_sys.dbFailure()));
         return;
     }
     if (now == m_stockShown)

@@ -400,9 +400,9 @@ void TfrmSmallStoreWineList::cancelCard()
         || ShowMsg(m_sys.prompter(), QStringLiteral("是否确认取消酒卡号:") + card + QStringLiteral("的存酒?"), MsgYesNo)
             != AnswerYes)
         return;
-    QString error;
-    if (!m_service->cancelCard(m_sys.session(), m_sys.clock(), card, &error))
-        ShowMsg(m_sys.prompter(), error);
+    Failure failure;
+    if (!m_service->cancelCard(m_sys.session(), m_sys.clock(), card, &failure))
+        SayFailure(m_sys, failure);
     reloadCards(card);
 }
 

@@ -488,9 +488,10 @@ void TfrmStoreWineIn::writeOff()
         return;
     CardRegister::WriteOff done;
     QString error;
+    Failure failure;
     if (!m_register->writeOff(m_sys.session(), card, {m_sys.retrieveSmsEnabled, m_sys.retrieveSmsTemplate},
-                              m_sys.spareMonad, &done, &error)) {
-        ShowMsg(m_sys.prompter(), error);
+                              m_sys.spareMonad, &done, &failure)) {
+        SayFailure(m_sys, failure);
         return;
     }
     if (done.lines > 0
@@ -505,10 +506,10 @@ void TfrmStoreWineIn::cancelLine()
     if (row < 0 || ShowMsg(m_sys.prompter(), QStringLiteral("是否确认取消该项存酒记录?"), MsgYesNo) == AnswerNo)
         return;
     const qint64 id = lineId(row);
-    QString error;
+    Failure failure;
     if (!m_register->cancelLine(m_sys.session(), id, {m_sys.retrieveSmsEnabled, m_sys.retrieveSmsTemplate},
-                                m_sys.spareMonad, &error))
-        ShowMsg(m_sys.prompter(), error);
+                                m_sys.spareMonad, &failure))
+        SayFailure(m_sys, failure);
     loadLines();
     selectLine(id);
 }

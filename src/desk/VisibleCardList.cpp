@@ -317,15 +317,15 @@ QString VisibleCardList::barProblem(const QString &cardNo, const QString &barNo)
     return {};
 }
 
-bool VisibleCardList::cancelCard(const Session &session, const Clock &clock, const QString &cardNo, QString *error)
+bool VisibleCardList::cancelCard(const Session &session, const Clock &clock, const QString &cardNo, Failure *failure)
 {
     const QDateTime now = m_db.serverNow();
     Db::Transaction tx(m_db);
-    if (!tx.begun(error))
+    if (!tx.begun(failure))
         return false;
     QSqlError e;
     LineHistory history(m_db, clock, session);
-    if (!history.beforeCard(cardNo, error))
+    if (!history.beforeCard(cardNo, failure))
         return false;
     const Params p{
         {QStringLiteral("clerk"), session.operatorName}, {QStringLiteral("at"), now}, {QStringLiteral("no"), cardNo}};
@@ -337,12 +337,12 @@ bool VisibleCardList::cancelCard(const Session &session, const Clock &clock, con
                                          "SW_CancelDateTime=:at Where SWM_No=:no"),
                           p, &e)
             < 0) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
-    if (!history.record(QStringLiteral("撤销"), error))
+    if (!history.record(QStringLiteral("撤销"), failure))
         return false;
-    return tx.commit(error);
+    return tx.commit(failure);
 }
 
 VisibleCardList::Tone VisibleCardList::toneOf(bool cancelled, bool retrieved, const QString &endDate,

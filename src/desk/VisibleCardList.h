@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Failure.h"
 #include "db/Lookup.h"
 #include "db/RecordModel.h"
 #include "storedwine/StoredWineRules.h"
@@ -55,7 +56,7 @@ public:
     // empty: a drink kept to its own bar, or an opened bottle of another bar.
     QString barProblem(const QString &cardNo, const QString &barNo);
     // Cancels the card and every line on it, in one transaction.
-    bool cancelCard(const Session &session, const Clock &clock, const QString &cardNo, QString *error);
+    bool cancelCard(const Session &session, const Clock &clock, const QString &cardNo, Failure *failure);
 
     // Row colours of the lines: later rules win.
     using Tone = LineTone;

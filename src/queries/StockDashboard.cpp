@@ -21,13 +21,13 @@ QList<QPair<QString, int>> mostFirst(QList<QPair<QString, int>> list, qsizetype 
 
 } // namespace
 
-bool StockDashboard::load(const QDate &today, DashboardFigures *out, QString *error)
+bool StockDashboard::load(const QDate &today, DashboardFigures *out, Failure *failure)
 {
     *out = {};
     const Dialect &d = m_db.dialect();
     QSqlQuery q;
     const auto failed = [&] {
-        *error = m_db.lastError(q).text();
+        *failure = Failure::readOf(QStringLiteral("存酒统计"), m_db.lastFailure());
         return false;
     };
 

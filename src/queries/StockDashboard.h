@@ -1,4 +1,6 @@
 #pragma once
+
+#include "db/Failure.h"
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -38,7 +40,7 @@ public:
     {
     }
 
-    bool load(const QDate &today, DashboardFigures *out, QString *error);
+    bool load(const QDate &today, DashboardFigures *out, Failure *failure);
 
     // What the figures rest on, in one cheap question for the desk's tick:
     // the newest line, the day's lines given back, confiscated and

@@ -196,9 +196,9 @@ void TfrmStockDashboard::fitDayTicks()
 bool TfrmStockDashboard::reload(const QDate &businessDate)
 {
     DashboardFigures f;
-    QString error;
-    if (!StockDashboard(m_sys.acZuVor()).load(businessDate, &f, &error)) {
-        showFailure(error);
+    Failure failure;
+    if (!StockDashboard(m_sys.acZuVor()).load(businessDate, &f, &failure)) {
+        showFailure(failure);
         return false;
     }
     m_figures = f;
@@ -210,14 +210,10 @@ bool TfrmStockDashboard::reload(const QDate &businessDate)
     return true;
 }
 
-void TfrmStockDashboard::showFailure(const QString &error)
+void TfrmStockDashboard::showFailure(const Failure &failure)
 {
     // One line: the status bar of a window left open beside the queues.
-    DbFailure failure = m_sys.dbFailure();
-    if (failure.cause.isEmpty())
-        failure.cause = error;
-    lblStatus->setText(
-        ReadFailureText(QStringLiteral("存酒统计"), failure).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    lblStatus->setText(failure.text().replace(QLatin1Char('\n'), QLatin1Char(' ')));
 }
 
 void TfrmStockDashboard::showFigures(const DashboardFigures &f)

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Failure.h"
 #include "queries/StockDashboard.h"
 
 #include <QWidget>
@@ -30,7 +31,7 @@ public:
     const DashboardFigures &figures() const { return m_figures; }
     QDate shownDate() const { return m_date; }
     // The figures stay as they were; the panel says they could not be read.
-    void showFailure(const QString &error = QString());
+    void showFailure(const Failure &failure);
 
     QTableWidget *grdExpiring;
     QChartView *chtBars, *chtDrinks, *chtDays;

@@ -133,28 +133,21 @@ bool CardRetrieval::keeps() const
 QList<VisibleLine> CardRetrieval::continuedLines(Failure *failure)
 {
     const VipExtension vip = GetVipStoreExtension(m_sys, m_http, m_cardNo);
-    QString error;
+    Failure why;
     const QList<VisibleLine> kept = m_service.continuedLines(
-        m_lines, {vip.months, vip.days}, QDate::fromString(m_sys.GetSystemDate(), Qt::ISODate), &error);
+        m_lines, {vip.months, vip.days}, QDate::fromString(m_sys.GetSystemDate(), Qt::ISODate), &why);
     if (kept.isEmpty())
-        *failure = Failure::writeOf(m_sys.acZuVor().lastFailure(),
-                                    error.isEmpty() ? QStringLiteral("存酒卡号生成失败!") : error);
+        *failure = why.failed() ? why : Failure::rule(QStringLiteral("存酒卡号生成失败!"));
     return kept;
 }
 
 CardRetrieval::Commit CardRetrieval::commit(const std::optional<ContinuedStorage> &continued, Failure *failure)
 {
     std::optional<ContinuedStorage> written = continued;
-    QString error;
     const RetrievalContext context{m_clerk, m_note, m_room, m_callId};
     if (!m_service.write(m_sys.session(), m_cardNo, m_card, m_lines, m_chosen, context,
-                         {m_sys.retrieveSmsEnabled, m_sys.retrieveSmsTemplate}, &error,
-                         written ? &*written : nullptr)) {
-        // A rule the write checks (a line retrieved meanwhile) speaks for
-        // itself; anything else is the database's.
-        *failure = Failure::writeOf(m_sys.acZuVor().lastFailure(), error);
+                         {m_sys.retrieveSmsEnabled, m_sys.retrieveSmsTemplate}, failure, written ? &*written : nullptr))
         return Commit::Failed;
-    }
     bool warned = false;
     if (written) {
         const VisibleCard &c = written->card;
@@ -172,6 +165,7 @@ CardRetrieval::Commit CardRetrieval::commit(const std::optional<ContinuedStorage
         // the printer does; a card left unwiped is wiped again on the spot,
         // or by the next face printed on it.
         bool erased = false;
+        QString error;
         while (!(erased = EraseCardFace(*m_sys.cardPrinter(), CardPrinterSetupOf(m_sys), &error))
                && ShowMsg(m_sys.prompter(),
                           QStringLiteral("取酒已完成,但旧卡未擦除(%1)。\n请把卡插入制卡机后按\"是\"再擦一次;"
@@ -181,6 +175,7 @@ CardRetrieval::Commit CardRetrieval::commit(const std::optional<ContinuedStorage
                    == AnswerYes) { }
         warned = !erased;
     }
+    QString error;
     if (m_sys.visibleCardPrinter == 0
         && PrintCardRetrievalSlip(m_sys, m_cardNo, &error) == ReportPrinter::Outcome::Failed) {
         ShowMsg(m_sys.prompter(), error);

@@ -78,14 +78,14 @@ bool Confiscation::loadCandidates(const Filter &f, RecordModel *into)
     return m_db.load(into, sql, params);
 }
 
-bool Confiscation::confiscate(const Session &session, const QList<qint64> &lineIds, int *done, QString *error)
+bool Confiscation::confiscate(const Session &session, const QList<qint64> &lineIds, int *done, Failure *failure)
 {
     *done = 0;
     Db::Transaction tx(m_db);
-    if (!tx.begun(error))
+    if (!tx.begun(failure))
         return false;
     LineHistory history(m_db, m_clock, session);
-    if (!history.before(lineIds, error))
+    if (!history.before(lineIds, failure))
         return false;
     int count = 0;
     for (qint64 id : lineIds) {
@@ -99,7 +99,7 @@ bool Confiscation::confiscate(const Session &session, const QList<qint64> &lineI
              {QStringLiteral("id"), id}},
             &e);
         if (changed < 0) {
-            *error = e.text();
+            *failure = Failure::saveOf(m_db.lastFailure());
             return false;
         }
         if (changed == 0)
@@ -111,7 +111,7 @@ bool Confiscation::confiscate(const Session &session, const QList<qint64> &lineI
                                            "SW_ResumeExchangeQuantity,SW_StorePrintSetNo From StoredWine Where "
                                            "SW_ID=:id"),
                             {{QStringLiteral("id"), id}})) {
-            *error = m_db.lastError(q).text();
+            *failure = Failure::saveOf(m_db.lastFailure());
             return false;
         }
         if (!q.next() || q.value(6).toString().trimmed().isEmpty())
@@ -127,13 +127,13 @@ bool Confiscation::confiscate(const Session &session, const QList<qint64> &lineI
                              {QStringLiteral("SWC_ClerkNo"), session.operatorNo},
                              {QStringLiteral("SWC_ClerkName"), session.operatorName}},
                             &e)) {
-            *error = e.text();
+            *failure = Failure::saveOf(m_db.lastFailure());
             return false;
         }
     }
-    if (!history.record(QStringLiteral("没收"), error))
+    if (!history.record(QStringLiteral("没收"), failure))
         return false;
-    if (!tx.commit(error))
+    if (!tx.commit(failure))
         return false;
     *done = count;
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Failure.h"
 #include "db/RecordModel.h"
 
 #include <QDate>
@@ -40,7 +41,7 @@ public:
     // Confiscates the lines, each with its ledger row when it has a deposit
     // bar, in one transaction. *done: lines confiscated (a line another PC
     // confiscated meanwhile is left alone).
-    bool confiscate(const Session &session, const QList<qint64> &lineIds, int *done, QString *error);
+    bool confiscate(const Session &session, const QList<qint64> &lineIds, int *done, Failure *failure);
 
     // The confiscation dates, and the lines of one of them.
     QStringList dates();

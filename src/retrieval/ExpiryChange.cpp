@@ -12,28 +12,28 @@ QString ExpiryChange::description(const QString &guest, const QString &drink, co
         .arg(guest, drink, quantityText, oldDate, newDate.toString(Qt::ISODate));
 }
 
-bool ExpiryChange::setEndDate(qint64 lineId, const QDate &date, QString *error)
+bool ExpiryChange::setEndDate(qint64 lineId, const QDate &date, Failure *failure)
 {
     if (!date.isValid()) {
-        *error = QStringLiteral("到期日期无效!");
+        *failure = Failure::rule(QStringLiteral("到期日期无效!"));
         return false;
     }
     Db::Transaction tx(m_db);
-    if (!tx.begun(error))
+    if (!tx.begun(failure))
         return false;
     LineHistory history(m_db, m_clock, m_session);
     QSqlError e;
-    if (!history.before({lineId}, error))
+    if (!history.before({lineId}, failure))
         return false;
     if (m_db.execCount(QStringLiteral("Update StoredWine Set SW_EndDate=:day Where SW_ID=:id"),
                        {{QStringLiteral("day"), date}, {QStringLiteral("id"), lineId}}, &e)
         < 0) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
-    if (!history.record(QStringLiteral("改期"), error))
+    if (!history.record(QStringLiteral("改期"), failure))
         return false;
-    return tx.commit(error);
+    return tx.commit(failure);
 }
 
 } // namespace sw

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Failure.h"
 
 #include <QDate>
 #include <QString>
@@ -25,7 +26,7 @@ public:
     static QString description(const QString &guest, const QString &drink, const QString &quantityText,
                                const QString &oldDate, const QDate &newDate);
 
-    bool setEndDate(qint64 lineId, const QDate &date, QString *error);
+    bool setEndDate(qint64 lineId, const QDate &date, Failure *failure);
 
 private:
     Db &m_db;

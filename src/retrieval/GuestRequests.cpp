@@ -301,8 +301,8 @@ GuestRequests::Outcome GuestRequests::sendPassword(const QString &cardNo, const 
     if (phone.isEmpty())
         return {Refusal::NoPhone, kNoPhone};
     bool sent = false;
-    QString error;
-    if (!RetrievalPassword(m_db, m_clock, m_keys).prepare(cardNo, phone, day, &sent, &error))
+    Failure why;
+    if (!RetrievalPassword(m_db, m_clock, m_keys).prepare(cardNo, phone, day, &sent, &why))
         return {Refusal::Failed, kFailed};
     return {Refusal::None,
             sent ? QStringLiteral("取酒密码已发到您的手机,请查收短信。")

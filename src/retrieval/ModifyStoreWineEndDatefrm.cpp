@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "retrieval/ExpiryChange.h"
 #include "session/SelectAuthorizeClerkfrm.h"
+#include "ui/Failures.h"
 #include "ui/ModalRunner.h"
 
 #include <QDateEdit>
@@ -70,9 +71,9 @@ void TfrmModifyStoreWineEndDate::confirm()
         if (m_runner.run(auth) != QDialog::Accepted)
             return;
     }
-    QString error;
-    if (!ExpiryChange(m_sys.acZuVor(), m_sys.clock(), m_sys.session()).setEndDate(m_line.id, date, &error)) {
-        ShowMsg(m_sys.prompter(), error);
+    Failure failure;
+    if (!ExpiryChange(m_sys.acZuVor(), m_sys.clock(), m_sys.session()).setEndDate(m_line.id, date, &failure)) {
+        SayFailure(m_sys, failure);
         return;
     }
     accept();

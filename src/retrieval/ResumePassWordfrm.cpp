@@ -85,9 +85,9 @@ bool TfrmResumePassWord::Passed(TSysset &sys, ModalRunner &runner, const QString
 bool TfrmResumePassWord::Prepare()
 {
     bool sent = false;
-    QString error;
-    if (!m_password->prepare(m_cardNo, m_phone, m_sys.GetSystemDate(), &sent, &error)) {
-        ShowMsg(m_sys.prompter(), QStringLiteral("取酒密码发送失败:%1").arg(error));
+    Failure failure;
+    if (!m_password->prepare(m_cardNo, m_phone, m_sys.GetSystemDate(), &sent, &failure)) {
+        SayFailure(m_sys, QStringLiteral("取酒密码发送失败"), failure);
         return false;
     }
     return true;
@@ -95,9 +95,9 @@ bool TfrmResumePassWord::Prepare()
 
 void TfrmResumePassWord::resend()
 {
-    QString error;
-    if (!m_password->issue(m_cardNo, m_phone, m_sys.GetSystemDate(), &error)) {
-        ShowMsg(m_sys.prompter(), QStringLiteral("取酒密码发送失败:%1").arg(error));
+    Failure failure;
+    if (!m_password->issue(m_cardNo, m_phone, m_sys.GetSystemDate(), &failure)) {
+        SayFailure(m_sys, QStringLiteral("取酒密码发送失败"), failure);
         return;
     }
     btnRepeatSendPass->setEnabled(false);
@@ -136,15 +136,15 @@ void TfrmResumePassWord::confirm()
 
 bool TfrmResumePassWord::acceptCard(const QString &cardNo)
 {
-    QString error;
-    switch (m_password->waive(m_sys.session(), m_cardNo, cardNo, QSysInfo::machineHostName(), &error)) {
+    Failure failure;
+    switch (m_password->waive(m_sys.session(), m_cardNo, cardNo, QSysInfo::machineHostName(), &failure)) {
     case RetrievalPassword::Waiver::Waived:
         accept();
         return true;
     case RetrievalPassword::Waiver::NotAllowed:
         return false;
     case RetrievalPassword::Waiver::Failed:
-        ShowMsg(m_sys.prompter(), error);
+        SayFailure(m_sys, failure);
         return true;
     }
     return false;

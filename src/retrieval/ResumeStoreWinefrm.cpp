@@ -8,6 +8,7 @@
 #include "session/SelectClerkfrm.h"
 #include "storedwine/VenueLookups.h"
 #include "ui/DataGrid.h"
+#include "ui/Failures.h"
 #include "ui/ModalRunner.h"
 #include "ui/StaffSwipe.h"
 
@@ -293,7 +294,7 @@ void TfrmResumeStoreWine::confirm()
     r.callId = m_callId;
     const RetrievalService::Outcome out = m_service->retrieve(r);
     if (!out.ok) {
-        ShowMsg(m_sys.prompter(), out.error);
+        SayFailure(m_sys, out.failure);
         return;
     }
     // The wine is out: a slip that fails to print is said, not undone.

@@ -35,29 +35,30 @@ QString RetrievalPassword::generate(int secondsOfDay)
 }
 
 bool RetrievalPassword::prepare(const QString &cardNo, const QString &phone, const QString &businessDate, bool *sent,
-                                QString *error)
+                                Failure *failure)
 {
     *sent = false;
     QSqlQuery q;
     if (!m_db.openQuery(q, QStringLiteral("Select SWM_PassDateTime PassDateTime From StoredWineMain Where SWM_No=:no"),
                         {{QStringLiteral("no"), cardNo}})) {
-        *error = m_db.lastError(q).text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
     if (q.next() && DateTextOf(q.value(0)) == businessDate)
         return true;
     q.finish();
-    if (!issue(cardNo, phone, businessDate, error))
+    if (!issue(cardNo, phone, businessDate, failure))
         return false;
     *sent = true;
     return true;
 }
 
-bool RetrievalPassword::issue(const QString &cardNo, const QString &phone, const QString &businessDate, QString *error)
+bool RetrievalPassword::issue(const QString &cardNo, const QString &phone, const QString &businessDate,
+                              Failure *failure)
 {
     const QString plain = m_generator ? m_generator() : generate(m_clock.now().time().msecsSinceStartOfDay() / 1000);
     Db::Transaction tx(m_db);
-    if (!tx.begun(error))
+    if (!tx.begun(failure))
         return false;
     QSqlError e;
     if (!m_db.exec(QStringLiteral("Update StoredWineMain Set SWM_PassWord=:pw,SWM_PassDateTime=:day Where SWM_No=:no"),
@@ -65,13 +66,15 @@ bool RetrievalPassword::issue(const QString &cardNo, const QString &phone, const
                     {QStringLiteral("day"), Day(businessDate)},
                     {QStringLiteral("no"), cardNo}},
                    &e)) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
-    if (!QueueSms(m_db, m_clock, QStringLiteral("本次取酒密码为:%1,当日有效,请妥善保管!").arg(plain), phone, {}, {}, {},
-                  error))
+    if (!QueueSms(m_db, m_clock, QStringLiteral("本次取酒密码为:%1,当日有效,请妥善保管!").arg(plain), phone, {}, {},
+                  {})) {
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
-    return tx.commit(error);
+    }
+    return tx.commit(failure);
 }
 
 RetrievalPassword::Check RetrievalPassword::check(const QString &cardNo, const QString &typed,
@@ -98,7 +101,8 @@ RetrievalPassword::Check RetrievalPassword::check(const QString &cardNo, const Q
 }
 
 RetrievalPassword::Waiver RetrievalPassword::waive(const Session &session, const QString &cardNo,
-                                                   const QString &managerCard, const QString &hostName, QString *error)
+                                                   const QString &managerCard, const QString &hostName,
+                                                   Failure *failure)
 {
     const QString card = managerCard.trimmed();
     if (card.isEmpty() || !fitsColumn(card, column::C_CardNo))
@@ -108,7 +112,7 @@ RetrievalPassword::Waiver RetrievalPassword::waive(const Session &session, const
                         QStringLiteral("Select C_No,C_Name from Clerk where C_CardNo=:card "
                                        "And C_HasRights_ResumeWineNoPass=1"),
                         {{QStringLiteral("card"), card}})) {
-        *error = m_db.lastError(q).text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return Waiver::Failed;
     }
     if (!q.next())
@@ -130,7 +134,7 @@ RetrievalPassword::Waiver RetrievalPassword::waive(const Session &session, const
                          {QStringLiteral("AL_PcName"), hostName},
                          {QStringLiteral("AL_Description"), QStringLiteral("无密码取酒,酒卡号:%1").arg(cardNo)}},
                         &e)) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return Waiver::Failed;
     }
     return Waiver::Waived;

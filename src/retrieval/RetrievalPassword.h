@@ -1,6 +1,7 @@
 #pragma once
 #include "app/Session.h"
 #include "base/CodecKeys.h"
+#include "db/Failure.h"
 
 #include <QString>
 
@@ -33,10 +34,11 @@ public:
     // Issues a password unless the card already has one of this business
     // day (the guest then uses the SMS received earlier). *sent: whether an
     // SMS went out.
-    bool prepare(const QString &cardNo, const QString &phone, const QString &businessDate, bool *sent, QString *error);
+    bool prepare(const QString &cardNo, const QString &phone, const QString &businessDate, bool *sent,
+                 Failure *failure);
     // A new password replaces the card's and is queued to the phone, in one
     // transaction.
-    bool issue(const QString &cardNo, const QString &phone, const QString &businessDate, QString *error);
+    bool issue(const QString &cardNo, const QString &phone, const QString &businessDate, Failure *failure);
 
     enum class Check { Accepted, Expired, Wrong, Failed };
     Check check(const QString &cardNo, const QString &typed, const QString &businessDate);
@@ -44,7 +46,7 @@ public:
     // A manager's card waives the password; the waiver is logged.
     enum class Waiver { Waived, NotAllowed, Failed };
     Waiver waive(const Session &session, const QString &cardNo, const QString &managerCard, const QString &hostName,
-                 QString *error);
+                 Failure *failure);
 
     // Replaces the generator (tests).
     void setGenerator(std::function<QString()> generator) { m_generator = std::move(generator); }

@@ -103,13 +103,13 @@ RetrievalService::Outcome RetrievalService::retrieve(const Request &r)
 {
     Outcome out;
     if (r.lines.isEmpty()) {
-        out.error = QStringLiteral("没有要取的存酒!");
+        out.failure = Failure::rule(QStringLiteral("没有要取的存酒!"));
         return out;
     }
     // Every number is drawn before the transaction: on SQLite a second
     // writer would wait for ours, and a number lost to a rollback is harmless.
     qint64 outputGroup = 0;
-    if (r.lines.size() > 1 && (outputGroup = NextSerial(m_db, QStringLiteral("SW_OutputGroupID"), &out.error)) <= 0)
+    if (r.lines.size() > 1 && (outputGroup = NextSerial(m_db, QStringLiteral("SW_OutputGroupID"), &out.failure)) <= 0)
         return out;
     qint64 inputGroup = 0;
     QStringList newNos;
@@ -120,11 +120,11 @@ RetrievalService::Outcome RetrievalService::retrieve(const Request &r)
             limitDays << 0;
             continue;
         }
-        if (inputGroup == 0 && (inputGroup = NextSerial(m_db, QStringLiteral("SW_InputGroupID"), &out.error)) <= 0)
+        if (inputGroup == 0 && (inputGroup = NextSerial(m_db, QStringLiteral("SW_InputGroupID"), &out.failure)) <= 0)
             return out;
         QString no = l.newNo;
         if (r.autoNumbers) {
-            const qint64 serial = NextSerial(m_db, QStringLiteral("STOREWINE_NO"), &out.error);
+            const qint64 serial = NextSerial(m_db, QStringLiteral("STOREWINE_NO"), &out.failure);
             if (serial <= 0)
                 return out;
             no = SerialText(serial);
@@ -134,7 +134,7 @@ RetrievalService::Outcome RetrievalService::retrieve(const Request &r)
         const QVariant days = m_db.scalar(QStringLiteral("Select FD_StoreLimitDays From Food Where FD_No=:no"),
                                           {{QStringLiteral("no"), l.foodNo}}, &e);
         if (e.isValid()) {
-            out.error = e.text();
+            out.failure = Failure::saveOf(m_db.lastFailure());
             return out;
         }
         limitDays << days.toInt();
@@ -143,14 +143,14 @@ RetrievalService::Outcome RetrievalService::retrieve(const Request &r)
     QSqlError e;
     const QDateTime now = m_db.serverNow(&e);
     if (!now.isValid()) {
-        out.error = e.text();
+        out.failure = Failure::saveOf(m_db.lastFailure());
         return out;
     }
     const QDate today = QDate::fromString(r.session.businessDate, Qt::ISODate);
 
     Db::Transaction tx(m_db);
     if (!tx.isActive()) {
-        out.error = tx.beginError().text();
+        out.failure = Failure::saveOf(m_db.lastFailure());
         return out;
     }
     WeChatNotices notices(m_db, r.spareMonad);
@@ -158,7 +158,7 @@ RetrievalService::Outcome RetrievalService::retrieve(const Request &r)
     QList<qint64> ids;
     for (const RetrievalLine &l : r.lines)
         ids << l.id;
-    if (!history.before(ids, &out.error))
+    if (!history.before(ids, &out.failure))
         return out;
     QStringList kept;
     const QVariant noRoom(QMetaType::fromType<QString>());
@@ -185,17 +185,17 @@ RetrievalService::Outcome RetrievalService::retrieve(const Request &r)
         sql += QStringLiteral(" Where SW_ID=:id And SW_Resumed=0");
         const int changed = m_db.execCount(sql, params, &e);
         if (changed < 0) {
-            out.error = e.text();
+            out.failure = Failure::saveOf(m_db.lastFailure());
             return out;
         }
         if (changed == 0) {
-            out.error = QStringLiteral("存酒:%1 已取过!").arg(l.foodName);
+            out.failure = Failure::rule(QStringLiteral("存酒:%1 已取过!").arg(l.foodName));
             return out;
         }
-        if (notices.retrieval(WeChatNotices::Line::byId(l.id), true, &out.error) == WeChatNotices::Outcome::Failed
+        if (notices.retrieval(WeChatNotices::Line::byId(l.id), true, &out.failure) == WeChatNotices::Outcome::Failed
             || !QueueTemplateSms(m_db, m_clock, r.retrievalSms.enabled, r.retrievalSms.templ, g.phone, g.name,
                                  QStringLiteral("%1/数量:%2").arg(l.foodName, quantityText(l.bottles, l.remainder)),
-                                 &out.error))
+                                 &out.failure))
             return out;
         out.lastLineId = l.id;
         if (l.continueCount <= 0)
@@ -209,7 +209,8 @@ RetrievalService::Outcome RetrievalService::retrieve(const Request &r)
             = m_db.lookup(&keptAt, QStringLiteral("Select SW_StorePrintSetNo From StoredWine Where SW_ID=:id"),
                           {{QStringLiteral("id"), l.id}});
             kept != Lookup::Found) {
-            out.error = kept == Lookup::Failed ? m_db.lastFailure().cause : QStringLiteral("存酒记录不存在!");
+            out.failure = kept == Lookup::Failed ? Failure::saveOf(m_db.lastFailure())
+                                                 : Failure::notFound(QStringLiteral("存酒记录不存在!"));
             return out;
         }
         const QDate end = ExpiryDate(false, today, limitDays.at(i), 0, {r.extension.months, 0});
@@ -237,23 +238,23 @@ RetrievalService::Outcome RetrievalService::retrieve(const Request &r)
                              {QStringLiteral("SW_Resumed"), 0},
                              {QStringLiteral("SW_InputGroupID"), inputGroup}},
                             &e)) {
-            out.error = e.text();
+            out.failure = Failure::saveOf(m_db.lastFailure());
             return out;
         }
-        if (notices.deposit(WeChatNotices::Line::byNo(no), true, &out.error) == WeChatNotices::Outcome::Failed
+        if (notices.deposit(WeChatNotices::Line::byNo(no), true, &out.failure) == WeChatNotices::Outcome::Failed
             || !QueueTemplateSms(m_db, m_clock, r.depositSms.enabled, r.depositSms.templ, g.phone, g.name,
                                  SmsWineText(l.foodName, false, l.continueCount, {}, today.addDays(limitDays.at(i))),
-                                 &out.error))
+                                 &out.failure))
             return out;
         out.lastNewNo = no;
         kept << no;
     }
-    if (!history.record(QStringLiteral("取酒"), &out.error)
-        || !history.recordNew(QStringLiteral("续存"), kept, &out.error)
-        || (r.callId > 0 && !RoomRequest::markExecuted(m_db, r.session, r.callId, &out.error)))
+    if (!history.record(QStringLiteral("取酒"), &out.failure)
+        || !history.recordNew(QStringLiteral("续存"), kept, &out.failure)
+        || (r.callId > 0 && !RoomRequest::markExecuted(m_db, r.session, r.callId, &out.failure)))
         return out;
     if (!tx.commit(&e)) {
-        out.error = e.text();
+        out.failure = Failure::saveOf(m_db.lastFailure());
         out.lastLineId = 0;
         out.lastNewNo.clear();
         return out;

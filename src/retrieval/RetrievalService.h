@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Failure.h"
 #include "db/Lookup.h"
 #include "storedwine/StoredWineRules.h"
 #include "storedwine/VenueLookups.h"
@@ -73,7 +74,7 @@ public:
     struct Outcome
     {
         bool ok = false;
-        QString error;
+        Failure failure;
         qint64 lastLineId = 0;
         QString lastNewNo; // the last continued line's number, empty when none
     };

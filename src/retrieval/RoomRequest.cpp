@@ -30,12 +30,12 @@ QString RoomRequest::clerk() const
     return passwordAsked() ? QString() : m_call.caller;
 }
 
-bool RoomRequest::markExecuted(Db &db, const Session &session, int callId, QString *error)
+bool RoomRequest::markExecuted(Db &db, const Session &session, int callId, Failure *failure)
 {
     QSqlError e;
     const QDateTime now = db.serverNow(&e);
     if (!now.isValid()) {
-        *error = e.text();
+        *failure = Failure::saveOf(db.lastFailure());
         return false;
     }
     const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
@@ -47,7 +47,7 @@ bool RoomRequest::markExecuted(Db &db, const Session &session, int callId, QStri
                         {QStringLiteral("id"), callId}},
                        &e);
     if (changed < 0) {
-        *error = e.text();
+        *failure = Failure::saveOf(db.lastFailure());
         return false;
     }
     return true;

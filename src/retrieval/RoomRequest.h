@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Failure.h"
 #include "db/Lookup.h"
 #include "session/RequestQueues.h"
 
@@ -48,7 +49,7 @@ public:
 
     // Inside the retrieval's transaction: the request carried out, by whom
     // and when (to the minute, as the room terminals show it).
-    static bool markExecuted(Db &db, const Session &session, int callId, QString *error);
+    static bool markExecuted(Db &db, const Session &session, int callId, Failure *failure);
 
 private:
     Db &m_db;

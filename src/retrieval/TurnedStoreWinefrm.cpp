@@ -203,11 +203,11 @@ void TfrmTurnedStoreWine::confiscate()
             ids << m_ticks->idOf(r);
     SetWaitCursor(true);
     int done = 0;
-    QString error;
-    const bool ok = m_service->confiscate(m_sys.session(), ids, &done, &error);
+    Failure failure;
+    const bool ok = m_service->confiscate(m_sys.session(), ids, &done, &failure);
     SetWaitCursor(false);
     if (!ok) {
-        ShowMsg(m_sys.prompter(), error);
+        SayFailure(m_sys, failure);
         return;
     }
     ShowMsg(m_sys.prompter(), QStringLiteral("存酒充公完成!"));

@@ -180,7 +180,7 @@ QString VisibleRetrieval::confirmProblem(const QList<CardRetrievalLine> &lines, 
 
 QList<VisibleLine> VisibleRetrieval::continuedLines(const QList<CardRetrievalLine> &lines,
                                                     const StorageExtension &extension, const QDate &businessDate,
-                                                    QString *error)
+                                                    Failure *failure)
 {
     QList<VisibleLine> out;
     for (const CardRetrievalLine &l : lines) {
@@ -196,7 +196,7 @@ QList<VisibleLine> VisibleRetrieval::continuedLines(const QList<CardRetrievalLin
             drink.limitDays = q.value(0).toInt();
             drink.openedLimitDays = q.value(1).toInt();
         }
-        const qint64 serial = NextSerial(m_db, QStringLiteral("STOREWINE_NO"), error);
+        const qint64 serial = NextSerial(m_db, QStringLiteral("STOREWINE_NO"), failure);
         if (serial <= 0)
             return {};
         out << VisibleLine{SerialText(serial),
@@ -223,16 +223,16 @@ QString VisibleRetrieval::smsDetail(const QList<CardRetrievalLine> &lines)
 
 bool VisibleRetrieval::write(const Session &session, const QString &cardNo, const RetrievalCard &card,
                              const QList<CardRetrievalLine> &lines, const QList<ExchangeDrink> &chosen,
-                             const RetrievalContext &c, const SmsSettings &sms, QString *error,
+                             const RetrievalContext &c, const SmsSettings &sms, Failure *failure,
                              ContinuedStorage *continued)
 {
     // Drawn before the transaction opens, like every serial.
     VisibleCardDeposit deposit(m_db, m_clock);
-    if (continued && !deposit.drawNumber(&continued->card, error))
+    if (continued && !deposit.drawNumber(&continued->card, failure))
         return false;
     QString group;
     if (!chosen.isEmpty()) {
-        const qint64 g = NextSerial(m_db, QStringLiteral("INPUTGROUPID"), error);
+        const qint64 g = NextSerial(m_db, QStringLiteral("INPUTGROUPID"), failure);
         if (g <= 0)
             return false;
         group = QString::number(g);
@@ -240,12 +240,12 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
     QSqlError e;
     const QDateTime now = m_db.serverNow(&e);
     if (!now.isValid()) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
     const QString today = session.businessDate;
     Db::Transaction tx(m_db);
-    if (!tx.begun(error))
+    if (!tx.begun(failure))
         return false;
     LineHistory history(m_db, m_clock, session);
     QList<qint64> ids;
@@ -254,7 +254,7 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
         ids << l.id;
         exchange = exchange || (!l.opened && l.exchanged > 0);
     }
-    if (!history.before(ids, error))
+    if (!history.before(ids, failure))
         return false;
     for (const CardRetrievalLine &l : lines) {
         Params p{{QStringLiteral("clerk"), c.clerk},
@@ -280,7 +280,8 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
         const int changed = m_db.execCount(
             QStringLiteral("Update StoredWine Set %1 Where SW_ID=:id And SW_Resumed=0").arg(sets), p, &e);
         if (changed != 1) {
-            *error = changed == 0 ? QStringLiteral("存酒:%1 已取过!").arg(l.wineNo) : e.text();
+            *failure = changed == 0 ? Failure::rule(QStringLiteral("存酒:%1 已取过!").arg(l.wineNo))
+                                    : Failure::saveOf(m_db.lastFailure());
             return false;
         }
     }
@@ -295,7 +296,7 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
                         {QStringLiteral("no"), cardNo}},
                        &e)
         < 0) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
     if (!chosen.isEmpty()) {
@@ -304,7 +305,8 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
             = m_db.lookup(&times, QStringLiteral("Select MT_CancelCheckOutTimes From Master Where MT_ID=:id"),
                           {{QStringLiteral("id"), c.room.masterId}});
             room != Lookup::Found) {
-            *error = room == Lookup::Failed ? m_db.lastFailure().cause : QStringLiteral("房台的开台记录不存在!");
+            *failure = room == Lookup::Failed ? Failure::saveOf(m_db.lastFailure())
+                                              : Failure::notFound(QStringLiteral("房台的开台记录不存在!"));
             return false;
         }
         const int reopened = times.toInt();
@@ -347,21 +349,21 @@ bool VisibleRetrieval::write(const Session &session, const QString &cardNo, cons
                                  {QStringLiteral("F_CancelCheckOutTimes"), reopened},
                                  {QStringLiteral("F_SWM_No"), cardNo}},
                                 &e)) {
-                *error = e.text();
+                *failure = Failure::saveOf(m_db.lastFailure());
                 return false;
             }
     }
-    if (!history.record(exchange ? QStringLiteral("兑换") : QStringLiteral("取酒"), error)
+    if (!history.record(exchange ? QStringLiteral("兑换") : QStringLiteral("取酒"), failure)
         || !QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, card.phone.trimmed(), card.guest, smsDetail(lines),
-                             error))
+                             failure))
         return false;
     if (continued
-        && (!deposit.writeNew(session, continued->card, continued->lines, error)
-            || !deposit.queueSms(continued->card, continued->lines, continued->sms, error)))
+        && (!deposit.writeNew(session, continued->card, continued->lines, failure)
+            || !deposit.queueSms(continued->card, continued->lines, continued->sms, failure)))
         return false;
-    if (c.callId > 0 && !RoomRequest::markExecuted(m_db, session, c.callId, error))
+    if (c.callId > 0 && !RoomRequest::markExecuted(m_db, session, c.callId, failure))
         return false;
-    return tx.commit(error);
+    return tx.commit(failure);
 }
 
 } // namespace sw

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Failure.h"
 #include "db/Lookup.h"
 #include "storedwine/StoredWineRules.h"
 #include "storedwine/VisibleCardDeposit.h"
@@ -102,7 +103,7 @@ public:
     // The new lines of a continued storage: numbers drawn, expiry by the
     // member's extension (months -1: never).
     QList<VisibleLine> continuedLines(const QList<CardRetrievalLine> &lines, const StorageExtension &extension,
-                                      const QDate &businessDate, QString *error);
+                                      const QDate &businessDate, Failure *failure);
 
     // Lines, card, bill lines, SMS and the continued storage's new card (its
     // number then in continued->card.no) in one transaction; a line another
@@ -110,7 +111,7 @@ public:
     // in the guest's hand: that is changed only after this has committed.
     bool write(const Session &session, const QString &cardNo, const RetrievalCard &card,
                const QList<CardRetrievalLine> &lines, const QList<ExchangeDrink> &chosen,
-               const RetrievalContext &context, const SmsSettings &sms, QString *error,
+               const RetrievalContext &context, const SmsSettings &sms, Failure *failure,
                ContinuedStorage *continued = nullptr);
     static QString smsDetail(const QList<CardRetrievalLine> &lines);
 

@@ -161,14 +161,14 @@ bool RequestQueues::unprintedRetrievals(const QString &businessDate, QList<int> 
     return true;
 }
 
-bool RequestQueues::markPrinted(int callId, QString *error)
+bool RequestQueues::markPrinted(int callId, Failure *failure)
 {
     QSqlError e;
     if (m_db.exec(QStringLiteral("Update StoredWineCallFromRoom Set SWCFR_IfPrinted=1 Where SWCFR_ID=:id"),
                   {{QStringLiteral("id"), callId}}, &e))
         return true;
-    if (error)
-        *error = e.text();
+    if (failure)
+        *failure = Failure::saveOf(m_db.lastFailure());
     return false;
 }
 
@@ -227,14 +227,14 @@ RequestQueues::SlipRound RequestQueues::printRequestSlips(const QString &busines
             if (slip == Slip::Printed)
                 m_printFailing = false;
         }
-        QString error;
-        if (markPrinted(id, &error)) {
+        Failure failure;
+        if (markPrinted(id, &failure)) {
             m_printedUnmarked.remove(id);
             ++round.marked;
         } else {
             m_printedUnmarked.insert(id);
             markFailed = true;
-            markError = error;
+            markError = failure.text();
         }
     }
     if (markFailed && !m_markFailing && round.notice.isEmpty())

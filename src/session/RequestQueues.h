@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Failure.h"
 #include "db/Lookup.h"
 #include "db/RecordModel.h"
 
@@ -57,7 +58,7 @@ public:
     // The business date's waiting requests whose slip is not printed yet;
     // false when they cannot be read.
     bool unprintedRetrievals(const QString &businessDate, QList<int> *ids);
-    bool markPrinted(int callId, QString *error = nullptr);
+    bool markPrinted(int callId, Failure *failure = nullptr);
 
     // What a request names: in register mode one bottle line (the request
     // holds its id as text; anything but digits names none), otherwise a

@@ -43,8 +43,9 @@ bool CardHandOut::print(const CardFace::Card &card, bool first)
             ShowMsg(m_sys.prompter(), message);
         return false;
     }
-    if (first && !VisibleCardDeposit(m_sys.acZuVor(), m_sys.clock()).setCardId(card.cardNo, m_serial, &error)) {
-        ShowMsg(m_sys.prompter(), error);
+    Failure failure;
+    if (first && !VisibleCardDeposit(m_sys.acZuVor(), m_sys.clock()).setCardId(card.cardNo, m_serial, &failure)) {
+        ShowMsg(m_sys.prompter(), failure.text());
         return false;
     }
     return true;
@@ -73,10 +74,10 @@ CardHandOut::Outcome CardHandOut::saveAndHandOut(VisibleCardDeposit &service, Vi
     }
     if (!typed && !*saved)
         card.no.clear();
-    QString error;
-    const QString no = service.save(m_sys.session(), card, lines, *saved, &error);
+    Failure failure;
+    const QString no = service.save(m_sys.session(), card, lines, *saved, &failure);
     if (no.isEmpty()) {
-        ShowMsg(m_sys.prompter(), error);
+        ShowMsg(m_sys.prompter(), failure.text());
         return Outcome::Refused;
     }
     *cardNo = no;
@@ -84,8 +85,8 @@ CardHandOut::Outcome CardHandOut::saveAndHandOut(VisibleCardDeposit &service, Vi
     const CardFace::Card face{no, card.guest, card.phone, card.oldNo, QString(), card.room};
     if (!print(face, true) || !confirm(face))
         return Outcome::Stopped;
-    if (!service.queueSms(card, lines, {m_sys.depositSmsEnabled, m_sys.depositSmsTemplate}, &error))
-        ShowMsg(m_sys.prompter(), error);
+    if (!service.queueSms(card, lines, {m_sys.depositSmsEnabled, m_sys.depositSmsTemplate}, &failure))
+        ShowMsg(m_sys.prompter(), failure.text());
     return Outcome::Done;
 }
 

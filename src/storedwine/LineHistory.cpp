@@ -61,14 +61,14 @@ LineHistory::LineHistory(Db &db, const Clock &clock, const Session &session)
 {
 }
 
-bool LineHistory::read(const QString &where, const QVariant &key, QHash<qint64, Values> *into, QString *error)
+bool LineHistory::read(const QString &where, const QVariant &key, QHash<qint64, Values> *into, Failure *failure)
 {
     QSqlQuery q;
     if (!m_db.openQuery(q,
                         QStringLiteral("Select SW_ID,SW_No,%1 From StoredWine Where %2")
                             .arg(kColumns.join(QLatin1Char(',')), where),
                         {{QStringLiteral("k"), key}})) {
-        *error = m_db.lastError(q).text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
     while (q.next()) {
@@ -81,7 +81,7 @@ bool LineHistory::read(const QString &where, const QVariant &key, QHash<qint64, 
     return true;
 }
 
-bool LineHistory::before(const QList<qint64> &lineIds, QString *error)
+bool LineHistory::before(const QList<qint64> &lineIds, Failure *failure)
 {
     if (!m_active)
         return true;
@@ -89,18 +89,18 @@ bool LineHistory::before(const QList<qint64> &lineIds, QString *error)
         if (m_ids.contains(id))
             continue;
         m_ids << id;
-        if (!read(QStringLiteral("SW_ID=:k"), id, &m_before, error))
+        if (!read(QStringLiteral("SW_ID=:k"), id, &m_before, failure))
             return false;
     }
     return true;
 }
 
-bool LineHistory::beforeCard(const QString &cardNo, QString *error)
+bool LineHistory::beforeCard(const QString &cardNo, Failure *failure)
 {
     if (!m_active)
         return true;
     QHash<qint64, Values> lines;
-    if (!read(QStringLiteral("SWM_No=:k"), cardNo, &lines, error))
+    if (!read(QStringLiteral("SWM_No=:k"), cardNo, &lines, failure))
         return false;
     QList<qint64> ids = lines.keys();
     std::sort(ids.begin(), ids.end()); // rows in the order the lines were made
@@ -112,13 +112,13 @@ bool LineHistory::beforeCard(const QString &cardNo, QString *error)
     return true;
 }
 
-bool LineHistory::record(const QString &kind, QString *error, const QStringList &newWineNos)
+bool LineHistory::record(const QString &kind, Failure *failure, const QStringList &newWineNos)
 {
     if (!m_active)
         return true;
     for (qint64 id : std::as_const(m_ids)) {
         QHash<qint64, Values> now;
-        if (!read(QStringLiteral("SW_ID=:k"), id, &now, error))
+        if (!read(QStringLiteral("SW_ID=:k"), id, &now, failure))
             return false;
         const Values was = m_before.value(id);
         const Values is = now.value(id);
@@ -136,21 +136,21 @@ bool LineHistory::record(const QString &kind, QString *error, const QStringList 
         r.kind = kind;
         r.before = json(before);
         r.after = json(after);
-        if (!append(r, error))
+        if (!append(r, failure))
             return false;
     }
     m_ids.clear();
     m_before.clear();
-    return recordNew(kind, newWineNos, error);
+    return recordNew(kind, newWineNos, failure);
 }
 
-bool LineHistory::recordNew(const QString &kind, const QStringList &newWineNos, QString *error)
+bool LineHistory::recordNew(const QString &kind, const QStringList &newWineNos, Failure *failure)
 {
     if (!m_active)
         return true;
     for (const QString &no : newWineNos) {
         QHash<qint64, Values> added;
-        if (!read(QStringLiteral("SW_No=:k"), no, &added, error))
+        if (!read(QStringLiteral("SW_No=:k"), no, &added, failure))
             return false;
         for (auto it = added.cbegin(); it != added.cend(); ++it) {
             QJsonObject after;
@@ -162,7 +162,7 @@ bool LineHistory::recordNew(const QString &kind, const QStringList &newWineNos, 
             r.wineNo = no;
             r.kind = kind;
             r.after = json(after);
-            if (!append(r, error))
+            if (!append(r, failure))
                 return false;
         }
     }
@@ -185,7 +185,7 @@ QString LineHistory::hashOf(const Row &r)
         QCryptographicHash::hash(fields.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-bool LineHistory::append(Row r, QString *error)
+bool LineHistory::append(Row r, Failure *failure)
 {
     // The head row is taken first: the movement holds it to its commit, so
     // appends of several PCs queue and the chain never forks.
@@ -199,14 +199,15 @@ bool LineHistory::append(Row r, QString *error)
             ? 1
             : -1;
     if (taken < 0) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
     QSqlQuery q;
     if (const Lookup head
         = m_db.openRow(q, QStringLiteral("Select SWHH_Seq,SWHH_Hash From StoredWineHistoryHead Where SWHH_ID=1"));
         head != Lookup::Found) {
-        *error = head == Lookup::Failed ? m_db.lastFailure().cause : QStringLiteral("历史链的起点不存在");
+        *failure = head == Lookup::Failed ? Failure::saveOf(m_db.lastFailure())
+                                          : Failure::notFound(QStringLiteral("历史链的起点不存在"));
         return false;
     }
     r.seq = q.value(0).toLongLong();
@@ -231,7 +232,7 @@ bool LineHistory::append(Row r, QString *error)
                         &e)
         || !m_db.exec(QStringLiteral("Update StoredWineHistoryHead Set SWHH_Hash=:h Where SWHH_ID=1"),
                       {{QStringLiteral("h"), r.hash}}, &e)) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
     return true;
@@ -261,7 +262,7 @@ const char kRowColumns[] = "SWH_Seq,SW_ID,SW_No,SWH_Kind,SWH_Operator,SWH_PC,SWH
 
 } // namespace
 
-QList<LineHistory::Row> LineHistory::ofLine(Db &db, qint64 lineId, QString *error)
+QList<LineHistory::Row> LineHistory::ofLine(Db &db, qint64 lineId, Failure *failure)
 {
     QList<Row> rows;
     QSqlQuery q;
@@ -269,8 +270,8 @@ QList<LineHistory::Row> LineHistory::ofLine(Db &db, qint64 lineId, QString *erro
                       QStringLiteral("Select %1 From StoredWineHistory Where SW_ID=:id Order By SWH_Seq")
                           .arg(QLatin1String(kRowColumns)),
                       {{QStringLiteral("id"), lineId}})) {
-        if (error)
-            *error = db.lastError(q).text();
+        if (failure)
+            *failure = Failure::readOf(QStringLiteral("存酒履历"), db.lastFailure());
         return rows;
     }
     while (q.next())

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Failure.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -40,23 +41,23 @@ public:
     bool active() const { return m_active; }
 
     // Call inside the movement's transaction, before it changes the lines.
-    bool before(const QList<qint64> &lineIds, QString *error);
+    bool before(const QList<qint64> &lineIds, Failure *failure);
     // The same for every line of a card (a card cancelled whole).
-    bool beforeCard(const QString &cardNo, QString *error);
+    bool beforeCard(const QString &cardNo, Failure *failure);
     // After the movement: one row for each line given to before() whose
     // values changed, and for each new line (by wine number).
-    bool record(const QString &kind, QString *error, const QStringList &newWineNos = {});
+    bool record(const QString &kind, Failure *failure, const QStringList &newWineNos = {});
     // New lines made by a movement of other lines (a continued storage).
-    bool recordNew(const QString &kind, const QStringList &newWineNos, QString *error);
+    bool recordNew(const QString &kind, const QStringList &newWineNos, Failure *failure);
 
-    static QList<Row> ofLine(Db &db, qint64 lineId, QString *error = nullptr);
+    static QList<Row> ofLine(Db &db, qint64 lineId, Failure *failure = nullptr);
     static Verification verify(Db &db);
     static QString hashOf(const Row &row);
 
 private:
     using Values = QHash<QString, QString>;
-    bool read(const QString &where, const QVariant &key, QHash<qint64, Values> *into, QString *error);
-    bool append(Row row, QString *error);
+    bool read(const QString &where, const QVariant &key, QHash<qint64, Values> *into, Failure *failure);
+    bool append(Row row, Failure *failure);
 
     Db &m_db;
     const Clock &m_clock;

@@ -93,9 +93,9 @@ QString VisibleCardDeposit::saveProblem(const VisibleCard &card, bool numberType
     return {};
 }
 
-QString VisibleCardDeposit::nextWineNo(QString *error)
+QString VisibleCardDeposit::nextWineNo(Failure *failure)
 {
-    const qint64 serial = NextSerial(m_db, QStringLiteral("STOREWINE_NO"), error);
+    const qint64 serial = NextSerial(m_db, QStringLiteral("STOREWINE_NO"), failure);
     return serial > 0 ? SerialText(serial) : QString();
 }
 
@@ -134,7 +134,7 @@ Params cardColumns(const Session &session, const VisibleCard &card)
 } // namespace
 
 QString VisibleCardDeposit::save(const Session &session, VisibleCard card, const QList<VisibleLine> &lines, bool saved,
-                                 QString *error)
+                                 Failure *failure)
 {
     card.no = card.no.trimmed();
     Params columns = cardColumns(session, card);
@@ -149,19 +149,19 @@ QString VisibleCardDeposit::save(const Session &session, VisibleCard card, const
         if (m_db.execCount(QStringLiteral("Update StoredWineMain Set %1 Where SWM_No=:card_no").arg(sets.join(u',')),
                            columns, &e)
             != 1) {
-            *error = e.text().isEmpty() ? kSaveFailedText : e.text();
+            *failure = Failure::saveOf(m_db.lastFailure());
             return {};
         }
         return card.no;
     }
-    if (!drawNumber(&card, error) || !writeNew(session, card, lines, error))
+    if (!drawNumber(&card, failure) || !writeNew(session, card, lines, failure))
         return {};
     return card.no;
 }
 
-bool VisibleCardDeposit::drawNumber(VisibleCard *card, QString *error)
+bool VisibleCardDeposit::drawNumber(VisibleCard *card, Failure *failure)
 {
-    const qint64 serial = NextSerial(m_db, QStringLiteral("SWM_NO"), error);
+    const qint64 serial = NextSerial(m_db, QStringLiteral("SWM_NO"), failure);
     if (serial <= 0)
         return false;
     if (card->no.isEmpty())
@@ -171,13 +171,13 @@ bool VisibleCardDeposit::drawNumber(VisibleCard *card, QString *error)
 }
 
 bool VisibleCardDeposit::writeNew(const Session &session, const VisibleCard &card, const QList<VisibleLine> &lines,
-                                  QString *error)
+                                  Failure *failure)
 {
     Params columns = cardColumns(session, card);
     QSqlError e;
     const QDateTime now = m_db.serverNow(&e);
     if (!now.isValid()) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
     columns.insert(QStringLiteral("SWM_No"), card.no);
@@ -185,11 +185,11 @@ bool VisibleCardDeposit::writeNew(const Session &session, const VisibleCard &car
     columns.insert(QStringLiteral("SWM_InputClerk"), session.operatorName);
     columns.insert(QStringLiteral("SWM_InputDate"), now);
     Db::Transaction tx(m_db);
-    if (!tx.begun(error))
+    if (!tx.begun(failure))
         return false;
     if (!m_db.insertRow(QStringLiteral("StoredWineMain"), columns, &e)) {
         qWarning().noquote() << "card not written:" << e.text();
-        *error = kSaveFailedText;
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
     QList<DetailLine> details;
@@ -217,7 +217,7 @@ bool VisibleCardDeposit::writeNew(const Session &session, const VisibleCard &car
                              {QStringLiteral("SW_ReceiveHintEndTime"), card.hintEnd},
                              {QStringLiteral("SW_StorePrintSetNo"), session.barNo}},
                             &e)) {
-            *error = e.text();
+            *failure = Failure::saveOf(m_db.lastFailure());
             return false;
         }
         details << DetailLine{l.drink.name, l.opened, l.bottles};
@@ -227,26 +227,26 @@ bool VisibleCardDeposit::writeNew(const Session &session, const VisibleCard &car
         && m_db.execCount(QStringLiteral("Update StoredWineMain Set SWM_StoreWineDetails=:d Where SWM_No=:no"),
                           {{QStringLiteral("d"), summary}, {QStringLiteral("no"), card.no}}, &e)
             != 1) {
-        *error = e.text();
+        *failure = Failure::saveOf(m_db.lastFailure());
         return false;
     }
     QStringList added;
     for (const VisibleLine &l : lines)
         added << l.wineNo;
     if (!LineHistory(m_db, m_clock, session)
-             .recordNew(card.continued ? QStringLiteral("续存") : QStringLiteral("存酒"), added, error))
+             .recordNew(card.continued ? QStringLiteral("续存") : QStringLiteral("存酒"), added, failure))
         return false;
-    return tx.commit(error);
+    return tx.commit(failure);
 }
 
-bool VisibleCardDeposit::setCardId(const QString &cardNo, const QString &serial, QString *error)
+bool VisibleCardDeposit::setCardId(const QString &cardNo, const QString &serial, Failure *failure)
 {
     QSqlError e;
     if (m_db.execCount(QStringLiteral("Update StoredWineMain Set SWM_StoreCardID=:serial Where SWM_No=:no"),
                        {{QStringLiteral("serial"), serial}, {QStringLiteral("no"), cardNo}}, &e)
         == 1)
         return true;
-    *error = e.text().isEmpty() ? kSaveFailedText : e.text();
+    *failure = Failure::saveOf(m_db.lastFailure());
     return false;
 }
 
@@ -291,10 +291,10 @@ QString VisibleCardDeposit::smsDetail(const QList<VisibleLine> &lines)
 }
 
 bool VisibleCardDeposit::queueSms(const VisibleCard &card, const QList<VisibleLine> &lines, const SmsSettings &sms,
-                                  QString *error)
+                                  Failure *failure)
 {
     return QueueTemplateSms(m_db, m_clock, sms.enabled, sms.templ, card.phone.trimmed(), card.guest, smsDetail(lines),
-                            error);
+                            failure);
 }
 
 } // namespace sw

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Session.h"
+#include "db/Failure.h"
 #include "db/Lookup.h"
 #include "storedwine/StoredWineRules.h"
 #include "storedwine/VenueLookups.h"
@@ -73,23 +74,24 @@ public:
                                const QDate &endDate, const StorableDrink &drink, int months, const QDate &today);
     // The first reason the card cannot be saved, or empty.
     QString saveProblem(const VisibleCard &card, bool numberTyped, bool saved, bool staffRequired, int lineCount);
-    QString nextWineNo(QString *error);
+    QString nextWineNo(Failure *failure);
 
     // The first save writes the card, every line and the card's summary in
     // one transaction; a saved card only has its own row rewritten. The
     // card's number, empty after a failure (*error says why).
-    QString save(const Session &session, VisibleCard card, const QList<VisibleLine> &lines, bool saved, QString *error);
+    QString save(const Session &session, VisibleCard card, const QList<VisibleLine> &lines, bool saved,
+                 Failure *failure);
     // The two halves of a first save, for an operation that writes a new
     // card in its own transaction (a continued storage): the number and bar
     // code drawn before that transaction opens, as every serial is, then the
     // card, its lines and summary written inside it.
-    bool drawNumber(VisibleCard *card, QString *error);
-    bool writeNew(const Session &session, const VisibleCard &card, const QList<VisibleLine> &lines, QString *error);
-    bool setCardId(const QString &cardNo, const QString &serial, QString *error);
+    bool drawNumber(VisibleCard *card, Failure *failure);
+    bool writeNew(const Session &session, const VisibleCard &card, const QList<VisibleLine> &lines, Failure *failure);
+    bool setCardId(const QString &cardNo, const QString &serial, Failure *failure);
     // The card a continued storage starts from.
     Lookup readCard(const QString &cardNo, VisibleCard *out, QString *categoryName);
     // The deposit SMS listing every line; false only on a database error.
-    bool queueSms(const VisibleCard &card, const QList<VisibleLine> &lines, const SmsSettings &sms, QString *error);
+    bool queueSms(const VisibleCard &card, const QList<VisibleLine> &lines, const SmsSettings &sms, Failure *failure);
     static QString smsDetail(const QList<VisibleLine> &lines);
 
 private:

@@ -52,17 +52,17 @@ QString WeChatHeadline(const QString &kind, bool confirmed)
                      : QStringLiteral("您的%1已经受理，正等候吧台确认。").arg(what);
 }
 
-WeChatNotices::Outcome WeChatNotices::deposit(const Line &line, bool confirmed, QString *error)
+WeChatNotices::Outcome WeChatNotices::deposit(const Line &line, bool confirmed, Failure *failure)
 {
-    return send(QStringLiteral("cunjiu"), line, confirmed, error);
+    return send(QStringLiteral("cunjiu"), line, confirmed, failure);
 }
 
-WeChatNotices::Outcome WeChatNotices::retrieval(const Line &line, bool confirmed, QString *error)
+WeChatNotices::Outcome WeChatNotices::retrieval(const Line &line, bool confirmed, Failure *failure)
 {
-    return send(QStringLiteral("qujiu"), line, confirmed, error);
+    return send(QStringLiteral("qujiu"), line, confirmed, failure);
 }
 
-WeChatNotices::Outcome WeChatNotices::send(const QString &kind, const Line &line, bool confirmed, QString *error)
+WeChatNotices::Outcome WeChatNotices::send(const QString &kind, const Line &line, bool confirmed, Failure *failure)
 {
     const bool deposit = kind == QLatin1String("cunjiu");
     // A deposit only accepted still waits in the request table.
@@ -74,8 +74,8 @@ WeChatNotices::Outcome WeChatNotices::send(const QString &kind, const Line &line
     auto unsent = [&](Lookup found) {
         if (found == Lookup::NotFound)
             return Outcome::Skipped;
-        if (error)
-            *error = m_db.lastFailure().cause;
+        if (failure)
+            *failure = Failure::saveOf(m_db.lastFailure());
         return Outcome::Failed;
     };
     QSqlQuery q;
@@ -117,8 +117,8 @@ WeChatNotices::Outcome WeChatNotices::send(const QString &kind, const Line &line
     QSqlError e;
     const QDateTime now = m_db.serverNow(&e);
     if (!now.isValid()) {
-        if (error)
-            *error = e.text();
+        if (failure)
+            *failure = Failure::saveOf(m_db.lastFailure());
         return Outcome::Failed;
     }
     m.remark = q.value(1).toString() + QStringLiteral(":感谢您的使用。时间:")
@@ -132,8 +132,8 @@ WeChatNotices::Outcome WeChatNotices::send(const QString &kind, const Line &line
                     {QStringLiteral("template"), templateRow},
                     {QStringLiteral("msg"), QString::fromUtf8(WeChatMessageJson(m))}},
                    &e)) {
-        if (error)
-            *error = e.text();
+        if (failure)
+            *failure = Failure::saveOf(m_db.lastFailure());
         return Outcome::Failed;
     }
     return Outcome::Written;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "db/Failure.h"
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -53,11 +55,11 @@ public:
     enum class Outcome { Written, Skipped, Failed };
     // Skipped when the guest is no WeChat user or a lookup finds nothing;
     // Failed (with *error) only when the final insert fails.
-    Outcome deposit(const Line &line, bool confirmed = true, QString *error = nullptr);
-    Outcome retrieval(const Line &line, bool confirmed = true, QString *error = nullptr);
+    Outcome deposit(const Line &line, bool confirmed = true, Failure *failure = nullptr);
+    Outcome retrieval(const Line &line, bool confirmed = true, Failure *failure = nullptr);
 
 private:
-    Outcome send(const QString &kind, const Line &line, bool confirmed, QString *error);
+    Outcome send(const QString &kind, const Line &line, bool confirmed, Failure *failure);
 
     Db &m_db;
     QString m_spareMonad;

@@ -26,6 +26,12 @@ void SayFailure(TSysset &sys, const Failure &failure)
     SayFailure(sys.prompter(), failure);
 }
 
+void SayFailure(TSysset &sys, const QString &operation, const Failure &failure)
+{
+    if (failure.failed())
+        ShowMsg(sys.prompter(), operation + QLatin1Char(':') + failure.text());
+}
+
 void SayReadFailure(TSysset &sys, const QString &what)
 {
     ShowMsg(sys.prompter(), ReadFailureText(what, sys.dbFailure()));

@@ -22,6 +22,8 @@ QString SaveFailureText(const DbFailure &failure);
 // the database's words below it when it refused. Nothing when it did not fail.
 void SayFailure(Prompter &prompter, const Failure &failure);
 void SayFailure(TSysset &sys, const Failure &failure);
+// The same inside the operation's own words: "取酒密码发送失败:" and then why.
+void SayFailure(TSysset &sys, const QString &operation, const Failure &failure);
 
 // The same, said through the desk's prompter about its database's last failure.
 void SayReadFailure(TSysset &sys, const QString &what);

@@ -38,7 +38,7 @@ struct Operation
     // Reads what the screen has on show before the operator confirms; not
     // part of the operation.
     std::function<bool(TestSysset &)> prepare = [](TestSysset &) { return true; };
-    std::function<bool(TestSysset &, QString *)> run;
+    std::function<bool(TestSysset &, Failure *)> run;
 };
 
 const StorableDrink kChivas{QStringLiteral("10001"), QStringLiteral("芝华士12年"), {}, 90, 7};
@@ -56,7 +56,7 @@ Operation deposit()
                              {"SWM_WXUserID", "o-wx-1"}}})
             && t.db.insert(QStringLiteral("WX_MsgTemplate"), {{{"WMT_ID", "T1"}, {"WMT_TemplateType", "cunjiu"}}});
     };
-    op.run = [](TestSysset &t, QString *error) {
+    op.run = [](TestSysset &t, Failure *failure) {
         auto line = [](const QString &no, const StorableDrink &d) {
             return DepositService::makeLine(no, d, false, 2, 0, {}, QDate(2026, 12, 13), {}, QStringLiteral("0.50"));
         };
@@ -65,7 +65,7 @@ Operation deposit()
             .saveNew(t.sys.session(), QStringLiteral("0000001"),
                      {line(QStringLiteral("0000101"), kChivas), line(QStringLiteral("0000102"), kLafite)},
                      {QStringLiteral("3001"), QStringLiteral("陈静"), QStringLiteral("V01")},
-                     {true, QStringLiteral("[G]您好,[T]存酒:[CJ]")}, QStringLiteral("CM"), &first, error);
+                     {true, QStringLiteral("[G]您好,[T]存酒:[CJ]")}, QStringLiteral("CM"), &first, failure);
     };
     return op;
 }
@@ -94,14 +94,14 @@ Operation confiscation()
             && t.db.insert(QStringLiteral("StoredWine"),
                            {line("W1", 0, 3, 0), line("O1", 1, 0, 0.3), line("W2", 0, 1, 0)});
     };
-    op.run = [](TestSysset &t, QString *error) {
+    op.run = [](TestSysset &t, Failure *failure) {
         Confiscation c(t.sys.acZuVor(), t.sys.clock());
         Confiscation::Filter f;
         f.endDate = QDate(2026, 12, 13);
         f.bottles = Confiscation::Filter::All;
         std::unique_ptr<RecordModel> m(Confiscation::newCandidateModel(nullptr));
         if (!c.loadCandidates(f, m.get())) {
-            *error = QStringLiteral("no candidates");
+            *failure = Failure::rule(QStringLiteral("no candidates"));
             return false;
         }
         QList<qint64> ticked;
@@ -109,10 +109,10 @@ Operation confiscation()
             ticked << m->value(r, QStringLiteral("SW_ID")).toLongLong();
         int done = 0;
         if (ticked.size() != 3) {
-            *error = QStringLiteral("%1 candidates").arg(ticked.size());
+            *failure = Failure::rule(QStringLiteral("%1 candidates").arg(ticked.size()));
             return false;
         }
-        return c.confiscate(t.sys.session(), ticked, &done, error) && done == 3;
+        return c.confiscate(t.sys.session(), ticked, &done, failure) && done == 3;
     };
     return op;
 }
@@ -171,7 +171,7 @@ Operation exchange()
                 VisibleRetrieval::addDrink(&state->chosen, &d, 2);
         return state->chosen.size() == 1;
     };
-    op.run = [state](TestSysset &t, QString *error) {
+    op.run = [state](TestSysset &t, Failure *failure) {
         const RetrievalContext c{
             QStringLiteral("张伟"),
             {},
@@ -179,7 +179,7 @@ Operation exchange()
                 QStringLiteral("V01"), {}, {}, QStringLiteral("2"), QStringLiteral("M1"), QStringLiteral("A")}};
         return VisibleRetrieval(t.sys.acZuVor(), t.sys.clock())
             .write(t.sys.session(), QStringLiteral("0000501"), state->card, state->lines, state->chosen, c,
-                   {true, QStringLiteral("[G]:[CJ]")}, error);
+                   {true, QStringLiteral("[G]:[CJ]")}, failure);
     };
     return op;
 }
@@ -201,7 +201,7 @@ Operation borrowing(bool back)
                              {"SWJJR_DayQuantity", 5},
                              {"SWJJR_MonthQuantity", 20}}});
     };
-    op.run = [back](TestSysset &t, QString *error) {
+    op.run = [back](TestSysset &t, Failure *failure) {
         BorrowLedger::Movement m;
         m.session = t.sys.session(QStringLiteral("2026-12-13"));
         m.staffId = QStringLiteral("3001");
@@ -211,7 +211,7 @@ Operation borrowing(bool back)
         m.roomNo = QStringLiteral("A01");
         qint64 slip = 0;
         BorrowLedger ledger(t.sys.acZuVor(), t.sys.clock());
-        return back ? ledger.giveBack(m, &slip, error) : ledger.borrow(m, &slip, error);
+        return back ? ledger.giveBack(m, &slip, failure) : ledger.borrow(m, &slip, failure);
     };
     return op;
 }
@@ -252,9 +252,9 @@ Operation confirmation()
         return DepositConfirmation(t.sys.acZuVor(), t.sys.clock()).load(7, 0, &request->header, &request->lines)
             && request->lines.size() == 2;
     };
-    op.run = [request](TestSysset &t, QString *error) {
+    op.run = [request](TestSysset &t, Failure *failure) {
         const DepositConfirmation::Outcome o = DepositConfirmation(t.sys.acZuVor(), t.sys.clock()).confirm(*request);
-        *error = o.error;
+        *failure = o.failure;
         return o.ok;
     };
     return op;
@@ -294,9 +294,9 @@ Operation retrieval()
         RetrievalService::setContinue(request->lines[0], 1, {});
         return true;
     };
-    op.run = [request](TestSysset &t, QString *error) {
+    op.run = [request](TestSysset &t, Failure *failure) {
         const RetrievalService::Outcome o = RetrievalService(t.sys.acZuVor(), t.sys.clock()).retrieve(*request);
-        *error = o.error;
+        *failure = o.failure;
         return o.ok;
     };
     return op;
@@ -369,8 +369,8 @@ void TestFaults::lostBeforeEveryStatement()
             if (qEnvironmentVariableIsSet("FAULTS_TRACE"))
                 qInfo("%d: %s", statements, qPrintable(sql.left(150)));
         });
-        QString error;
-        QVERIFY2(op.run(t, &error), qPrintable(error));
+        Failure failure;
+        QVERIFY2(op.run(t, &failure), qPrintable(failure.text()));
         db.setStatementObserver({});
         after = snapshot(db, op.tables);
         QVERIFY(after != before);
@@ -388,21 +388,23 @@ void TestFaults::lostBeforeEveryStatement()
             if (++seen == cut)
                 db.close(); // the server is gone before this statement
         });
-        QString error;
-        const bool ok = op.run(t, &error);
+        Failure failure;
+        const bool ok = op.run(t, &failure);
         db.setStatementObserver({});
         const QString where
             = QStringLiteral("%1, cut before statement %2 of %3").arg(operation).arg(cut).arg(statements);
         QVERIFY2(!ok, qPrintable(where + QStringLiteral(": reported as saved")));
-        QVERIFY2(!error.isEmpty() || db.lastFailure().isFailure(),
-                 qPrintable(where + QStringLiteral(": the operator is not told")));
+        // Told as a lost link, not as a refusal or a rule of the desk (the
+        // fixture's own "candidates" check aside: its read is cut too).
+        QVERIFY2(failure.kind == Failure::Kind::LinkLost || failure.what.contains(QLatin1String("candidates")),
+                 qPrintable(where + QStringLiteral(": the operator is told \"") + failure.text() + u'"'));
         QVERIFY2(db.open(), qPrintable(where));
         const QStringList state = snapshot(db, op.tables);
         QVERIFY2(state == before, qPrintable(where + QStringLiteral(": half written\n") + state.join(u'\n')));
         // The server is back: the same operation goes through, once.
-        error.clear();
+        failure = {};
         QVERIFY(op.prepare(t));
-        QVERIFY2(op.run(t, &error), qPrintable(where + QStringLiteral(", again: ") + error));
+        QVERIFY2(op.run(t, &failure), qPrintable(where + QStringLiteral(", again: ") + failure.text()));
         QCOMPARE(rowCounts(snapshot(db, op.tables)), rowCounts(after));
     }
 }

@@ -74,10 +74,10 @@ void TestSecrets::noPasswordInWhatTheDeskWrites()
     // A retrieval password issued, typed wrong and right.
     RetrievalPassword retrieval(t.sys.acZuVor(), t.sys.clock(), t.sys.conf().keys);
     retrieval.setGenerator([] { return kRetrievalPassword; });
-    QString error;
-    QVERIFY2(
-        retrieval.issue(QStringLiteral("0000001"), QStringLiteral("13900000001"), QStringLiteral("2026-12-13"), &error),
-        qPrintable(error));
+    Failure failure;
+    QVERIFY2(retrieval.issue(QStringLiteral("0000001"), QStringLiteral("13900000001"), QStringLiteral("2026-12-13"),
+                             &failure),
+             qPrintable(failure.text()));
     QCOMPARE(retrieval.check(QStringLiteral("0000001"), QStringLiteral("640214"), QStringLiteral("2026-12-13")),
              RetrievalPassword::Check::Wrong);
     QCOMPARE(retrieval.check(QStringLiteral("0000001"), kRetrievalPassword, QStringLiteral("2026-12-13")),

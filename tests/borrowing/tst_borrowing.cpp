@@ -252,9 +252,9 @@ void TestBorrowing::broughtForward()
     QCOMPARE(m->text(0, QStringLiteral("FlagName")), QStringLiteral("上月余"));
     QCOMPARE(ledger.categoryUsage(QStringLiteral("3001"), QStringLiteral("10003"), QStringLiteral("2026-12-13")).month,
              3);
-    QString error;
+    Failure failure;
     QVERIFY(!ledger.cancel(t.sys.session(), m->value(0, QStringLiteral("SWJJD_ID")).toLongLong(),
-                           QStringLiteral("王经理"), &error));
+                           QStringLiteral("王经理"), &failure));
     QCOMPARE(t.db.count(QStringLiteral("StoreWineJieJiuDetail"), QStringLiteral("SWJJD_Flag=3")), 1);
     QVERIFY(
         ledger.loadQuery(QStringLiteral("3001"), QStringLiteral("202612"), BorrowLedger::Direction::Return, m.get()));
@@ -264,8 +264,8 @@ void TestBorrowing::broughtForward()
     QCOMPARE(m->rowCount(), 1);
     // Cancelling the borrow: out of the day's usage, into the query's "已取消".
     QVERIFY2(ledger.cancel(t.sys.session(), m->value(0, QStringLiteral("SWJJD_ID")).toLongLong(),
-                           QStringLiteral("王经理"), &error),
-             qPrintable(error));
+                           QStringLiteral("王经理"), &failure),
+             qPrintable(failure.text()));
     QCOMPARE(ledger.categoryUsage(QStringLiteral("3001"), QStringLiteral("10003"), QStringLiteral("2026-12-13")).day,
              0);
     QVERIFY(ledger.loadQuery(QStringLiteral("3001"), QStringLiteral("202612"), BorrowLedger::Direction::Cancelled,
@@ -284,15 +284,15 @@ void TestBorrowing::slipNumbers()
     QVERIFY(venue(t));
     BorrowLedger ledger(t.sys.acZuVor(), t.sys.clock());
     qint64 slip = 0;
-    QString error;
+    Failure failure;
     auto m = movement(t, QStringLiteral("10003"), 3);
     m.excess = {2, 0};
     m.overAuthorizer = QStringLiteral("王经理");
-    QVERIFY2(ledger.borrow(m, &slip, &error), qPrintable(error));
+    QVERIFY2(ledger.borrow(m, &slip, &failure), qPrintable(failure.text()));
     QCOMPARE(slip, 1);
-    QVERIFY(ledger.borrow(movement(t, QStringLiteral("10003"), 1), &slip, &error));
+    QVERIFY(ledger.borrow(movement(t, QStringLiteral("10003"), 1), &slip, &failure));
     QCOMPARE(slip, 2);
-    QVERIFY(ledger.giveBack(movement(t, QStringLiteral("10003"), 2), &slip, &error));
+    QVERIFY(ledger.giveBack(movement(t, QStringLiteral("10003"), 2), &slip, &failure));
     QCOMPARE(slip, 1);
     QCOMPARE(t.db.count(QStringLiteral("StoreWineJieJiuDetail"),
                         QStringLiteral("SWJJD_Flag=1 AND SWJJD_OverQuantity=2 AND SWJJD_OverAuthClerk='王经理' AND "
@@ -308,15 +308,15 @@ void TestBorrowing::slipNumbers()
     // The number of the day starts again on the next business date.
     auto next = movement(t, QStringLiteral("10003"), 1);
     next.session.businessDate = QStringLiteral("2026-12-14");
-    QVERIFY(ledger.borrow(next, &slip, &error));
+    QVERIFY(ledger.borrow(next, &slip, &failure));
     QCOMPARE(slip, 3);
     QCOMPARE(t.db.count(QStringLiteral("StoreWineJieJiuDetail"),
                         QStringLiteral("SWJJD_SysDate='2026-12-14' AND SWJJD_JieJiuBillNo=1")),
              1);
     auto nobody = movement(t, QStringLiteral("10003"), 1);
     nobody.staffId.clear();
-    QVERIFY(!ledger.giveBack(nobody, &slip, &error));
-    QCOMPARE(error, QStringLiteral("请先刷还酒员工的卡!"));
+    QVERIFY(!ledger.giveBack(nobody, &slip, &failure));
+    QCOMPARE(failure.text(), QStringLiteral("请先刷还酒员工的卡!"));
     QCOMPARE(t.db.count(QStringLiteral("StoreWineJieJiuDetail")), 4);
 }
 
@@ -329,9 +329,9 @@ void TestBorrowing::writtenValues()
     QVERIFY(t.db.db().exec(QStringLiteral("Update Food Set FD_JieJiuJia=12.5 Where FD_No='10003'")));
     BorrowLedger ledger(t.sys.acZuVor(), t.sys.clock());
     qint64 slip = 0;
-    QString error;
-    QVERIFY2(ledger.borrow(movement(t, QStringLiteral("10003"), 1), &slip, &error), qPrintable(error));
-    QVERIFY2(ledger.giveBack(movement(t, QStringLiteral("10003"), 1), &slip, &error), qPrintable(error));
+    Failure failure;
+    QVERIFY2(ledger.borrow(movement(t, QStringLiteral("10003"), 1), &slip, &failure), qPrintable(failure.text()));
+    QVERIFY2(ledger.giveBack(movement(t, QStringLiteral("10003"), 1), &slip, &failure), qPrintable(failure.text()));
     QCOMPARE(t.db.count(QStringLiteral("StoreWineJieJiuDetail"), QStringLiteral("SWJJD_Price=12.5")), 2);
     QCOMPARE(t.db.count(QStringLiteral("StoreWineJieJiuDetail"),
                         QStringLiteral("SWJJD_Flag=1 AND SWJJD_OverAuthClerk='' AND SWJJD_NoCardAuthClerk=''")),
@@ -411,15 +411,15 @@ void TestBorrowing::categoryGuards()
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
     BorrowCategories categories(t.sys.acZuVor());
-    QString error;
-    QCOMPARE(categories.save(0, QStringLiteral("  "), &error), 0);
-    QCOMPARE(error, QStringLiteral("请输入借酒分类名称!"));
-    const qint64 fruit = categories.save(0, QStringLiteral(" 小吃类 "), &error);
+    Failure failure;
+    QCOMPARE(categories.save(0, QStringLiteral("  "), &failure), 0);
+    QCOMPARE(failure.text(), QStringLiteral("请输入借酒分类名称!"));
+    const qint64 fruit = categories.save(0, QStringLiteral(" 小吃类 "), &failure);
     QVERIFY(fruit > 0);
     QCOMPARE(t.db.count(QStringLiteral("StoreWineJieJiuLeiBie"), QStringLiteral("SWJJLB_Name='小吃类'")), 1);
     QCOMPARE(categories.remove(1), QStringLiteral("请先删除该类别下面具体的酒水设置后才可以删除!"));
-    QCOMPARE(categories.addItems(fruit, {QStringLiteral("40001"), QStringLiteral("40001 ")}, &error), 1);
-    QCOMPARE(categories.addItems(fruit, {QStringLiteral("40001")}, &error), 0);
+    QCOMPARE(categories.addItems(fruit, {QStringLiteral("40001"), QStringLiteral("40001 ")}, &failure), 1);
+    QCOMPARE(categories.addItems(fruit, {QStringLiteral("40001")}, &failure), 0);
     QVERIFY(t.db.insert(QStringLiteral("StoreWineJieJiuRights"), {{{"SWJJR_DangAnID", "3002"}, {"SWJJLB_ID", fruit}}}));
     std::unique_ptr<RecordModel> items(BorrowCategories::newItemModel(nullptr));
     QVERIFY(categories.loadItems(fruit, items.get()));
@@ -451,14 +451,14 @@ void TestBorrowing::rightGuards()
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
     BorrowRights rights(t.sys.acZuVor());
-    QString error;
-    QCOMPARE(rights.save(0, QString(), 1, 1, 1, &error), 0);
-    QCOMPARE(error, QStringLiteral("请先选择借酒员工!"));
-    QCOMPARE(rights.save(0, QStringLiteral("3002"), 0, 1, 1, &error), 0);
-    QCOMPARE(error, QStringLiteral("请选择借酒类别!"));
-    const qint64 id = rights.save(0, QStringLiteral("3002"), 1, 0, 0, &error);
+    Failure failure;
+    QCOMPARE(rights.save(0, QString(), 1, 1, 1, &failure), 0);
+    QCOMPARE(failure.text(), QStringLiteral("请先选择借酒员工!"));
+    QCOMPARE(rights.save(0, QStringLiteral("3002"), 0, 1, 1, &failure), 0);
+    QCOMPARE(failure.text(), QStringLiteral("请选择借酒类别!"));
+    const qint64 id = rights.save(0, QStringLiteral("3002"), 1, 0, 0, &failure);
     QVERIFY(id > 0);
-    QCOMPARE(rights.save(id, QStringLiteral("3002"), 2, 3, 30, &error), id);
+    QCOMPARE(rights.save(id, QStringLiteral("3002"), 2, 3, 30, &failure), id);
     std::unique_ptr<RecordModel> m(BorrowRights::newModel(nullptr));
     QVERIFY(rights.load(m.get()));
     QCOMPARE(m->rowCount(), 3);
@@ -468,7 +468,7 @@ void TestBorrowing::rightGuards()
              QStringLiteral("该借酒权限本月已有借还酒数据,不允许删除!"));
     QVERIFY(rights.removeProblem(QStringLiteral("3001"), QStringLiteral("2027-01-02")).isEmpty());
     QVERIFY(rights.removeProblem(QStringLiteral("3002"), QStringLiteral("2026-12-13")).isEmpty());
-    QVERIFY(rights.remove(id, &error));
+    QVERIFY(rights.remove(id, &failure));
     QCOMPARE(rights.activeStaff().size(), 2);
 }
 

@@ -171,7 +171,7 @@ void TestConfirm::groupRule()
         r.lines << l;
     }
     const auto out = service.confirm(r);
-    QVERIFY2(out.ok, qPrintable(out.error));
+    QVERIFY2(out.ok, qPrintable(out.failure.text()));
     const int lines = submitted + added;
     QCOMPARE(t.db.count(QStringLiteral("StoredWine")), lines);
     QCOMPARE(
@@ -226,7 +226,7 @@ void TestConfirm::confirmedTwiceWritesNothingMore()
     auto r = request(t, service, 7, 1, &loaded);
     auto out = service.confirm(r);
     QVERIFY(!out.ok);
-    QCOMPARE(out.error, QStringLiteral("已执行过存酒操作!"));
+    QCOMPARE(out.failure.text(), QStringLiteral("已执行过存酒操作!"));
     QCOMPARE(t.db.count(QStringLiteral("StoredWine")), 1);
     QCOMPARE(t.db.count(QStringLiteral("StoredWine_Tmp"), QStringLiteral("SW_ConfirmFlag=0")), 2);
     QCOMPARE(t.db.count(QStringLiteral("WX_Msg")), 0);
@@ -235,7 +235,7 @@ void TestConfirm::confirmedTwiceWritesNothingMore()
     QVERIFY(t.db.db().exec(QStringLiteral("DELETE FROM StoredWine")));
     QVERIFY(service.confirm(r).ok);
     out = service.confirm(r);
-    QCOMPARE(out.error, QStringLiteral("已执行过存酒操作!"));
+    QCOMPARE(out.failure.text(), QStringLiteral("已执行过存酒操作!"));
     QCOMPARE(t.db.count(QStringLiteral("StoredWine")), 2);
     QCOMPARE(t.db.count(QStringLiteral("WX_Msg")), 2);
 }

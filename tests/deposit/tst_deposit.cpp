@@ -78,12 +78,12 @@ void TestDeposit::saveWritesLinesNoticesAndSms()
     const Session s = t.sys.session();
     const SmsSettings sms{true, QStringLiteral("[G]您好,[T]存酒:[CJ]")};
     qint64 first = 0;
-    QString error;
+    Failure failure;
     // Two lines: one shared positive group, a notice and an SMS each.
     QVERIFY2(deposits.saveNew(s, QStringLiteral("0000001"), {line("0000101", kChivas), line("0000102", kLafite, true)},
                               {QStringLiteral("3001"), QStringLiteral("陈静"), QStringLiteral("V01")}, sms,
-                              QStringLiteral("CM"), &first, &error),
-             qPrintable(error));
+                              QStringLiteral("CM"), &first, &failure),
+             qPrintable(failure.text()));
     QVERIFY(first > 0);
     QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No='0000001'")), 2);
     QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No='0000001' AND SW_InputGroupID > 0")), 2);
@@ -109,7 +109,7 @@ void TestDeposit::saveWritesLinesNoticesAndSms()
 
     // One line on a card without phone or WeChat: group 0, no notice, no SMS.
     QVERIFY(deposits.saveNew(s, QStringLiteral("0000002"), {line("0000103", kChivas)}, {}, sms, QStringLiteral("CM"),
-                             &first, &error));
+                             &first, &failure));
     QCOMPARE(t.db.db()
                  .scalar(QStringLiteral("SELECT SW_InputGroupID FROM StoredWine WHERE SW_No=:no"), {{"no", "0000103"}})
                  .toInt(),
@@ -121,7 +121,7 @@ void TestDeposit::saveWritesLinesNoticesAndSms()
     QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 2);
     // A WeChat guest without a phone: the notice, no SMS.
     QVERIFY(deposits.saveNew(s, QStringLiteral("0000003"), {line("0000104", kLafite, true)}, {}, sms,
-                             QStringLiteral("CM"), &first, &error));
+                             QStringLiteral("CM"), &first, &failure));
     QCOMPARE(t.db.count(QStringLiteral("WX_Msg"), QStringLiteral("WM_WXUserID='o-wx-3'")), 1);
     QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 2);
     QVERIFY(VenueLookups(t.sys.acZuVor()).wineNoTaken(QStringLiteral("0000103")));
@@ -138,16 +138,16 @@ void TestDeposit::failedSaveWritesNothing()
     const Session s = t.sys.session();
     const SmsSettings sms{true, QStringLiteral("[G] [CJ]")};
     qint64 first = 0;
-    QString error;
+    Failure failure;
     QVERIFY(!deposits.saveNew(s, QStringLiteral("0000001"), {line("0000201", kChivas), line("0000050", kLafite)}, {},
-                              sms, QStringLiteral("CM"), &first, &error));
-    QVERIFY(!error.isEmpty());
+                              sms, QStringLiteral("CM"), &first, &failure));
+    QVERIFY(!!failure.failed());
     QCOMPARE(first, 0);
     QCOMPARE(t.db.count(QStringLiteral("StoredWine")), 1);
     QCOMPARE(t.db.count(QStringLiteral("WX_Msg")), 0);
     QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 0);
     QVERIFY(deposits.saveNew(s, QStringLiteral("0000001"), {line("0000201", kChivas), line("0000202", kLafite)}, {},
-                             sms, QStringLiteral("CM"), &first, &error));
+                             sms, QStringLiteral("CM"), &first, &failure));
     QCOMPARE(t.db.count(QStringLiteral("StoredWine")), 3);
     QCOMPARE(t.db.count(QStringLiteral("WX_Msg")), 2);
     QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 2);

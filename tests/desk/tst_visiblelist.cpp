@@ -283,12 +283,13 @@ void TestVisibleList::cancelAll()
 {
     SW_ENGINE_DB(db);
     QVERIFY(venue(db));
-    QString error;
+    Failure failure;
     Session session;
     session.operatorName = QStringLiteral("管理员");
     session.lineHistory = true;
     const FixedClock clock;
-    QVERIFY2(VisibleCardList(db.db()).cancelCard(session, clock, QStringLiteral("0000003"), &error), qPrintable(error));
+    QVERIFY2(VisibleCardList(db.db()).cancelCard(session, clock, QStringLiteral("0000003"), &failure),
+             qPrintable(failure.text()));
     QCOMPARE(db.count(QStringLiteral("StoredWine"), QStringLiteral("SWM_No='0000003' And SW_CanceledFlag=1")), 2);
     QSqlQuery q(db.db().handle());
     QVERIFY(q.exec(QStringLiteral("Select H.SW_ID,H.SWH_Kind From StoredWineHistory H Order By H.SWH_Seq")));

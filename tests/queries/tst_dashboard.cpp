@@ -103,7 +103,7 @@ bool venue(TestDb &db)
 }
 
 // Three lines on card 0000001 through the desk's own deposit; the first id.
-qint64 depositThree(TestDb &db, const Clock &clock, const Session &session, const QString &firstNo, QString *error)
+qint64 depositThree(TestDb &db, const Clock &clock, const Session &session, const QString &firstNo, Failure *failure)
 {
     const StorableDrink drink{QStringLiteral("10001"), QStringLiteral("芝华士12年"), {}, 90, 30};
     QList<DepositLine> lines;
@@ -112,7 +112,7 @@ qint64 depositThree(TestDb &db, const Clock &clock, const Session &session, cons
     qint64 first = 0;
     if (!DepositService(db.db(), clock)
              .saveNew(session, QStringLiteral("0000001"), lines, {QStringLiteral("2001"), QStringLiteral("张伟"), {}},
-                      {false, {}}, QStringLiteral("CM"), &first, error))
+                      {false, {}}, QStringLiteral("CM"), &first, failure))
         return 0;
     return first;
 }
@@ -153,8 +153,8 @@ void TestDashboard::figures()
     SW_ENGINE_DB(db);
     QVERIFY(venue(db));
     DashboardFigures f;
-    QString error;
-    QVERIFY2(StockDashboard(db.db()).load(kToday, &f, &error), qPrintable(error));
+    Failure failure;
+    QVERIFY2(StockDashboard(db.db()).load(kToday, &f, &failure), qPrintable(failure.text()));
 
     // Only what is still stored, up to 7 days ahead, soonest first.
     QStringList expiring;
@@ -267,8 +267,8 @@ void TestDashboard::longWeekListsTheSoonest()
                         {"SW_EndDate", day(7 - i % 8)}};
     QVERIFY(db.insert(QStringLiteral("StoredWine"), lines));
     DashboardFigures f;
-    QString error;
-    QVERIFY2(StockDashboard(db.db()).load(kToday, &f, &error), qPrintable(error));
+    Failure failure;
+    QVERIFY2(StockDashboard(db.db()).load(kToday, &f, &failure), qPrintable(failure.text()));
     QCOMPARE(f.expiringTotal, many);
     QCOMPARE(f.expiring.size(), DashboardFigures::kExpiringListed);
     QCOMPARE(f.expiring.first().wineNo, QStringLiteral("L0007")); // today, stored first
@@ -309,9 +309,9 @@ void TestDashboard::signatureFollowsTheStock()
     const Session session = barSession(history);
     QVERIFY(db.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}}}));
     QVERIFY(db.insert(QStringLiteral("Food"), {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}}}));
-    QString error;
-    const qint64 first = depositThree(db, clock, session, QStringLiteral("A"), &error);
-    QVERIFY2(first > 0, qPrintable(error));
+    Failure failure;
+    const qint64 first = depositThree(db, clock, session, QStringLiteral("A"), &failure);
+    QVERIFY2(first > 0, qPrintable(failure.text()));
     StockDashboard dashboard(db.db());
     StockDashboard::Signature before, after;
     // A cancellation is stamped with the database server's clock, not the
@@ -322,7 +322,7 @@ void TestDashboard::signatureFollowsTheStock()
     QVERIFY(dashboard.signature(day, history, &before));
 
     if (movement == QLatin1String("deposit")) {
-        QVERIFY2(depositThree(db, clock, session, QStringLiteral("B"), &error) > 0, qPrintable(error));
+        QVERIFY2(depositThree(db, clock, session, QStringLiteral("B"), &failure) > 0, qPrintable(failure.text()));
     } else if (movement == QLatin1String("retrieval")) {
         RetrievalService retrieval(db.db(), clock);
         RetrievalService::Request r;
@@ -333,16 +333,18 @@ void TestDashboard::signatureFollowsTheStock()
         r.spareMonad = QStringLiteral("CM");
         QVERIFY(retrieval.loadLines(r.cardNo, {first + 1}, &r.lines));
         const RetrievalService::Outcome o = retrieval.retrieve(r);
-        QVERIFY2(o.ok, qPrintable(o.error));
+        QVERIFY2(o.ok, qPrintable(o.failure.text()));
     } else if (movement == QLatin1String("confiscation")) {
         int done = 0;
-        QVERIFY2(Confiscation(db.db(), clock).confiscate(session, {first + 2}, &done, &error), qPrintable(error));
+        QVERIFY2(Confiscation(db.db(), clock).confiscate(session, {first + 2}, &done, &failure),
+                 qPrintable(failure.text()));
         QCOMPARE(done, 1);
     } else if (movement == QLatin1String("cancellation")) {
-        QVERIFY2(CardRegister(db.db(), clock).cancelLine(session, first, {false, {}}, QStringLiteral("CM"), &error),
-                 qPrintable(error));
+        QVERIFY2(CardRegister(db.db(), clock).cancelLine(session, first, {false, {}}, QStringLiteral("CM"), &failure),
+                 qPrintable(failure.text()));
     } else if (movement == QLatin1String("expiry")) {
-        QVERIFY2(ExpiryChange(db.db(), clock, session).setEndDate(first, kToday.addDays(5), &error), qPrintable(error));
+        QVERIFY2(ExpiryChange(db.db(), clock, session).setEndDate(first, kToday.addDays(5), &failure),
+                 qPrintable(failure.text()));
     } else if (movement == QLatin1String("request")) {
         QVERIFY(db.insert(QStringLiteral("StoredWineCallFromRoom"),
                           {{{"SWM_No", QString::number(first)}, {"SWCFR_SysDate", kToday.toString(Qt::ISODate)}}}));

@@ -85,6 +85,8 @@ private slots:
         addEngineRows();
     }
     void screenConfiscatesTheTicked();
+    void screenSaysWhyNothingWasConfiscated_data();
+    void screenSaysWhyNothingWasConfiscated();
     void historyExports_data()
     {
         addEngineColumn();
@@ -162,8 +164,8 @@ void TestConfiscation::confiscate()
             ticked << m->value(r, QStringLiteral("SW_ID")).toLongLong();
     QCOMPARE(ticked.size(), 2);
     int done = 0;
-    QString error;
-    QVERIFY2(c.confiscate(t.sys.session(), ticked, &done, &error), qPrintable(error));
+    Failure failure;
+    QVERIFY2(c.confiscate(t.sys.session(), ticked, &done, &failure), qPrintable(failure.text()));
     QCOMPARE(done, 2);
     QCOMPARE(t.db.count(QStringLiteral("StoredWine"),
                         QStringLiteral("SW_TurnedStore=1 AND SW_TurnedOperater='管理员' AND SW_TurnedPrintSetNo='01'")),
@@ -174,7 +176,7 @@ void TestConfiscation::confiscate()
                         QStringLiteral("SWC_Quantity=2 AND SWC_PrintSetNo='02' AND SWC_ClerkNo='001'")),
              1);
     // Again (another PC had the same list): nothing twice.
-    QVERIFY(c.confiscate(t.sys.session(), ticked, &done, &error));
+    QVERIFY(c.confiscate(t.sys.session(), ticked, &done, &failure));
     QCOMPARE(done, 0);
     QCOMPARE(t.db.count(QStringLiteral("StoredWineChongGong")), 1);
     QVERIFY(c.loadCandidates(f, m.get()));
@@ -209,6 +211,61 @@ void TestConfiscation::screenConfiscatesTheTicked()
     QCOMPARE(grid->model()->rowCount(), 1);
     QCOMPARE(grid->model()->index(0, 1).data().toString(), kept);
     QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_TurnedStore=1")), 3);
+}
+
+void TestConfiscation::screenSaysWhyNothingWasConfiscated_data()
+{
+    addEngineColumn();
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("said"); // after the question, as the operator reads it
+    for (const Engine e : testEngines()) {
+        const QString engine = e == Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgres");
+        // The database's own words follow the operator's sentence.
+        QTest::newRow(qPrintable(engine + QStringLiteral(", refused")))
+            << e << QStringLiteral("refused") << kSaveFailedText + QLatin1Char('\n');
+        // A lost link says what the staff can mend, and nothing of the driver.
+        QTest::newRow(qPrintable(engine + QStringLiteral(", link lost")))
+            << e << QStringLiteral("link lost") << kSaveFailedText;
+    }
+}
+
+// A confiscation that does not go through is said once, through the same
+// wording as every screen's, and leaves every line as it was.
+void TestConfiscation::screenSaysWhyNothingWasConfiscated()
+{
+    SW_ENGINE_SYS(t);
+    QFETCH(QString, fault);
+    QFETCH(QString, said);
+    QVERIFY(venue(t));
+    TfrmTurnedStoreWine screen(t.sys);
+    screen.findChild<QComboBox *>(QStringLiteral("cbPrintSet"))->setCurrentIndex(0);
+    screen.Query();
+    Db &db = t.sys.acZuVor();
+    if (fault == QLatin1String("refused")) {
+        // The ledger row of a line with a bar is the write it meets.
+        QVERIFY(execOwn(db,
+                        engine == Engine::Sqlite
+                            ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON StoredWineChongGong BEGIN "
+                                             "SELECT RAISE(ABORT, 'stock count in progress'); END")
+                            : QStringLiteral("ALTER TABLE StoredWineChongGong ADD CONSTRAINT stock_count_in_progress "
+                                             "CHECK (SWC_Quantity<0)")));
+    } else {
+        // The server goes away once the confiscation has begun.
+        db.setStatementObserver([&db](const QString &, const Params &) { db.close(); });
+    }
+    QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("btnTurned")), Qt::LeftButton);
+    db.setStatementObserver({});
+    const QStringList texts = t.prompter.texts();
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts.first(), QStringLiteral("是否确认将选中的过期存酒充公?"));
+    if (fault == QLatin1String("refused")) {
+        QVERIFY2(texts.last().startsWith(said), qPrintable(texts.last()));
+        QVERIFY2(texts.last().contains(QLatin1String("stock")), qPrintable(texts.last()));
+    } else {
+        QCOMPARE(texts.last(), said);
+        QVERIFY(db.open());
+    }
+    QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_TurnedStore=1")), 1);
 }
 
 // The history opens on the first date; its lines go to a workbook another

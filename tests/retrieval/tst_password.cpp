@@ -111,10 +111,11 @@ void TestPassword::oneSmsADay()
     QVERIFY(venue(t));
     RetrievalPassword password(t.sys.acZuVor(), t.sys.clock(), t.sys.conf().keys);
     bool sent = false;
-    QString error;
-    QVERIFY2(password.prepare(kCard, kPhone, QStringLiteral("2026-12-13"), &sent, &error), qPrintable(error));
+    Failure failure;
+    QVERIFY2(password.prepare(kCard, kPhone, QStringLiteral("2026-12-13"), &sent, &failure),
+             qPrintable(failure.text()));
     QVERIFY(sent);
-    QVERIFY(password.prepare(kCard, kPhone, QStringLiteral("2026-12-13"), &sent, &error));
+    QVERIFY(password.prepare(kCard, kPhone, QStringLiteral("2026-12-13"), &sent, &failure));
     QVERIFY(!sent);
     QCOMPARE(t.db.count(QStringLiteral("MobileMsgs"), QStringLiteral("MM_MobileNo='13900000001'")), 1);
     const QString plain = sentPassword(t);
@@ -123,7 +124,7 @@ void TestPassword::oneSmsADay()
     QCOMPARE(password.check(kCard, QString(), QStringLiteral("2026-12-13")), RetrievalPassword::Check::Wrong);
     QCOMPARE(password.check(kCard, plain, QStringLiteral("2026-12-14")), RetrievalPassword::Check::Expired);
     // The next business day brings a new SMS.
-    QVERIFY(password.prepare(kCard, kPhone, QStringLiteral("2026-12-14"), &sent, &error));
+    QVERIFY(password.prepare(kCard, kPhone, QStringLiteral("2026-12-14"), &sent, &failure));
     QVERIFY(sent);
     QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 2);
 }

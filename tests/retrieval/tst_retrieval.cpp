@@ -167,7 +167,7 @@ void TestRetrieval::outputGroup()
     QVERIFY(service.loadLines(QStringLiteral("0000001"), ids, &lines));
     QCOMPARE(lines.size(), ids.size());
     const auto out = service.retrieve(request(t, lines));
-    QVERIFY2(out.ok, qPrintable(out.error));
+    QVERIFY2(out.ok, qPrintable(out.failure.text()));
     QCOMPARE(out.lastLineId, ids.last());
     QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_Resumed=1")), ids.size());
     QCOMPARE(
@@ -227,7 +227,7 @@ void TestRetrieval::keptBottlesBecomeANewLine()
     r.autoNumbers = autoNumbers;
     r.extension = {months, 10};
     const auto out = service.retrieve(r);
-    QVERIFY2(out.ok, qPrintable(out.error));
+    QVERIFY2(out.ok, qPrintable(out.failure.text()));
     QCOMPARE(out.lastNewNo, newNo);
     QCOMPARE(out.lastLineId, 3);
     QCOMPARE(one(t, QStringLiteral("SELECT SW_ResumeContinueQuantity FROM StoredWine WHERE SW_ID=1")).toInt(), 2);
@@ -296,7 +296,7 @@ void TestRetrieval::keptBottlesStayAtTheirBar()
     auto r = request(t, lines);
     r.session.barNo = givenBackAt;
     const auto out = service.retrieve(r);
-    QVERIFY2(out.ok, qPrintable(out.error));
+    QVERIFY2(out.ok, qPrintable(out.failure.text()));
     QCOMPARE(one(t, QStringLiteral("SELECT SW_StorePrintSetNo FROM StoredWine WHERE SW_No='0000777'")).toString(),
              QStringLiteral("01"));
     QCOMPARE(one(t, QStringLiteral("SELECT SW_ResumePrintSetNo FROM StoredWine WHERE SW_ID=1")).toString(),
@@ -361,7 +361,7 @@ void TestRetrieval::lineTakenMeanwhileWritesNothing()
     QVERIFY(other.exec(QStringLiteral("UPDATE StoredWine SET SW_Resumed=1 WHERE SW_ID=2")));
     const auto out = service.retrieve(request(t, lines));
     QVERIFY(!out.ok);
-    QCOMPARE(out.error, QStringLiteral("存酒:拉菲传奇 已取过!"));
+    QCOMPARE(out.failure.text(), QStringLiteral("存酒:拉菲传奇 已取过!"));
     QCOMPARE(t.db.count(QStringLiteral("StoredWine"), QStringLiteral("SW_ID=1 AND SW_Resumed=0")), 1);
     QCOMPARE(t.db.count(QStringLiteral("WX_Msg")), 0);
     QCOMPARE(t.db.count(QStringLiteral("MobileMsgs")), 0);
@@ -461,20 +461,20 @@ void TestRetrieval::stampsAreTheServersWallClock()
     DepositService deposits(db, t.sys.clock());
     const StorableDrink chivas{QStringLiteral("10001"), QStringLiteral("芝华士12年"), {}, 90, 7};
     qint64 first = 0;
-    QString error;
+    Failure failure;
     QVERIFY2(deposits.saveNew(t.sys.session(), QStringLiteral("0000001"),
                               {DepositService::makeLine(QStringLiteral("0000101"), chivas, false, 2, 0, {},
                                                         QDate(2026, 12, 13), {}, QStringLiteral("0.50"))},
-                              {}, {}, QStringLiteral("CM"), &first, &error),
-             qPrintable(error));
+                              {}, {}, QStringLiteral("CM"), &first, &failure),
+             qPrintable(failure.text()));
     RetrievalService service(db, t.sys.clock());
     QList<RetrievalLine> lines;
     QVERIFY(service.loadLines(QStringLiteral("0000001"), {2}, &lines));
     const auto out = service.retrieve(request(t, lines));
-    QVERIFY2(out.ok, qPrintable(out.error));
+    QVERIFY2(out.ok, qPrintable(out.failure.text()));
     RetrievalPassword password(db, t.sys.clock(), t.sys.conf().keys);
     QCOMPARE(password.waive(t.sys.session(), QStringLiteral("0000001"), QStringLiteral("0003101001"),
-                            QStringLiteral("BAR-PC1"), &error),
+                            QStringLiteral("BAR-PC1"), &failure),
              RetrievalPassword::Waiver::Waived);
 
     const QList<QPair<QString, QString>> stamps = {

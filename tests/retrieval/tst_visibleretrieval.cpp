@@ -249,8 +249,8 @@ void TestVisibleRetrieval::writes()
     QCOMPARE(VisibleRetrieval::addDrink(&s.chosen, offeredDrink(s, "30001"), 2), QString());
     RetrievalCard card;
     QCOMPARE(r.loadCard(QStringLiteral("0000501"), &card), Lookup::Found);
-    QString error;
-    const QList<VisibleLine> kept = r.continuedLines(s.lines, {}, QDate(2026, 12, 13), &error);
+    Failure failure;
+    const QList<VisibleLine> kept = r.continuedLines(s.lines, {}, QDate(2026, 12, 13), &failure);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(kept[0].bottles, 1);
     QCOMPARE(kept[0].endDate, QDate(2027, 3, 13));
@@ -258,8 +258,8 @@ void TestVisibleRetrieval::writes()
         QStringLiteral("张伟"), QStringLiteral("生日"),
         RetrievalRoom{QStringLiteral("V01"), {}, {}, QStringLiteral("2"), QStringLiteral("M1"), QStringLiteral("A")}};
     QVERIFY2(r.write(t.sys.session(), QStringLiteral("0000501"), card, s.lines, s.chosen, c,
-                     {true, QStringLiteral("[G]:[CJ]")}, &error),
-             qPrintable(error));
+                     {true, QStringLiteral("[G]:[CJ]")}, &failure),
+             qPrintable(failure.text()));
     QCOMPARE(t.db.count(QStringLiteral("StoredWine"),
                         QStringLiteral("SW_No='A1' And SW_Resumed=1 And SW_ResumeQuantity=1 And "
                                        "SW_ResumeExchangeQuantity=1 And SW_ResumeContinueQuantity=1 And "
@@ -296,8 +296,8 @@ void TestVisibleRetrieval::writes()
              QStringLiteral("孙先生:芝华士12年/数量:1;拉菲传奇/数量:/余量:0.5"));
     // Written twice (another PC, or a second OK): the second write fails
     // whole and leaves no second bill line.
-    QVERIFY(!r.write(t.sys.session(), QStringLiteral("0000501"), card, s.lines, s.chosen, c, {}, &error));
-    QCOMPARE(error, QStringLiteral("存酒:A1 已取过!"));
+    QVERIFY(!r.write(t.sys.session(), QStringLiteral("0000501"), card, s.lines, s.chosen, c, {}, &failure));
+    QCOMPARE(failure.text(), QStringLiteral("存酒:A1 已取过!"));
     QCOMPARE(t.db.count(QStringLiteral("Folio")), 1);
 }
 

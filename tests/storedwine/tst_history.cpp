@@ -16,12 +16,12 @@ namespace {
 
 // Two lines deposited on card 0000001, three bottles of the first taken
 // keeping one back, the second's expiry moved: five history rows.
-bool movements(TestDb &db, const Clock &clock, bool on, QString *error)
+bool movements(TestDb &db, const Clock &clock, bool on, Failure *failure)
 {
     const Session session = barSession(on);
     if (!db.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "0000001"}, {"SWM_GuestName", "孙先生"}}})
         || !db.insert(QStringLiteral("Food"), {{{"FD_No", "10001"}, {"FD_Name", "芝华士12年"}}})) {
-        *error = QStringLiteral("fixture");
+        *failure = Failure::rule(QStringLiteral("fixture"));
         return false;
     }
     const StorableDrink drink{QStringLiteral("10001"), QStringLiteral("芝华士12年"), {}, 90, 30};
@@ -32,7 +32,7 @@ bool movements(TestDb &db, const Clock &clock, bool on, QString *error)
     qint64 first = 0;
     if (!DepositService(db.db(), clock)
              .saveNew(session, QStringLiteral("0000001"), lines, {QStringLiteral("2001"), QStringLiteral("张伟"), {}},
-                      {false, {}}, QStringLiteral("CM"), &first, error))
+                      {false, {}}, QStringLiteral("CM"), &first, failure))
         return false;
     RetrievalService retrieval(db.db(), clock);
     RetrievalService::Request r;
@@ -42,16 +42,16 @@ bool movements(TestDb &db, const Clock &clock, bool on, QString *error)
     r.clerkName = QStringLiteral("张伟");
     r.spareMonad = QStringLiteral("CM");
     if (!retrieval.loadLines(r.cardNo, {first}, &r.lines) || r.lines.size() != 1) {
-        *error = QStringLiteral("line not loaded");
+        *failure = Failure::rule(QStringLiteral("line not loaded"));
         return false;
     }
     RetrievalService::setContinue(r.lines[0], 1, {});
     const RetrievalService::Outcome o = retrieval.retrieve(r);
     if (!o.ok) {
-        *error = o.error;
+        *failure = o.failure;
         return false;
     }
-    return ExpiryChange(db.db(), clock, session).setEndDate(first + 1, QDate(2027, 6, 1), error);
+    return ExpiryChange(db.db(), clock, session).setEndDate(first + 1, QDate(2027, 6, 1), failure);
 }
 
 QStringList kinds(TestDb &db)
@@ -92,12 +92,12 @@ void TestHistory::everyMovementIsChained()
 {
     SW_ENGINE_DB(db);
     const FixedClock clock;
-    QString error;
-    QVERIFY2(movements(db, clock, true, &error), qPrintable(error));
+    Failure failure;
+    QVERIFY2(movements(db, clock, true, &failure), qPrintable(failure.text()));
     QCOMPARE(kinds(db),
              (QStringList{QStringLiteral("1 A1 存酒"), QStringLiteral("2 A2 存酒"), QStringLiteral("3 A1 取酒"),
                           QStringLiteral("4 0000001 续存"), QStringLiteral("5 A2 改期")}));
-    const QList<LineHistory::Row> a1 = LineHistory::ofLine(db.db(), 1, &error);
+    const QList<LineHistory::Row> a1 = LineHistory::ofLine(db.db(), 1, &failure);
     QCOMPARE(a1.size(), 2);
     QCOMPARE(a1[0].operatorName, QStringLiteral("管理员"));
     QCOMPARE(a1[0].time, QStringLiteral("2026-12-13 21:05:33.000"));
@@ -117,8 +117,8 @@ void TestHistory::offWritesNothing()
 {
     SW_ENGINE_DB(db);
     const FixedClock clock;
-    QString error;
-    QVERIFY2(movements(db, clock, false, &error), qPrintable(error));
+    Failure failure;
+    QVERIFY2(movements(db, clock, false, &failure), qPrintable(failure.text()));
     QCOMPARE(db.count(QStringLiteral("StoredWineHistory")), 0);
     QVERIFY(LineHistory::verify(db.db()).ok);
 }
@@ -151,8 +151,8 @@ void TestHistory::tamperingIsFound()
     QFETCH(QString, change);
     QFETCH(qint64, firstBad);
     const FixedClock clock;
-    QString error;
-    QVERIFY2(movements(db, clock, true, &error), qPrintable(error));
+    Failure failure;
+    QVERIFY2(movements(db, clock, true, &failure), qPrintable(failure.text()));
     if (change.startsWith(QLatin1String("rehash"))) {
         // A careful forger changes a row and gives it a fitting hash; the
         // next row still points at the old one.

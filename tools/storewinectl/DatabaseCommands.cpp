@@ -245,10 +245,10 @@ int history(const Context &c)
                                        {{QStringLiteral("no"), c.args[1]}}, &e);
     if (!id.isValid())
         return c.fail(e.isValid() ? e.text() : QStringLiteral("没有酒卡号%1").arg(c.args[1]));
-    QString error;
-    const QList<LineHistory::Row> rows = LineHistory::ofLine(*opened, id.toLongLong(), &error);
-    if (!error.isEmpty())
-        return c.fail(error);
+    Failure failure;
+    const QList<LineHistory::Row> rows = LineHistory::ofLine(*opened, id.toLongLong(), &failure);
+    if (failure.failed())
+        return c.fail(failure.text());
     for (const LineHistory::Row &r : rows)
         c.out << r.seq << '\t' << r.time << '\t' << r.kind << '\t' << r.operatorName << '\t' << r.pc << '\t' << r.before
               << '\t' << r.after << Qt::endl;

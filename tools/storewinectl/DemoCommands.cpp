@@ -111,9 +111,10 @@ int demoRound(const Context &c)
     const DepositLine line
         = DepositService::makeLine(wineNo, drink, false, 1, 0, QStringLiteral("演示存取"), clock.now().date(), {}, {});
     qint64 first = 0;
+    Failure failure;
     if (!DepositService(db, clock).saveNew(s, card, {line}, {QStringLiteral("3001"), QStringLiteral("陈静"), {}},
-                                           {false, {}}, QStringLiteral("CM"), &first, &error))
-        return c.fail(QStringLiteral("存酒失败: %1").arg(error));
+                                           {false, {}}, QStringLiteral("CM"), &first, &failure))
+        return c.fail(QStringLiteral("存酒失败: %1").arg(failure.text()));
     RetrievalService retrieval(db, clock);
     RetrievalService::Request r;
     r.session = s;
@@ -125,7 +126,7 @@ int demoRound(const Context &c)
         return c.fail(QStringLiteral("存酒 %1 读取失败").arg(wineNo));
     const RetrievalService::Outcome o = retrieval.retrieve(r);
     if (!o.ok)
-        return c.fail(QStringLiteral("取酒失败: %1").arg(o.error));
+        return c.fail(QStringLiteral("取酒失败: %1").arg(o.failure.text()));
     c.out << QStringLiteral("存酒 %1 已存入孙先生的卡 %2 并取出").arg(wineNo, card) << Qt::endl;
     return 0;
 }

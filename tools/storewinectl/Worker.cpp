@@ -68,10 +68,11 @@ public:
                                               QDate::fromString(m_session.businessDate, Qt::ISODate), {}, {});
         }
         qint64 first = 0;
+        Failure failure;
         const bool ok = !card.isEmpty()
             && DepositService(m_db, m_clock)
                    .saveNew(m_session, card, lines, {QStringLiteral("3001"), QStringLiteral("陈静"), {}}, {false, {}},
-                            QStringLiteral("CM"), &first, &error);
+                            QStringLiteral("CM"), &first, &failure);
         // Wholly written, or not at all (when the database can still be asked).
         int written = 0;
         bool known = true;
@@ -82,7 +83,7 @@ public:
         }
         if (known && written != (ok ? lines.size() : 0))
             ++m_half;
-        count(QStringLiteral("deposit"), ok, error);
+        count(QStringLiteral("deposit"), ok, failure.text());
     }
 
     // Every worker goes for the same few waiting requests.
@@ -121,7 +122,7 @@ public:
                         == 0)
                     ++m_half;
         }
-        count(QStringLiteral("confirm"), o.ok, o.error);
+        count(QStringLiteral("confirm"), o.ok, o.failure.text());
     }
 
     // A line of several bottles, taken keeping one back as a new line.
@@ -156,7 +157,7 @@ public:
                     == 0)
                 ++m_half;
         }
-        count(QStringLiteral("retrieve"), o.ok, o.error);
+        count(QStringLiteral("retrieve"), o.ok, o.failure.text());
     }
 
     // A whole card emptied at once, one bottle exchanged for drinks billed
@@ -192,10 +193,12 @@ public:
         if (chosen.isEmpty())
             return;
         bool focus = false;
-        QString error = v.confirmProblem(lines, chosen, room.masterId, &focus);
+        const QString problem = v.confirmProblem(lines, chosen, room.masterId, &focus);
         const qint64 billedBefore = rows(QStringLiteral("Select Count(*) From Folio Where F_SWM_No=:no"), cardNo);
-        const bool ok = error.isEmpty()
-            && v.write(m_session, cardNo, card, lines, chosen, {QStringLiteral("张伟"), {}, room}, {false, {}}, &error);
+        Failure failure;
+        const bool ok = problem.isEmpty()
+            && v.write(m_session, cardNo, card, lines, chosen, {QStringLiteral("张伟"), {}, room}, {false, {}},
+                       &failure);
         if (ok) {
             for (const CardRetrievalLine &l : std::as_const(lines)) {
                 m_out << "retrieved " << l.id << '\n';
@@ -205,7 +208,7 @@ public:
             if (rows(QStringLiteral("Select Count(*) From Folio Where F_SWM_No=:no"), cardNo) <= billedBefore)
                 ++m_half;
         }
-        count(QStringLiteral("exchange"), ok, error);
+        count(QStringLiteral("exchange"), ok, problem.isEmpty() ? failure.text() : problem);
     }
 
     void borrow()
@@ -218,13 +221,13 @@ public:
         m.quantity = 1;
         m.roomNo = QStringLiteral("A01");
         qint64 slip = 0;
-        QString error;
+        Failure failure;
         BorrowLedger ledger(m_db, m_clock);
         const bool back = m_random.bounded(3) == 0;
-        const bool ok = back ? ledger.giveBack(m, &slip, &error) : ledger.borrow(m, &slip, &error);
+        const bool ok = back ? ledger.giveBack(m, &slip, &failure) : ledger.borrow(m, &slip, &failure);
         if (ok)
             m_out << "drawn slip " << slip << '\n';
-        count(back ? QStringLiteral("return") : QStringLiteral("borrow"), ok, error);
+        count(back ? QStringLiteral("return") : QStringLiteral("borrow"), ok, failure.text());
     }
 
     void draw()
