@@ -95,6 +95,10 @@ bool DepositService::saveEdit(const Session &session, qint64 lineId, const QStri
                               Failure *failure)
 {
     const CardGuest g = VenueLookups(m_db).cardGuest(cardNo);
+    if (g.unread) {
+        *failure = Failure::readOf(kCardGuestReadWhat, m_db.lastFailure());
+        return false;
+    }
     Db::Transaction tx(m_db);
     if (!tx.begun(failure))
         return false;
@@ -157,6 +161,10 @@ bool DepositService::saveNew(const Session &session, const QString &cardNo, cons
     }
     const QDateTime now = m_db.serverNow();
     const CardGuest g = VenueLookups(m_db).cardGuest(cardNo);
+    if (g.unread) {
+        *failure = Failure::readOf(kCardGuestReadWhat, m_db.lastFailure());
+        return false;
+    }
     Db::Transaction tx(m_db);
     if (!tx.begun(failure))
         return false;

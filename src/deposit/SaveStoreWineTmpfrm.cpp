@@ -312,6 +312,12 @@ void TfrmSaveStoreWineTmp::saveLine()
             btnSelectFood->setFocus();
         return;
     }
+    // Read before the line is touched: an unread extension leaves it as it was.
+    const VipExtension member = opened ? VipExtension{} : GetVipStoreExtension(m_sys, m_http, m_header.cardNo);
+    if (member.unread) {
+        SayReadFailure(m_sys, kMemberReadWhat);
+        return;
+    }
     int row = dbgrdhDanJuMingXi->currentSourceRow();
     if (m_newLine || row < 0) {
         Failure failure;
@@ -331,7 +337,6 @@ void TfrmSaveStoreWineTmp::saveLine()
     l.opened = opened;
     l.bottles = opened ? 0 : nedtQuantity->value();
     l.remainder = opened ? nedtSpareQuantity->value() : 0;
-    const VipExtension member = opened ? VipExtension{} : GetVipStoreExtension(m_sys, m_http, m_header.cardNo);
     l.endDate = ExpiryDate(opened, QDate::fromString(m_sys.GetSystemDate(), Qt::ISODate), m_drink.limitDays,
                            m_drink.openedLimitDays, {member.months, member.days})
                     .toString(Qt::ISODate);

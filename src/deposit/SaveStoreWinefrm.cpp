@@ -299,9 +299,13 @@ bool TfrmSaveStoreWine::validate()
     return false;
 }
 
-DepositLine TfrmSaveStoreWine::lineFromBoxes(const QString &wineNo)
+std::optional<DepositLine> TfrmSaveStoreWine::lineFromBoxes(const QString &wineNo)
 {
     const VipExtension member = GetVipStoreExtension(m_sys, m_http, m_cardNo);
+    if (member.unread) {
+        SayReadFailure(m_sys, kMemberReadWhat);
+        return std::nullopt;
+    }
     return DepositService::makeLine(wineNo, m_drink, cbOpenedFlag->currentIndex() == 1, nedtQuantity->value(),
                                     nedtSpareQuantity->value(), edtNote->text(),
                                     QDate::fromString(m_sys.GetSystemDate(), Qt::ISODate), {member.months, member.days},
@@ -346,11 +350,13 @@ void TfrmSaveStoreWine::saveLine()
     } else {
         wineNo = m_lines[m_editing].wineNo;
     }
-    const DepositLine line = lineFromBoxes(wineNo);
+    const std::optional<DepositLine> line = lineFromBoxes(wineNo);
+    if (!line)
+        return;
     if (m_editing >= 0)
-        m_lines[m_editing] = line;
+        m_lines[m_editing] = *line;
     else
-        m_lines << line;
+        m_lines << *line;
     showList();
     reset();
 }
@@ -423,8 +429,10 @@ void TfrmSaveStoreWine::finalSave()
     if (m_mode == Mode::Edit) {
         if (!validate())
             return;
-        const DepositLine line = lineFromBoxes(m_lines.value(0).wineNo);
-        if (!m_service->saveEdit(m_sys.session(), m_lineId, m_cardNo, line, common(), sms, m_sys.spareMonad,
+        const std::optional<DepositLine> line = lineFromBoxes(m_lines.value(0).wineNo);
+        if (!line)
+            return;
+        if (!m_service->saveEdit(m_sys.session(), m_lineId, m_cardNo, *line, common(), sms, m_sys.spareMonad,
                                  &failure)) {
             SayFailure(m_sys, failure);
             return;

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -53,7 +54,8 @@ private:
     void pickStaff();
     void showListed();
     bool validate();
-    DepositLine lineFromBoxes(const QString &wineNo);
+    // Nothing when the member extension could not be read (and said so).
+    std::optional<DepositLine> lineFromBoxes(const QString &wineNo);
     DepositCommon common() const;
     void saveLine();
     void deleteLine();

@@ -179,6 +179,10 @@ bool CardRegister::cancelLine(const Session &session, qint64 lineId, const SmsSe
         return false;
     }
     const CardGuest g = VenueLookups(m_db).cardGuest(q.value(0).toString());
+    if (g.unread) {
+        *failure = Failure::readOf(kCardGuestReadWhat, m_db.lastFailure());
+        return false;
+    }
     const QString detail
         = QStringLiteral("%1/数量:%2<已取消>")
               .arg(q.value(1).toString(), RetrievalService::quantityText(q.value(2).toInt(), q.value(3).toDouble()));
@@ -226,6 +230,10 @@ bool CardRegister::writeOff(const Session &session, const QString &cardNo, const
     if (group <= 0)
         return false;
     const CardGuest g = VenueLookups(m_db).cardGuest(cardNo);
+    if (g.unread) {
+        *failure = Failure::readOf(kCardGuestReadWhat, m_db.lastFailure());
+        return false;
+    }
     struct Line
     {
         qint64 id;

@@ -133,6 +133,10 @@ bool CardRetrieval::keeps() const
 QList<VisibleLine> CardRetrieval::continuedLines(Failure *failure)
 {
     const VipExtension vip = GetVipStoreExtension(m_sys, m_http, m_cardNo);
+    if (vip.unread) {
+        *failure = Failure::readOf(kMemberReadWhat, m_sys.dbFailure());
+        return {};
+    }
     Failure why;
     const QList<VisibleLine> kept = m_service.continuedLines(
         m_lines, {vip.months, vip.days}, QDate::fromString(m_sys.GetSystemDate(), Qt::ISODate), &why);

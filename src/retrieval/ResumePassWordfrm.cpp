@@ -73,7 +73,7 @@ bool TfrmResumePassWord::Passed(TSysset &sys, ModalRunner &runner, const QString
     // it; one that cannot be read lets nobody through.
     const CardGuest guest = VenueLookups(sys.acZuVor()).cardGuest(cardNo);
     if (guest.unread) {
-        SayReadFailure(sys, QStringLiteral("存酒登记卡"));
+        SayReadFailure(sys, kCardGuestReadWhat);
         return false;
     }
     if (guest.phone.isEmpty())

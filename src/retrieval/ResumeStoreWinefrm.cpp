@@ -286,6 +286,10 @@ void TfrmResumeStoreWine::confirm()
         = std::any_of(m_lines.cbegin(), m_lines.cend(), [](const RetrievalLine &l) { return l.continueCount > 0; });
     if (continues) {
         const VipExtension member = GetVipStoreExtension(m_sys, m_http, m_cardNo);
+        if (member.unread) {
+            SayReadFailure(m_sys, kMemberReadWhat);
+            return;
+        }
         r.extension = {member.months, member.days};
     }
     r.depositSms = {m_sys.depositSmsEnabled, m_sys.depositSmsTemplate};

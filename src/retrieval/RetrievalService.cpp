@@ -139,7 +139,12 @@ RetrievalService::Outcome RetrievalService::retrieve(const Request &r)
         }
         limitDays << days.toInt();
     }
+    // The guest's name and phone go into the SMS of this very operation.
     const CardGuest g = VenueLookups(m_db).cardGuest(r.cardNo);
+    if (g.unread) {
+        out.failure = Failure::readOf(kCardGuestReadWhat, m_db.lastFailure());
+        return out;
+    }
     QSqlError e;
     const QDateTime now = m_db.serverNow(&e);
     if (!now.isValid()) {

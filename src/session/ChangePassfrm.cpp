@@ -58,10 +58,10 @@ TfrmChangePass::TfrmChangePass(TSysset &sys, QWidget *parent)
 
 void TfrmChangePass::change()
 {
-    QString error;
+    Failure failure;
     SetWaitCursor(true);
     const auto outcome = LoginService(m_sys).changePassword(edtOldPassWord->text(), edtNewPassWord->text(),
-                                                            edtRetryNewPassWord->text(), &error);
+                                                            edtRetryNewPassWord->text(), &failure);
     SetWaitCursor(false);
     switch (outcome) {
     case LoginService::PasswordChange::Mismatch:
@@ -73,7 +73,7 @@ void TfrmChangePass::change()
         edtOldPassWord->setFocus();
         break;
     case LoginService::PasswordChange::Failed:
-        ShowMsg(m_sys.prompter(), error.isEmpty() ? kSaveFailedText : error);
+        SayFailure(m_sys, failure.failed() ? failure : Failure::saveOf({}));
         break;
     case LoginService::PasswordChange::Changed:
         ShowMsg(m_sys.prompter(), QStringLiteral("更改秘密成功!"));

@@ -8,13 +8,13 @@
 
 namespace sw {
 
-QList<Choice> LoginService::bars(const QString &hostName, int *fixed, QString *error)
+QList<Choice> LoginService::bars(const QString &hostName, int *fixed, Failure *failure)
 {
     *fixed = -1;
     QList<Choice> list;
     if (!m_sys.acZuVor().isOpen()) {
-        if (error)
-            *error = QStringLiteral("数据库未连接");
+        if (failure)
+            *failure = Failure::readOf(QStringLiteral("出品点"), {QStringLiteral("数据库未连接"), true, false});
         return list;
     }
     QSqlQuery q;
@@ -22,8 +22,8 @@ QList<Choice> LoginService::bars(const QString &hostName, int *fixed, QString *e
             q,
             QStringLiteral(
                 "Select PFS_No,PFS_Name,PFS_StoreWinePcName  From PrintFoodSet  Where PFS_CanStoreWine=1"))) {
-        if (error)
-            *error = m_sys.acZuVor().lastError(q).text();
+        if (failure)
+            *failure = Failure::readOf(QStringLiteral("出品点"), m_sys.acZuVor().lastFailure());
         return list;
     }
     while (q.next()) {
@@ -76,15 +76,18 @@ LoginService::Login LoginService::login(const QString &operatorNo, const QString
 }
 
 LoginService::PasswordChange LoginService::changePassword(const QString &oldPassword, const QString &newPassword,
-                                                          const QString &confirmation, QString *error)
+                                                          const QString &confirmation, Failure *failure)
 {
     if (newPassword != confirmation)
         return PasswordChange::Mismatch;
     Db &db = m_sys.acZuVor();
     QSqlQuery q;
     if (!db.openQuery(q, QStringLiteral("Select SWO_PassWord from StoreWineOperater Where SWO_No=:no"),
-                      {{QStringLiteral("no"), m_sys.operatorNo}}))
+                      {{QStringLiteral("no"), m_sys.operatorNo}})) {
+        if (failure)
+            *failure = Failure::readOf(QStringLiteral("操作员资料"), db.lastFailure());
         return PasswordChange::Failed;
+    }
     const QString cipher = q.next() ? q.value(0).toString() : QString();
     const QString expected = cipher.isEmpty() ? QString() : DecodePassword(cipher, m_sys.conf().keys);
     if (oldPassword != expected)
@@ -98,15 +101,15 @@ LoginService::PasswordChange LoginService::changePassword(const QString &oldPass
         QString why;
         const QString encoded = EncodePassword(newPassword, m_sys.conf().keys, m_sys.clock().now(), &why);
         if (encoded.isEmpty()) {
-            if (error)
-                *error = why;
+            if (failure)
+                *failure = Failure::rule(why);
             return PasswordChange::Failed;
         }
         ok = db.exec(QStringLiteral("Update StoreWineOperater Set SWO_Password=:pw Where SWO_No=:no"),
                      {{QStringLiteral("pw"), encoded}, {QStringLiteral("no"), m_sys.operatorNo}}, &e);
     }
-    if (!ok && error)
-        *error = e.text();
+    if (!ok && failure)
+        *failure = Failure::saveOf(db.lastFailure());
     return ok ? PasswordChange::Changed : PasswordChange::Failed;
 }
 

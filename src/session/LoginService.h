@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Failure.h"
 #include "storedwine/VenueLookups.h"
 
 #include <QList>
@@ -22,7 +23,7 @@ public:
     // serves (its host name in PFS_StoreWinePcName, the last match wins), or -1.
     // *error is set when the bars cannot be read (an empty list then does
     // not mean that no bar keeps wine).
-    QList<Choice> bars(const QString &hostName, int *fixed, QString *error = nullptr);
+    QList<Choice> bars(const QString &hostName, int *fixed, Failure *failure = nullptr);
     // Active operators, numbers trimmed; false when they cannot be read.
     bool operators(QList<Choice> *out);
 
@@ -34,7 +35,7 @@ public:
 
     enum class PasswordChange { Changed, Mismatch, WrongOld, Failed };
     PasswordChange changePassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation,
-                                  QString *error = nullptr);
+                                  Failure *failure = nullptr);
 
 private:
     TSysset &m_sys;

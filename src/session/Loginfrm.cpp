@@ -108,7 +108,7 @@ void TfrmLogin::buildUi()
 void TfrmLogin::load(const QString &hostName)
 {
     m_sys.barNo.clear();
-    m_bars = m_service.bars(hostName, &m_fixedBar, &m_barsError);
+    m_bars = m_service.bars(hostName, &m_fixedBar, &m_barsFailure);
     for (const Choice &bar : m_bars)
         cbPrintSet->addItem(bar.name);
     cbPrintSet->setCurrentIndex(-1);
@@ -140,9 +140,10 @@ void TfrmLogin::load(const QString &hostName)
 void TfrmLogin::tryLogin()
 {
     if (cbPrintSet->count() == 0) {
-        ShowMsg(m_sys.prompter(),
-                m_barsError.isEmpty() ? QStringLiteral("请在系统维护模块设置哪些出品点可存酒!")
-                                      : QStringLiteral("读取出品点失败: ") + m_barsError);
+        if (m_barsFailure.failed())
+            SayFailure(m_sys, m_barsFailure);
+        else
+            ShowMsg(m_sys.prompter(), QStringLiteral("请在系统维护模块设置哪些出品点可存酒!"));
         return;
     }
     Choice bar;

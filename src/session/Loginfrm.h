@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Failure.h"
 #include "session/LoginService.h"
 
 #include <QDialog>
@@ -30,7 +31,7 @@ private:
     QList<Choice> m_bars;
     QList<Choice> m_operators;
     int m_fixedBar = -1;
-    QString m_barsError;
+    Failure m_barsFailure;
 
     QComboBox *cbOperater;
     QLineEdit *edtPassWord;

@@ -119,23 +119,25 @@ VipExtension GetVipStoreExtension(TSysset &sys, HttpGetter &http, const QString 
     auto extension = [&](QSqlQuery &query) {
         return VipExtension{query.value(0).toString().trimmed().toInt(), query.value(1).toString().trimmed().toInt()};
     };
-    if (db.openQuery(
-            q,
-            QStringLiteral("Select VCT.VCT_CunJiuYanQiYueShu,VCT.VCT_CunJiuYanQiTianShu  From VipCardType VCT "
-                           "INNER JOIN VIPCardMaster VCM ON VCT.VCT_No=VCM.VCT_No  INNER JOIN StoredWineMain SWM "
-                           "ON VCM.VCM_ID=SWM.SWM_VIPID  Where SWM.SWM_No=:no"),
-            {{QStringLiteral("no"), cardNo}})
-        && q.next())
-        return extension(q);
-    if (!db.openQuery(q,
-                      QStringLiteral("select SWM_WXUserID from StoredWineMain Where SWM_No=:no And "
-                                     "COALESCE(SWM_WXUserID,'')<>''"),
-                      {{QStringLiteral("no"), cardNo}})
-        || !q.next())
-        return none;
+    const VipExtension unread{0, 0, true};
+    Lookup found = db.openRow(
+        q,
+        QStringLiteral("Select VCT.VCT_CunJiuYanQiYueShu,VCT.VCT_CunJiuYanQiTianShu  From VipCardType VCT "
+                       "INNER JOIN VIPCardMaster VCM ON VCT.VCT_No=VCM.VCT_No  INNER JOIN StoredWineMain SWM "
+                       "ON VCM.VCM_ID=SWM.SWM_VIPID  Where SWM.SWM_No=:no"),
+        {{QStringLiteral("no"), cardNo}});
+    if (found != Lookup::NotFound)
+        return found == Lookup::Found ? extension(q) : unread;
+    found = db.openRow(q,
+                       QStringLiteral("select SWM_WXUserID from StoredWineMain Where SWM_No=:no And "
+                                      "COALESCE(SWM_WXUserID,'')<>''"),
+                       {{QStringLiteral("no"), cardNo}});
+    if (found != Lookup::Found)
+        return found == Lookup::Failed ? unread : none;
     const QString openId = q.value(0).toString();
-    if (!db.openQuery(q, QStringLiteral("Select SI_CS_ID,SI_CS_Name from Sys_SysInfo")) || !q.next())
-        return none;
+    found = db.openRow(q, QStringLiteral("Select SI_CS_ID,SI_CS_Name from Sys_SysInfo"));
+    if (found != Lookup::Found)
+        return found == Lookup::Failed ? unread : none;
     const QString csId = q.value(0).toString();
     const QString host = sys.conf().weChatHost;
     if (csId.isEmpty() || host.isEmpty())
@@ -146,13 +148,12 @@ VipExtension GetVipStoreExtension(TSysset &sys, HttpGetter &http, const QString 
     const QString memberId = memberCardIdFromReply(body);
     if (memberId.isEmpty() || !fitsColumn(memberId, column::VCM_ID))
         return none;
-    if (db.openQuery(
-            q,
-            QStringLiteral("Select VCT.VCT_CunJiuYanQiYueShu,VCT.VCT_CunJiuYanQiTianShu From VIPCardMaster VCM "
-                           "INNER JOIN VipCardType VCT ON VCM.VCT_No=VCT.VCT_No Where VCM_ID=:id"),
-            {{QStringLiteral("id"), memberId}})
-        && q.next())
-        return extension(q);
+    found = db.openRow(q,
+                       QStringLiteral("Select VCT.VCT_CunJiuYanQiYueShu,VCT.VCT_CunJiuYanQiTianShu From VIPCardMaster "
+                                      "VCM INNER JOIN VipCardType VCT ON VCM.VCT_No=VCT.VCT_No Where VCM_ID=:id"),
+                       {{QStringLiteral("id"), memberId}});
+    if (found != Lookup::NotFound)
+        return found == Lookup::Found ? extension(q) : unread;
     return none;
 }
 

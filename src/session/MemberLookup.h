@@ -49,12 +49,18 @@ struct VipExtension
 {
     int months = 0; // -1: the wine never expires
     int days = 0;
+    // The venue database did not answer: no expiry may be worked out from
+    // (0, 0), or a member's wine would be stored for less than is due.
+    bool unread = false;
 };
 
 // How long the member card type linked to a registration card extends the
 // storage of its wine: through SWM_VIPID, else through the guest's WeChat
-// account and the venue's WeChat service. Every missing piece gives (0, 0).
+// account and the venue's WeChat service. Every missing piece gives (0, 0);
+// a read the database refuses gives unread, and the database's failure.
 VipExtension GetVipStoreExtension(TSysset &sys, HttpGetter &http, const QString &cardNo);
+// What an unread extension names to the operator.
+inline const QString kMemberReadWhat = QStringLiteral("会员资料");
 
 // The address asked for a WeChat user's member card; its values encoded.
 QUrl weChatCardUrl(const QString &host, const QString &csId, const QString &openId);

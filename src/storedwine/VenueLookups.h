@@ -37,6 +37,9 @@ struct Choice
 };
 
 // The guest a registration card names.
+// What an unread card guest names to the operator.
+inline const QString kCardGuestReadWhat = QStringLiteral("存酒登记卡");
+
 struct CardGuest
 {
     bool found = false;

@@ -99,8 +99,8 @@ struct Venue
         return answer + socket.readAll();
     }
 
-    // The form value the page gives now.
-    QByteArray formValue(const QString &card = kCard)
+    // The card's page as the server answers it: the status line and body.
+    QByteArray fetch(const QString &card = kCard)
     {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, server.httpPort());
@@ -111,7 +111,13 @@ struct Venue
         QByteArray page;
         while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
             page += socket.readAll();
-        page += socket.readAll();
+        return page + socket.readAll();
+    }
+
+    // The form value the page gives now.
+    QByteArray formValue(const QString &card = kCard)
+    {
+        const QByteArray page = fetch(card);
         const qsizetype at = page.indexOf("name=\"f\" value=\"");
         if (at < 0)
             return {};
@@ -169,6 +175,12 @@ private slots:
         QTest::newRow("sqlite") << Engine::Sqlite;
     }
     void aWholeCardAskedShowsNoCount();
+    void anUnreadCardIsUnavailableNotUnknown_data()
+    {
+        addEngineColumn();
+        addEngineRows();
+    }
+    void anUnreadCardIsUnavailableNotUnknown();
 };
 
 void TestGuestRequest::fromThePhoneToTheRoom()
@@ -377,6 +389,25 @@ void TestGuestRequest::floodOfBadFormsKeepsTheAcceptedInTheLog()
 
 // At a visible-card venue the guest asks for the whole card: the page lists
 // that request as the card's wine, with no "× 0" after it.
+// A card the database cannot read now is not a card that is not there: the
+// phone is told to try again (503), and the page is back with the database.
+void TestGuestRequest::anUnreadCardIsUnavailableNotUnknown()
+{
+    SW_ENGINE_SYS(t);
+    Venue venue(t);
+    QString error;
+    QVERIFY2(venue.start(&error), qPrintable(error));
+    QVERIFY(venue.fetch().startsWith("HTTP/1.1 200"));
+    QVERIFY(execOwn(t.db.db(), QStringLiteral("ALTER TABLE StoredWineMain RENAME TO StoredWineMainAway")));
+    const QByteArray away = venue.fetch();
+    QVERIFY2(away.startsWith("HTTP/1.1 503"), away.constData());
+    QVERIFY(away.contains("暂时无法读取存酒"));
+    QVERIFY(venue.fetch(QStringLiteral("0009999")).startsWith("HTTP/1.1 503"));
+    QVERIFY(execOwn(t.db.db(), QStringLiteral("ALTER TABLE StoredWineMainAway RENAME TO StoredWineMain")));
+    QVERIFY(venue.fetch().startsWith("HTTP/1.1 200"));
+    QVERIFY(venue.fetch(QStringLiteral("0009999")).startsWith("HTTP/1.1 404"));
+}
+
 void TestGuestRequest::aWholeCardAskedShowsNoCount()
 {
     SW_ENGINE_SYS(t);

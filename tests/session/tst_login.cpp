@@ -180,7 +180,7 @@ void TestLogin::barMessages()
         TfrmLogin login(t.sys, QStringLiteral("BAR-PC1"));
         QTest::mouseClick(child<QPushButton>(login, "btnLogin"), Qt::LeftButton);
         QCOMPARE(t.prompter.texts().size(), 1);
-        QVERIFY2(t.prompter.texts()[0].startsWith(QStringLiteral("读取出品点失败: ")),
+        QVERIFY2(t.prompter.texts()[0].startsWith(QStringLiteral("出品点读取失败!\n")),
                  qPrintable(t.prompter.texts()[0]));
         QVERIFY(t.prompter.texts()[0].contains(QStringLiteral("PrintFoodSet"), Qt::CaseInsensitive));
     }

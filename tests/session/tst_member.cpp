@@ -86,6 +86,8 @@ private slots:
     void extension_data();
     void extension();
     void extensionThroughARealService();
+    void unreadExtensionIsNotNone_data();
+    void unreadExtensionIsNotNone();
 };
 
 void TestMember::search_data()
@@ -229,6 +231,41 @@ void TestMember::extension()
     QCOMPARE(e.months, months);
     QCOMPARE(e.days, days);
     QCOMPARE(http.urls.size(), calls);
+}
+
+void TestMember::unreadExtensionIsNotNone_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("gone"); // the table the database cannot read
+    QTest::addColumn<int>("calls");
+    QTest::newRow("linked member's card type") << "0000001"
+                                               << "VipCardType" << 0;
+    QTest::newRow("wechat venue id") << "0000002"
+                                     << "Sys_SysInfo" << 0;
+}
+
+// A member whose extension cannot be read is not a guest without one: the
+// expiry worked out from (0, 0) would store the wine for less than is due.
+void TestMember::unreadExtensionIsNotNone()
+{
+    QFETCH(QString, card);
+    QFETCH(QString, gone);
+    QFETCH(int, calls);
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(members(t));
+    QVERIFY(t.db.insert(QStringLiteral("Sys_SysInfo"), {{{"SI_CS_ID", "XH01"}}}));
+    SysConf conf = t.sys.conf();
+    conf.weChatHost = QStringLiteral("127.0.0.1:9");
+    t.sys.setConf(conf);
+    QVERIFY(t.sys.acZuVor().open());
+    QVERIFY(execOwn(t.sys.acZuVor(), QStringLiteral("ALTER TABLE %1 RENAME TO %1Gone").arg(gone)));
+    CountingGetter http;
+    http.reply = QByteArray(R"({"result":[{"WVM_VCM_ID":"12"}]})");
+    const VipExtension e = GetVipStoreExtension(t.sys, http, card);
+    QVERIFY(e.unread);
+    QCOMPARE(e.months, 0);
+    QCOMPARE(http.urls.size(), calls);
+    QVERIFY(t.sys.dbFailure().isFailure());
 }
 
 void TestMember::extensionThroughARealService()

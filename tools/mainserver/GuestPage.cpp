@@ -119,12 +119,12 @@ void GuestPage::useFormValue(const QString &value, qint64 now)
     }
 }
 
-QByteArray GuestPage::page(const QString &token)
+GuestPage::Answer GuestPage::page(const QString &token)
 {
     const QString card = GuestTokenCard(token, m_secret);
     if (card.isEmpty() || !m_db)
         return {};
-    return render(card, token, {}, false);
+    return render(200, card, token, {}, false);
 }
 
 GuestPage::Answer GuestPage::post(const QString &token, const QByteArray &form, const QString &address)
@@ -146,7 +146,7 @@ GuestPage::Answer GuestPage::post(const QString &token, const QByteArray &form, 
     const QString value = field(QStringLiteral("f"));
     if (!formValueGood(card, value, now)) {
         log(QStringLiteral("refused, the form's value is not good"), false);
-        return {403, render(card, token, QStringLiteral("页面已过期,请重新打开后再填写。"), true)};
+        return render(403, card, token, QStringLiteral("页面已过期,请重新打开后再填写。"), true);
     }
     GuestRequests::Outcome outcome;
     if (field(QStringLiteral("action")) == QLatin1String("password")) {
@@ -207,22 +207,30 @@ GuestPage::Answer GuestPage::post(const QString &token, const QByteArray &form, 
     default:
         status = 400;
     }
-    return {status, render(card, token, outcome.message, outcome.refusal != GuestRequests::Refusal::None)};
+    return render(status, card, token, outcome.message, outcome.refusal != GuestRequests::Refusal::None);
 }
 
-QByteArray GuestPage::render(const QString &card, const QString &token, const QString &message, bool refused)
+GuestPage::Answer GuestPage::render(int status, const QString &card, const QString &token, const QString &message,
+                                    bool refused)
 {
     if (!m_db->isOpen())
         m_db->open();
+    // The guest's phone reads it again when the database is back.
+    const Answer unavailable{503,
+                             QByteArrayLiteral("<!doctype html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+                                               "<meta name=\"viewport\" content=\"width=device-width\"><title>"
+                                               "我的存酒</title></head><body><p>暂时无法读取存酒,请稍后再试。</p>"
+                                               "</body></html>")};
     QString guest;
-    if (m_db->lookup(&guest, QStringLiteral("Select SWM_GuestName From StoredWineMain Where SWM_No=:no"),
-                     {{QStringLiteral("no"), card}})
-        != Lookup::Found)
-        return {};
+    if (const Lookup found
+        = m_db->lookup(&guest, QStringLiteral("Select SWM_GuestName From StoredWineMain Where SWM_No=:no"),
+                       {{QStringLiteral("no"), card}});
+        found != Lookup::Found)
+        return found == Lookup::Failed ? unavailable : Answer{};
     guest = guest.trimmed();
     GuestRequests::Form form;
     if (!m_requests->form(card, &form))
-        return {};
+        return unavailable;
     // The form only where the venue allows it and the guest has a second
     // factor; only what the guest stored and still has: no staff, rooms or
     // prices.
@@ -308,7 +316,7 @@ QByteArray GuestPage::render(const QString &card, const QString &token, const QS
               "</style></head><body>"
               "<header><h1>我的存酒</h1><p>%1 · 存酒卡 %2 · 共%3项</p></header>%4</body></html>")
               .arg(guest.toHtmlEscaped(), card.toHtmlEscaped(), QString::number(form.lines.size()), body);
-    return html.toUtf8();
+    return {status, html.toUtf8()};
 }
 
 } // namespace sw

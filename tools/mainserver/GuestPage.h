@@ -26,14 +26,16 @@ public:
     ~GuestPage();
 
     bool load(const QString &configPath, QString *error);
-    // The page for a token; empty when the token is not the venue's (the
-    // server answers 404 then, with no word on why).
-    QByteArray page(const QString &token);
     struct Answer
     {
         int status = 404; // 404 with no page: not the venue's token
         QByteArray html;
     };
+    // The page for a token: 404 with no page when the token is not the
+    // venue's or its card is not there, with no word on why; 503 when the
+    // database did not answer, so that a card is never told it is unknown
+    // because a read failed.
+    Answer page(const QString &token);
     // The form sent from the page (application/x-www-form-urlencoded): a
     // request for bottles or for the day's retrieval password.
     Answer post(const QString &token, const QByteArray &form, const QString &address);
@@ -47,7 +49,8 @@ public:
     bool healthy(QString *why);
 
 private:
-    QByteArray render(const QString &card, const QString &token, const QString &message, bool refused);
+    // The card's page, or why there is none.
+    Answer render(int status, const QString &card, const QString &token, const QString &message, bool refused);
     // The form's anti-forgery value: signed with the card and the time it
     // was given, good for 30 minutes and for one request.
     QString formValue(const QString &card);

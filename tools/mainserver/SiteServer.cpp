@@ -122,10 +122,11 @@ HttpGate::Response SiteServer::guestPage(const HttpGate::Request &request) const
     const std::shared_ptr<sw::GuestPage> guest = m_guest;
     if (!guest)
         return {};
-    const QByteArray html = guest->page(QUrlQuery(request.url).queryItemValue(QStringLiteral("t"), QUrl::FullyDecoded));
-    if (html.isEmpty())
+    const sw::GuestPage::Answer a
+        = guest->page(QUrlQuery(request.url).queryItemValue(QStringLiteral("t"), QUrl::FullyDecoded));
+    if (a.html.isEmpty())
         return {};
-    return {200, QByteArrayLiteral("text/html; charset=utf-8"), html};
+    return {a.status, QByteArrayLiteral("text/html; charset=utf-8"), a.html};
 }
 
 HttpGate::Response SiteServer::guestForm(const HttpGate::Request &request) const
