@@ -7,6 +7,7 @@
 #include "reports/ReportPrinter.h"
 #include "session/MemberLookup.h"
 #include "session/SelectStoreWineItemfrm.h"
+#include "ui/BottleLineBoxes.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
 #include "ui/ModalRunner.h"
@@ -45,12 +46,7 @@ TfrmSaveStoreWineTmp::TfrmSaveStoreWineTmp(TSysset &sys, ModalRunner &runner, Ht
     , m_http(http)
     , m_service(std::make_unique<DepositConfirmation>(sys.acZuVor(), sys.clock()))
     , m_net(new QNetworkAccessManager(this))
-    , m_list(new RecordModel({{QStringLiteral("SW_FoodName"), QStringLiteral("存酒名称")},
-                              {QStringLiteral("SW_OpenedFlagName"), QStringLiteral("开/整")},
-                              {QStringLiteral("SW_Quantity"), QStringLiteral("存量")},
-                              {QStringLiteral("SW_SpareQuantity"), QStringLiteral("余量")},
-                              {QStringLiteral("SW_EndDate"), QStringLiteral("到期日")}},
-                             this))
+    , m_list(new RecordModel(BottleLineBoxes::listColumns(), this))
 {
     setObjectName(QStringLiteral("frmSaveStoreWineTmp"));
     setWindowTitle(QStringLiteral("确认存酒"));
@@ -85,26 +81,8 @@ TfrmSaveStoreWineTmp::TfrmSaveStoreWineTmp(TSysset &sys, ModalRunner &runner, Ht
     cbReceiveHintMsgBeforeDays3 = sms.days3;
     nedtReceiveHintBeginTime = sms.beginHour;
     nedtReceiveHintEndTime = sms.endHour;
-    edtFoodName = new QLineEdit(this);
-    edtFoodName->setObjectName(QStringLiteral("edtFoodName"));
-    edtFoodName->setReadOnly(true);
-    btnSelectFood = button("btnSelectFood", QStringLiteral("..."));
-    cbOpenedFlag = new QComboBox(this);
-    cbOpenedFlag->setObjectName(QStringLiteral("cbOpenedFlag"));
-    cbOpenedFlag->addItems({QStringLiteral("整瓶"), QStringLiteral("开封")});
-    nedtQuantity = new QSpinBox(this);
-    nedtQuantity->setObjectName(QStringLiteral("nedtQuantity"));
-    nedtQuantity->setRange(0, 9999);
-    nedtSpareQuantity = new QDoubleSpinBox(this);
-    nedtSpareQuantity->setObjectName(QStringLiteral("nedtSpareQuantity"));
-    nedtSpareQuantity->setDecimals(2);
-    nedtSpareQuantity->setRange(0, 9999);
-    nedtSpareQuantity->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    lblSpareMonad = new QLabel(sys.spareMonad, this);
-    lblSpareMonad->setObjectName(QStringLiteral("lblSpareMonad"));
-    btnAddMingXi = button("btnAddMingXi", QStringLiteral("&Z.新增"));
-    btnBaoCunMingxi = button("btnBaoCunMingxi", QStringLiteral("&B保存"));
-    btnDel = button("btnDel", QStringLiteral("&D删除"));
+    m_line = new BottleLineBoxes(this, BottleLineBoxes::Drink::Picked, sys.spareMonad);
+    m_line->makeButtons();
     lblConfirmStoreClerk = new QLabel(QStringLiteral("确定存酒员工:"), this);
     lblConfirmStoreClerk->setObjectName(QStringLiteral("lblConfirmStoreClerk"));
     edtConfirmStoreClerk = line("edtConfirmStoreClerk");
@@ -129,20 +107,8 @@ TfrmSaveStoreWineTmp::TfrmSaveStoreWineTmp(TSysset &sys, ModalRunner &runner, Ht
     deposit->addRow(QStringLiteral("存酒员工:"), edtStoreClerk);
     deposit->addRow(QStringLiteral("存酒房台:"), edtStoreRoomNo);
     sms.addTo(deposit);
-    auto *food = new QHBoxLayout;
-    food->addWidget(edtFoodName, 1);
-    food->addWidget(btnSelectFood);
-    deposit->addRow(QStringLiteral("酒水项目:"), food);
-    deposit->addRow(QStringLiteral("整瓶/开封:"), cbOpenedFlag);
-    deposit->addRow(QStringLiteral("存量:"), nedtQuantity);
-    auto *spare = new QHBoxLayout;
-    spare->addWidget(nedtSpareQuantity, 1);
-    spare->addWidget(lblSpareMonad);
-    deposit->addRow(QStringLiteral("余量:"), spare);
-    auto *lineButtons = new QHBoxLayout;
-    for (QPushButton *b : {btnAddMingXi, btnBaoCunMingxi, btnDel})
-        lineButtons->addWidget(b);
-    deposit->addRow(lineButtons);
+    m_line->addTo(deposit);
+    deposit->addRow(m_line->buttons());
     auto *left = new QVBoxLayout;
     left->addWidget(guestBox);
     left->addWidget(photoBox, 1);
@@ -162,11 +128,10 @@ TfrmSaveStoreWineTmp::TfrmSaveStoreWineTmp(TSysset &sys, ModalRunner &runner, Ht
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
 
-    connect(cbOpenedFlag, &QComboBox::currentIndexChanged, this, &TfrmSaveStoreWineTmp::flagChanged);
-    connect(btnSelectFood, &QPushButton::clicked, this, &TfrmSaveStoreWineTmp::pickDrink);
-    connect(btnAddMingXi, &QPushButton::clicked, this, &TfrmSaveStoreWineTmp::newLine);
-    connect(btnBaoCunMingxi, &QPushButton::clicked, this, &TfrmSaveStoreWineTmp::saveLine);
-    connect(btnDel, &QPushButton::clicked, this, &TfrmSaveStoreWineTmp::deleteLine);
+    connect(m_line->pickDrink, &QPushButton::clicked, this, &TfrmSaveStoreWineTmp::pickDrink);
+    connect(m_line->newLine, &QPushButton::clicked, this, &TfrmSaveStoreWineTmp::newLine);
+    connect(m_line->saveLine, &QPushButton::clicked, this, &TfrmSaveStoreWineTmp::saveLine);
+    connect(m_line->deleteLine, &QPushButton::clicked, this, &TfrmSaveStoreWineTmp::deleteLine);
     connect(btnOk, &QPushButton::clicked, this, &TfrmSaveStoreWineTmp::confirm);
     connect(btnReturn, &QPushButton::clicked, this, &QDialog::reject);
     connect(dbgrdhDanJuMingXi->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -243,11 +208,7 @@ void TfrmSaveStoreWineTmp::resetEditor()
 {
     m_newLine = true;
     m_drink = {};
-    edtFoodName->clear();
-    cbOpenedFlag->setCurrentIndex(0);
-    nedtQuantity->setValue(0);
-    nedtSpareQuantity->setValue(0);
-    flagChanged();
+    m_line->clear();
 }
 
 void TfrmSaveStoreWineTmp::showCurrent()
@@ -263,26 +224,8 @@ void TfrmSaveStoreWineTmp::showCurrent()
     if (menu != Lookup::Found)
         m_drink = {l.foodNo, l.foodName, {}, 0, 0};
     m_drink.name = l.foodName;
-    edtFoodName->setText(l.foodName);
-    {
-        const QSignalBlocker blocker(cbOpenedFlag);
-        cbOpenedFlag->setCurrentIndex(l.opened ? 1 : 0);
-    }
-    nedtQuantity->setValue(l.bottles);
-    nedtSpareQuantity->setValue(l.remainder);
-    nedtQuantity->setReadOnly(l.opened);
-    nedtSpareQuantity->setReadOnly(!l.opened);
-}
-
-void TfrmSaveStoreWineTmp::flagChanged()
-{
-    const bool opened = cbOpenedFlag->currentIndex() == 1;
-    if (opened)
-        nedtQuantity->setValue(0);
-    else
-        nedtSpareQuantity->setValue(0);
-    nedtQuantity->setReadOnly(opened);
-    nedtSpareQuantity->setReadOnly(!opened);
+    m_line->drinkName->setText(l.foodName);
+    m_line->show(l.opened, l.bottles, l.remainder);
 }
 
 void TfrmSaveStoreWineTmp::pickDrink()
@@ -292,24 +235,24 @@ void TfrmSaveStoreWineTmp::pickDrink()
     if (m_runner.run(picker) != QDialog::Accepted || !picker.chosen(&d))
         return;
     m_drink = d;
-    edtFoodName->setText(d.name);
+    m_line->drinkName->setText(d.name);
 }
 
 void TfrmSaveStoreWineTmp::newLine()
 {
     resetEditor();
-    edtFoodName->setFocus();
+    m_line->drinkName->setFocus();
 }
 
 void TfrmSaveStoreWineTmp::saveLine()
 {
-    const bool opened = cbOpenedFlag->currentIndex() == 1;
+    const bool opened = m_line->opened();
     const QString problem
-        = DepositConfirmation::lineProblem(m_drink.no, opened, nedtQuantity->value(), nedtSpareQuantity->value());
+        = DepositConfirmation::lineProblem(m_drink.no, opened, m_line->bottles->value(), m_line->remainder->value());
     if (!problem.isEmpty()) {
         ShowMsg(m_sys.prompter(), problem);
         if (m_drink.no.isEmpty())
-            btnSelectFood->setFocus();
+            m_line->pickDrink->setFocus();
         return;
     }
     // Read before the line is touched: an unread extension leaves it as it was.
@@ -335,8 +278,8 @@ void TfrmSaveStoreWineTmp::saveLine()
     l.foodNo = m_drink.no;
     l.foodName = m_drink.name;
     l.opened = opened;
-    l.bottles = opened ? 0 : nedtQuantity->value();
-    l.remainder = opened ? nedtSpareQuantity->value() : 0;
+    l.bottles = opened ? 0 : m_line->bottles->value();
+    l.remainder = opened ? m_line->remainder->value() : 0;
     l.endDate = ExpiryDate(opened, QDate::fromString(m_sys.GetSystemDate(), Qt::ISODate), m_drink.limitDays,
                            m_drink.openedLimitDays, {member.months, member.days})
                     .toString(Qt::ISODate);

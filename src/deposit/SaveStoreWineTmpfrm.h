@@ -18,6 +18,7 @@ class QSpinBox;
 
 namespace sw {
 
+class BottleLineBoxes;
 class DataGrid;
 class HttpGetter;
 class ModalRunner;
@@ -54,7 +55,6 @@ private:
     void showList();
     void showCurrent();
     void resetEditor();
-    void flagChanged();
     void pickDrink();
     void newLine();
     void saveLine();
@@ -84,19 +84,11 @@ private:
     DataGrid *dbgrdhDanJuMingXi;
     QLineEdit *edtStoreClerk;
     QLineEdit *edtStoreRoomNo;
+    BottleLineBoxes *m_line;
     QCheckBox *cbReceiveHintMsgBeforeDays7;
     QCheckBox *cbReceiveHintMsgBeforeDays3;
     QSpinBox *nedtReceiveHintBeginTime;
     QSpinBox *nedtReceiveHintEndTime;
-    QLineEdit *edtFoodName;
-    QPushButton *btnSelectFood;
-    QComboBox *cbOpenedFlag;
-    QSpinBox *nedtQuantity;
-    QDoubleSpinBox *nedtSpareQuantity;
-    QLabel *lblSpareMonad;
-    QPushButton *btnAddMingXi;
-    QPushButton *btnBaoCunMingxi;
-    QPushButton *btnDel;
     QLabel *lblConfirmStoreClerk;
     QLineEdit *edtConfirmStoreClerk;
     QPushButton *btnOk;

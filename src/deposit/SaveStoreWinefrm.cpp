@@ -9,6 +9,7 @@
 #include "session/SelectClerkfrm.h"
 #include "session/SelectStoreWineItemfrm.h"
 #include "storedwine/VenueLookups.h"
+#include "ui/BottleLineBoxes.h"
 #include "ui/DataGrid.h"
 #include "ui/EnterWalk.h"
 #include "ui/Failures.h"
@@ -19,12 +20,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -39,12 +38,7 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, ModalRunner &runner, HttpGett
     , m_http(http)
     , m_mode(mode)
     , m_service(std::make_unique<DepositService>(sys.acZuVor(), sys.clock()))
-    , m_list(new RecordModel({{QStringLiteral("SW_FoodName"), QStringLiteral("存酒名称")},
-                              {QStringLiteral("SW_OpenedFlagName"), QStringLiteral("开/整")},
-                              {QStringLiteral("SW_Quantity"), QStringLiteral("存量")},
-                              {QStringLiteral("SW_SpareQuantity"), QStringLiteral("余量")},
-                              {QStringLiteral("SW_EndDate"), QStringLiteral("到期日")}},
-                             this))
+    , m_list(new RecordModel(BottleLineBoxes::listColumns(), this))
 {
     setObjectName(QStringLiteral("frmSaveStoreWine"));
     setWindowTitle(QStringLiteral("存酒"));
@@ -55,26 +49,7 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, ModalRunner &runner, HttpGett
     edtStoreWineNo = new QLineEdit(this);
     edtStoreWineNo->setObjectName(QStringLiteral("edtStoreWineNo"));
     edtStoreWineNo->setMaxLength(column::SW_No);
-    lcbFoodName = new QComboBox(this);
-    lcbFoodName->setObjectName(QStringLiteral("lcbFoodName"));
-    lcbFoodName->setEditable(true);
-    lcbFoodName->setInsertPolicy(QComboBox::NoInsert);
-    lcbFoodName->completer()->setFilterMode(Qt::MatchStartsWith);
-    btnSelectFood = new QPushButton(QStringLiteral("..."), this);
-    btnSelectFood->setObjectName(QStringLiteral("btnSelectFood"));
-    cbOpenedFlag = new QComboBox(this);
-    cbOpenedFlag->setObjectName(QStringLiteral("cbOpenedFlag"));
-    cbOpenedFlag->addItems({QStringLiteral("整瓶"), QStringLiteral("开封")});
-    nedtQuantity = new QSpinBox(this);
-    nedtQuantity->setObjectName(QStringLiteral("nedtQuantity"));
-    nedtQuantity->setRange(0, 9999);
-    nedtSpareQuantity = new QDoubleSpinBox(this);
-    nedtSpareQuantity->setObjectName(QStringLiteral("nedtSpareQuantity"));
-    nedtSpareQuantity->setDecimals(2);
-    nedtSpareQuantity->setRange(0, 9999);
-    nedtSpareQuantity->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    lblSpareMonad = new QLabel(sys.spareMonad, this);
-    lblSpareMonad->setObjectName(QStringLiteral("lblSpareMonad"));
+    m_line = new BottleLineBoxes(this, BottleLineBoxes::Drink::Typed, sys.spareMonad);
     edtNote = new QLineEdit(this);
     edtNote->setObjectName(QStringLiteral("edtNote"));
     edtNote->setMaxLength(100);
@@ -99,25 +74,14 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, ModalRunner &runner, HttpGett
         b->setAutoDefault(false);
         return b;
     };
-    btnAddMingXi = button("btnAddMingXi", QStringLiteral("&Z.新增"));
-    btnBaoCunMingxi = button("btnBaoCunMingxi", QStringLiteral("&B保存"));
-    btnDel = button("btnDel", QStringLiteral("&D删除"));
+    m_line->makeButtons();
     btnOk = button("btnOk", QStringLiteral("&S保存"));
     btnReturn = button("btnReturn", QStringLiteral("取消(&C)"));
 
     auto *form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight);
     form->addRow(QStringLiteral("酒卡号:"), edtStoreWineNo);
-    auto *food = new QHBoxLayout;
-    food->addWidget(lcbFoodName, 1);
-    food->addWidget(btnSelectFood);
-    form->addRow(QStringLiteral("酒水项目:"), food);
-    form->addRow(QStringLiteral("整瓶/开封:"), cbOpenedFlag);
-    form->addRow(QStringLiteral("存量:"), nedtQuantity);
-    auto *spare = new QHBoxLayout;
-    spare->addWidget(nedtSpareQuantity, 1);
-    spare->addWidget(lblSpareMonad);
-    form->addRow(QStringLiteral("余量:"), spare);
+    m_line->addTo(form);
     form->addRow(QStringLiteral("备注:"), edtNote);
     auto *staff = new QHBoxLayout;
     staff->addWidget(edtStoreClerk, 1);
@@ -125,12 +89,9 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, ModalRunner &runner, HttpGett
     form->addRow(QStringLiteral("存酒员工:"), staff);
     form->addRow(QStringLiteral("房台号:"), cbRoomNo);
     sms.addTo(form);
-    auto *lineButtons = new QHBoxLayout;
-    for (QPushButton *b : {btnAddMingXi, btnBaoCunMingxi, btnDel})
-        lineButtons->addWidget(b);
     auto *left = new QVBoxLayout;
     left->addLayout(form);
-    left->addLayout(lineButtons);
+    left->addLayout(m_line->buttons());
     left->addStretch();
     auto *top = new QHBoxLayout;
     top->addLayout(left);
@@ -144,8 +105,8 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, ModalRunner &runner, HttpGett
     layout->addLayout(buttons);
 
     if (mode == Mode::Edit) {
-        for (QWidget *w : {static_cast<QWidget *>(btnAddMingXi), static_cast<QWidget *>(btnBaoCunMingxi),
-                           static_cast<QWidget *>(btnDel), static_cast<QWidget *>(dbgrdhDanJuMingXi)})
+        for (QWidget *w : {static_cast<QWidget *>(m_line->newLine), static_cast<QWidget *>(m_line->saveLine),
+                           static_cast<QWidget *>(m_line->deleteLine), static_cast<QWidget *>(dbgrdhDanJuMingXi)})
             w->hide();
         edtStoreWineNo->setEnabled(false);
     } else if (sys.wineNoAutoMode == 1) {
@@ -156,20 +117,21 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, ModalRunner &runner, HttpGett
     cbRoomNo->addItems(VenueLookups(m_sys.acZuVor()).rooms());
     m_drinks = VenueLookups(m_sys.acZuVor()).storableDrinks();
     for (const StorableDrink &d : std::as_const(m_drinks))
-        lcbFoodName->addItem(d.inputCode + QLatin1Char(' ') + d.name, d.no);
-    lcbFoodName->setCurrentIndex(-1);
+        m_line->drinkList->addItem(d.inputCode + QLatin1Char(' ') + d.name, d.no);
+    m_line->drinkList->setCurrentIndex(-1);
 
     // Enter walks the boxes in the bar's order; the count or the remainder,
     // whichever the flag leaves open.
-    new EnterWalk(this, {edtStoreWineNo, lcbFoodName, cbOpenedFlag, nedtQuantity, nedtSpareQuantity, cbRoomNo, btnOk});
-    connect(cbOpenedFlag, &QComboBox::currentIndexChanged, this, &TfrmSaveStoreWine::flagChanged);
-    connect(lcbFoodName, &QComboBox::activated, this, &TfrmSaveStoreWine::drinkChosen);
-    connect(lcbFoodName->lineEdit(), &QLineEdit::editingFinished, this, &TfrmSaveStoreWine::drinkChosen);
-    connect(btnSelectFood, &QPushButton::clicked, this, &TfrmSaveStoreWine::pickDrink);
+    new EnterWalk(
+        this,
+        {edtStoreWineNo, m_line->drinkList, m_line->openedFlag, m_line->bottles, m_line->remainder, cbRoomNo, btnOk});
+    connect(m_line->drinkList, &QComboBox::activated, this, &TfrmSaveStoreWine::drinkChosen);
+    connect(m_line->drinkList->lineEdit(), &QLineEdit::editingFinished, this, &TfrmSaveStoreWine::drinkChosen);
+    connect(m_line->pickDrink, &QPushButton::clicked, this, &TfrmSaveStoreWine::pickDrink);
     connect(btnSelectClerk, &QPushButton::clicked, this, &TfrmSaveStoreWine::pickStaff);
-    connect(btnAddMingXi, &QPushButton::clicked, this, &TfrmSaveStoreWine::reset);
-    connect(btnBaoCunMingxi, &QPushButton::clicked, this, &TfrmSaveStoreWine::saveLine);
-    connect(btnDel, &QPushButton::clicked, this, &TfrmSaveStoreWine::deleteLine);
+    connect(m_line->newLine, &QPushButton::clicked, this, &TfrmSaveStoreWine::reset);
+    connect(m_line->saveLine, &QPushButton::clicked, this, &TfrmSaveStoreWine::saveLine);
+    connect(m_line->deleteLine, &QPushButton::clicked, this, &TfrmSaveStoreWine::deleteLine);
     connect(btnOk, &QPushButton::clicked, this, &TfrmSaveStoreWine::finalSave);
     connect(btnReturn, &QPushButton::clicked, this, &QDialog::reject);
     connect(dbgrdhDanJuMingXi, &QAbstractItemView::clicked, this, &TfrmSaveStoreWine::showListed);
@@ -177,7 +139,7 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, ModalRunner &runner, HttpGett
     // The caret waits where the bar types first, also where the desktop
     // does not activate the entry as it opens (Wine without a window
     // manager): keys go to a window's focus widget, active or not.
-    (edtStoreWineNo->isEnabled() ? static_cast<QWidget *>(edtStoreWineNo) : lcbFoodName)->setFocus();
+    (edtStoreWineNo->isEnabled() ? static_cast<QWidget *>(edtStoreWineNo) : m_line->drinkList)->setFocus();
 }
 
 TfrmSaveStoreWine::~TfrmSaveStoreWine() = default;
@@ -186,41 +148,25 @@ void TfrmSaveStoreWine::reset()
 {
     m_editing = -1;
     m_drink = StorableDrink();
-    lcbFoodName->setCurrentIndex(-1);
-    lcbFoodName->setEditText(QString());
-    cbOpenedFlag->setCurrentIndex(0);
-    nedtQuantity->setValue(0);
-    nedtSpareQuantity->setValue(0);
-    flagChanged();
+    m_line->clear();
     if (m_mode == Mode::NewLines && m_sys.wineNoAutoMode != 1)
         edtStoreWineNo->clear();
 }
 
-void TfrmSaveStoreWine::flagChanged()
-{
-    const bool opened = cbOpenedFlag->currentIndex() == 1;
-    (opened ? static_cast<QAbstractSpinBox *>(nedtQuantity) : nedtSpareQuantity)->setReadOnly(true);
-    (opened ? static_cast<QAbstractSpinBox *>(nedtSpareQuantity) : nedtQuantity)->setReadOnly(false);
-    if (opened)
-        nedtQuantity->setValue(0);
-    else
-        nedtSpareQuantity->setValue(0);
-}
-
 void TfrmSaveStoreWine::drinkChosen()
 {
-    const int i = lcbFoodName->currentIndex();
-    if (i >= 0 && lcbFoodName->currentText() == lcbFoodName->itemText(i)) {
+    const int i = m_line->drinkList->currentIndex();
+    if (i >= 0 && m_line->drinkList->currentText() == m_line->drinkList->itemText(i)) {
         m_drink = m_drinks.value(i);
         return;
     }
     // Typed text: a drink's input code (what the list is keyed by), else its
     // number.
     m_drink = StorableDrink();
-    if (const StorableDrink *d = drinkTyped(m_drinks, lcbFoodName->currentText())) {
+    if (const StorableDrink *d = drinkTyped(m_drinks, m_line->drinkList->currentText())) {
         m_drink = *d;
-        const QSignalBlocker blocker(lcbFoodName);
-        lcbFoodName->setCurrentIndex(int(d - m_drinks.constData()));
+        const QSignalBlocker blocker(m_line->drinkList);
+        m_line->drinkList->setCurrentIndex(int(d - m_drinks.constData()));
     }
 }
 
@@ -231,11 +177,11 @@ void TfrmSaveStoreWine::pickDrink()
     if (m_runner.run(picker) != QDialog::Accepted || !picker.chosen(&d))
         return;
     m_drink = d;
-    const QSignalBlocker blocker(lcbFoodName);
-    const int i = lcbFoodName->findData(d.no);
-    lcbFoodName->setCurrentIndex(i);
+    const QSignalBlocker blocker(m_line->drinkList);
+    const int i = m_line->drinkList->findData(d.no);
+    m_line->drinkList->setCurrentIndex(i);
     if (i < 0)
-        lcbFoodName->setEditText(d.name);
+        m_line->drinkList->setEditText(d.name);
 }
 
 void TfrmSaveStoreWine::pickStaff()
@@ -271,31 +217,25 @@ void TfrmSaveStoreWine::showListed()
     edtStoreWineNo->setText(l.wineNo);
     m_drink = l.drink;
     {
-        const QSignalBlocker blocker(lcbFoodName);
-        lcbFoodName->setCurrentIndex(lcbFoodName->findData(l.drink.no));
+        const QSignalBlocker blocker(m_line->drinkList);
+        m_line->drinkList->setCurrentIndex(m_line->drinkList->findData(l.drink.no));
     }
-    {
-        const QSignalBlocker blocker(cbOpenedFlag);
-        cbOpenedFlag->setCurrentIndex(l.opened ? 1 : 0);
-    }
-    flagChanged();
-    nedtQuantity->setValue(l.bottles);
-    nedtSpareQuantity->setValue(l.remainder);
+    m_line->show(l.opened, l.bottles, l.remainder);
     edtNote->setText(l.note);
 }
 
 bool TfrmSaveStoreWine::validate()
 {
     const DepositService::LineCheck check = DepositService::checkLine(
-        edtStoreWineNo->text(), m_drink.no, m_sys.depositNeedsStaffCard > 0, edtStoreClerk->text(),
-        cbOpenedFlag->currentIndex() == 1, nedtQuantity->value(), nedtSpareQuantity->value());
+        edtStoreWineNo->text(), m_drink.no, m_sys.depositNeedsStaffCard > 0, edtStoreClerk->text(), m_line->opened(),
+        m_line->bottles->value(), m_line->remainder->value());
     if (check.message.isEmpty())
         return true;
     ShowMsg(m_sys.prompter(), check.message);
     if (check.box == DepositService::LineCheck::WineNo)
         edtStoreWineNo->setFocus();
     else if (check.box == DepositService::LineCheck::Drink)
-        lcbFoodName->setFocus();
+        m_line->drinkList->setFocus();
     return false;
 }
 
@@ -306,10 +246,9 @@ std::optional<DepositLine> TfrmSaveStoreWine::lineFromBoxes(const QString &wineN
         SayReadFailure(m_sys, kMemberReadWhat);
         return std::nullopt;
     }
-    return DepositService::makeLine(wineNo, m_drink, cbOpenedFlag->currentIndex() == 1, nedtQuantity->value(),
-                                    nedtSpareQuantity->value(), edtNote->text(),
-                                    QDate::fromString(m_sys.GetSystemDate(), Qt::ISODate), {member.months, member.days},
-                                    nedtSpareQuantity->text());
+    return DepositService::makeLine(
+        wineNo, m_drink, m_line->opened(), m_line->bottles->value(), m_line->remainder->value(), edtNote->text(),
+        QDate::fromString(m_sys.GetSystemDate(), Qt::ISODate), {member.months, member.days}, m_line->remainder->text());
 }
 
 DepositCommon TfrmSaveStoreWine::common() const

@@ -17,6 +17,7 @@ class QSpinBox;
 
 namespace sw {
 
+class BottleLineBoxes;
 class DataGrid;
 class HttpGetter;
 class ModalRunner;
@@ -48,7 +49,6 @@ public:
 
 private:
     void reset();
-    void flagChanged();
     void drinkChosen();
     void pickDrink();
     void pickStaff();
@@ -79,12 +79,7 @@ private:
     RecordModel *m_list;
     DataGrid *dbgrdhDanJuMingXi;
     QLineEdit *edtStoreWineNo;
-    QComboBox *lcbFoodName;
-    QPushButton *btnSelectFood;
-    QComboBox *cbOpenedFlag;
-    QSpinBox *nedtQuantity;
-    QDoubleSpinBox *nedtSpareQuantity;
-    QLabel *lblSpareMonad;
+    BottleLineBoxes *m_line;
     QLineEdit *edtNote;
     QLineEdit *edtStoreClerk;
     QPushButton *btnSelectClerk;
@@ -93,9 +88,6 @@ private:
     QCheckBox *cbReceiveHintMsgBeforeDays3;
     QSpinBox *nedtReceiveHintBeginTime;
     QSpinBox *nedtReceiveHintEndTime;
-    QPushButton *btnAddMingXi;
-    QPushButton *btnBaoCunMingxi;
-    QPushButton *btnDel;
     QPushButton *btnOk;
     QPushButton *btnReturn;
 };

@@ -10,6 +10,7 @@
 #include "session/SelectStoreWineItemfrm.h"
 #include "storedwine/CardHandOut.h"
 #include "storedwine/VenueLookups.h"
+#include "ui/BottleLineBoxes.h"
 #include "ui/DataGrid.h"
 #include "ui/EnterWalk.h"
 #include "ui/Failures.h"
@@ -68,8 +69,6 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QW
     edtStoreClerk = line("edtStoreClerk", 30);
     edtYWTelNo = line("edtYWTelNo", 25, true);
     edtNote = line("edtNote", 30);
-    edtFoodName = line("edtFoodName", 30);
-    edtFoodName->setReadOnly(true);
     cbStoreType = new QComboBox(this);
     cbStoreType->setObjectName(QStringLiteral("cbStoreType"));
     cbRoomNo = new QComboBox(this);
@@ -78,25 +77,15 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QW
     cbRoomNo->setInsertPolicy(QComboBox::NoInsert);
     cbRoomNo->addItem(QString());
     cbRoomNo->addItems(VenueLookups(m_sys.acZuVor()).rooms());
-    cbOpenedFlag = new QComboBox(this);
-    cbOpenedFlag->setObjectName(QStringLiteral("cbOpenedFlag"));
-    cbOpenedFlag->addItems({QStringLiteral("整瓶"), QStringLiteral("开封")});
     const SmsReminderBoxes sms(this, sys.smsHintBeginHour, sys.smsHintEndHour);
     cbReceiveHintMsgBeforeDays7 = sms.days7;
     cbReceiveHintMsgBeforeDays3 = sms.days3;
     nedtReceiveHintBeginTime = sms.beginHour;
     nedtReceiveHintEndTime = sms.endHour;
-    nedtQuantity = new QSpinBox(this);
-    nedtQuantity->setObjectName(QStringLiteral("nedtQuantity"));
-    nedtQuantity->setRange(0, 9999);
-    nedtSpareQuantity = new QDoubleSpinBox(this);
-    nedtSpareQuantity->setObjectName(QStringLiteral("nedtSpareQuantity"));
-    nedtSpareQuantity->setDecimals(2);
-    nedtSpareQuantity->setRange(0, 9999);
-    nedtSpareQuantity->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_line = new BottleLineBoxes(this, BottleLineBoxes::Drink::Picked, QString());
     // The share of the bottle left, as the card face shows it ("50%").
-    nedtSpareQuantity->setSuffix(QStringLiteral(" 瓶"));
-    nedtSpareQuantity->setToolTip(QStringLiteral("开封瓶中剩下的部分: 0.5为半瓶, 卡面上印作50%"));
+    m_line->remainder->setSuffix(QStringLiteral(" 瓶"));
+    m_line->remainder->setToolTip(QStringLiteral("开封瓶中剩下的部分: 0.5为半瓶, 卡面上印作50%"));
     dtEndDate = new QDateEdit(this);
     dtEndDate->setObjectName(QStringLiteral("dtEndDate"));
     dtEndDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -119,10 +108,7 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QW
     btnAddStoreWineType->setText(QStringLiteral("+"));
     auto *btnSelectClerk = button("btnSelectClerk", QStringLiteral("选择员工"));
     auto *btnSelectYeWu = button("btnSelectYeWu", QStringLiteral("..."));
-    auto *btnSelectFood = button("btnSelectFood", QStringLiteral("..."));
-    auto *btnAddMingXi = button("btnAddMingXi", QStringLiteral("&Z.新增"));
-    btnBaoCunMingxi = button("btnBaoCunMingxi", QStringLiteral("&B保存"));
-    auto *btnDel = button("btnDel", QStringLiteral("&D删除"));
+    m_line->makeButtons();
     auto *btnSave = button("btnSave", QStringLiteral("&S保存"));
     auto *btnReturn = button("btnReturn", QStringLiteral("返回(&C)"));
 
@@ -149,16 +135,16 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QW
     auto *lines = new QGroupBox(QStringLiteral("存酒明细"), this);
     auto *editor = new QGridLayout;
     editor->addWidget(new QLabel(QStringLiteral("酒水项目:"), this), 0, 0);
-    editor->addLayout(row(edtFoodName, btnSelectFood), 0, 1, 1, 3);
+    editor->addLayout(row(m_line->drinkName, m_line->pickDrink), 0, 1, 1, 3);
     editor->addWidget(new QLabel(QStringLiteral("整瓶/开封:"), this), 1, 0);
-    editor->addWidget(cbOpenedFlag, 1, 1);
+    editor->addWidget(m_line->openedFlag, 1, 1);
     editor->addWidget(new QLabel(QStringLiteral("到期日期:"), this), 1, 2);
     editor->addWidget(dtEndDate, 1, 3);
     editor->addWidget(new QLabel(QStringLiteral("存量:"), this), 2, 0);
-    editor->addWidget(nedtQuantity, 2, 1);
+    editor->addWidget(m_line->bottles, 2, 1);
     editor->addWidget(new QLabel(QStringLiteral("余量:"), this), 2, 2);
-    editor->addWidget(nedtSpareQuantity, 2, 3);
-    editor->addLayout(row(btnAddMingXi, btnBaoCunMingxi, btnDel), 3, 0, 1, 4);
+    editor->addWidget(m_line->remainder, 2, 3);
+    editor->addLayout(row(m_line->newLine, m_line->saveLine, m_line->deleteLine), 3, 0, 1, 4);
     auto *right = new QVBoxLayout(lines);
     right->addLayout(editor);
     right->addWidget(grdDanJuMingXi, 1);
@@ -182,11 +168,12 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QW
     connect(cbRoomNo, &QComboBox::activated, this, &TfrmSmallStoreWineIn::roomLeft);
     connect(btnSelectClerk, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::pickClerk);
     connect(btnSelectYeWu, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::pickSales);
-    connect(btnSelectFood, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::pickDrink);
-    connect(cbOpenedFlag, &QComboBox::activated, this, &TfrmSmallStoreWineIn::flagChanged);
-    connect(btnAddMingXi, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::resetEditor);
-    connect(btnBaoCunMingxi, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::saveLine);
-    connect(btnDel, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::deleteLine);
+    connect(m_line->pickDrink, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::pickDrink);
+    // A changed flag proposes the drink's own limit, without the membership.
+    connect(m_line, &BottleLineBoxes::flagChanged, this, [this] { proposeEnd(false); });
+    connect(m_line->newLine, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::resetEditor);
+    connect(m_line->saveLine, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::saveLine);
+    connect(m_line->deleteLine, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::deleteLine);
     connect(btnSave, &QPushButton::clicked, this, &TfrmSmallStoreWineIn::saveCard);
     connect(btnReturn, &QPushButton::clicked, this, &QDialog::reject);
     connect(grdDanJuMingXi->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -201,11 +188,11 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QW
     new EnterWalk(this,
                   {edtStoreWineMainNo, edtGuestName, edtTelNo, cbStoreType, edtStoreClerk, cbRoomNo, edtYWTelNo,
                    cbReceiveHintMsgBeforeDays7, cbReceiveHintMsgBeforeDays3, nedtReceiveHintBeginTime,
-                   nedtReceiveHintEndTime, edtNote, edtFoodName, cbOpenedFlag, nedtQuantity, nedtSpareQuantity,
-                   btnBaoCunMingxi});
+                   nedtReceiveHintEndTime, edtNote, m_line->drinkName, m_line->openedFlag, m_line->bottles,
+                   m_line->remainder, m_line->saveLine});
     new EnterWalk(this, {edtVipCardNo, edtGuestName});
     // After the walk, so that a typed code is taken before Enter moves on.
-    edtFoodName->installEventFilter(this);
+    m_line->drinkName->installEventFilter(this);
     resetEditor();
 }
 
@@ -292,7 +279,7 @@ void TfrmSmallStoreWineIn::pickDrink()
 // or when the focus leaves, as the register's drink list takes them.
 bool TfrmSmallStoreWineIn::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != edtFoodName)
+    if (watched != m_line->drinkName)
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::FocusOut) {
         takeTypedCode(false);
@@ -306,7 +293,7 @@ bool TfrmSmallStoreWineIn::eventFilter(QObject *watched, QEvent *event)
     const QString text = key->text();
     if (text.size() == 1 && text.at(0).unicode() < 0x80 && text.at(0).isLetterOrNumber()) {
         m_typedCode += text.toUpper();
-        edtFoodName->setText(m_typedCode);
+        m_line->drinkName->setText(m_typedCode);
         return true;
     }
     if (m_typedCode.isEmpty())
@@ -314,11 +301,11 @@ bool TfrmSmallStoreWineIn::eventFilter(QObject *watched, QEvent *event)
     switch (key->key()) {
     case Qt::Key_Backspace:
         m_typedCode.chop(1);
-        edtFoodName->setText(m_typedCode.isEmpty() ? m_drink.name : m_typedCode);
+        m_line->drinkName->setText(m_typedCode.isEmpty() ? m_drink.name : m_typedCode);
         return true;
     case Qt::Key_Escape:
         m_typedCode.clear();
-        edtFoodName->setText(m_drink.name);
+        m_line->drinkName->setText(m_drink.name);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -342,7 +329,7 @@ bool TfrmSmallStoreWineIn::takeTypedCode(bool sayUnknown)
         chooseDrink(*d);
         return true;
     }
-    edtFoodName->setText(m_drink.name);
+    m_line->drinkName->setText(m_drink.name);
     if (sayUnknown)
         ShowMsg(m_sys.prompter(), QStringLiteral("没有输入码为%1的存酒项目!").arg(code));
     return false;
@@ -351,38 +338,27 @@ bool TfrmSmallStoreWineIn::takeTypedCode(bool sayUnknown)
 void TfrmSmallStoreWineIn::chooseDrink(const StorableDrink &drink)
 {
     m_drink = drink;
-    edtFoodName->setText(drink.name);
-    applyFlag(true);
+    m_line->drinkName->setText(drink.name);
+    m_line->applyFlag();
+    proposeEnd(true);
 }
 
-void TfrmSmallStoreWineIn::flagChanged()
+void TfrmSmallStoreWineIn::proposeEnd(bool withMembership)
 {
-    // A changed flag proposes the drink's own limit, without the membership.
-    applyFlag(false);
-}
-
-void TfrmSmallStoreWineIn::applyFlag(bool withMembership)
-{
-    const bool opened = cbOpenedFlag->currentIndex() == 1;
-    nedtQuantity->setReadOnly(opened);
-    nedtSpareQuantity->setReadOnly(!opened);
-    if (opened)
-        nedtQuantity->setValue(0);
-    else
-        nedtSpareQuantity->setValue(0);
-    dtEndDate->setDate(VisibleCardDeposit::proposedEnd(opened, m_drink, m_member.months, m_today, withMembership));
+    dtEndDate->setDate(
+        VisibleCardDeposit::proposedEnd(m_line->opened(), m_drink, m_member.months, m_today, withMembership));
 }
 
 void TfrmSmallStoreWineIn::saveLine()
 {
-    const bool opened = cbOpenedFlag->currentIndex() == 1;
-    const QString problem = VisibleCardDeposit::lineProblem(edtFoodName->text(), opened, nedtQuantity->value(),
-                                                            nedtSpareQuantity->value(), dtEndDate->date(), m_drink,
+    const bool opened = m_line->opened();
+    const QString problem = VisibleCardDeposit::lineProblem(m_line->drinkName->text(), opened, m_line->bottles->value(),
+                                                            m_line->remainder->value(), dtEndDate->date(), m_drink,
                                                             m_member.months, m_today);
     if (!problem.isEmpty()) {
         ShowMsg(m_sys.prompter(), problem);
-        if (!opened && nedtQuantity->value() == 0)
-            nedtQuantity->setFocus();
+        if (!opened && m_line->bottles->value() == 0)
+            m_line->bottles->setFocus();
         return;
     }
     VisibleLine l;
@@ -398,8 +374,8 @@ void TfrmSmallStoreWineIn::saveLine()
     }
     l.drink = m_drink;
     l.opened = opened;
-    l.bottles = nedtQuantity->value();
-    l.remainder = nedtSpareQuantity->value();
+    l.bottles = m_line->bottles->value();
+    l.remainder = m_line->remainder->value();
     l.endDate = dtEndDate->date();
     if (m_editing >= 0)
         m_lines[m_editing] = l;
@@ -424,12 +400,7 @@ void TfrmSmallStoreWineIn::resetEditor()
 {
     m_editing = -1;
     m_drink = {};
-    edtFoodName->clear();
-    cbOpenedFlag->setCurrentIndex(0);
-    nedtQuantity->setReadOnly(false);
-    nedtSpareQuantity->setReadOnly(true);
-    nedtQuantity->setValue(0);
-    nedtSpareQuantity->setValue(0);
+    m_line->clear();
 }
 
 void TfrmSmallStoreWineIn::showRow()
@@ -440,12 +411,8 @@ void TfrmSmallStoreWineIn::showRow()
     const VisibleLine &l = m_lines[row];
     m_editing = row;
     m_drink = l.drink;
-    edtFoodName->setText(l.drink.name);
-    cbOpenedFlag->setCurrentIndex(l.opened ? 1 : 0);
-    nedtQuantity->setReadOnly(l.opened);
-    nedtSpareQuantity->setReadOnly(!l.opened);
-    nedtQuantity->setValue(l.bottles);
-    nedtSpareQuantity->setValue(l.remainder);
+    m_line->drinkName->setText(l.drink.name);
+    m_line->show(l.opened, l.bottles, l.remainder);
     dtEndDate->setDate(l.endDate);
 }
 

@@ -17,6 +17,7 @@ class QStandardItemModel;
 namespace sw {
 
 class CardHandOut;
+class BottleLineBoxes;
 class DataGrid;
 class ModalRunner;
 class TSysset;
@@ -49,8 +50,8 @@ private:
     void pickSales();
     void pickDrink();
     bool takeTypedCode(bool sayUnknown);
-    void flagChanged();
-    void applyFlag(bool withMembership);
+    // The expiry the drink (and, withMembership, the member) gives.
+    void proposeEnd(bool withMembership);
     void showRow();
     void deleteLine();
     void editCategories();
@@ -77,11 +78,10 @@ private:
     QComboBox *cbStoreType, *cbRoomNo, *cbOpenedFlag;
     QCheckBox *cbReceiveHintMsgBeforeDays7, *cbReceiveHintMsgBeforeDays3;
     QSpinBox *nedtReceiveHintBeginTime, *nedtReceiveHintEndTime, *nedtQuantity;
-    QDoubleSpinBox *nedtSpareQuantity;
+    BottleLineBoxes *m_line;
     QDateEdit *dtEndDate;
     QStandardItemModel *m_rows;
     DataGrid *grdDanJuMingXi;
-    QPushButton *btnBaoCunMingxi;
 };
 
 } // namespace sw
