@@ -132,11 +132,13 @@ QList<BorrowableItem> BorrowLedger::items()
                                       "StoreWineJieJiuSetDetail JJSD INNER JOIN Food FD ON "
                                       "JJSD.SWJJSD_FoodNo=FD.FD_No Order By FD.FD_InputCode")))
         while (q.next()) {
-            const QString no = q.value(2).toString().trimmed();
+            const QString no = q.value(QStringLiteral("FD_No")).toString().trimmed();
             // An item of two categories is one choice.
             if (std::any_of(items.cbegin(), items.cend(), [&](const BorrowableItem &i) { return i.no == no; }))
                 continue;
-            items << BorrowableItem{no, q.value(0).toString(), q.value(1).toString(), q.value(3).toDouble()};
+            items << BorrowableItem{no, q.value(QStringLiteral("FD_Name")).toString(),
+                                    q.value(QStringLiteral("FD_InputCode")).toString(),
+                                    q.value(QStringLiteral("FD_JieJiuJia")).toDouble()};
         }
     return items;
 }
@@ -181,11 +183,11 @@ QList<CategoryUsage> BorrowLedger::categoryUsages(const QString &staffId, const 
         return rows;
     while (q.next())
         rows << CategoryUsage{true,
-                              q.value(0).toDouble(),
-                              q.value(1).toInt(),
-                              q.value(2).toInt(),
-                              q.value(3).toInt(),
-                              q.value(4).toInt()};
+                              q.value(QStringLiteral("FD_JieJiuJia")).toDouble(),
+                              q.value(QStringLiteral("SWJJR_DayQuantity")).toInt(),
+                              q.value(QStringLiteral("SWJJR_MonthQuantity")).toInt(),
+                              q.value(QStringLiteral("JieJiu_Day")).toInt(),
+                              q.value(QStringLiteral("JieJiu_Month")).toInt()};
     return rows;
 }
 

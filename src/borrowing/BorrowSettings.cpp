@@ -207,8 +207,10 @@ QList<BorrowRights::Staff> BorrowRights::activeStaff()
                                       "DA INNER JOIN RS_BuMen BM ON BM.BM_No=DA.DA_BuMenBianHao Where "
                                       "DA.DA_RenShiZhuangTai=0 Order By DA.DA_XingMingPinYin")))
         while (q.next())
-            list << Staff{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString(),
-                          q.value(3).toString()};
+            list << Staff{q.value(QStringLiteral("DA_ID")).toString().trimmed(),
+                          q.value(QStringLiteral("DA_XingMingPinYin")).toString().trimmed(),
+                          q.value(QStringLiteral("DA_XingMing")).toString(),
+                          q.value(QStringLiteral("BM_Name")).toString()};
     return list;
 }
 

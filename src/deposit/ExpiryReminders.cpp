@@ -89,18 +89,19 @@ ExpiryReminders::Outcome ExpiryReminders::run(const QDate &today)
         return out;
     }
     while (q.next()) {
-        const bool opened = q.value(4).toInt() != 0;
-        const QString amount = opened ? QStringLiteral("/余量:") + QString::number(q.value(6).toDouble())
-                                      : QStringLiteral("/数量:") + q.value(5).toString();
-        lines << Line{q.value(0).toLongLong(),
-                      q.value(1).toString().trimmed(),
-                      q.value(2).toString().trimmed(),
-                      q.value(3).toString().trimmed() + amount,
-                      q.value(7).toDate(),
-                      q.value(8).toInt() != 0,
-                      q.value(9).toInt() != 0,
-                      q.value(10).toInt(),
-                      q.value(11).toInt()};
+        const bool opened = q.value(QStringLiteral("SW_OpenedFlag")).toInt() != 0;
+        const QString amount = opened
+            ? QStringLiteral("/余量:") + QString::number(q.value(QStringLiteral("SW_SpareQuantity")).toDouble())
+            : QStringLiteral("/数量:") + q.value(QStringLiteral("SW_Quantity")).toString();
+        lines << Line{q.value(QStringLiteral("SW_ID")).toLongLong(),
+                      q.value(QStringLiteral("SWM_GuestName")).toString().trimmed(),
+                      q.value(QStringLiteral("SWM_TelNo")).toString().trimmed(),
+                      q.value(QStringLiteral("SW_FoodName")).toString().trimmed() + amount,
+                      q.value(QStringLiteral("SW_EndDate")).toDate(),
+                      q.value(QStringLiteral("SW_ReceiveHintMsgBeforeDays7")).toInt() != 0,
+                      q.value(QStringLiteral("SW_ReceiveHintMsgBeforeDays3")).toInt() != 0,
+                      q.value(QStringLiteral("SW_ReceiveHintBeginTime")).toInt(),
+                      q.value(QStringLiteral("SW_ReceiveHintEndTime")).toInt()};
     }
     q = QSqlQuery();
 

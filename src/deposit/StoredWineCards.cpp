@@ -39,15 +39,15 @@ Lookup StoredWineCards::read(const QString &cardNo, RegistrationCard *out)
                        {{QStringLiteral("no"), cardNo}});
         found != Lookup::Found)
         return found;
-    out->no = q.value(0).toString();
-    out->guestName = q.value(1).toString();
-    out->telNo = q.value(2).toString();
-    out->storeType = q.value(3).toLongLong();
-    out->storeCardId = q.value(4).toString();
-    out->storeCardNo = q.value(5).toString();
-    out->vipId = q.value(6).toString();
-    out->vipCardNo = q.value(7).toString();
-    out->note = q.value(8).toString();
+    out->no = q.value(QStringLiteral("SWM_No")).toString();
+    out->guestName = q.value(QStringLiteral("SWM_GuestName")).toString();
+    out->telNo = q.value(QStringLiteral("SWM_TelNo")).toString();
+    out->storeType = q.value(QStringLiteral("SWM_StoreType")).toLongLong();
+    out->storeCardId = q.value(QStringLiteral("SWM_StoreCardID")).toString();
+    out->storeCardNo = q.value(QStringLiteral("SWM_StoreCardNo")).toString();
+    out->vipId = q.value(QStringLiteral("SWM_VIPID")).toString();
+    out->vipCardNo = q.value(QStringLiteral("SWM_VIPCardNo")).toString();
+    out->note = q.value(QStringLiteral("SWM_StoreNote")).toString();
     return Lookup::Found;
 }
 

@@ -178,14 +178,16 @@ bool CardRegister::cancelLine(const Session &session, qint64 lineId, const SmsSe
                                              : Failure::saveOf(m_db.lastFailure());
         return false;
     }
-    const CardGuest g = VenueLookups(m_db).cardGuest(q.value(0).toString());
+    const CardGuest g = VenueLookups(m_db).cardGuest(q.value(QStringLiteral("SWM_No")).toString());
     if (g.unread) {
         *failure = Failure::readOf(kCardGuestReadWhat, m_db.lastFailure());
         return false;
     }
     const QString detail
         = QStringLiteral("%1/数量:%2<已取消>")
-              .arg(q.value(1).toString(), RetrievalService::quantityText(q.value(2).toInt(), q.value(3).toDouble()));
+              .arg(q.value(QStringLiteral("SW_FoodName")).toString(),
+                   RetrievalService::quantityText(q.value(QStringLiteral("SW_Quantity")).toInt(),
+                                                  q.value(QStringLiteral("SW_SpareQuantity")).toDouble()));
     q.finish();
     QSqlError e;
     const QDateTime now = m_db.serverNow(&e);
@@ -252,8 +254,10 @@ bool CardRegister::writeOff(const Session &session, const QString &cardNo, const
             return false;
         }
         while (q.next())
-            lines.append({q.value(1).toLongLong(), q.value(0).toString(), q.value(2).toString(), q.value(3).toInt(),
-                          q.value(4).toDouble()});
+            lines.append({q.value(QStringLiteral("SW_ID")).toLongLong(), q.value(QStringLiteral("SW_No")).toString(),
+                          q.value(QStringLiteral("SW_FoodName")).toString(),
+                          q.value(QStringLiteral("SW_Quantity")).toInt(),
+                          q.value(QStringLiteral("SW_SpareQuantity")).toDouble()});
     }
     Db::Transaction tx(m_db);
     if (!tx.begun(failure))

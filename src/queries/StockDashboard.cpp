@@ -52,13 +52,13 @@ bool StockDashboard::load(const QDate &today, DashboardFigures *out, Failure *fa
         return failed();
     while (q.next()) {
         DashboardFigures::Expiring e;
-        e.cardNo = q.value(0).toString().trimmed();
-        e.guest = q.value(1).toString().trimmed();
-        e.wineNo = q.value(2).toString().trimmed();
-        e.drink = q.value(3).toString().trimmed();
-        e.opened = q.value(4).toInt() != 0;
-        e.amount = e.opened ? q.value(6).toDouble() : q.value(5).toDouble();
-        e.end = q.value(7).toDate();
+        e.cardNo = q.value(QStringLiteral("SWM_No")).toString().trimmed();
+        e.guest = q.value(QStringLiteral("SWM_GuestName")).toString().trimmed();
+        e.wineNo = q.value(QStringLiteral("SW_No")).toString().trimmed();
+        e.drink = q.value(QStringLiteral("SW_FoodName")).toString().trimmed();
+        e.opened = q.value(QStringLiteral("SW_OpenedFlag")).toInt() != 0;
+        e.amount = q.value(e.opened ? QStringLiteral("SW_SpareQuantity") : QStringLiteral("SW_Quantity")).toDouble();
+        e.end = q.value(QStringLiteral("SW_EndDate")).toDate();
         out->expiring << e;
     }
 
@@ -76,14 +76,14 @@ bool StockDashboard::load(const QDate &today, DashboardFigures *out, Failure *fa
     QHash<QString, int> bars, drinks;
     QHash<QString, QString> drinkNames;
     while (q.next()) {
-        const QString barName = q.value(1).toString().trimmed();
-        const QString bar = barName.isEmpty() ? q.value(0).toString().trimmed() : barName;
-        const QString no = q.value(2).toString().trimmed();
-        const int bottles = q.value(4).toInt();
+        const QString barName = q.value(QStringLiteral("PFS_Name")).toString().trimmed();
+        const QString bar = barName.isEmpty() ? q.value(QStringLiteral("Bar")).toString().trimmed() : barName;
+        const QString no = q.value(QStringLiteral("Drink")).toString().trimmed();
+        const int bottles = q.value(QStringLiteral("Bottles")).toInt();
         bars[bar] += bottles;
         drinks[no] += bottles;
         if (drinkNames.value(no).isEmpty())
-            drinkNames.insert(no, q.value(3).toString().trimmed());
+            drinkNames.insert(no, q.value(QStringLiteral("FD_Name")).toString().trimmed());
     }
     QList<QPair<QString, int>> barList, drinkList;
     for (auto it = bars.cbegin(); it != bars.cend(); ++it)

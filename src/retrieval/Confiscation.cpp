@@ -114,19 +114,22 @@ bool Confiscation::confiscate(const Session &session, const QList<qint64> &lineI
             *failure = Failure::saveOf(m_db.lastFailure());
             return false;
         }
-        if (!q.next() || q.value(6).toString().trimmed().isEmpty())
+        if (!q.next() || q.value(QStringLiteral("SW_StorePrintSetNo")).toString().trimmed().isEmpty())
             continue;
-        const bool taken = q.value(4).toInt() != 0;
-        if (!m_db.insertRow(QStringLiteral("StoredWineChongGong"),
-                            {{QStringLiteral("SWM_No"), q.value(1).toString()},
-                             {QStringLiteral("SWC_FoodNo"), q.value(0).toString()},
-                             {QStringLiteral("SWC_Quantity"), taken ? q.value(5).toDouble() : q.value(2).toDouble()},
-                             {QStringLiteral("SWC_SpareQuantity"), q.value(3).toDouble()},
-                             {QStringLiteral("SWC_TheDate"), session.businessDate},
-                             {QStringLiteral("SWC_PrintSetNo"), q.value(6).toString().trimmed()},
-                             {QStringLiteral("SWC_ClerkNo"), session.operatorNo},
-                             {QStringLiteral("SWC_ClerkName"), session.operatorName}},
-                            &e)) {
+        const bool taken = q.value(QStringLiteral("SW_Resumed")).toInt() != 0;
+        if (!m_db.insertRow(
+                QStringLiteral("StoredWineChongGong"),
+                {{QStringLiteral("SWM_No"), q.value(QStringLiteral("SWM_No")).toString()},
+                 {QStringLiteral("SWC_FoodNo"), q.value(QStringLiteral("FD_No")).toString()},
+                 {QStringLiteral("SWC_Quantity"),
+                  taken ? q.value(QStringLiteral("SW_ResumeExchangeQuantity")).toDouble()
+                        : q.value(QStringLiteral("SW_Quantity")).toDouble()},
+                 {QStringLiteral("SWC_SpareQuantity"), q.value(QStringLiteral("SW_SpareQuantity")).toDouble()},
+                 {QStringLiteral("SWC_TheDate"), session.businessDate},
+                 {QStringLiteral("SWC_PrintSetNo"), q.value(QStringLiteral("SW_StorePrintSetNo")).toString().trimmed()},
+                 {QStringLiteral("SWC_ClerkNo"), session.operatorNo},
+                 {QStringLiteral("SWC_ClerkName"), session.operatorName}},
+                &e)) {
             *failure = Failure::saveOf(m_db.lastFailure());
             return false;
         }

@@ -118,11 +118,15 @@ bool GuestRequests::form(const QString &cardNo, Form *out)
                              {QStringLiteral("card"), cardNo}}))
             return false;
         while (q.next()) {
-            const bool card = q.value(5).isNull();
-            const Sent s{card ? QStringLiteral("全部存酒") : q.value(4).toString().trimmed(), q.value(3).toInt(),
-                         q.value(0).toString().trimmed(), q.value(1).toDateTime(), q.value(2).toInt()};
+            const bool card = q.value(QStringLiteral("SWCFR_LineID")).isNull();
+            const Sent s{card ? QStringLiteral("全部存酒")
+                              : q.value(QStringLiteral("SW_FoodName")).toString().trimmed(),
+                         q.value(QStringLiteral("SWCFR_Quantity")).toInt(),
+                         q.value(QStringLiteral("SWCFR_RoomNo")).toString().trimmed(),
+                         q.value(QStringLiteral("SWCFR_CallTime")).toDateTime(),
+                         q.value(QStringLiteral("SWCFR_ExecutFlag")).toInt()};
             if (s.state == 0)
-                waiting[q.value(5).toLongLong()] += s.quantity;
+                waiting[q.value(QStringLiteral("SWCFR_LineID")).toLongLong()] += s.quantity;
             cardWaiting = cardWaiting || s.state == 0;
             out->sent << s;
         }
@@ -135,12 +139,12 @@ bool GuestRequests::form(const QString &cardNo, Form *out)
         return false;
     while (q.next()) {
         Line l;
-        l.id = q.value(0).toLongLong();
-        l.drink = q.value(1).toString().trimmed();
-        l.opened = q.value(2).toInt() != 0;
-        l.bottles = q.value(3).toInt();
-        l.remainder = q.value(4).toDouble();
-        l.end = q.value(5).toDate();
+        l.id = q.value(QStringLiteral("SW_ID")).toLongLong();
+        l.drink = q.value(QStringLiteral("SW_FoodName")).toString().trimmed();
+        l.opened = q.value(QStringLiteral("SW_OpenedFlag")).toInt() != 0;
+        l.bottles = q.value(QStringLiteral("SW_Quantity")).toInt();
+        l.remainder = q.value(QStringLiteral("SW_SpareQuantity")).toDouble();
+        l.end = q.value(QStringLiteral("SW_EndDate")).toDate();
         // An opened bottle goes whole; what is already on its way is not
         // asked twice.
         l.expired = l.end.isValid() && l.end < QDate::fromString(day, Qt::ISODate);

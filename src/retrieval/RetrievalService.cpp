@@ -33,15 +33,15 @@ bool RetrievalService::loadLines(const QString &cardNo, const QList<qint64> &ids
         return false;
     while (q.next()) {
         RetrievalLine l;
-        l.id = q.value(0).toLongLong();
-        l.foodNo = q.value(1).toString();
-        l.foodName = q.value(2).toString();
-        l.opened = q.value(3).toInt() != 0;
-        l.bottles = q.value(4).toInt();
-        l.remainder = q.value(5).toDouble();
+        l.id = q.value(QStringLiteral("SW_ID")).toLongLong();
+        l.foodNo = q.value(QStringLiteral("FD_No")).toString();
+        l.foodName = q.value(QStringLiteral("SW_FoodName")).toString();
+        l.opened = q.value(QStringLiteral("SW_OpenedFlag")).toInt() != 0;
+        l.bottles = q.value(QStringLiteral("SW_Quantity")).toInt();
+        l.remainder = q.value(QStringLiteral("SW_SpareQuantity")).toDouble();
         l.resumeQuantity = Stock(l.bottles, l.remainder);
-        l.storeDate = DateTextOf(q.value(6));
-        l.storeRoom = q.value(7).toString().trimmed();
+        l.storeDate = DateTextOf(q.value(QStringLiteral("SW_StoreDate")));
+        l.storeRoom = q.value(QStringLiteral("SW_StoreRoomNo")).toString().trimmed();
         lines->append(l);
     }
     return true;

@@ -25,9 +25,15 @@ Lookup VisibleRetrieval::loadCard(const QString &cardNo, RetrievalCard *card)
         return Lookup::Failed;
     if (!q.next())
         return Lookup::NotFound;
-    *card = {q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString(),
-             q.value(3).toString(),           q.value(4).toString(),           q.value(5).toString(),
-             q.value(6).toString(),           q.value(7).toString(),           q.value(8).toString()};
+    *card = {q.value(QStringLiteral("SWM_No")).toString().trimmed(),
+             q.value(QStringLiteral("SWM_OldNo")).toString().trimmed(),
+             q.value(QStringLiteral("SWM_GuestName")).toString(),
+             q.value(QStringLiteral("SWM_TelNo")).toString(),
+             q.value(QStringLiteral("SWM_VIPCardNo")).toString(),
+             q.value(QStringLiteral("SWT_Name")).toString(),
+             q.value(QStringLiteral("SWM_StoreClerk")).toString(),
+             q.value(QStringLiteral("SWM_StoreRoomNo")).toString(),
+             q.value(QStringLiteral("SWM_StoreNote")).toString()};
     return Lookup::Found;
 }
 
@@ -45,15 +51,15 @@ bool VisibleRetrieval::loadLines(const QString &cardNo, const QString &businessD
         return false;
     while (q.next()) {
         CardRetrievalLine l;
-        l.id = q.value(0).toLongLong();
-        l.wineNo = q.value(1).toString().trimmed();
-        l.foodNo = q.value(2).toString().trimmed();
-        l.foodName = q.value(3).toString();
-        l.price = wholePrice(q.value(4).toDouble());
-        l.endDate = DateTextOf(q.value(5));
-        l.opened = q.value(6).toInt() != 0;
-        l.bottles = q.value(7).toInt();
-        l.remainder = q.value(8).toDouble();
+        l.id = q.value(QStringLiteral("SW_ID")).toLongLong();
+        l.wineNo = q.value(QStringLiteral("SW_No")).toString().trimmed();
+        l.foodNo = q.value(QStringLiteral("FD_No")).toString().trimmed();
+        l.foodName = q.value(QStringLiteral("FD_Name")).toString();
+        l.price = wholePrice(q.value(QStringLiteral("FD_Price1")).toDouble());
+        l.endDate = DateTextOf(q.value(QStringLiteral("SW_EndDate")));
+        l.opened = q.value(QStringLiteral("SW_OpenedFlag")).toInt() != 0;
+        l.bottles = q.value(QStringLiteral("SW_Quantity")).toInt();
+        l.remainder = q.value(QStringLiteral("SW_SpareQuantity")).toDouble();
         *lines << l;
     }
     return true;
@@ -70,9 +76,12 @@ QList<RetrievalRoom> VisibleRetrieval::rooms()
                                       "R.R_No=MT.R_No Where R_LimitToVod=0 And (MT.MT_State='I' Or "
                                       "MT.MT_State='S' Or MT.MT_State='L') Order By R.R_No")))
         while (q.next())
-            out << RetrievalRoom{q.value(0).toString().trimmed(), q.value(1).toString(),
-                                 q.value(2).toString(),           q.value(3).toString().trimmed(),
-                                 q.value(4).toString().trimmed(), q.value(5).toString().trimmed()};
+            out << RetrievalRoom{q.value(QStringLiteral("R_No")).toString().trimmed(),
+                                 q.value(QStringLiteral("State")).toString(),
+                                 q.value(QStringLiteral("MT_ReserveClerk")).toString(),
+                                 q.value(QStringLiteral("R_PriceID")).toString().trimmed(),
+                                 q.value(QStringLiteral("MT_ID")).toString().trimmed(),
+                                 q.value(QStringLiteral("R_PrintLocate")).toString().trimmed()};
     return out;
 }
 
@@ -103,20 +112,21 @@ bool VisibleRetrieval::applyScheme(const QString &scheme, QList<CardRetrievalLin
         if (prices.contains(l.foodNo))
             l.price = prices.value(l.foodNo);
     offered->clear();
-    if (m_db.openQuery(q,
-                       QStringLiteral("Select FD_No,FD_Name,FD_InputCode,%1,FD_PrintType,FD_Monad,FD_OverTimes "
-                                      "From Food Where FD_IfUsed=1 And FD_ExchangeForStoreWine=1 Order By "
-                                      "FD_InputCode")
-                           .arg(column)))
+    if (m_db.openQuery(
+            q,
+            QStringLiteral("Select FD_No,FD_Name,FD_InputCode,%1 ExchangePrice,FD_PrintType,FD_Monad,FD_OverTimes "
+                           "From Food Where FD_IfUsed=1 And FD_ExchangeForStoreWine=1 Order By "
+                           "FD_InputCode")
+                .arg(column)))
         while (q.next())
-            *offered << ExchangeDrink{q.value(0).toString().trimmed(),
-                                      q.value(1).toString(),
-                                      q.value(2).toString(),
-                                      wholePrice(q.value(3).toDouble()),
+            *offered << ExchangeDrink{q.value(QStringLiteral("FD_No")).toString().trimmed(),
+                                      q.value(QStringLiteral("FD_Name")).toString(),
+                                      q.value(QStringLiteral("FD_InputCode")).toString(),
+                                      wholePrice(q.value(QStringLiteral("ExchangePrice")).toDouble()),
                                       0,
-                                      q.value(4).toString().trimmed(),
-                                      q.value(5).toString(),
-                                      q.value(6).toInt()};
+                                      q.value(QStringLiteral("FD_PrintType")).toString().trimmed(),
+                                      q.value(QStringLiteral("FD_Monad")).toString(),
+                                      q.value(QStringLiteral("FD_OverTimes")).toInt()};
     for (ExchangeDrink &d : *chosen)
         for (const ExchangeDrink &o : std::as_const(*offered))
             if (o.no == d.no)

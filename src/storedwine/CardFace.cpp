@@ -47,16 +47,17 @@ QString CardFace::faceText(const Card &card, bool *ok)
     bool first = true;
     while (read && q.next()) {
         if (first) {
-            stored = DateTextOf(q.value(4));
-            ends = DateTextOf(q.value(5));
+            stored = DateTextOf(q.value(QStringLiteral("SW_StoreDate")));
+            ends = DateTextOf(q.value(QStringLiteral("SW_EndDate")));
             first = false;
         }
         // An opened bottle shows what is left of it in percent.
-        const QString quantity = q.value(0).toInt() == 0
-            ? QString::number(q.value(1).toLongLong())
-            : QString::number(std::llround(q.value(2).toDouble() * 100)) + QLatin1Char('%');
-        text += crlf + crlf + QStringLiteral("酒名:") + q.value(3).toString() + crlf + QStringLiteral("存量:")
-            + quantity + crlf;
+        const QString quantity = q.value(QStringLiteral("SW_OpenedFlag")).toInt() == 0
+            ? QString::number(q.value(QStringLiteral("SW_Quantity")).toLongLong())
+            : QString::number(std::llround(q.value(QStringLiteral("SW_SpareQuantity")).toDouble() * 100))
+                + QLatin1Char('%');
+        text += crlf + crlf + QStringLiteral("酒名:") + q.value(QStringLiteral("FD_Name")).toString() + crlf
+            + QStringLiteral("存量:") + quantity + crlf;
     }
     text += crlf + QStringLiteral("日期:") + stored + crlf + QStringLiteral("到期:") + ends + crlf + crlf
         + QStringLiteral("该卡不记名不挂失") + crlf + QStringLiteral("请妥善保管");

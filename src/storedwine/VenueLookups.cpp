@@ -49,8 +49,11 @@ QList<StorableDrink> VenueLookups::storableDrinks()
                        QStringLiteral("select FD_InputCode,FD_Name,FD_No,FD_StoreLimitDays,FD_StoreLimitDaysOfOpened "
                                       "from Food where FD_CanStore=1 Order By FD_InputCode")))
         while (q.next())
-            drinks << StorableDrink{q.value(2).toString(), q.value(1).toString(), q.value(0).toString(),
-                                    q.value(3).toInt(), q.value(4).toInt()};
+            drinks << StorableDrink{q.value(QStringLiteral("FD_No")).toString(),
+                                    q.value(QStringLiteral("FD_Name")).toString(),
+                                    q.value(QStringLiteral("FD_InputCode")).toString(),
+                                    q.value(QStringLiteral("FD_StoreLimitDays")).toInt(),
+                                    q.value(QStringLiteral("FD_StoreLimitDaysOfOpened")).toInt()};
     return drinks;
 }
 

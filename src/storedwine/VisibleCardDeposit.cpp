@@ -19,10 +19,10 @@ Lookup VisibleCardDeposit::member(const QString &vipCardNo, VisibleMember *out)
                        {{QStringLiteral("no"), vipCardNo}});
         found != Lookup::Found)
         return found;
-    out->months = q.value(0).toInt();
-    out->id = q.value(1).toString();
-    out->name = q.value(2).toString();
-    out->phone = q.value(3).toString();
+    out->months = q.value(QStringLiteral("VCT_CunJiuYanQiYueShu")).toInt();
+    out->id = q.value(QStringLiteral("VCM_ID")).toString();
+    out->name = q.value(QStringLiteral("VCM_GuestName")).toString();
+    out->phone = q.value(QStringLiteral("VCM_MobileNo")).toString();
     return Lookup::Found;
 }
 
@@ -264,16 +264,16 @@ Lookup VisibleCardDeposit::readCard(const QString &cardNo, VisibleCard *out, QSt
     if (!q.next())
         return Lookup::NotFound;
     out->oldNo = cardNo;
-    out->guest = q.value(0).toString();
-    out->phone = q.value(1).toString();
-    out->vipCardNo = q.value(2).toString();
-    out->storeType = q.value(3).toLongLong();
-    *categoryName = q.value(4).toString();
-    out->note = q.value(5).toString();
-    out->hint7 = q.value(6).toInt() != 0;
-    out->hint3 = q.value(7).toInt() != 0;
-    out->hintBegin = q.value(8).toInt();
-    out->hintEnd = q.value(9).toInt();
+    out->guest = q.value(QStringLiteral("SWM_GuestName")).toString();
+    out->phone = q.value(QStringLiteral("SWM_TelNo")).toString();
+    out->vipCardNo = q.value(QStringLiteral("SWM_VIPCardNo")).toString();
+    out->storeType = q.value(QStringLiteral("SWM_StoreType")).toLongLong();
+    *categoryName = q.value(QStringLiteral("SWT_Name")).toString();
+    out->note = q.value(QStringLiteral("SWM_StoreNote")).toString();
+    out->hint7 = q.value(QStringLiteral("SWM_ReceiveHintMsgBeforeDays7")).toInt() != 0;
+    out->hint3 = q.value(QStringLiteral("SWM_ReceiveHintMsgBeforeDays3")).toInt() != 0;
+    out->hintBegin = q.value(QStringLiteral("SWM_ReceiveHintBeginTime")).toInt();
+    out->hintEnd = q.value(QStringLiteral("SWM_ReceiveHintEndTime")).toInt();
     out->continued = true;
     return Lookup::Found;
 }

@@ -34,7 +34,6 @@ public:
     // the visible cards, whose remainder is a share of the bottle.
     BottleLineBoxes(QWidget *dialog, Drink drink, const QString &monad);
 
-
     QComboBox *drinkList = nullptr; // Typed only
     QLineEdit *drinkName = nullptr; // Picked only
     QPushButton *pickDrink;

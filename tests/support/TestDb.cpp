@@ -7,10 +7,25 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cstdlib>
+
 namespace sw::test {
 namespace {
 
 QAtomicInt g_serial;
+QtMessageHandler g_previousHandler = nullptr;
+
+// A column read by a name its SELECT lacks reads as null, with only a
+// warning; in a test it stops the run where it happened.
+void failOnUnknownColumn(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.contains(QLatin1String(": unknown field name")))
+        type = QtFatalMsg;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    if (type == QtFatalMsg)
+        std::abort();
+}
 
 bool pgServer(DbSettings *out)
 {
@@ -53,6 +68,11 @@ void addEngineRows(const QString &caseName)
 
 TestDb::TestDb(Engine engine, bool withTables)
 {
+    static const bool watching = [] {
+        g_previousHandler = qInstallMessageHandler(failOnUnknownColumn);
+        return true;
+    }();
+    Q_UNUSED(watching);
     const int serial = g_serial.fetchAndAddRelaxed(1);
     if (engine == Engine::Sqlite) {
         m_settings.engine = Engine::Sqlite;
