@@ -5,6 +5,7 @@
 #include "base/DeskLog.h"
 #include "base/Prompter.h"
 #include "base/RuntimeDir.h"
+#include "desk/DeskServices.h"
 #include "desk/Mainfrm.h"
 #include "devices/CardPrinterDriver.h"
 #include "devices/M1Driver.h"
@@ -99,7 +100,9 @@ int main(int argc, char *argv[])
     const auto cardPrinter = sw::createCardPrinterDriver(sysset.conf());
     sysset.setCardPrinter(cardPrinter.get());
     sw::ExecModalRunner runner;
-    sw::TfrmMain window(sysset, runner, reader.get(), QHostInfo::localHostName());
+    // Every screen's services, on the venue connection the start-up opened.
+    sw::DeskServices services(sysset.acZuVor(), clock);
+    sw::TfrmMain window(sysset, services, runner, reader.get(), QHostInfo::localHostName());
     QObject::connect(&guard, &sw::RunOnce::activationRequested, &window, [&window] {
         window.showNormal();
         window.raise();

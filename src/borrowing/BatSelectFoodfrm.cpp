@@ -13,9 +13,10 @@
 
 namespace sw {
 
-TfrmBatSelectFood::TfrmBatSelectFood(TSysset &sys, QWidget *parent)
+TfrmBatSelectFood::TfrmBatSelectFood(TSysset &sys, BorrowCategories &categories, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_categories(&categories)
     , m_types(BorrowCategories::newFoodTypeModel(this))
     , m_list(new QStandardItemModel(0, 4, this))
 {
@@ -65,7 +66,7 @@ TfrmBatSelectFood::TfrmBatSelectFood(TSysset &sys, QWidget *parent)
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(grdFoodTypes->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfrmBatSelectFood::fill);
-    if (BorrowCategories(sys.acZuVor()).loadFoodTypes(m_types) && m_types->rowCount() > 0)
+    if (categories.loadFoodTypes(m_types) && m_types->rowCount() > 0)
         grdFoodTypes->setCurrentIndex(m_types->index(0, 0));
 }
 
@@ -75,8 +76,7 @@ void TfrmBatSelectFood::fill()
     const int row = grdFoodTypes->currentSourceRow();
     if (row < 0)
         return;
-    for (const BorrowCategories::MenuItem &f :
-         BorrowCategories(m_sys.acZuVor()).menu(m_types->text(row, QStringLiteral("FT_No")))) {
+    for (const BorrowCategories::MenuItem &f : m_categories->menu(m_types->text(row, QStringLiteral("FT_No")))) {
         auto *tick = new QStandardItem;
         tick->setCheckable(true);
         tick->setCheckState(Qt::Unchecked);

@@ -6,6 +6,8 @@ class QStandardItemModel;
 
 namespace sw {
 
+class BorrowCategories;
+
 class DataGrid;
 class RecordModel;
 class TSysset;
@@ -16,7 +18,7 @@ class TfrmBatSelectFood : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmBatSelectFood(TSysset &sys, QWidget *parent = nullptr);
+    explicit TfrmBatSelectFood(TSysset &sys, BorrowCategories &categories, QWidget *parent = nullptr);
 
     // After OK: the items ticked in the menu category shown.
     QStringList ticked() const;
@@ -26,6 +28,7 @@ private:
     void tickAll(bool on);
 
     TSysset &m_sys;
+    BorrowCategories *m_categories;
     RecordModel *m_types;
     QStandardItemModel *m_list;
     DataGrid *grdFoodTypes;

@@ -21,12 +21,14 @@
 
 namespace sw {
 
-TfrmJieJiuAdd::TfrmJieJiuAdd(TSysset &sys, ModalRunner &runner, const QString &hostName, QWidget *parent)
+TfrmJieJiuAdd::TfrmJieJiuAdd(TSysset &sys, BorrowCategories &categories, BorrowLedger &ledger, ModalRunner &runner,
+                             const QString &hostName, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_itemCategories(&categories)
     , m_runner(runner)
     , m_hostName(hostName)
-    , m_ledger(std::make_unique<BorrowLedger>(sys.acZuVor(), sys.clock()))
+    , m_ledger(&ledger)
 {
     setObjectName(QStringLiteral("frmJieJiuAdd"));
     setWindowTitle(QStringLiteral("借酒录入"));
@@ -170,7 +172,7 @@ void TfrmJieJiuAdd::roomChosen()
 
 void TfrmJieJiuAdd::pickItem()
 {
-    TfrmSelectJieJiuItem picker(m_sys, this);
+    TfrmSelectJieJiuItem picker(m_sys, *m_itemCategories, this);
     if (m_runner.run(picker) == QDialog::Accepted)
         lkcbFoodList->choose(picker.foodNo(), picker.foodName());
     else

@@ -14,6 +14,8 @@ class QSpinBox;
 
 namespace sw {
 
+class BorrowCategories;
+
 class JieJiuItemBox;
 class ModalRunner;
 class TSysset;
@@ -25,7 +27,8 @@ class TfrmJieJiuAdd : public QDialog, public CardSink
     Q_OBJECT
 
 public:
-    TfrmJieJiuAdd(TSysset &sys, ModalRunner &runner, const QString &hostName, QWidget *parent = nullptr);
+    TfrmJieJiuAdd(TSysset &sys, BorrowCategories &categories, BorrowLedger &ledger, ModalRunner &runner,
+                  const QString &hostName, QWidget *parent = nullptr);
     ~TfrmJieJiuAdd() override;
 
     // The borrower by staff card, or by id (borrowing without the card).
@@ -45,9 +48,10 @@ private:
     void confirm();
 
     TSysset &m_sys;
+    BorrowCategories *m_itemCategories;
     ModalRunner &m_runner;
     QString m_hostName;
-    std::unique_ptr<BorrowLedger> m_ledger;
+    BorrowLedger *m_ledger;
     QString m_staffId;
     QString m_lastCard;
     QString m_occupancy;

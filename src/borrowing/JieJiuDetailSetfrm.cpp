@@ -19,11 +19,11 @@
 
 namespace sw {
 
-TfrmJieJiuDetailSet::TfrmJieJiuDetailSet(TSysset &sys, ModalRunner &runner, QWidget *parent)
+TfrmJieJiuDetailSet::TfrmJieJiuDetailSet(TSysset &sys, BorrowCategories &service, ModalRunner &runner, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
     , m_runner(runner)
-    , m_service(std::make_unique<BorrowCategories>(sys.acZuVor()))
+    , m_service(&service)
     , m_categories(BorrowCategories::newCategoryModel(this))
     , m_items(BorrowCategories::newItemModel(this))
 {
@@ -169,7 +169,7 @@ void TfrmJieJiuDetailSet::addItems()
     const qint64 id = currentCategory();
     if (id == 0)
         return;
-    TfrmBatSelectFood picker(m_sys, this);
+    TfrmBatSelectFood picker(m_sys, *m_service, this);
     if (m_runner.run(picker) != QDialog::Accepted)
         return;
     Failure failure;

@@ -21,7 +21,7 @@ class TfrmJieJiuDetailSet : public QDialog
     Q_OBJECT
 
 public:
-    TfrmJieJiuDetailSet(TSysset &sys, ModalRunner &runner, QWidget *parent = nullptr);
+    TfrmJieJiuDetailSet(TSysset &sys, BorrowCategories &service, ModalRunner &runner, QWidget *parent = nullptr);
     ~TfrmJieJiuDetailSet() override;
 
 private:
@@ -36,7 +36,7 @@ private:
 
     TSysset &m_sys;
     ModalRunner &m_runner;
-    std::unique_ptr<BorrowCategories> m_service;
+    BorrowCategories *m_service;
     bool m_adding = true;
 
     RecordModel *m_categories;

@@ -22,12 +22,15 @@
 
 namespace sw {
 
-TfrmJieJiuDetail::TfrmJieJiuDetail(TSysset &sys, ModalRunner &runner, const QString &hostName, QWidget *parent)
+TfrmJieJiuDetail::TfrmJieJiuDetail(TSysset &sys, BorrowCategories &categories, BorrowLedger &ledger,
+                                   VenueLookups &lookups, ModalRunner &runner, const QString &hostName, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_itemCategories(&categories)
+    , m_lookups(&lookups)
     , m_runner(runner)
     , m_hostName(hostName)
-    , m_ledger(std::make_unique<BorrowLedger>(sys.acZuVor(), sys.clock()))
+    , m_ledger(&ledger)
     , m_usage(BorrowLedger::newUsageModel(this))
     , m_rows(BorrowLedger::newLedgerModel(this, false))
 {
@@ -179,7 +182,7 @@ void TfrmJieJiuDetail::borrow()
 {
     if (m_staffId.isEmpty())
         return;
-    TfrmJieJiuAdd entry(m_sys, m_runner, m_hostName, this);
+    TfrmJieJiuAdd entry(m_sys, *m_itemCategories, *m_ledger, m_runner, m_hostName, this);
     if (!m_noCardAuthorizer.isEmpty()) {
         entry.IdentifyStaff(m_staffId);
         entry.setNoCardAuthorizer(m_noCardAuthorizer, lblNoCardAuthClerk->text());
@@ -192,7 +195,7 @@ void TfrmJieJiuDetail::giveBack()
 {
     if (m_staffId.isEmpty())
         return;
-    TfrmJieJiuHuanJiu entry(m_sys, m_runner, this);
+    TfrmJieJiuHuanJiu entry(m_sys, *m_itemCategories, *m_ledger, *m_lookups, m_runner, this);
     if (m_runner.run(entry) == QDialog::Accepted)
         refresh();
 }

@@ -11,6 +11,10 @@ class QPushButton;
 
 namespace sw {
 
+class BorrowCategories;
+
+class VenueLookups;
+
 class BorrowLedger;
 class DataGrid;
 class ModalRunner;
@@ -24,7 +28,8 @@ class TfrmJieJiuDetail : public QDialog, public CardSink
     Q_OBJECT
 
 public:
-    TfrmJieJiuDetail(TSysset &sys, ModalRunner &runner, const QString &hostName, QWidget *parent = nullptr);
+    TfrmJieJiuDetail(TSysset &sys, BorrowCategories &categories, BorrowLedger &ledger, VenueLookups &lookups,
+                     ModalRunner &runner, const QString &hostName, QWidget *parent = nullptr);
     ~TfrmJieJiuDetail() override;
 
     void IdentifyCard(const QString &cardNo);
@@ -42,9 +47,11 @@ private:
     void cancelRow();
 
     TSysset &m_sys;
+    BorrowCategories *m_itemCategories;
+    VenueLookups *m_lookups;
     ModalRunner &m_runner;
     QString m_hostName;
-    std::unique_ptr<BorrowLedger> m_ledger;
+    BorrowLedger *m_ledger;
     QString m_staffId;
     QString m_lastCard;
     QString m_noCardAuthorizer;

@@ -21,11 +21,13 @@
 
 namespace sw {
 
-TfrmJieJiuHuanJiu::TfrmJieJiuHuanJiu(TSysset &sys, ModalRunner &runner, QWidget *parent)
+TfrmJieJiuHuanJiu::TfrmJieJiuHuanJiu(TSysset &sys, BorrowCategories &categories, BorrowLedger &ledger,
+                                     VenueLookups &lookups, ModalRunner &runner, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_itemCategories(&categories)
     , m_runner(runner)
-    , m_ledger(std::make_unique<BorrowLedger>(sys.acZuVor(), sys.clock()))
+    , m_ledger(&ledger)
 {
     setObjectName(QStringLiteral("frmJieJiuHuanJiu"));
     setWindowTitle(QStringLiteral("还酒录入"));
@@ -48,7 +50,7 @@ TfrmJieJiuHuanJiu::TfrmJieJiuHuanJiu(TSysset &sys, ModalRunner &runner, QWidget 
     edtQuantity->setButtonSymbols(QAbstractSpinBox::NoButtons);
     cbRoomNo = new QComboBox(this);
     cbRoomNo->setObjectName(QStringLiteral("cbRoomNo"));
-    cbRoomNo->addItems(VenueLookups(sys.acZuVor()).rooms());
+    cbRoomNo->addItems(lookups.rooms());
     cbRoomNo->setCurrentIndex(-1);
     edtPrice = new QLineEdit(this);
     edtPrice->setObjectName(QStringLiteral("edtPrice"));
@@ -115,7 +117,7 @@ bool TfrmJieJiuHuanJiu::acceptCard(const QString &cardNo)
 
 void TfrmJieJiuHuanJiu::pickItem()
 {
-    TfrmSelectJieJiuItem picker(m_sys, this);
+    TfrmSelectJieJiuItem picker(m_sys, *m_itemCategories, this);
     if (m_runner.run(picker) == QDialog::Accepted)
         lkcbFoodList->choose(picker.foodNo(), picker.foodName());
     else

@@ -13,6 +13,10 @@ class QSpinBox;
 
 namespace sw {
 
+class BorrowCategories;
+
+class VenueLookups;
+
 class BorrowLedger;
 class JieJiuItemBox;
 class ModalRunner;
@@ -24,7 +28,8 @@ class TfrmJieJiuHuanJiu : public QDialog, public CardSink
     Q_OBJECT
 
 public:
-    TfrmJieJiuHuanJiu(TSysset &sys, ModalRunner &runner, QWidget *parent = nullptr);
+    TfrmJieJiuHuanJiu(TSysset &sys, BorrowCategories &categories, BorrowLedger &ledger, VenueLookups &lookups,
+                      ModalRunner &runner, QWidget *parent = nullptr);
     ~TfrmJieJiuHuanJiu() override;
 
     void IdentifyCard(const QString &cardNo);
@@ -37,8 +42,9 @@ private:
     void confirm();
 
     TSysset &m_sys;
+    BorrowCategories *m_itemCategories;
     ModalRunner &m_runner;
-    std::unique_ptr<BorrowLedger> m_ledger;
+    BorrowLedger *m_ledger;
     QString m_staffId;
     QString m_lastCard;
 

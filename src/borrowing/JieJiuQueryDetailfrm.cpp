@@ -20,10 +20,10 @@
 
 namespace sw {
 
-TfrmJieJiuQueryDetail::TfrmJieJiuQueryDetail(TSysset &sys, QWidget *parent)
+TfrmJieJiuQueryDetail::TfrmJieJiuQueryDetail(TSysset &sys, BorrowLedger &ledger, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
-    , m_ledger(std::make_unique<BorrowLedger>(sys.acZuVor(), sys.clock()))
+    , m_ledger(&ledger)
     , m_usage(BorrowLedger::newUsageModel(this))
     , m_rows(BorrowLedger::newLedgerModel(this, true))
 {

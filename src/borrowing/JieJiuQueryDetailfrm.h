@@ -24,7 +24,7 @@ class TfrmJieJiuQueryDetail : public QDialog, public CardSink
     Q_OBJECT
 
 public:
-    TfrmJieJiuQueryDetail(TSysset &sys, QWidget *parent = nullptr);
+    TfrmJieJiuQueryDetail(TSysset &sys, BorrowLedger &ledger, QWidget *parent = nullptr);
     ~TfrmJieJiuQueryDetail() override;
 
     void IdentifyCard(const QString &cardNo);
@@ -34,7 +34,7 @@ public:
 
 private:
     TSysset &m_sys;
-    std::unique_ptr<BorrowLedger> m_ledger;
+    BorrowLedger *m_ledger;
     QString m_staffId;
     QString m_lastCard;
 

@@ -53,11 +53,11 @@ private:
 
 } // namespace
 
-TfrmJieJiuRights::TfrmJieJiuRights(TSysset &sys, ModalRunner &runner, QWidget *parent)
+TfrmJieJiuRights::TfrmJieJiuRights(TSysset &sys, BorrowRights &service, ModalRunner &runner, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
     , m_runner(runner)
-    , m_service(std::make_unique<BorrowRights>(sys.acZuVor()))
+    , m_service(&service)
     , m_rights(BorrowRights::newModel(this))
     , m_filter(new RightsFilter(this))
 {

@@ -12,6 +12,8 @@ class QSpinBox;
 
 namespace sw {
 
+class BorrowRights;
+
 class DataGrid;
 class ModalRunner;
 class RecordModel;
@@ -23,7 +25,7 @@ class TfrmJieJiuRights : public QDialog
     Q_OBJECT
 
 public:
-    TfrmJieJiuRights(TSysset &sys, ModalRunner &runner, QWidget *parent = nullptr);
+    TfrmJieJiuRights(TSysset &sys, BorrowRights &service, ModalRunner &runner, QWidget *parent = nullptr);
     ~TfrmJieJiuRights() override;
 
 protected:
@@ -43,7 +45,7 @@ private:
 
     TSysset &m_sys;
     ModalRunner &m_runner;
-    std::unique_ptr<BorrowRights> m_service;
+    BorrowRights *m_service;
     QList<BorrowRights::Category> m_categories;
     QList<BorrowRights::Staff> m_staff;
     QString m_staffId;

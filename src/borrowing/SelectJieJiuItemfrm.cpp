@@ -13,7 +13,7 @@
 
 namespace sw {
 
-TfrmSelectJieJiuItem::TfrmSelectJieJiuItem(TSysset &sys, QWidget *parent)
+TfrmSelectJieJiuItem::TfrmSelectJieJiuItem(TSysset &sys, BorrowCategories &service, QWidget *parent)
     : QDialog(parent)
     , m_categories(BorrowCategories::newCategoryModel(this))
     , m_items(BorrowCategories::newPickerModel(this))
@@ -22,7 +22,6 @@ TfrmSelectJieJiuItem::TfrmSelectJieJiuItem(TSysset &sys, QWidget *parent)
     setObjectName(QStringLiteral("frmSelectJieJiuItem"));
     setWindowTitle(QStringLiteral("选择借酒酒水"));
     resize(640, 420);
-    BorrowCategories service(sys.acZuVor());
     if (service.loadCategories(m_categories))
         service.loadPickerItems(m_items);
     m_filter->setSourceModel(m_items);

@@ -5,6 +5,8 @@ class QPushButton;
 
 namespace sw {
 
+class BorrowCategories;
+
 class DataGrid;
 class ItemCategoryFilter;
 class RecordModel;
@@ -16,7 +18,7 @@ class TfrmSelectJieJiuItem : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmSelectJieJiuItem(TSysset &sys, QWidget *parent = nullptr);
+    explicit TfrmSelectJieJiuItem(TSysset &sys, BorrowCategories &service, QWidget *parent = nullptr);
 
     // After OK: the current item.
     QString foodNo() const;

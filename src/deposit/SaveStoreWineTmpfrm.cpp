@@ -39,12 +39,14 @@ namespace {
 constexpr int kPhotoTimeoutMs = 5000;
 } // namespace
 
-TfrmSaveStoreWineTmp::TfrmSaveStoreWineTmp(TSysset &sys, ModalRunner &runner, HttpGetter &http, QWidget *parent)
+TfrmSaveStoreWineTmp::TfrmSaveStoreWineTmp(TSysset &sys, DepositConfirmation &service, DepositService &depositService,
+                                           ModalRunner &runner, HttpGetter &http, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_sys(sys)
+    , m_deposit(&depositService)
     , m_runner(runner)
     , m_http(http)
-    , m_service(std::make_unique<DepositConfirmation>(sys.acZuVor(), sys.clock()))
+    , m_service(&service)
     , m_net(new QNetworkAccessManager(this))
     , m_list(new RecordModel(BottleLineBoxes::listColumns(), this))
 {
@@ -264,7 +266,7 @@ void TfrmSaveStoreWineTmp::saveLine()
     int row = dbgrdhDanJuMingXi->currentSourceRow();
     if (m_newLine || row < 0) {
         Failure failure;
-        const QString no = DepositService(m_sys.acZuVor(), m_sys.clock()).nextWineNo(&failure);
+        const QString no = m_deposit->nextWineNo(&failure);
         if (no.isEmpty()) {
             SayFailure(m_sys, failure.failed() ? failure : Failure::rule(QStringLiteral("酒卡号获取失败!")));
             return;
@@ -308,7 +310,7 @@ bool TfrmSaveStoreWineTmp::acceptCard(const QString &cardNo)
     if (m_sys.wxConfirmNeedsStaffCard <= 0 || cardNo == m_lastCard)
         return false;
     m_lastCard = cardNo;
-    DepositService staff(m_sys.acZuVor(), m_sys.clock());
+    DepositService &staff = *m_deposit;
     if (!staff.connected())
         return false;
     m_swipedNo.clear();

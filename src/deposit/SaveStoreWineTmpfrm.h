@@ -18,6 +18,8 @@ class QSpinBox;
 
 namespace sw {
 
+class DepositService;
+
 class BottleLineBoxes;
 class DataGrid;
 class HttpGetter;
@@ -34,7 +36,8 @@ class TfrmSaveStoreWineTmp : public QDialog, public CardSink
 
 public:
     // http: for the member extension of the card of a corrected line.
-    TfrmSaveStoreWineTmp(TSysset &sys, ModalRunner &runner, HttpGetter &http, QWidget *parent = nullptr);
+    TfrmSaveStoreWineTmp(TSysset &sys, DepositConfirmation &service, DepositService &depositService,
+                         ModalRunner &runner, HttpGetter &http, QWidget *parent = nullptr);
     ~TfrmSaveStoreWineTmp() override;
 
     // The request of the queue row: its group (0 for a lone line) and id.
@@ -62,9 +65,10 @@ private:
     void confirm();
 
     TSysset &m_sys;
+    DepositService *m_deposit;
     ModalRunner &m_runner;
     HttpGetter &m_http;
-    std::unique_ptr<DepositConfirmation> m_service;
+    DepositConfirmation *m_service;
     QNetworkAccessManager *m_net;
     QUrl m_photoUrl;
     SubmittedHeader m_header;

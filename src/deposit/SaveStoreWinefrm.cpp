@@ -31,13 +31,14 @@
 
 namespace sw {
 
-TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, ModalRunner &runner, HttpGetter &http, Mode mode, QWidget *parent)
+TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, DepositService &service, VenueLookups &lookups, ModalRunner &runner,
+                                     HttpGetter &http, Mode mode, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_sys(sys)
     , m_runner(runner)
     , m_http(http)
     , m_mode(mode)
-    , m_service(std::make_unique<DepositService>(sys.acZuVor(), sys.clock()))
+    , m_service(&service)
     , m_list(new RecordModel(BottleLineBoxes::listColumns(), this))
 {
     setObjectName(QStringLiteral("frmSaveStoreWine"));
@@ -114,8 +115,8 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, ModalRunner &runner, HttpGett
         edtStoreWineNo->setEnabled(false);
     }
     cbRoomNo->addItem(QString());
-    cbRoomNo->addItems(VenueLookups(m_sys.acZuVor()).rooms());
-    m_drinks = VenueLookups(m_sys.acZuVor()).storableDrinks();
+    cbRoomNo->addItems(lookups.rooms());
+    m_drinks = lookups.storableDrinks();
     for (const StorableDrink &d : std::as_const(m_drinks))
         m_line->drinkList->addItem(d.inputCode + QLatin1Char(' ') + d.name, d.no);
     m_line->drinkList->setCurrentIndex(-1);

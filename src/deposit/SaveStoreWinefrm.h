@@ -17,6 +17,8 @@ class QSpinBox;
 
 namespace sw {
 
+class VenueLookups;
+
 class BottleLineBoxes;
 class DataGrid;
 class HttpGetter;
@@ -34,7 +36,8 @@ class TfrmSaveStoreWine : public QDialog, public CardSink
 public:
     enum class Mode { NewLines, Edit };
     // http: for the member extension of a WeChat guest's card.
-    TfrmSaveStoreWine(TSysset &sys, ModalRunner &runner, HttpGetter &http, Mode mode, QWidget *parent = nullptr);
+    TfrmSaveStoreWine(TSysset &sys, DepositService &service, VenueLookups &lookups, ModalRunner &runner,
+                      HttpGetter &http, Mode mode, QWidget *parent = nullptr);
     ~TfrmSaveStoreWine() override;
 
     void setCard(const QString &cardNo) { m_cardNo = cardNo; }
@@ -66,7 +69,7 @@ private:
     ModalRunner &m_runner;
     HttpGetter &m_http;
     Mode m_mode;
-    std::unique_ptr<DepositService> m_service;
+    DepositService *m_service;
     QString m_cardNo;
     qint64 m_lineId = 0;
     QString m_lastCard;

@@ -37,11 +37,14 @@
 
 namespace sw {
 
-TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *parent)
+TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, VisibleCardDeposit &service, VenueLookups &lookups,
+                                           StoreWineTypes &types, ModalRunner &runner, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_types(&types)
+    , m_lookups(&lookups)
     , m_runner(runner)
-    , m_service(std::make_unique<VisibleCardDeposit>(sys.acZuVor(), sys.clock()))
+    , m_service(&service)
     , m_handOut(std::make_unique<CardHandOut>(sys))
     , m_today(QDate::fromString(sys.GetSystemDate(), Qt::ISODate))
 {
@@ -76,7 +79,7 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QW
     cbRoomNo->setEditable(true);
     cbRoomNo->setInsertPolicy(QComboBox::NoInsert);
     cbRoomNo->addItem(QString());
-    cbRoomNo->addItems(VenueLookups(m_sys.acZuVor()).rooms());
+    cbRoomNo->addItems(m_lookups->rooms());
     const SmsReminderBoxes sms(this, sys.smsHintBeginHour, sys.smsHintEndHour);
     cbReceiveHintMsgBeforeDays7 = sms.days7;
     cbReceiveHintMsgBeforeDays3 = sms.days3;
@@ -201,7 +204,7 @@ TfrmSmallStoreWineIn::~TfrmSmallStoreWineIn() = default;
 void TfrmSmallStoreWineIn::loadCategories()
 {
     std::unique_ptr<RecordModel> list(StoreWineTypes::newModel(nullptr));
-    if (!StoreWineTypes(m_sys.acZuVor()).load(list.get()))
+    if (!m_types->load(list.get()))
         SayReadFailure(m_sys, QStringLiteral("存酒单分类"));
     cbStoreType->clear();
     for (int r = 0; r < list->rowCount(); ++r)
@@ -211,7 +214,7 @@ void TfrmSmallStoreWineIn::loadCategories()
 
 void TfrmSmallStoreWineIn::editCategories()
 {
-    TfrmStoreWineType categories(m_sys, this);
+    TfrmStoreWineType categories(m_sys, *m_types, this);
     m_runner.run(categories);
     loadCategories();
 }
@@ -324,7 +327,7 @@ bool TfrmSmallStoreWineIn::takeTypedCode(bool sayUnknown)
     const QString code = m_typedCode;
     m_typedCode.clear();
     if (m_drinks.isEmpty())
-        m_drinks = VenueLookups(m_sys.acZuVor()).storableDrinks();
+        m_drinks = m_lookups->storableDrinks();
     if (const StorableDrink *d = drinkTyped(m_drinks, code)) {
         chooseDrink(*d);
         return true;

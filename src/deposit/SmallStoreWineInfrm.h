@@ -16,6 +16,10 @@ class QStandardItemModel;
 
 namespace sw {
 
+class StoreWineTypes;
+
+class VenueLookups;
+
 class CardHandOut;
 class BottleLineBoxes;
 class DataGrid;
@@ -29,7 +33,8 @@ class TfrmSmallStoreWineIn : public QDialog
     Q_OBJECT
 
 public:
-    TfrmSmallStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *parent = nullptr);
+    TfrmSmallStoreWineIn(TSysset &sys, VisibleCardDeposit &service, VenueLookups &lookups, StoreWineTypes &types,
+                         ModalRunner &runner, QWidget *parent = nullptr);
     ~TfrmSmallStoreWineIn() override;
 
     QString cardNo() const { return m_cardNo; }
@@ -60,8 +65,10 @@ private:
     void refreshLines();
 
     TSysset &m_sys;
+    StoreWineTypes *m_types;
+    VenueLookups *m_lookups;
     ModalRunner &m_runner;
-    std::unique_ptr<VisibleCardDeposit> m_service;
+    VisibleCardDeposit *m_service;
     std::unique_ptr<CardHandOut> m_handOut;
     QString m_cardNo;
     bool m_saved = false;

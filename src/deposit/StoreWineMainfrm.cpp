@@ -23,9 +23,11 @@
 
 namespace sw {
 
-TfrmStoreWineMain::TfrmStoreWineMain(TSysset &sys, ModalRunner &runner, Mode mode, QWidget *parent)
+TfrmStoreWineMain::TfrmStoreWineMain(TSysset &sys, StoreWineTypes &types, ModalRunner &runner, Mode mode,
+                                     QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_sys(sys)
+    , m_types(&types)
     , m_runner(runner)
     , m_mode(mode)
 {
@@ -145,7 +147,7 @@ bool TfrmStoreWineMain::loadCard(const QString &cardNo)
 void TfrmStoreWineMain::loadCategories(bool selectFirst)
 {
     std::unique_ptr<RecordModel> list(StoreWineTypes::newModel(nullptr));
-    if (!StoreWineTypes(m_sys.acZuVor()).load(list.get()))
+    if (!m_types->load(list.get()))
         SayReadFailure(m_sys, QStringLiteral("存酒单分类"));
     cbStoreType->clear();
     m_categoryIds.clear();
@@ -212,7 +214,7 @@ void TfrmStoreWineMain::marketingCard()
 
 void TfrmStoreWineMain::editCategories()
 {
-    TfrmStoreWineType categories(m_sys, this);
+    TfrmStoreWineType categories(m_sys, *m_types, this);
     m_runner.run(categories);
     loadCategories(false);
 }

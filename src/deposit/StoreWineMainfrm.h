@@ -13,6 +13,8 @@ class QToolButton;
 
 namespace sw {
 
+class StoreWineTypes;
+
 class ModalRunner;
 class RecordModel;
 class TSysset;
@@ -26,7 +28,7 @@ class TfrmStoreWineMain : public QDialog, public CardSink
 
 public:
     enum class Mode { NewCard, Edit };
-    TfrmStoreWineMain(TSysset &sys, ModalRunner &runner, Mode mode, QWidget *parent = nullptr);
+    TfrmStoreWineMain(TSysset &sys, StoreWineTypes &types, ModalRunner &runner, Mode mode, QWidget *parent = nullptr);
     ~TfrmStoreWineMain() override;
 
     // Edit mode: the card to edit (its current values fill the boxes).
@@ -49,6 +51,7 @@ private:
     Db &members();
 
     TSysset &m_sys;
+    StoreWineTypes *m_types;
     ModalRunner &m_runner;
     Mode m_mode;
     std::unique_ptr<StoredWineCards> m_cards;

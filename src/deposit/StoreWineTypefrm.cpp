@@ -15,10 +15,10 @@
 
 namespace sw {
 
-TfrmStoreWineType::TfrmStoreWineType(TSysset &sys, QWidget *parent)
+TfrmStoreWineType::TfrmStoreWineType(TSysset &sys, StoreWineTypes &types, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_sys(sys)
-    , m_types(std::make_unique<StoreWineTypes>(sys.acZuVor()))
+    , m_types(&types)
     , m_list(StoreWineTypes::newModel(this))
 {
     setObjectName(QStringLiteral("frmStoreWineType"));

@@ -20,7 +20,7 @@ class TfrmStoreWineType : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmStoreWineType(TSysset &sys, QWidget *parent = nullptr);
+    explicit TfrmStoreWineType(TSysset &sys, StoreWineTypes &types, QWidget *parent = nullptr);
     ~TfrmStoreWineType() override;
 
 private:
@@ -31,7 +31,7 @@ private:
     void remove();
 
     TSysset &m_sys;
-    std::unique_ptr<StoreWineTypes> m_types;
+    StoreWineTypes *m_types;
     RecordModel *m_list;
     bool m_adding = true;
     qint64 m_editedId = 0;

@@ -10,6 +10,7 @@
 #include "borrowing/JieJiuRightsfrm.h"
 #include "deposit/ExpiryReminders.h"
 #include "deposit/SaveStoreWineTmpfrm.h"
+#include "desk/DeskServices.h"
 #include "desk/NPrintReportfrm.h"
 #include "desk/QueryStoreWineDetailfrm.h"
 #include "desk/SmallStoreWineListfrm.h"
@@ -88,9 +89,11 @@ constexpr int kPanelWidths[7] = {20, 100, 100, 140, 220, 180, 200};
 
 } // namespace
 
-TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QString &hostName, QWidget *parent)
+TfrmMain::TfrmMain(TSysset &sys, DeskServices &services, ModalRunner &runner, M1Driver *reader, const QString &hostName,
+                   QWidget *parent)
     : QMainWindow(parent)
     , m_sys(sys)
+    , m_services(&services)
     , m_runner(runner)
     , m_server(new ServerWatch(this))
     , m_reader(reader)
@@ -113,7 +116,7 @@ TfrmMain::TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QS
     // Deposits sent from rooms and by WeChat, whatever the mode.
     setConfirmHandler([this](int group, int rowId) {
         NetworkHttpGetter http;
-        TfrmSaveStoreWineTmp screen(m_sys, m_runner, http, this);
+        TfrmSaveStoreWineTmp screen(m_sys, m_services->confirmation, m_services->deposit, m_runner, http, this);
         return screen.Load(group, rowId) && runScreen(screen) == QDialog::Accepted;
     });
 
@@ -163,37 +166,48 @@ void TfrmMain::buildRibbon()
         };
     };
     auto icon = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
-    const QList<QPair<const char *, QList<RibbonGroup>>> tabs
-        = {{"主要功能",
-            {{"预订",
-              {{"btnCunQuJiu", "存取酒", StoredWineIcon(32), [this] { openStoreRetrieve(); }},
-               {"btnCunJiuChongGong", "存酒充公", icon(QStyle::SP_TrashIcon),
-                screen([this] { return std::make_unique<TfrmTurnedStoreWine>(m_sys, this); })}}},
-             {"查询与报表",
-              {{"btnCunJiuHuiZong", "存酒汇总", icon(QStyle::SP_FileDialogDetailedView),
-                screen([this] { return std::make_unique<TfrmQueryStoreWineTotal>(m_sys, m_runner, this); })},
-               {"btnCunJiuMingXi", "存酒明细", icon(QStyle::SP_FileDialogListView),
-                screen([this] { return std::make_unique<TfrmQueryStoreWineDetail>(m_sys, m_runner, this); })},
-               {"btnPrintReport", "报表打印", icon(QStyle::SP_DialogSaveButton),
-                screen([this] { return std::make_unique<TfrmNPrintReport>(m_sys, m_runner, kModuleNo, this); })},
-               {"btnQueryTurnedStoreWine", "充公查询", icon(QStyle::SP_FileDialogContentsView),
-                screen([this] { return std::make_unique<TfrmQueryTurnedStoreWine>(m_sys, this); })},
-               {"btnDashboard", "存酒看板", DashboardIcon(32), [this] { toggleDashboard(); }}}},
-             {"登录",
-              {{"btnModifyPassWord", "修改密码", icon(QStyle::SP_DialogResetButton),
-                screen([this] { return std::make_unique<TfrmChangePass>(m_sys, this); })},
-               {"dxbtnReLogin", "重新登录", icon(QStyle::SP_BrowserReload), [this] { ReLogin(); }},
-               {"dxbtnExit", "退出系统", icon(QStyle::SP_DialogCloseButton), [this] { close(); }}}}}},
-           {"借酒管理",
-            {{"借酒还酒",
-              {{"btnJieJiuSet", "可借酒水", icon(QStyle::SP_FileDialogNewFolder),
-                screen([this] { return std::make_unique<TfrmJieJiuDetailSet>(m_sys, m_runner, this); })},
-               {"btnJieJiuRights", "借酒权限", icon(QStyle::SP_DialogApplyButton),
-                screen([this] { return std::make_unique<TfrmJieJiuRights>(m_sys, m_runner, this); })},
-               {"btnJieJiuGuanLi", "借酒管理", icon(QStyle::SP_ArrowRight),
-                screen([this] { return std::make_unique<TfrmJieJiuDetail>(m_sys, m_runner, m_hostName, this); })},
-               {"btnQueryJieJiu", "借酒查询", icon(QStyle::SP_FileDialogInfoView),
-                screen([this] { return std::make_unique<TfrmJieJiuQueryDetail>(m_sys, this); })}}}}}};
+    const QList<QPair<const char *, QList<RibbonGroup>>> tabs = {
+        {"主要功能",
+         {{"预订",
+           {{"btnCunQuJiu", "存取酒", StoredWineIcon(32), [this] { openStoreRetrieve(); }},
+            {"btnCunJiuChongGong", "存酒充公", icon(QStyle::SP_TrashIcon), screen([this] {
+                 return std::make_unique<TfrmTurnedStoreWine>(m_sys, m_services->confiscation, m_services->lookups,
+                                                              this);
+             })}}},
+          {"查询与报表",
+           {{"btnCunJiuHuiZong", "存酒汇总", icon(QStyle::SP_FileDialogDetailedView), screen([this] {
+                 return std::make_unique<TfrmQueryStoreWineTotal>(m_sys, m_services->totals, m_services->detailQuery,
+                                                                  m_services->lookups, m_runner, this);
+             })},
+            {"btnCunJiuMingXi", "存酒明细", icon(QStyle::SP_FileDialogListView),
+             screen([this] { return std::make_unique<TfrmQueryStoreWineDetail>(m_sys, *m_services, m_runner, this); })},
+            {"btnPrintReport", "报表打印", icon(QStyle::SP_DialogSaveButton),
+             screen([this] { return std::make_unique<TfrmNPrintReport>(m_sys, m_runner, kModuleNo, this); })},
+            {"btnQueryTurnedStoreWine", "充公查询", icon(QStyle::SP_FileDialogContentsView), screen([this] {
+                 return std::make_unique<TfrmQueryTurnedStoreWine>(m_sys, m_services->confiscation, this);
+             })},
+            {"btnDashboard", "存酒看板", DashboardIcon(32), [this] { toggleDashboard(); }}}},
+          {"登录",
+           {{"btnModifyPassWord", "修改密码", icon(QStyle::SP_DialogResetButton),
+             screen([this] { return std::make_unique<TfrmChangePass>(m_sys, this); })},
+            {"dxbtnReLogin", "重新登录", icon(QStyle::SP_BrowserReload), [this] { ReLogin(); }},
+            {"dxbtnExit", "退出系统", icon(QStyle::SP_DialogCloseButton), [this] { close(); }}}}}},
+        {"借酒管理",
+         {{"借酒还酒",
+           {{"btnJieJiuSet", "可借酒水", icon(QStyle::SP_FileDialogNewFolder), screen([this] {
+                 return std::make_unique<TfrmJieJiuDetailSet>(m_sys, m_services->borrowCategories, m_runner, this);
+             })},
+            {"btnJieJiuRights", "借酒权限", icon(QStyle::SP_DialogApplyButton), screen([this] {
+                 return std::make_unique<TfrmJieJiuRights>(m_sys, m_services->borrowRights, m_runner, this);
+             })},
+            {"btnJieJiuGuanLi", "借酒管理", icon(QStyle::SP_ArrowRight), screen([this] {
+                 return std::make_unique<TfrmJieJiuDetail>(m_sys, m_services->borrowCategories,
+                                                           m_services->borrowLedger, m_services->lookups, m_runner,
+                                                           m_hostName, this);
+             })},
+            {"btnQueryJieJiu", "借酒查询", icon(QStyle::SP_FileDialogInfoView), screen([this] {
+                 return std::make_unique<TfrmJieJiuQueryDetail>(m_sys, m_services->borrowLedger, this);
+             })}}}}}};
     auto *ribbon = new QTabWidget(this);
     ribbon->setObjectName(QStringLiteral("ribbon"));
     ribbon->setDocumentMode(true);
@@ -325,7 +339,7 @@ void TfrmMain::buildStatusBar()
 // second screen. Hidden until asked for, and read only while shown.
 void TfrmMain::buildDashboard()
 {
-    m_dashboard = new TfrmStockDashboard(m_sys);
+    m_dashboard = new TfrmStockDashboard(m_sys, m_services->dashboard);
     dockDashboard = new QDockWidget(QStringLiteral("存酒看板"), this);
     dockDashboard->setObjectName(QStringLiteral("dockDashboard"));
     dockDashboard->setWidget(m_dashboard);
@@ -366,7 +380,7 @@ void TfrmMain::checkDashboard()
         poll();
     const QDate day = QDate::fromString(m_watch.latest().businessDate, Qt::ISODate);
     StockDashboard::Signature now;
-    if (!m_watch.ok() || !StockDashboard(m_sys.acZuVor()).signature(day, m_sys.lineHistory, &now)) {
+    if (!m_watch.ok() || !m_services->dashboard.signature(day, m_sys.lineHistory, &now)) {
         m_stockShown = {};
         m_stockPause = kStockPauseTicks;
         m_dashboard->showFailure(Failure::readOf(QStringLiteral("存酒统计"), m_sys.dbFailure()));
@@ -409,7 +423,8 @@ void TfrmMain::applyMode()
             return false;
         NetworkHttpGetter http;
         if (request.wholeCard()) {
-            TfrmSmallResumeStoreWine screen(m_sys, m_runner, http, this);
+            TfrmSmallResumeStoreWine screen(m_sys, m_services->visibleRetrieval, m_services->visibleDeposit, m_runner,
+                                            http, this);
             if (const Lookup card = screen.Load(request.cardNo()); card != Lookup::Found) {
                 SayLookupFailure(m_sys, card, QStringLiteral("存酒明细"), QStringLiteral("申请的存酒记录不存在!"));
                 return false;
@@ -418,7 +433,7 @@ void TfrmMain::applyMode()
             screen.setRequest(callId);
             return runScreen(screen) == QDialog::Accepted;
         }
-        TfrmResumeStoreWine screen(m_sys, m_runner, http, this);
+        TfrmResumeStoreWine screen(m_sys, m_services->retrieval, m_services->lookups, m_runner, http, this);
         screen.setCard(request.cardNo());
         screen.setRoom(room);
         if (!request.clerk().isEmpty())
@@ -497,10 +512,10 @@ void TfrmMain::ApplyLogin()
 void TfrmMain::openStoreRetrieve()
 {
     if (m_sys.storeWineMode != 0) {
-        TfrmSmallStoreWineList screen(m_sys, m_runner, this);
+        TfrmSmallStoreWineList screen(m_sys, *m_services, m_runner, this);
         runScreen(screen);
     } else {
-        TfrmStoreWineIn screen(m_sys, m_runner, this);
+        TfrmStoreWineIn screen(m_sys, *m_services, m_runner, this);
         runScreen(screen);
     }
 }

@@ -22,6 +22,8 @@ class QToolButton;
 
 namespace sw {
 
+struct DeskServices;
+
 class DataGrid;
 class M1Driver;
 class ModalRunner;
@@ -38,7 +40,8 @@ class TfrmMain : public QMainWindow
     Q_OBJECT
 
 public:
-    TfrmMain(TSysset &sys, ModalRunner &runner, M1Driver *reader, const QString &hostName, QWidget *parent = nullptr);
+    TfrmMain(TSysset &sys, DeskServices &services, ModalRunner &runner, M1Driver *reader, const QString &hostName,
+             QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // The first login; false when it is cancelled (the program ends).
@@ -103,6 +106,7 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     TSysset &m_sys;
+    DeskServices *m_services;
     ModalRunner &m_runner;
     ServerWatch *m_server;
     QLabel *m_serverState = nullptr;

@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "base/Pubs.h"
 #include "db/RecordModel.h"
+#include "desk/DeskServices.h"
 #include "queries/StoredWineDetailQuery.h"
 #include "retrieval/ModifyStoreWineEndDatefrm.h"
 #include "retrieval/SmallStoreWineViewfrm.h"
@@ -63,11 +64,13 @@ private:
     RecordModel *m_rows;
 };
 
-TfrmQueryStoreWineDetail::TfrmQueryStoreWineDetail(TSysset &sys, ModalRunner &runner, QWidget *parent)
+TfrmQueryStoreWineDetail::TfrmQueryStoreWineDetail(TSysset &sys, DeskServices &services, ModalRunner &runner,
+                                                   QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
     , m_sys(sys)
+    , m_services(&services)
     , m_runner(runner)
-    , m_service(std::make_unique<StoredWineDetailQuery>(sys.acZuVor()))
+    , m_service(&services.detailQuery)
     , m_rows(StoredWineDetailQuery::newModel(this))
     , m_tones(new DetailTones(m_rows, this))
 {
@@ -98,7 +101,7 @@ TfrmQueryStoreWineDetail::TfrmQueryStoreWineDetail(TSysset &sys, ModalRunner &ru
             c->addItem(k.name, k.no);
         return c;
     };
-    const auto bars = VenueLookups(sys.acZuVor()).bars();
+    const auto bars = services.lookups.bars();
     cbStorePrintSet = choices("cbStorePrintSet", QStringLiteral("(全部吧台)"), bars);
     cbResumePrintSet = choices("cbResumePrintSet", QStringLiteral("(全部吧台)"), bars);
     cbFoodType = choices("cbFoodType", QStringLiteral("(全部类别)"), m_service->foodTypes());
@@ -252,7 +255,7 @@ void TfrmQueryStoreWineDetail::view()
     const int row = grdDetail->currentSourceRow();
     if (row < 0)
         return;
-    TfrmSmallStoreWineView card(m_sys, this);
+    TfrmSmallStoreWineView card(m_sys, m_services->cardViews, this);
     card.Load(m_rows->text(row, QStringLiteral("SWM_No")));
     m_runner.run(card);
 }
@@ -269,7 +272,7 @@ void TfrmQueryStoreWineDetail::changeExpiry()
     line.drink = m_rows->text(row, QStringLiteral("FD_Name"));
     line.quantityText = QString::number(m_rows->value(row, QStringLiteral("SW_Quantity")).toDouble(), 'f', 2);
     line.endDate = DateTextOf(m_rows->value(row, QStringLiteral("SW_EndDate")));
-    TfrmModifyStoreWineEndDate dialog(m_sys, m_runner, line, this);
+    TfrmModifyStoreWineEndDate dialog(m_sys, m_services->expiry, m_runner, line, this);
     if (m_runner.run(dialog) == QDialog::Accepted)
         reload(line.id);
 }

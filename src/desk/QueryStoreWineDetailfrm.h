@@ -11,6 +11,8 @@ class QRadioButton;
 
 namespace sw {
 
+struct DeskServices;
+
 class DataGrid;
 class DetailTones;
 class DrinkChoice;
@@ -27,7 +29,7 @@ class TfrmQueryStoreWineDetail : public QDialog
     Q_OBJECT
 
 public:
-    TfrmQueryStoreWineDetail(TSysset &sys, ModalRunner &runner, QWidget *parent = nullptr);
+    TfrmQueryStoreWineDetail(TSysset &sys, DeskServices &services, ModalRunner &runner, QWidget *parent = nullptr);
     ~TfrmQueryStoreWineDetail() override;
 
     void Query();
@@ -40,8 +42,9 @@ private:
     void exportAsked();
 
     TSysset &m_sys;
+    DeskServices *m_services;
     ModalRunner &m_runner;
-    std::unique_ptr<StoredWineDetailQuery> m_service;
+    StoredWineDetailQuery *m_service;
     bool m_filtered = false;
 
     RecordModel *m_rows;

@@ -5,6 +5,7 @@
 #include "base/Pubs.h"
 #include "deposit/SmallStoreWineInfrm.h"
 #include "desk/CardRegister.h"
+#include "desk/DeskServices.h"
 #include "retrieval/ModifyStoreWineEndDatefrm.h"
 #include "retrieval/ResumePassWordfrm.h"
 #include "retrieval/SmallResumeStoreWinefrm.h"
@@ -65,11 +66,13 @@ private:
 
 } // namespace
 
-TfrmSmallStoreWineList::TfrmSmallStoreWineList(TSysset &sys, ModalRunner &runner, QWidget *parent)
+TfrmSmallStoreWineList::TfrmSmallStoreWineList(TSysset &sys, DeskServices &services, ModalRunner &runner,
+                                               QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_services(&services)
     , m_runner(runner)
-    , m_service(std::make_unique<VisibleCardList>(sys.acZuVor()))
+    , m_service(&services.visibleCards)
     , m_cards(VisibleCardList::newCardModel(this))
     , m_lines(VisibleCardList::newLineModel(this))
 {
@@ -311,7 +314,8 @@ bool TfrmSmallStoreWineList::openRetrieval(const QString &cardNo)
         done = m_retrieval(cardNo);
     } else {
         NetworkHttpGetter http;
-        TfrmSmallResumeStoreWine screen(m_sys, m_runner, http, this);
+        TfrmSmallResumeStoreWine screen(m_sys, m_services->visibleRetrieval, m_services->visibleDeposit, m_runner, http,
+                                        this);
         if (const Lookup card = screen.Load(cardNo); card != Lookup::Found)
             SayLookupFailure(m_sys, card, QStringLiteral("存酒明细"), CardGoneText(cardNo));
         else
@@ -382,7 +386,8 @@ void TfrmSmallStoreWineList::retrieveWithoutCard()
 
 void TfrmSmallStoreWineList::deposit()
 {
-    TfrmSmallStoreWineIn entry(m_sys, m_runner, this);
+    TfrmSmallStoreWineIn entry(m_sys, m_services->visibleDeposit, m_services->lookups, m_services->types, m_runner,
+                               this);
     if (m_runner.run(entry) == QDialog::Accepted) {
         // A new card shows whatever was typed into the search.
         for (QLineEdit *e : {edtGuestName, edtNo, edtVipCardNo, edtOldNo, edtMobileNo})
@@ -410,7 +415,7 @@ void TfrmSmallStoreWineList::view()
 {
     const QString card = currentCard();
     if (!card.isEmpty()) {
-        TfrmSmallStoreWineView screen(m_sys, this);
+        TfrmSmallStoreWineView screen(m_sys, m_services->cardViews, this);
         screen.Load(card);
         m_runner.run(screen);
     }
@@ -430,7 +435,7 @@ void TfrmSmallStoreWineList::changeExpiry()
     line.drink = m_lines->text(row, QStringLiteral("FD_Name"));
     line.quantityText = QString::number(m_lines->value(row, QStringLiteral("SW_Quantity")).toDouble(), 'f', 2);
     line.endDate = DateTextOf(m_lines->value(row, QStringLiteral("SW_EndDate")));
-    TfrmModifyStoreWineEndDate dialog(m_sys, m_runner, line, this);
+    TfrmModifyStoreWineEndDate dialog(m_sys, m_services->expiry, m_runner, line, this);
     if (m_runner.run(dialog) == QDialog::Accepted)
         reloadLines(line.id);
 }

@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace sw {
 
+struct DeskServices;
+
 class DataGrid;
 class ModalRunner;
 class TSysset;
@@ -24,7 +26,7 @@ class TfrmSmallStoreWineList : public QDialog
     Q_OBJECT
 
 public:
-    TfrmSmallStoreWineList(TSysset &sys, ModalRunner &runner, QWidget *parent = nullptr);
+    TfrmSmallStoreWineList(TSysset &sys, DeskServices &services, ModalRunner &runner, QWidget *parent = nullptr);
     ~TfrmSmallStoreWineList() override;
 
     // Replaces the retrieval screen (tests); true when it was done.
@@ -58,8 +60,9 @@ private:
     void backToBarcode();
 
     TSysset &m_sys;
+    DeskServices *m_services;
     ModalRunner &m_runner;
-    std::unique_ptr<VisibleCardList> m_service;
+    VisibleCardList *m_service;
     Retrieval m_retrieval;
     VisibleCardSearch m_search;
 

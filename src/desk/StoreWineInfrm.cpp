@@ -7,6 +7,7 @@
 #include "deposit/SaveStoreWinefrm.h"
 #include "deposit/StoreWineMainfrm.h"
 #include "desk/CardRegister.h"
+#include "desk/DeskServices.h"
 #include "reports/ReportPrinter.h"
 #include "retrieval/ModifyStoreWineEndDatefrm.h"
 #include "retrieval/ResumePassWordfrm.h"
@@ -80,12 +81,13 @@ private:
     RecordModel *m_lines;
 };
 
-TfrmStoreWineIn::TfrmStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *parent)
+TfrmStoreWineIn::TfrmStoreWineIn(TSysset &sys, DeskServices &services, ModalRunner &runner, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint)
     , m_sys(sys)
+    , m_services(&services)
     , m_runner(runner)
     , m_http(std::make_unique<NetworkHttpGetter>())
-    , m_register(std::make_unique<CardRegister>(sys.acZuVor(), sys.clock()))
+    , m_register(&services.cardRegister)
     , m_cards(CardRegister::newCardModel(this))
     , m_lines(CardRegister::newLineModel(this))
     , m_lineView(new LineView(m_lines, this))
@@ -343,7 +345,7 @@ bool TfrmStoreWineIn::acceptCard(const QString &cardNo)
 
 void TfrmStoreWineIn::newCard()
 {
-    TfrmStoreWineMain editor(m_sys, m_runner, TfrmStoreWineMain::Mode::NewCard, this);
+    TfrmStoreWineMain editor(m_sys, m_services->types, m_runner, TfrmStoreWineMain::Mode::NewCard, this);
     if (m_runner.run(editor) == QDialog::Accepted)
         loadCards(editor.cardNo());
 }
@@ -353,7 +355,7 @@ void TfrmStoreWineIn::editCard()
     const QString card = currentCard();
     if (card.isEmpty())
         return;
-    TfrmStoreWineMain editor(m_sys, m_runner, TfrmStoreWineMain::Mode::Edit, this);
+    TfrmStoreWineMain editor(m_sys, m_services->types, m_runner, TfrmStoreWineMain::Mode::Edit, this);
     if (editor.loadCard(card) && m_runner.run(editor) == QDialog::Accepted)
         loadCards(card);
 }
@@ -393,7 +395,8 @@ void TfrmStoreWineIn::deposit()
     const QString card = currentCard();
     if (card.isEmpty())
         return;
-    TfrmSaveStoreWine entry(m_sys, m_runner, *m_http, TfrmSaveStoreWine::Mode::NewLines, this);
+    TfrmSaveStoreWine entry(m_sys, m_services->deposit, m_services->lookups, m_runner, *m_http,
+                            TfrmSaveStoreWine::Mode::NewLines, this);
     entry.setCard(card);
     if (m_runner.run(entry) == QDialog::Accepted) {
         loadLines();
@@ -406,7 +409,8 @@ void TfrmStoreWineIn::editLine()
     const int row = currentLine();
     if (row < 0)
         return;
-    TfrmSaveStoreWine entry(m_sys, m_runner, *m_http, TfrmSaveStoreWine::Mode::Edit, this);
+    TfrmSaveStoreWine entry(m_sys, m_services->deposit, m_services->lookups, m_runner, *m_http,
+                            TfrmSaveStoreWine::Mode::Edit, this);
     const qint64 id = lineId(row);
     if (entry.setLine(id) && m_runner.run(entry) == QDialog::Accepted) {
         loadLines();
@@ -532,7 +536,7 @@ void TfrmStoreWineIn::retrieve()
     } else {
         ids << current;
     }
-    TfrmResumeStoreWine screen(m_sys, m_runner, *m_http, this);
+    TfrmResumeStoreWine screen(m_sys, m_services->retrieval, m_services->lookups, m_runner, *m_http, this);
     screen.setCard(card);
     if (!screen.Load(ids)) {
         SayReadFailure(m_sys, QStringLiteral("存酒明细"));
@@ -557,7 +561,7 @@ void TfrmStoreWineIn::changeExpiry()
     line.drink = m_lines->text(row, QStringLiteral("FD_Name"));
     line.quantityText = QString::number(m_lines->value(row, QStringLiteral("SW_Quantity")).toDouble(), 'f', 2);
     line.endDate = DateTextOf(m_lines->value(row, QStringLiteral("SW_EndDate")));
-    TfrmModifyStoreWineEndDate dialog(m_sys, m_runner, line, this);
+    TfrmModifyStoreWineEndDate dialog(m_sys, m_services->expiry, m_runner, line, this);
     if (m_runner.run(dialog) == QDialog::Accepted) {
         loadLines();
         selectLine(line.id);
@@ -569,7 +573,7 @@ void TfrmStoreWineIn::viewTotals()
     const QString card = currentCard();
     if (card.isEmpty())
         return;
-    TfrmViewStoreWineTotal view(m_sys, this);
+    TfrmViewStoreWineTotal view(m_sys, m_services->cardViews, this);
     view.Load(card);
     m_runner.run(view);
 }

@@ -13,6 +13,8 @@ class QSpinBox;
 
 namespace sw {
 
+struct DeskServices;
+
 class CardRegister;
 class DataGrid;
 class LineView;
@@ -30,7 +32,7 @@ class TfrmStoreWineIn : public QDialog, public CardSink
     Q_OBJECT
 
 public:
-    TfrmStoreWineIn(TSysset &sys, ModalRunner &runner, QWidget *parent = nullptr);
+    TfrmStoreWineIn(TSysset &sys, DeskServices &services, ModalRunner &runner, QWidget *parent = nullptr);
     ~TfrmStoreWineIn() override;
 
     // A card read: the card bound to it becomes current.
@@ -64,9 +66,10 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     TSysset &m_sys;
+    DeskServices *m_services;
     ModalRunner &m_runner;
     std::unique_ptr<NetworkHttpGetter> m_http;
-    std::unique_ptr<CardRegister> m_register;
+    CardRegister *m_register;
     RecordModel *m_cards;
     RecordModel *m_lines;
     LineView *m_lineView;

@@ -26,11 +26,12 @@
 
 namespace sw {
 
-TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, ModalRunner &runner, QWidget *parent)
+TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, StoredWineTotals &service, StoredWineDetailQuery &lists,
+                                                 VenueLookups &lookups, ModalRunner &runner, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_sys(sys)
     , m_runner(runner)
-    , m_service(std::make_unique<StoredWineTotals>(sys.acZuVor()))
+    , m_service(&service)
     , m_rows(StoredWineTotals::newModel(this))
     , m_sorted(new QSortFilterProxyModel(this))
 {
@@ -47,7 +48,7 @@ TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, ModalRunner &runn
     dtBeginDate = date("dtBeginDate");
     dtEndDate = date("dtEndDate");
     m_drink = new DrinkChoice(m_sys, m_runner, this);
-    StoredWineDetailQuery lists(sys.acZuVor());
+
     cbFoodType = new QComboBox(this);
     cbFoodType->setObjectName(QStringLiteral("cbFoodType"));
     cbFoodType->addItem(QStringLiteral("(全部类别)"), QString());
@@ -56,7 +57,7 @@ TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, ModalRunner &runn
     cbPrintSet = new QComboBox(this);
     cbPrintSet->setObjectName(QStringLiteral("cbPrintSet"));
     cbPrintSet->addItem(QStringLiteral("(全部吧台)"), QString());
-    for (const auto &b : VenueLookups(sys.acZuVor()).bars())
+    for (const auto &b : lookups.bars())
         cbPrintSet->addItem(b.name, b.no);
     cbPrintSet->setCurrentIndex(-1);
     auto button = [this](const char *name, const QString &caption) {

@@ -9,6 +9,10 @@ class QSortFilterProxyModel;
 
 namespace sw {
 
+class VenueLookups;
+
+class StoredWineDetailQuery;
+
 class DataGrid;
 class DrinkChoice;
 class ModalRunner;
@@ -23,7 +27,8 @@ class TfrmQueryStoreWineTotal : public QDialog
     Q_OBJECT
 
 public:
-    TfrmQueryStoreWineTotal(TSysset &sys, ModalRunner &runner, QWidget *parent = nullptr);
+    TfrmQueryStoreWineTotal(TSysset &sys, StoredWineTotals &service, StoredWineDetailQuery &lists,
+                            VenueLookups &lookups, ModalRunner &runner, QWidget *parent = nullptr);
     ~TfrmQueryStoreWineTotal() override;
 
     void Query();
@@ -35,7 +40,7 @@ private:
 
     TSysset &m_sys;
     ModalRunner &m_runner;
-    std::unique_ptr<StoredWineTotals> m_service;
+    StoredWineTotals *m_service;
 
     RecordModel *m_rows;
     QSortFilterProxyModel *m_sorted;

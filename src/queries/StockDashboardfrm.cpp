@@ -89,9 +89,10 @@ void barChart(QChartView *view, const QList<QPair<QString, int>> &values, bool h
 
 } // namespace
 
-TfrmStockDashboard::TfrmStockDashboard(TSysset &sys, QWidget *parent)
+TfrmStockDashboard::TfrmStockDashboard(TSysset &sys, StockDashboard &dashboard, QWidget *parent)
     : QWidget(parent)
     , m_sys(sys)
+    , m_dashboard(&dashboard)
 {
     setObjectName(QStringLiteral("TfrmStockDashboard"));
     grdExpiring = new QTableWidget(0, 5, this);
@@ -197,7 +198,7 @@ bool TfrmStockDashboard::reload(const QDate &businessDate)
 {
     DashboardFigures f;
     Failure failure;
-    if (!StockDashboard(m_sys.acZuVor()).load(businessDate, &f, &failure)) {
+    if (!m_dashboard->load(businessDate, &f, &failure)) {
         showFailure(failure);
         return false;
     }

@@ -23,7 +23,7 @@ class TfrmStockDashboard : public QWidget
     Q_OBJECT
 
 public:
-    explicit TfrmStockDashboard(TSysset &sys, QWidget *parent = nullptr);
+    explicit TfrmStockDashboard(TSysset &sys, StockDashboard &dashboard, QWidget *parent = nullptr);
 
     // Loads the figures of the business date; false (and the reason shown
     // in the panel) when the database cannot be asked.
@@ -55,6 +55,7 @@ private:
     void fitDayTicks();
 
     TSysset &m_sys;
+    StockDashboard *m_dashboard;
     DashboardFigures m_figures;
     QDate m_date;
     int m_narrow = -1; // -1: not arranged yet

@@ -12,7 +12,7 @@ QString ExpiryChange::description(const QString &guest, const QString &drink, co
         .arg(guest, drink, quantityText, oldDate, newDate.toString(Qt::ISODate));
 }
 
-bool ExpiryChange::setEndDate(qint64 lineId, const QDate &date, Failure *failure)
+bool ExpiryChange::setEndDate(const Session &session, qint64 lineId, const QDate &date, Failure *failure)
 {
     if (!date.isValid()) {
         *failure = Failure::rule(QStringLiteral("到期日期无效!"));
@@ -21,7 +21,7 @@ bool ExpiryChange::setEndDate(qint64 lineId, const QDate &date, Failure *failure
     Db::Transaction tx(m_db);
     if (!tx.begun(failure))
         return false;
-    LineHistory history(m_db, m_clock, m_session);
+    LineHistory history(m_db, m_clock, session);
     QSqlError e;
     if (!history.before({lineId}, failure))
         return false;

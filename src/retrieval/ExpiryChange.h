@@ -15,10 +15,9 @@ class Db;
 class ExpiryChange
 {
 public:
-    ExpiryChange(Db &db, const Clock &clock, const Session &session)
+    ExpiryChange(Db &db, const Clock &clock)
         : m_db(db)
         , m_clock(clock)
-        , m_session(session)
     {
     }
 
@@ -26,12 +25,11 @@ public:
     static QString description(const QString &guest, const QString &drink, const QString &quantityText,
                                const QString &oldDate, const QDate &newDate);
 
-    bool setEndDate(qint64 lineId, const QDate &date, Failure *failure);
+    bool setEndDate(const Session &session, qint64 lineId, const QDate &date, Failure *failure);
 
 private:
     Db &m_db;
     const Clock &m_clock;
-    Session m_session;
 };
 
 } // namespace sw

@@ -17,10 +17,11 @@
 
 namespace sw {
 
-TfrmModifyStoreWineEndDate::TfrmModifyStoreWineEndDate(TSysset &sys, ModalRunner &runner, const Line &line,
-                                                       QWidget *parent)
+TfrmModifyStoreWineEndDate::TfrmModifyStoreWineEndDate(TSysset &sys, ExpiryChange &expiry, ModalRunner &runner,
+                                                       const Line &line, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_expiry(&expiry)
     , m_runner(runner)
     , m_line(line)
 {
@@ -72,7 +73,7 @@ void TfrmModifyStoreWineEndDate::confirm()
             return;
     }
     Failure failure;
-    if (!ExpiryChange(m_sys.acZuVor(), m_sys.clock(), m_sys.session()).setEndDate(m_line.id, date, &failure)) {
+    if (!m_expiry->setEndDate(m_sys.session(), m_line.id, date, &failure)) {
         SayFailure(m_sys, failure);
         return;
     }

@@ -7,6 +7,8 @@ class QPushButton;
 
 namespace sw {
 
+class ExpiryChange;
+
 class ModalRunner;
 class TSysset;
 
@@ -26,12 +28,14 @@ public:
         QString quantityText; // "0.00"
         QString endDate; // yyyy-MM-dd
     };
-    TfrmModifyStoreWineEndDate(TSysset &sys, ModalRunner &runner, const Line &line, QWidget *parent = nullptr);
+    TfrmModifyStoreWineEndDate(TSysset &sys, ExpiryChange &expiry, ModalRunner &runner, const Line &line,
+                               QWidget *parent = nullptr);
 
 private:
     void confirm();
 
     TSysset &m_sys;
+    ExpiryChange *m_expiry;
     ModalRunner &m_runner;
     Line m_line;
 

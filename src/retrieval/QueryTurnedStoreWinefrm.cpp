@@ -18,10 +18,10 @@
 
 namespace sw {
 
-TfrmQueryTurnedStoreWine::TfrmQueryTurnedStoreWine(TSysset &sys, QWidget *parent)
+TfrmQueryTurnedStoreWine::TfrmQueryTurnedStoreWine(TSysset &sys, Confiscation &service, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
-    , m_service(std::make_unique<Confiscation>(sys.acZuVor(), sys.clock()))
+    , m_service(&service)
     , m_dates(new QStandardItemModel(0, 1, this))
     , m_rows(Confiscation::newHistoryModel(this))
 {

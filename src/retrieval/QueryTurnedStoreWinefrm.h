@@ -18,7 +18,7 @@ class TfrmQueryTurnedStoreWine : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmQueryTurnedStoreWine(TSysset &sys, QWidget *parent = nullptr);
+    explicit TfrmQueryTurnedStoreWine(TSysset &sys, Confiscation &service, QWidget *parent = nullptr);
     ~TfrmQueryTurnedStoreWine() override;
 
     // The detail grid as shown, into an .xls file.
@@ -29,7 +29,7 @@ private:
     void exportAsked();
 
     TSysset &m_sys;
-    std::unique_ptr<Confiscation> m_service;
+    Confiscation *m_service;
     QStandardItemModel *m_dates;
     RecordModel *m_rows;
     DataGrid *grdDates;

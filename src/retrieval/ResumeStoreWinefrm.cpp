@@ -25,12 +25,14 @@
 
 namespace sw {
 
-TfrmResumeStoreWine::TfrmResumeStoreWine(TSysset &sys, ModalRunner &runner, HttpGetter &http, QWidget *parent)
+TfrmResumeStoreWine::TfrmResumeStoreWine(TSysset &sys, RetrievalService &service, VenueLookups &lookups,
+                                         ModalRunner &runner, HttpGetter &http, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_lookups(&lookups)
     , m_runner(runner)
     , m_http(http)
-    , m_service(std::make_unique<RetrievalService>(sys.acZuVor(), sys.clock()))
+    , m_service(&service)
     , m_rows(new RecordModel({{QStringLiteral("SW_FoodName"), QStringLiteral("存酒名称")},
                               {QStringLiteral("SW_StoreDate"), QStringLiteral("存酒日期")},
                               {QStringLiteral("SW_StoreRoomNo"), QStringLiteral("存酒房台")},
@@ -58,7 +60,7 @@ TfrmResumeStoreWine::TfrmResumeStoreWine(TSysset &sys, ModalRunner &runner, Http
     };
     cbResumeRoomNo = new QComboBox(this);
     cbResumeRoomNo->setObjectName(QStringLiteral("cbResumeRoomNo"));
-    cbResumeRoomNo->addItems(VenueLookups(m_sys.acZuVor()).rooms());
+    cbResumeRoomNo->addItems(m_lookups->rooms());
     cbResumeRoomNo->setCurrentIndex(-1);
     edtResumeNote = line("edtResumeNote", 100);
     edtResumeClerk = line("edtResumeClerk", 30);
@@ -134,7 +136,7 @@ TfrmResumeStoreWine::~TfrmResumeStoreWine() = default;
 
 bool TfrmResumeStoreWine::Load(const QList<qint64> &lineIds)
 {
-    const CardGuest guest = VenueLookups(m_sys.acZuVor()).cardGuest(m_cardNo);
+    const CardGuest guest = m_lookups->cardGuest(m_cardNo);
     if (guest.unread)
         return false;
     if (guest.found) {

@@ -14,6 +14,8 @@ class QSpinBox;
 
 namespace sw {
 
+class VenueLookups;
+
 class DataGrid;
 class HttpGetter;
 class ModalRunner;
@@ -28,7 +30,8 @@ class TfrmResumeStoreWine : public QDialog, public CardSink
 
 public:
     // http: for the member extension of the card's continued bottles.
-    TfrmResumeStoreWine(TSysset &sys, ModalRunner &runner, HttpGetter &http, QWidget *parent = nullptr);
+    TfrmResumeStoreWine(TSysset &sys, RetrievalService &service, VenueLookups &lookups, ModalRunner &runner,
+                        HttpGetter &http, QWidget *parent = nullptr);
     ~TfrmResumeStoreWine() override;
 
     void setCard(const QString &cardNo) { m_cardNo = cardNo; }
@@ -56,9 +59,10 @@ private:
 
     int m_callId = 0;
     TSysset &m_sys;
+    VenueLookups *m_lookups;
     ModalRunner &m_runner;
     HttpGetter &m_http;
-    std::unique_ptr<RetrievalService> m_service;
+    RetrievalService *m_service;
     QString m_cardNo;
     QString m_clerkNo;
     QString m_lastCard;

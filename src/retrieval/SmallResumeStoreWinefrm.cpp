@@ -32,12 +32,14 @@
 
 namespace sw {
 
-TfrmSmallResumeStoreWine::TfrmSmallResumeStoreWine(TSysset &sys, ModalRunner &runner, HttpGetter &http, QWidget *parent)
+TfrmSmallResumeStoreWine::TfrmSmallResumeStoreWine(TSysset &sys, VisibleRetrieval &service, VisibleCardDeposit &deposit,
+                                                   ModalRunner &runner, HttpGetter &http, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_deposit(&deposit)
     , m_runner(runner)
     , m_http(http)
-    , m_service(std::make_unique<VisibleRetrieval>(sys.acZuVor(), sys.clock()))
+    , m_service(&service)
     , m_retrieval(std::make_unique<CardRetrieval>(sys, *m_service, http))
 {
     setObjectName(QStringLiteral("frmSmallResumeStoreWine"));
@@ -333,7 +335,7 @@ void TfrmSmallResumeStoreWine::confirm()
             SayFailure(m_sys, failure);
             return;
         }
-        TfrmSmallStoreWineXuCun screen(m_sys, this);
+        TfrmSmallStoreWineXuCun screen(m_sys, *m_deposit, this);
         // The numbers drawn for the new card stay unused when it cannot be
         // read; the operator is told why.
         const RetrievalRoom &room = m_retrieval->room();

@@ -15,6 +15,8 @@ class QStandardItemModel;
 
 namespace sw {
 
+class VisibleCardDeposit;
+
 class DataGrid;
 class HttpGetter;
 class ModalRunner;
@@ -27,7 +29,8 @@ class TfrmSmallResumeStoreWine : public QDialog
     Q_OBJECT
 
 public:
-    TfrmSmallResumeStoreWine(TSysset &sys, ModalRunner &runner, HttpGetter &http, QWidget *parent = nullptr);
+    TfrmSmallResumeStoreWine(TSysset &sys, VisibleRetrieval &service, VisibleCardDeposit &deposit, ModalRunner &runner,
+                             HttpGetter &http, QWidget *parent = nullptr);
     ~TfrmSmallResumeStoreWine() override;
 
     Lookup Load(const QString &cardNo);
@@ -49,9 +52,10 @@ private:
     void showDrinks();
 
     TSysset &m_sys;
+    VisibleCardDeposit *m_deposit;
     ModalRunner &m_runner;
     HttpGetter &m_http;
-    std::unique_ptr<VisibleRetrieval> m_service;
+    VisibleRetrieval *m_service;
     std::unique_ptr<CardRetrieval> m_retrieval;
 
     QLineEdit *edtStoreWineMainNo, *edtOldSWMNO, *edtGuestName, *edtTelNo, *edtVipCardNo, *edtStoreType, *edtStoreClerk,

@@ -50,9 +50,10 @@ int addFields(QGridLayout *grid, QWidget *box, const QList<Field> &fields)
 
 } // namespace
 
-TfrmSmallStoreWineView::TfrmSmallStoreWineView(TSysset &sys, QWidget *parent)
+TfrmSmallStoreWineView::TfrmSmallStoreWineView(TSysset &sys, CardViews &views, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_views(&views)
     , m_lines(CardViews::newLineModel(this))
 {
     setObjectName(QStringLiteral("frmSmallStoreWineView"));
@@ -120,7 +121,7 @@ TfrmSmallStoreWineView::TfrmSmallStoreWineView(TSysset &sys, QWidget *parent)
 
 bool TfrmSmallStoreWineView::Load(const QString &cardNo)
 {
-    CardViews views(m_sys.acZuVor());
+    CardViews &views = *m_views;
     CardViewHeader h;
     const Lookup card = views.loadCard(cardNo, &h);
     const bool found = card == Lookup::Found;

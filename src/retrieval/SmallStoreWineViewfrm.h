@@ -3,6 +3,8 @@
 
 namespace sw {
 
+class CardViews;
+
 class DataGrid;
 class RecordModel;
 class TSysset;
@@ -13,12 +15,13 @@ class TfrmSmallStoreWineView : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmSmallStoreWineView(TSysset &sys, QWidget *parent = nullptr);
+    explicit TfrmSmallStoreWineView(TSysset &sys, CardViews &views, QWidget *parent = nullptr);
     // False when the card is not there.
     bool Load(const QString &cardNo);
 
 private:
     TSysset &m_sys;
+    CardViews *m_views;
     RecordModel *m_lines;
     DataGrid *grdDanJuMingXi;
 };

@@ -18,10 +18,10 @@
 
 namespace sw {
 
-TfrmSmallStoreWineXuCun::TfrmSmallStoreWineXuCun(TSysset &sys, QWidget *parent)
+TfrmSmallStoreWineXuCun::TfrmSmallStoreWineXuCun(TSysset &sys, VisibleCardDeposit &service, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
-    , m_service(std::make_unique<VisibleCardDeposit>(sys.acZuVor(), sys.clock()))
+    , m_service(&service)
 {
     setObjectName(QStringLiteral("frmSmallStoreWineXuCun"));
     setWindowTitle(QStringLiteral("取酒续存"));

@@ -24,7 +24,7 @@ class TfrmSmallStoreWineXuCun : public QDialog
     Q_OBJECT
 
 public:
-    TfrmSmallStoreWineXuCun(TSysset &sys, QWidget *parent = nullptr);
+    TfrmSmallStoreWineXuCun(TSysset &sys, VisibleCardDeposit &service, QWidget *parent = nullptr);
     ~TfrmSmallStoreWineXuCun() override;
 
     // The old card, the retrieval's clerk, room and occupancy, the new lines
@@ -39,7 +39,7 @@ public:
 
 private:
     TSysset &m_sys;
-    std::unique_ptr<VisibleCardDeposit> m_service;
+    VisibleCardDeposit *m_service;
     VisibleCard m_card;
     QList<VisibleLine> m_lines;
 

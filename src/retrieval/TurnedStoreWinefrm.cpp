@@ -80,10 +80,10 @@ private:
     QSet<qint64> m_unticked;
 };
 
-TfrmTurnedStoreWine::TfrmTurnedStoreWine(TSysset &sys, QWidget *parent)
+TfrmTurnedStoreWine::TfrmTurnedStoreWine(TSysset &sys, Confiscation &service, VenueLookups &lookups, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
-    , m_service(std::make_unique<Confiscation>(sys.acZuVor(), sys.clock()))
+    , m_service(&service)
     , m_candidates(Confiscation::newCandidateModel(this))
     , m_ticks(new TickColumn(m_candidates, this))
 {
@@ -111,7 +111,7 @@ TfrmTurnedStoreWine::TfrmTurnedStoreWine(TSysset &sys, QWidget *parent)
     cbPrintSet = new QComboBox(this);
     cbPrintSet->setObjectName(QStringLiteral("cbPrintSet"));
     cbPrintSet->addItem(QStringLiteral("(全部出品点)"), QString());
-    for (const Choice &b : VenueLookups(sys.acZuVor()).bars())
+    for (const Choice &b : lookups.bars())
         cbPrintSet->addItem(b.name, b.no);
     cbPrintSet->setCurrentIndex(cbPrintSet->findData(sys.barNo) > 0 ? cbPrintSet->findData(sys.barNo) : -1);
     auto button = [this](const char *name, const QString &caption) {

@@ -10,6 +10,7 @@ class QDoubleSpinBox;
 namespace sw {
 
 class Confiscation;
+class VenueLookups;
 class DataGrid;
 class RecordModel;
 class TSysset;
@@ -22,7 +23,7 @@ class TfrmTurnedStoreWine : public QDialog
     Q_OBJECT
 
 public:
-    TfrmTurnedStoreWine(TSysset &sys, QWidget *parent = nullptr);
+    TfrmTurnedStoreWine(TSysset &sys, Confiscation &service, VenueLookups &lookups, QWidget *parent = nullptr);
     ~TfrmTurnedStoreWine() override;
 
     void Query();
@@ -32,7 +33,7 @@ private:
     void confiscate();
 
     TSysset &m_sys;
-    std::unique_ptr<Confiscation> m_service;
+    Confiscation *m_service;
     RecordModel *m_candidates;
     TickColumn *m_ticks;
 

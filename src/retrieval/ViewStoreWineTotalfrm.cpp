@@ -14,9 +14,10 @@
 
 namespace sw {
 
-TfrmViewStoreWineTotal::TfrmViewStoreWineTotal(TSysset &sys, QWidget *parent)
+TfrmViewStoreWineTotal::TfrmViewStoreWineTotal(TSysset &sys, CardViews &views, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_views(&views)
     , m_totals(CardViews::newTotalsModel(this))
 {
     setObjectName(QStringLiteral("frmViewStoreWineTotal"));
@@ -71,7 +72,7 @@ void TfrmViewStoreWineTotal::reload()
     const CardViews::Due due = rbDaoQi1->isChecked() ? CardViews::Due::Expired
         : rbDaoQi2->isChecked()                      ? CardViews::Due::All
                                                      : CardViews::Due::NotYet;
-    if (!CardViews(m_sys.acZuVor()).loadTotals(m_cardNo, due, m_sys.GetSystemDate(), m_totals))
+    if (!m_views->loadTotals(m_cardNo, due, m_sys.GetSystemDate(), m_totals))
         SayReadFailure(m_sys, QStringLiteral("存酒汇总"));
 }
 

@@ -5,6 +5,8 @@ class QRadioButton;
 
 namespace sw {
 
+class CardViews;
+
 class DataGrid;
 class RecordModel;
 class TSysset;
@@ -15,7 +17,7 @@ class TfrmViewStoreWineTotal : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmViewStoreWineTotal(TSysset &sys, QWidget *parent = nullptr);
+    explicit TfrmViewStoreWineTotal(TSysset &sys, CardViews &views, QWidget *parent = nullptr);
     // Computes the totals for the choice of the radio buttons.
     void Load(const QString &cardNo);
 
@@ -23,6 +25,7 @@ private:
     void reload();
 
     TSysset &m_sys;
+    CardViews *m_views;
     QString m_cardNo;
     RecordModel *m_totals;
     DataGrid *grddbvStoreWineTotalList;

@@ -178,7 +178,8 @@ void TestBorrowScreens::borrowOverTheDayLimit()
         }
         return d.result();
     });
-    TfrmJieJiuDetail ledger(t.sys, runner, QStringLiteral("BAR-PC1"));
+    TfrmJieJiuDetail ledger(t.sys, t.services.borrowCategories, t.services.borrowLedger, t.services.lookups, runner,
+                            QStringLiteral("BAR-PC1"));
     QVERIFY(ledger.acceptCard(QStringLiteral("C-3001")));
     QVERIFY(!ledger.acceptCard(QStringLiteral("C-3001"))); // the same card again
     QCOMPARE(child<QLineEdit>(ledger, "edtClerkName")->text(), QStringLiteral("陈静"));
@@ -239,7 +240,8 @@ void TestBorrowScreens::returnAndCancel()
         }
         return d.result();
     });
-    TfrmJieJiuDetail ledger(t.sys, runner, QStringLiteral("BAR-PC1"));
+    TfrmJieJiuDetail ledger(t.sys, t.services.borrowCategories, t.services.borrowLedger, t.services.lookups, runner,
+                            QStringLiteral("BAR-PC1"));
     ledger.acceptCard(QStringLiteral("C-3001"));
     click(ledger, "btnHuan"); // nobody's card on the return entry
     QCOMPARE(t.prompter.texts().last(), QStringLiteral("请先刷还酒员工的卡!"));
@@ -263,7 +265,7 @@ void TestBorrowScreens::returnAndCancel()
                    QStringLiteral("SWJJD_Flag=0 AND SWJJD_ModifyAuthClerk='王经理' AND SWJJD_ModifyClerk='管理员'")),
         1);
 
-    TfrmJieJiuQueryDetail query(t.sys);
+    TfrmJieJiuQueryDetail query(t.sys, t.services.borrowLedger);
     click(query, "btnQuery");
     QCOMPARE(t.prompter.texts().last(), QStringLiteral("请先刷借酒员工的卡!"));
     query.acceptCard(QStringLiteral("C-3001"));
@@ -281,7 +283,8 @@ void TestBorrowScreens::cardWithoutRights()
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmJieJiuDetail ledger(t.sys, runner, QStringLiteral("BAR-PC1"));
+    TfrmJieJiuDetail ledger(t.sys, t.services.borrowCategories, t.services.borrowLedger, t.services.lookups, runner,
+                            QStringLiteral("BAR-PC1"));
     ledger.acceptCard(QStringLiteral("C-3001"));
     QVERIFY(usageToday(ledger) >= 0);
     ledger.acceptCard(QStringLiteral("C-3002"));
@@ -292,7 +295,7 @@ void TestBorrowScreens::cardWithoutRights()
     QVERIFY(runner.opened().isEmpty());
 
     // The borrow entry: no right, no rooms, so OK stops at the room.
-    TfrmJieJiuAdd entry(t.sys, runner, QStringLiteral("BAR-PC1"));
+    TfrmJieJiuAdd entry(t.sys, t.services.borrowCategories, t.services.borrowLedger, runner, QStringLiteral("BAR-PC1"));
     entry.IdentifyCard(QStringLiteral("C-3002"));
     QCOMPARE(child<QLabel>(entry, "lblHintError")->isHidden(), false);
     QCOMPARE(child<QComboBox>(entry, "cbRoomNo")->count(), 0);
@@ -317,7 +320,7 @@ void TestBorrowScreens::cardWithoutRights()
     QCOMPARE(t.prompter.texts().size(), said);
 
     // The "..." picker lists the items of the category chosen.
-    TfrmSelectJieJiuItem picker(t.sys);
+    TfrmSelectJieJiuItem picker(t.sys, t.services.borrowCategories);
     QCOMPARE(picker.foodNo(), QStringLiteral("10001"));
     QCOMPARE(child<QAbstractItemView>(picker, "grdItems")->model()->rowCount(), 1);
     QVERIFY(fitsTheBar(picker));
@@ -330,7 +333,7 @@ void TestBorrowScreens::rightsByTypedName()
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmJieJiuRights screen(t.sys, runner);
+    TfrmJieJiuRights screen(t.sys, t.services.borrowRights, runner);
     auto *grid = child<QAbstractItemView>(screen, "grdRights");
     QCOMPARE(grid->model()->rowCount(), 1);
     click(screen, "btnAdd");
@@ -378,7 +381,7 @@ void TestBorrowScreens::categoryScreen()
         }
         return d.result();
     });
-    TfrmJieJiuDetailSet screen(t.sys, runner);
+    TfrmJieJiuDetailSet screen(t.sys, t.services.borrowCategories, runner);
     auto *categories = child<QAbstractItemView>(screen, "grdCategories");
     auto *items = child<QAbstractItemView>(screen, "grdItems");
     QCOMPARE(categories->model()->rowCount(), 1);
@@ -406,7 +409,7 @@ void TestBorrowScreens::rightsEnterWalk()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmJieJiuRights screen(t.sys, runner);
+    TfrmJieJiuRights screen(t.sys, t.services.borrowRights, runner);
     click(screen, "btnAdd");
     QCOMPARE(walkWithEnter(screen, screen.findChild<QWidget *>(QStringLiteral("lkcbClerkList")), 3),
              (QStringList{"cbJieJiuLeiBie", "edtDayQuantity", "edtMonthQuantity"}));

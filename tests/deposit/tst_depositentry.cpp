@@ -109,7 +109,8 @@ void TestDepositEntry::twoLinesOneSave()
     t.sys.depositSmsTemplate = QStringLiteral("[G]:[CJ]");
     TestModalRunner runner;
     NoWeChatService http;
-    TfrmSaveStoreWine screen(t.sys, runner, http, TfrmSaveStoreWine::Mode::NewLines);
+    TfrmSaveStoreWine screen(t.sys, t.services.deposit, t.services.lookups, runner, http,
+                             TfrmSaveStoreWine::Mode::NewLines);
     screen.setCard(QStringLiteral("0000001"));
 
     // A staff card: unknown first, then the staff member's.
@@ -187,7 +188,8 @@ void TestDepositEntry::enterWalksTheEntry()
     t.sys.wineNoAutoMode = 0;
     TestModalRunner runner;
     NoWeChatService http;
-    TfrmSaveStoreWine screen(t.sys, runner, http, TfrmSaveStoreWine::Mode::NewLines);
+    TfrmSaveStoreWine screen(t.sys, t.services.deposit, t.services.lookups, runner, http,
+                             TfrmSaveStoreWine::Mode::NewLines);
     screen.setCard(QStringLiteral("0000001"));
     const QStringList seen
         = walkWithEnter(screen, child<QLineEdit>(screen, "edtStoreWineNo"), int(walk.size()), [&](QWidget *w) {
@@ -232,7 +234,7 @@ void TestDepositEntry::opensWhereTheBarTypes()
     t.sys.wineNoAutoMode = autoNumbers;
     TestModalRunner runner;
     NoWeChatService http;
-    TfrmSaveStoreWine screen(t.sys, runner, http,
+    TfrmSaveStoreWine screen(t.sys, t.services.deposit, t.services.lookups, runner, http,
                              edit ? TfrmSaveStoreWine::Mode::Edit : TfrmSaveStoreWine::Mode::NewLines);
     QVERIFY(screen.focusWidget());
     QCOMPARE(screen.focusWidget()->objectName(), first);
@@ -246,7 +248,8 @@ void TestDepositEntry::cancelWritesNothing()
     TestModalRunner runner;
     NoWeChatService http;
     {
-        TfrmSaveStoreWine screen(t.sys, runner, http, TfrmSaveStoreWine::Mode::NewLines);
+        TfrmSaveStoreWine screen(t.sys, t.services.deposit, t.services.lookups, runner, http,
+                                 TfrmSaveStoreWine::Mode::NewLines);
         screen.setCard(QStringLiteral("0000001"));
         QCOMPARE(child<QLineEdit>(screen, "edtStoreWineNo")->text(), QStringLiteral("<自动获取>"));
         typeLine(screen, {}, QStringLiteral("10001"), false, 1, 0);
@@ -289,7 +292,8 @@ void TestDepositEntry::staffCardSwiped()
     QVERIFY(venue(t));
     TestModalRunner runner;
     NoWeChatService http;
-    TfrmSaveStoreWine screen(t.sys, runner, http, TfrmSaveStoreWine::Mode::NewLines);
+    TfrmSaveStoreWine screen(t.sys, t.services.deposit, t.services.lookups, runner, http,
+                             TfrmSaveStoreWine::Mode::NewLines);
     screen.setCard(QStringLiteral("0000001"));
     if (!staffReadable)
         QVERIFY(execOwn(t.db.db(), QStringLiteral("ALTER TABLE Clerk RENAME TO Clerk_Away")));

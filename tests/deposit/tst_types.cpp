@@ -45,7 +45,7 @@ private slots:
 void TestTypes::categories()
 {
     SW_ENGINE_SYS(t);
-    TfrmStoreWineType screen(t.sys);
+    TfrmStoreWineType screen(t.sys, t.services.types);
     auto *box = child<QLineEdit>(screen, "edtStoreWineType");
     auto click = [&](const char *name) { QTest::mouseClick(child<QPushButton>(screen, name), Qt::LeftButton); };
 

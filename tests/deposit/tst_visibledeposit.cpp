@@ -197,7 +197,7 @@ void TestVisibleDeposit::depositOnACard()
     QVERIFY(printer.insertCard(printer.serial));
     t.sys.setCardPrinter(&printer);
     TestModalRunner runner;
-    TfrmSmallStoreWineIn screen(t.sys, runner);
+    TfrmSmallStoreWineIn screen(t.sys, t.services.visibleDeposit, t.services.lookups, t.services.types, runner);
     screen.findChild<QLineEdit *>(QStringLiteral("edtGuestName"))->setText(QStringLiteral("孙先生"));
     screen.findChild<QLineEdit *>(QStringLiteral("edtTelNo"))->setText(QStringLiteral("13900000001"));
     screen.findChild<QComboBox *>(QStringLiteral("cbStoreType"))->setCurrentIndex(0);
@@ -266,7 +266,7 @@ void TestVisibleDeposit::blankSerial()
     BlankCardPrinter printer(QStringLiteral("storewine-test-blank-%1").arg(QCoreApplication::applicationPid()));
     t.sys.setCardPrinter(&printer);
     TestModalRunner runner;
-    TfrmSmallStoreWineIn screen(t.sys, runner);
+    TfrmSmallStoreWineIn screen(t.sys, t.services.visibleDeposit, t.services.lookups, t.services.types, runner);
     screen.findChild<QComboBox *>(QStringLiteral("cbStoreType"))->setCurrentIndex(0);
     screen.chooseDrink(kWhisky);
     screen.findChild<QSpinBox *>(QStringLiteral("nedtQuantity"))->setValue(1);
@@ -301,7 +301,7 @@ void TestVisibleDeposit::continuedStorage()
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t.db));
     t.sys.cardNoAutoMode = 1;
-    TfrmSmallStoreWineXuCun screen(t.sys);
+    TfrmSmallStoreWineXuCun screen(t.sys, t.services.visibleDeposit);
     QCOMPARE(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QStringLiteral("V01"), QStringLiteral("77"),
                          continued()),
              Lookup::Found);
@@ -325,7 +325,7 @@ void TestVisibleDeposit::cancelledContinuation()
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t.db));
     t.sys.cardNoAutoMode = 0;
-    TfrmSmallStoreWineXuCun screen(t.sys);
+    TfrmSmallStoreWineXuCun screen(t.sys, t.services.visibleDeposit);
     QCOMPARE(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QString(), QString(), continued()),
              Lookup::Found);
     screen.show();
@@ -349,7 +349,7 @@ void TestVisibleDeposit::enterWalksTheEntry()
     QVERIFY(venue(t.db));
     t.sys.cardNoAutoMode = 0;
     TestModalRunner runner;
-    TfrmSmallStoreWineIn screen(t.sys, runner);
+    TfrmSmallStoreWineIn screen(t.sys, t.services.visibleDeposit, t.services.lookups, t.services.types, runner);
     const QStringList walk{"edtGuestName",
                            "edtTelNo",
                            "cbStoreType",
@@ -409,7 +409,7 @@ void TestVisibleDeposit::drinkByTypedCode()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t.db));
     TestModalRunner runner;
-    TfrmSmallStoreWineIn screen(t.sys, runner);
+    TfrmSmallStoreWineIn screen(t.sys, t.services.visibleDeposit, t.services.lookups, t.services.types, runner);
     screen.show();
     QVERIFY(QTest::qWaitForWindowActive(&screen));
     auto *box = screen.findChild<QLineEdit *>(QStringLiteral("edtFoodName"));
@@ -437,7 +437,7 @@ void TestVisibleDeposit::enterWalksTheContinuedCard()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t.db));
     t.sys.cardNoAutoMode = 1;
-    TfrmSmallStoreWineXuCun screen(t.sys);
+    TfrmSmallStoreWineXuCun screen(t.sys, t.services.visibleDeposit);
     QCOMPARE(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QStringLiteral("V01"), QStringLiteral("77"),
                          continued()),
              Lookup::Found);

@@ -234,7 +234,7 @@ void TestGuestRequest::fromThePhoneToTheRoom()
         }
         return d.result();
     });
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     main.tickDeposits();
     const auto &written = static_cast<PdfFolderSink *>(t.sys.printSink())->written();
     bool slip = false;

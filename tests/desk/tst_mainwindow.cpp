@@ -235,7 +235,7 @@ void TestMainWindow::cancellingTheFirstLoginEnds()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     QVERIFY(!main.StartSession());
     QVERIFY(!main.isVisible());
     QCOMPARE(runner.opened(), QStringList{QStringLiteral("sw::TfrmLogin")});
@@ -246,7 +246,7 @@ void TestMainWindow::reloginChangesTheButtons()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     runner.setHandler(loginAs(0, QStringLiteral("1")));
     QVERIFY(main.StartSession());
     auto *storeRetrieve = main.findChild<QToolButton *>(QStringLiteral("btnCunQuJiu"));
@@ -282,7 +282,7 @@ void TestMainWindow::reloginReadsTheParameters()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     runner.setHandler(loginAs(0, QStringLiteral("1")));
     QVERIFY(main.StartSession());
     QVERIFY(!t.sys.retrieveNeedsDynamicPassword);
@@ -314,7 +314,7 @@ void TestMainWindow::statusBar()
     siteTexts(t);
     TestModalRunner runner;
     runner.setHandler(loginAs(0, QStringLiteral("1")));
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     QVERIFY(main.StartSession());
     QVERIFY(fitsTheBar(main));
     auto panel = [&](int i) { return main.findChild<QLabel *>(QStringLiteral("statPanel%1").arg(i))->text(); };
@@ -341,7 +341,7 @@ void TestMainWindow::mainServerDownIsSaid()
     t.sys.conf().tcpPort = server.tcpPort();
     t.sys.mainServerIp = QStringLiteral("127.0.0.1");
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     main.show();
     auto *state = main.findChild<QLabel *>(QStringLiteral("statServer"));
     QVERIFY(state);
@@ -373,7 +373,7 @@ void TestMainWindow::retrievalQueue()
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     auto *grid = main.findChild<QAbstractItemView *>(QStringLiteral("grddbvCallFromRoom"));
     auto *cancel = main.findChild<QPushButton *>(QStringLiteral("btnCancelCall"));
     auto *execute = main.findChild<QPushButton *>(QStringLiteral("btnResumeStoreWine"));
@@ -433,7 +433,7 @@ void TestMainWindow::roomRequestRetrievesItsLine()
         }
         return d.result();
     });
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     auto *execute = main.findChild<QPushButton *>(QStringLiteral("btnResumeStoreWine"));
     QTest::mouseClick(execute, Qt::LeftButton);
     QCOMPARE(room, QStringLiteral("V01"));
@@ -476,7 +476,7 @@ void TestMainWindow::roomRequestSaysWhyItCannotOpen()
     QVERIFY(t.db.insert(QStringLiteral("Ok_Room"), {{{"R_No", "V01"}}}));
     TestModalRunner runner;
     runner.setHandler([&](QDialog &d) { return d.result(); });
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     QVERIFY(execOwn(t.db.db(), sql));
     t.prompter.clear();
     QTest::mouseClick(main.findChild<QPushButton *>(QStringLiteral("btnResumeStoreWine")), Qt::LeftButton);
@@ -504,7 +504,7 @@ void TestMainWindow::roomRequestAsksTheRetrievalPassword()
             QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
         return d.result();
     });
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     auto *execute = main.findChild<QPushButton *>(QStringLiteral("btnResumeStoreWine"));
     QTest::mouseClick(execute, Qt::LeftButton);
     QCOMPARE(runner.opened(), QStringList{QStringLiteral("sw::TfrmResumePassWord")});
@@ -522,7 +522,7 @@ void TestMainWindow::roomRequestAsksTheRetrievalPassword()
                     QStringLiteral("UPDATE StoredWineCallFromRoom SET SWCFR_CallClerk='自助取酒' "
                                    "WHERE SWCFR_ExecutFlag=0")));
     runner.clearOpened();
-    TfrmMain again(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain again(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     QTest::mouseClick(again.findChild<QPushButton *>(QStringLiteral("btnResumeStoreWine")), Qt::LeftButton);
     QCOMPARE(runner.opened(), QStringList{QStringLiteral("sw::TfrmResumeStoreWine")});
 }
@@ -546,7 +546,7 @@ void TestMainWindow::confirmingADepositEmptiesItsRow()
         }
         return d.result();
     });
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     main.tickDeposits();
     auto *grid = main.findChild<QAbstractItemView *>(QStringLiteral("grddbvStoredWineTmp"));
     QCOMPARE(grid->model()->rowCount(), 2);
@@ -562,7 +562,7 @@ void TestMainWindow::depositQueueGroups()
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     main.tickDeposits();
     auto *grid = main.findChild<QAbstractItemView *>(QStringLiteral("grddbvStoredWineTmp"));
     QCOMPARE(column(grid, 2), (QStringList{"百威啤酒", "<多项存酒>"}));
@@ -586,7 +586,7 @@ void TestMainWindow::requestSlipPrintsOnce()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     main.tickDeposits();
     main.tickDeposits();
     const auto &written = static_cast<PdfFolderSink *>(t.sys.printSink())->written();
@@ -625,7 +625,7 @@ void TestMainWindow::requestSlipSaysWhatToBring()
     if (mode != 0)
         QVERIFY(t.db.db().exec(QStringLiteral("UPDATE StoredWineCallFromRoom SET SWM_No='0000001'")));
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     main.tickDeposits();
     const auto &written = static_cast<PdfFolderSink *>(t.sys.printSink())->written();
     QCOMPARE(written.size(), 3);
@@ -648,7 +648,7 @@ void TestMainWindow::noSlipWithoutTheDesign()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t, false));
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     main.tickDeposits();
     QVERIFY(static_cast<PdfFolderSink *>(t.sys.printSink())->written().isEmpty());
     QCOMPARE(t.db.count(QStringLiteral("StoredWineCallFromRoom"), QStringLiteral("SWCFR_IfPrinted=1")), 0);
@@ -667,7 +667,7 @@ void TestMainWindow::failedPrintIsRetriedAndSaidOnce()
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     }
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     for (int tick = 0; tick < 3; ++tick)
         main.tickDeposits();
     QCOMPARE(t.db.count(QStringLiteral("StoredWineCallFromRoom"), QStringLiteral("SWCFR_IfPrinted=1")), 0);
@@ -699,7 +699,7 @@ void TestMainWindow::failedMarkDoesNotReprint()
                         QStringLiteral("ALTER TABLE StoredWineCallFromRoom ADD CONSTRAINT refuse_mark "
                                        "CHECK (SWCFR_IfPrinted = 0)")));
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     for (int tick = 0; tick < 4; ++tick)
         main.tickDeposits();
     const auto &written = static_cast<PdfFolderSink *>(t.sys.printSink())->written();
@@ -720,7 +720,7 @@ void TestMainWindow::unreadableQueueIsSaidOnce()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     QVERIFY(t.prompter.shown().isEmpty());
     QVERIFY(t.db.db().exec(QStringLiteral("ALTER TABLE StoredWineCallFromRoom RENAME TO Gone")));
     for (int tick = 0; tick < 3; ++tick)
@@ -746,7 +746,7 @@ void TestMainWindow::quietTickAsksOneQuestion()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     main.tickRetrievals();
     main.tickDeposits(); // prints the three slips
     auto *calls = main.findChild<QAbstractItemView *>(QStringLiteral("grddbvCallFromRoom"))->model();
@@ -782,7 +782,7 @@ void TestMainWindow::dashboardReadsOnlyWhenStockMoves()
     QVERIFY(venue(t));
     TestModalRunner runner;
     runner.setHandler(loginAs(0, QStringLiteral("1")));
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     QVERIFY(main.StartSession());
     main.tickRetrievals();
     main.tickDeposits(); // prints the three slips
@@ -837,7 +837,7 @@ void TestMainWindow::failedRemindersAreSaidOnceADay()
     QVERIFY(venue(t));
     QVERIFY(t.db.db().exec(QStringLiteral("ALTER TABLE MobileMsgSet RENAME TO Gone")));
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     for (int tick = 0; tick < 3; ++tick) {
         main.tickRetrievals();
         main.tickDeposits();
@@ -857,7 +857,7 @@ void TestMainWindow::unreadableStockWaitsBeforeAskingAgain()
     QVERIFY(t.db.db().exec(QStringLiteral("ALTER TABLE StoredWineHistoryHead RENAME TO Gone")));
     TestModalRunner runner;
     runner.setHandler(loginAs(0, QStringLiteral("1")));
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     QVERIFY(main.StartSession());
     t.sys.lineHistory = true; // the login read the venue's parameter
     auto *panel = main.findChild<TfrmStockDashboard *>();
@@ -888,7 +888,7 @@ void TestMainWindow::altKeysActOnTheFocusedPanel()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     QStringList done;
     main.setRetrieveHandler([&](int, const QString &, const QString &, const QString &) {
         done << QStringLiteral("取酒");
@@ -936,7 +936,7 @@ void TestMainWindow::cardsGoToTheScreenInFront()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     main.show();
     QVERIFY(!main.deliverCard(QStringLiteral("0001234567"))); // nothing in front takes cards
 
@@ -975,7 +975,7 @@ void TestMainWindow::oneSwipeGoesToOneScreen()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     main.show();
     CardScreen behind;
     behind.show();
@@ -1008,7 +1008,7 @@ void TestMainWindow::aCardLyingThereIsNoSwipeForTheNextScreen()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     main.show();
     main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main));
@@ -1037,7 +1037,7 @@ void TestMainWindow::screenshot()
     siteTexts(t);
     TestModalRunner runner;
     runner.setHandler(loginAs(0, QStringLiteral("1")));
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     QVERIFY(main.StartSession());
     main.tickDeposits();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -1082,7 +1082,7 @@ void TestMainWindow::everyRibbonButtonOpens()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmMain main(t.sys, runner, nullptr, QStringLiteral("BAR-PC1"));
+    TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     runner.setHandler(loginAs(0, QStringLiteral("1")));
     QVERIFY(main.StartSession());
     main.show();

@@ -223,7 +223,7 @@ void TestRegister::openACardAndDepositTwoLines()
         }
         return d.result();
     });
-    TfrmStoreWineIn desk(t.sys, runner);
+    TfrmStoreWineIn desk(t.sys, t.services, runner);
     QTest::mouseClick(child<QPushButton>(desk, "btnKaiKa"), Qt::LeftButton);
     auto *cards = child<QAbstractItemView>(desk, "grdStoreWineMain");
     QCOMPARE(cards->model()->rowCount(), 1);
@@ -271,7 +271,7 @@ void TestRegister::retrieveTwoOfThreeKeepingOne()
             keepOneBack(d, true);
         return d.result();
     });
-    TfrmStoreWineIn desk(t.sys, runner);
+    TfrmStoreWineIn desk(t.sys, t.services, runner);
     auto *lines = child<QAbstractItemView>(desk, "grdStoreWineList");
     QCOMPARE(lines->model()->rowCount(), 1);
     QVERIFY(child<QPushButton>(desk, "btnResume")->isEnabled());
@@ -302,7 +302,7 @@ void TestRegister::historyOfARetrievedLine()
     t.sys.rights.canRetrieve = true;
     {
         TestModalRunner quiet;
-        TfrmStoreWineIn plain(t.sys, quiet);
+        TfrmStoreWineIn plain(t.sys, t.services, quiet);
         QVERIFY(child<QPushButton>(plain, "btnHistory")->isHidden());
     }
     t.sys.lineHistory = true;
@@ -321,7 +321,7 @@ void TestRegister::historyOfARetrievedLine()
         }
         return d.result();
     });
-    TfrmStoreWineIn desk(t.sys, runner);
+    TfrmStoreWineIn desk(t.sys, t.services, runner);
     QVERIFY(!child<QPushButton>(desk, "btnHistory")->isHidden());
     QTest::mouseClick(child<QPushButton>(desk, "btnResume"), Qt::LeftButton);
     child<QCheckBox>(desk, "cbResumed")->setChecked(true);
@@ -397,7 +397,7 @@ void TestRegister::writeOffWithoutLinesPrintsNothing()
     SW_ENGINE_SYS(t);
     QVERIFY(cardsWithLines(t));
     TestModalRunner runner;
-    TfrmStoreWineIn desk(t.sys, runner);
+    TfrmStoreWineIn desk(t.sys, t.services, runner);
     auto *cards = child<QAbstractItemView>(desk, "grdStoreWineMain");
     QCOMPARE(cards->model()->rowCount(), 2);
     cards->setCurrentIndex(cards->model()->index(1, 0));
@@ -429,7 +429,7 @@ void TestRegister::cancelledLineKeepsOnlyReprint()
     t.sys.retrieveSmsEnabled = true;
     t.sys.retrieveSmsTemplate = QStringLiteral("[G] [CJ]");
     TestModalRunner runner;
-    TfrmStoreWineIn desk(t.sys, runner);
+    TfrmStoreWineIn desk(t.sys, t.services, runner);
     for (const char *b : {"btnModify", "btnResume", "btnCancel", "btnModifyEndDate", "btnPrint"})
         QVERIFY2(child<QPushButton>(desk, b)->isEnabled(), b);
     QTest::mouseClick(child<QPushButton>(desk, "btnCancel"), Qt::LeftButton);
@@ -454,7 +454,7 @@ void TestRegister::searchAndSwipe()
     SW_ENGINE_SYS(t);
     QVERIFY(cardsWithLines(t));
     TestModalRunner runner;
-    TfrmStoreWineIn desk(t.sys, runner);
+    TfrmStoreWineIn desk(t.sys, t.services, runner);
     auto *cards = child<QAbstractItemView>(desk, "grdStoreWineMain");
     cards->setCurrentIndex(cards->model()->index(1, 0));
     QTest::keyClicks(child<QLineEdit>(desk, "edtGuestName"), QStringLiteral("zzz"));
@@ -539,7 +539,7 @@ void TestRegister::swipedCardBeyondTheFirstPage()
     SW_ENGINE_SYS(t);
     QVERIFY(manyCards(t));
     TestModalRunner runner;
-    TfrmStoreWineIn desk(t.sys, runner);
+    TfrmStoreWineIn desk(t.sys, t.services, runner);
     auto *cards = child<QAbstractItemView>(desk, "grdStoreWineMain");
     QCOMPARE(child<QLabel>(desk, "lblCardCount")->text(), QStringLiteral("共249张"));
     QVERIFY(cards->model()->rowCount() < 249);
@@ -603,7 +603,7 @@ void TestRegister::expiryChange()
         }
         return d.result();
     });
-    TfrmStoreWineIn desk(t.sys, runner);
+    TfrmStoreWineIn desk(t.sys, t.services, runner);
     QTest::mouseClick(child<QPushButton>(desk, "btnModifyEndDate"), Qt::LeftButton);
     QCOMPARE(oldDate, QStringLiteral("2027-01-31"));
     if (auth > 0)
@@ -657,7 +657,7 @@ void TestRegister::cardViews()
         }
         return d.result();
     });
-    TfrmStoreWineIn desk(t.sys, runner);
+    TfrmStoreWineIn desk(t.sys, t.services, runner);
     QTest::mouseClick(child<QPushButton>(desk, "btnViewTotal"), Qt::LeftButton);
     QCOMPARE(runner.opened(), QStringList{QStringLiteral("sw::TfrmViewStoreWineTotal")});
     QCOMPARE(totals, (QStringList{QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("2")}));
@@ -665,7 +665,7 @@ void TestRegister::cardViews()
     QVERIFY(t.db.db().exec(QStringLiteral("UPDATE StoredWineMain SET SWM_IfWriteOff=1,SWM_WriteOffClerk='张三',"
                                           "SWM_WriteOffDateTime=:t WHERE SWM_No='0000001'"),
                            {{QStringLiteral("t"), QDateTime(QDate(2026, 12, 13), QTime(21, 5, 33))}}));
-    TfrmSmallStoreWineView view(t.sys);
+    TfrmSmallStoreWineView view(t.sys, t.services.cardViews);
     QVERIFY(view.Load(QStringLiteral("0000001")));
     QCOMPARE(child<QLineEdit>(view, "edtState")->text(), QStringLiteral("取消"));
     QCOMPARE(child<QLineEdit>(view, "edtCancelTime")->text(), QStringLiteral("2026-12-13 21:05"));

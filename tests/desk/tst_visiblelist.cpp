@@ -332,7 +332,7 @@ void TestVisibleList::aCardBeyondTheFirstPage()
     t.sys.storeWineMode = 1;
     t.sys.rights.canRetrieve = true;
     TestModalRunner runner;
-    TfrmSmallStoreWineList screen(t.sys, runner);
+    TfrmSmallStoreWineList screen(t.sys, t.services, runner);
     screen.setRetrieval([](const QString &) { return true; });
     auto *list = screen.findChild<QAbstractItemView *>(QStringLiteral("grddbvStoreWineMainList"));
     QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("lblCardCount"))->text(), QStringLiteral("共253张"));
@@ -439,7 +439,7 @@ void TestVisibleList::screen()
     t.sys.rights.canCancelStoredWine = true;
     t.sys.rights.canChangeExpiry = false;
     TestModalRunner runner;
-    TfrmSmallStoreWineList screen(t.sys, runner);
+    TfrmSmallStoreWineList screen(t.sys, t.services, runner);
     QStringList opened;
     screen.setRetrieval([&](const QString &card) {
         opened << card;
@@ -482,7 +482,7 @@ void TestVisibleList::retrievalSendsTheDaysPassword()
     t.sys.retrieveNeedsDynamicPassword = true;
     TestModalRunner runner;
     runner.setHandler([](QDialog &) { return int(QDialog::Rejected); });
-    TfrmSmallStoreWineList screen(t.sys, runner);
+    TfrmSmallStoreWineList screen(t.sys, t.services, runner);
     QStringList opened;
     screen.setRetrieval([&](const QString &card) {
         opened << card;
@@ -511,7 +511,7 @@ void TestVisibleList::enterWalksTheSearch()
     QVERIFY(venue(t.db));
     t.sys.storeWineMode = 1;
     TestModalRunner runner;
-    TfrmSmallStoreWineList screen(t.sys, runner);
+    TfrmSmallStoreWineList screen(t.sys, t.services, runner);
     QCOMPARE(walkWithEnter(screen, screen.findChild<QLineEdit *>(QStringLiteral("edtGuestName")), 4),
              (QStringList{"edtNo", "edtOldNo", "edtVipCardNo", "grddbvStoreWineMainList"}));
     QCOMPARE(walkWithEnter(screen, screen.findChild<QLineEdit *>(QStringLiteral("edtTiaoXingMa")), 2),

@@ -190,7 +190,7 @@ void TestDashboard::screen()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t.db));
-    TfrmStockDashboard panel(t.sys);
+    TfrmStockDashboard panel(t.sys, t.services.dashboard);
     panel.resize(1024, 700);
     QVERIFY(panel.reload(kToday));
     QCOMPARE(panel.grdExpiring->rowCount(), 2);
@@ -221,7 +221,7 @@ void TestDashboard::wholeInADock()
     QFETCH(int, height);
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t.db));
-    TfrmStockDashboard panel(t.sys);
+    TfrmStockDashboard panel(t.sys, t.services.dashboard);
     panel.resize(width, height);
     QVERIFY(panel.reload(kToday));
     panel.show();
@@ -343,7 +343,7 @@ void TestDashboard::signatureFollowsTheStock()
         QVERIFY2(CardRegister(db.db(), clock).cancelLine(session, first, {false, {}}, QStringLiteral("CM"), &failure),
                  qPrintable(failure.text()));
     } else if (movement == QLatin1String("expiry")) {
-        QVERIFY2(ExpiryChange(db.db(), clock, session).setEndDate(first, kToday.addDays(5), &failure),
+        QVERIFY2(ExpiryChange(db.db(), clock).setEndDate(session, first, kToday.addDays(5), &failure),
                  qPrintable(failure.text()));
     } else if (movement == QLatin1String("request")) {
         QVERIFY(db.insert(QStringLiteral("StoredWineCallFromRoom"),

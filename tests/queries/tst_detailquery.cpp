@@ -290,7 +290,7 @@ void TestDetailQuery::screen()
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmQueryStoreWineDetail screen(t.sys, runner);
+    TfrmQueryStoreWineDetail screen(t.sys, t.services, runner);
     QVERIFY(fitsTheBar(screen));
     auto *grid = screen.findChild<QAbstractItemView *>(QStringLiteral("grdDetail"));
     QCOMPARE(grid->model()->rowCount(), 6);

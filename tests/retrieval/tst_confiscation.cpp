@@ -193,7 +193,7 @@ void TestConfiscation::screenConfiscatesTheTicked()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
-    TfrmTurnedStoreWine screen(t.sys);
+    TfrmTurnedStoreWine screen(t.sys, t.services.confiscation, t.services.lookups);
     auto *bar = screen.findChild<QComboBox *>(QStringLiteral("cbPrintSet"));
     QCOMPARE(bar->currentText(), QStringLiteral("一楼吧台")); // the operator's bar
     bar->setCurrentIndex(0);
@@ -237,7 +237,7 @@ void TestConfiscation::screenSaysWhyNothingWasConfiscated()
     QFETCH(QString, fault);
     QFETCH(QString, said);
     QVERIFY(venue(t));
-    TfrmTurnedStoreWine screen(t.sys);
+    TfrmTurnedStoreWine screen(t.sys, t.services.confiscation, t.services.lookups);
     screen.findChild<QComboBox *>(QStringLiteral("cbPrintSet"))->setCurrentIndex(0);
     screen.Query();
     Db &db = t.sys.acZuVor();
@@ -274,7 +274,7 @@ void TestConfiscation::historyExports()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
-    TfrmQueryTurnedStoreWine history(t.sys);
+    TfrmQueryTurnedStoreWine history(t.sys, t.services.confiscation);
     auto *dates = history.findChild<QAbstractItemView *>(QStringLiteral("grdDates"));
     auto *lines = history.findChild<QAbstractItemView *>(QStringLiteral("grdDetail"));
     QCOMPARE(dates->model()->rowCount(), 1);

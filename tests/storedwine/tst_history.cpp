@@ -51,7 +51,7 @@ bool movements(TestDb &db, const Clock &clock, bool on, Failure *failure)
         *failure = o.failure;
         return false;
     }
-    return ExpiryChange(db.db(), clock, session).setEndDate(first + 1, QDate(2027, 6, 1), failure);
+    return ExpiryChange(db.db(), clock).setEndDate(session, first + 1, QDate(2027, 6, 1), failure);
 }
 
 QStringList kinds(TestDb &db)

@@ -2,6 +2,7 @@
 #include "app/SysConf.h"
 #include "app/Sysset.h"
 #include "db/Db.h"
+#include "desk/DeskServices.h"
 #include "reports/PdfFolderSink.h"
 
 #include "support/Fakes.h"
@@ -47,6 +48,8 @@ struct TestSysset
     FixedClock clock;
     RecordingClockSetter setter;
     TSysset sys{prompter, clock, setter};
+    // What the desk hands its screens, on this venue database.
+    DeskServices services{sys.acZuVor(), clock};
     std::unique_ptr<PdfFolderSink> slips;
 };
 

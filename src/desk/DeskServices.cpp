@@ -1,0 +1,27 @@
+#include "desk/DeskServices.h"
+
+namespace sw {
+
+DeskServices::DeskServices(Db &db, const Clock &clock)
+    : lookups(db)
+    , cardRegister(db, clock)
+    , visibleCards(db)
+    , deposit(db, clock)
+    , confirmation(db, clock)
+    , types(db)
+    , visibleDeposit(db, clock)
+    , retrieval(db, clock)
+    , visibleRetrieval(db, clock)
+    , confiscation(db, clock)
+    , expiry(db, clock)
+    , cardViews(db)
+    , borrowLedger(db, clock)
+    , borrowCategories(db)
+    , borrowRights(db)
+    , detailQuery(db)
+    , totals(db)
+    , dashboard(db)
+{
+}
+
+} // namespace sw

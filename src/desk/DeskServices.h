@@ -1,0 +1,53 @@
+#pragma once
+#include "borrowing/BorrowLedger.h"
+#include "borrowing/BorrowSettings.h"
+#include "deposit/DepositConfirmation.h"
+#include "deposit/DepositService.h"
+#include "deposit/StoreWineTypes.h"
+#include "desk/CardRegister.h"
+#include "desk/VisibleCardList.h"
+#include "queries/StockDashboard.h"
+#include "queries/StoredWineDetailQuery.h"
+#include "queries/StoredWineTotals.h"
+#include "retrieval/CardViews.h"
+#include "retrieval/Confiscation.h"
+#include "retrieval/ExpiryChange.h"
+#include "retrieval/RetrievalService.h"
+#include "retrieval/VisibleRetrieval.h"
+#include "storedwine/VenueLookups.h"
+#include "storedwine/VisibleCardDeposit.h"
+
+namespace sw {
+
+class Clock;
+class Db;
+
+// The services the desk's screens show, built once at start-up on the venue
+// database and the desk's clock. Each screen is handed the ones it uses and
+// never builds its own, so that a test can hand it services on a database
+// of its own. None keeps anything between calls but its settings.
+struct DeskServices
+{
+    DeskServices(Db &db, const Clock &clock);
+
+    VenueLookups lookups;
+    CardRegister cardRegister;
+    VisibleCardList visibleCards;
+    DepositService deposit;
+    DepositConfirmation confirmation;
+    StoreWineTypes types;
+    VisibleCardDeposit visibleDeposit;
+    RetrievalService retrieval;
+    VisibleRetrieval visibleRetrieval;
+    Confiscation confiscation;
+    ExpiryChange expiry;
+    CardViews cardViews;
+    BorrowLedger borrowLedger;
+    BorrowCategories borrowCategories;
+    BorrowRights borrowRights;
+    StoredWineDetailQuery detailQuery;
+    StoredWineTotals totals;
+    StockDashboard dashboard;
+};
+
+} // namespace sw
