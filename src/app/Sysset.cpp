@@ -123,27 +123,27 @@ bool TSysset::LoadSystemParameters(QString *error)
 {
     using Target = std::variant<bool *, int *, qint16 *, QString *>;
     const QList<QPair<QString, Target>> names = {
-        {QStringLiteral("启用培训库"), &trainingDbEnabled},
-        {QStringLiteral("培训库主机名"), &trainingDbHost},
-        {QStringLiteral("培训库数据库名"), &trainingDbName},
+        {QStringLiteral("启用培训库"), &params.trainingDbEnabled},
+        {QStringLiteral("培训库主机名"), &params.trainingDbHost},
+        {QStringLiteral("培训库数据库名"), &params.trainingDbName},
         {QStringLiteral("当前是否正在使用培训库"), &usingTrainingDb},
-        {QStringLiteral("M1读卡器型号"), &m1ReaderModel},
-        {QStringLiteral("存酒管理模式"), &storeWineMode},
-        {QStringLiteral("存酒卡打印次数"), &cardPrintCount},
-        {QStringLiteral("存酒登记卡号生成方式"), &cardNoAutoMode},
-        {QStringLiteral("存酒卡号生成方式"), &wineNoAutoMode},
-        {QStringLiteral("修改存酒到期日期授权"), &expiryChangeAuth},
-        {QStringLiteral("存酒兑换授权模式"), &exchangeAuthMode},
-        {QStringLiteral("存酒时需存酒员工刷卡"), &depositNeedsStaffCard},
-        {QStringLiteral("微信存酒确认时是否需存酒员工刷卡"), &wxConfirmNeedsStaffCard},
-        {QStringLiteral("取酒时需取酒员工刷卡"), &retrieveNeedsStaffCard},
-        {QStringLiteral("可视卡存酒无卡取酒授权模式"), &noCardRetrieveAuthMode},
-        {QStringLiteral("存酒汇总开封酒统计方式"), &openedWineTotalsMode},
-        {QStringLiteral("取酒时需要动态密码"), &retrieveNeedsDynamicPassword},
-        {QStringLiteral("存酒到期短信提醒功能默认打开"), &expirySmsDefaultOn},
-        {QStringLiteral("存酒短信提醒开始时间"), &smsHintBeginHour},
-        {QStringLiteral("存酒短信提醒结束时间"), &smsHintEndHour},
-        {QStringLiteral("存酒履历"), &lineHistory},
+        {QStringLiteral("M1读卡器型号"), &params.m1ReaderModel},
+        {QStringLiteral("存酒管理模式"), &params.storeWineMode},
+        {QStringLiteral("存酒卡打印次数"), &params.cardPrintCount},
+        {QStringLiteral("存酒登记卡号生成方式"), &params.cardNoAutoMode},
+        {QStringLiteral("存酒卡号生成方式"), &params.wineNoAutoMode},
+        {QStringLiteral("修改存酒到期日期授权"), &params.expiryChangeAuth},
+        {QStringLiteral("存酒兑换授权模式"), &params.exchangeAuthMode},
+        {QStringLiteral("存酒时需存酒员工刷卡"), &params.depositNeedsStaffCard},
+        {QStringLiteral("微信存酒确认时是否需存酒员工刷卡"), &params.wxConfirmNeedsStaffCard},
+        {QStringLiteral("取酒时需取酒员工刷卡"), &params.retrieveNeedsStaffCard},
+        {QStringLiteral("可视卡存酒无卡取酒授权模式"), &params.noCardRetrieveAuthMode},
+        {QStringLiteral("存酒汇总开封酒统计方式"), &params.openedWineTotalsMode},
+        {QStringLiteral("取酒时需要动态密码"), &params.retrieveNeedsDynamicPassword},
+        {QStringLiteral("存酒到期短信提醒功能默认打开"), &params.expirySmsDefaultOn},
+        {QStringLiteral("存酒短信提醒开始时间"), &params.smsHintBeginHour},
+        {QStringLiteral("存酒短信提醒结束时间"), &params.smsHintEndHour},
+        {QStringLiteral("存酒履历"), &params.lineHistory},
     };
     Db &db = *m_zuvor;
     QSqlError e;
@@ -158,15 +158,17 @@ bool TSysset::LoadSystemParameters(QString *error)
     if (!db.read(q, QStringLiteral("Select * from OK_SYSPARA")))
         return fail(q);
     // Then defaults, so a parameter whose row is missing keeps its default.
-    trainingDbEnabled = usingTrainingDb = retrieveNeedsDynamicPassword = expirySmsDefaultOn = lineHistory = false;
-    trainingDbHost.clear();
-    trainingDbName.clear();
-    m1ReaderModel = 0;
-    storeWineMode = cardNoAutoMode = wineNoAutoMode = depositNeedsStaffCard = 0;
-    wxConfirmNeedsStaffCard = retrieveNeedsStaffCard = noCardRetrieveAuthMode = openedWineTotalsMode = 0;
-    cardPrintCount = expiryChangeAuth = exchangeAuthMode = 1;
-    smsHintBeginHour = 15;
-    smsHintEndHour = 16;
+    params.trainingDbEnabled = usingTrainingDb = params.retrieveNeedsDynamicPassword = params.expirySmsDefaultOn
+        = params.lineHistory = false;
+    params.trainingDbHost.clear();
+    params.trainingDbName.clear();
+    params.m1ReaderModel = 0;
+    params.storeWineMode = params.cardNoAutoMode = params.wineNoAutoMode = params.depositNeedsStaffCard = 0;
+    params.wxConfirmNeedsStaffCard = params.retrieveNeedsStaffCard = params.noCardRetrieveAuthMode
+        = params.openedWineTotalsMode = 0;
+    params.cardPrintCount = params.expiryChangeAuth = params.exchangeAuthMode = 1;
+    params.smsHintBeginHour = 15;
+    params.smsHintEndHour = 16;
 
     while (q.next()) {
         const QString name = field(q, "SP_Name").trimmed();
@@ -190,31 +192,31 @@ bool TSysset::LoadSystemParameters(QString *error)
     if (!db.read(q, QStringLiteral("Select * from Sys_SysInfo ")))
         return fail(q);
     if (q.next()) {
-        centerServer = field(q, "SI_CenterServer");
-        centerDb = field(q, "SI_CenterDB");
-        centerSaPasswordCipher = field(q, "SI_SaPassWord");
-        branchNo = field(q, "SI_BranchNo");
-        branchName = field(q, "SI_BranchName");
-        vipWithCenter = intField(q, "SI_VIPWithCenter") != 0;
-        vipId = field(q, "SI_VIPID");
-        vipVenueShortName = field(q, "SI_VIP_ChangSuoJianCheng");
+        params.centerServer = field(q, "SI_CenterServer");
+        params.centerDb = field(q, "SI_CenterDB");
+        params.centerSaPasswordCipher = field(q, "SI_SaPassWord");
+        params.branchNo = field(q, "SI_BranchNo");
+        params.branchName = field(q, "SI_BranchName");
+        params.vipWithCenter = intField(q, "SI_VIPWithCenter") != 0;
+        params.vipId = field(q, "SI_VIPID");
+        params.vipVenueShortName = field(q, "SI_VIP_ChangSuoJianCheng");
     }
     if (!db.read(q, QStringLiteral("Select * from MobileMsgSet")))
         return fail(q);
     while (q.next()) {
         const QString no = field(q, "MMS_No");
         if (no == QLatin1String("14")) {
-            depositSmsEnabled = intField(q, "MMS_UsedFlag") != 0;
-            depositSmsTemplate = field(q, "MMS_Msgs");
+            params.depositSmsEnabled = intField(q, "MMS_UsedFlag") != 0;
+            params.depositSmsTemplate = field(q, "MMS_Msgs");
         } else if (no == QLatin1String("15")) {
-            retrieveSmsEnabled = intField(q, "MMS_UsedFlag") != 0;
-            retrieveSmsTemplate = field(q, "MMS_Msgs");
+            params.retrieveSmsEnabled = intField(q, "MMS_UsedFlag") != 0;
+            params.retrieveSmsTemplate = field(q, "MMS_Msgs");
         }
     }
     if (!db.read(q, QStringLiteral("Select SWM_Monad from StoreWineMonad where SWM_IfWhole=0")))
         return fail(q);
     if (q.next())
-        spareMonad = q.value(0).toString();
+        params.spareMonad = q.value(0).toString();
     return true;
 }
 
@@ -271,8 +273,8 @@ Session TSysset::session(const QString &businessDate)
     s.barName = barName;
     s.businessDate = businessDate;
     s.rights = rights;
-    s.storeWineMode = storeWineMode;
-    s.lineHistory = lineHistory;
+    s.storeWineMode = params.storeWineMode;
+    s.lineHistory = params.lineHistory;
     return s;
 }
 
@@ -292,18 +294,18 @@ bool TSysset::ConnectCenterDB()
 {
     m_center->close();
     QString password;
-    if (!centerSaPasswordCipher.isEmpty()) {
+    if (!params.centerSaPasswordCipher.isEmpty()) {
         QString error;
-        password = TrimBlanks(
-            QString::fromUtf8(DecryptStoredPassword(centerSaPasswordCipher, m_conf.keys.dbPasswordKey, 0, &error)));
+        password = TrimBlanks(QString::fromUtf8(
+            DecryptStoredPassword(params.centerSaPasswordCipher, m_conf.keys.dbPasswordKey, 0, &error)));
         if (!error.isEmpty())
             return false;
     }
     DbSettings s = m_conf.centerDatabase;
-    s.host = centerServer;
-    s.catalog = centerDb;
+    s.host = params.centerServer;
+    s.catalog = params.centerDb;
     if (s.engine == Engine::Sqlite)
-        s.file = QDir(m_conf.baseDir).absoluteFilePath(centerDb);
+        s.file = QDir(m_conf.baseDir).absoluteFilePath(params.centerDb);
     const StoredLogin login = SplitStoredLogin(password);
     s.password = login.password;
     s.user = login.user;
@@ -396,10 +398,10 @@ void TSysset::udpMainUDPRead(const QByteArray &datagram, const QHostAddress &sen
 
 void TSysset::SwitchToTrainingDb()
 {
-    if (!trainingDbEnabled)
+    if (!params.trainingDbEnabled)
         return;
     m_zuvor->close();
-    if (!connectVenueDb(trainingDbHost, trainingDbName, nullptr, true))
+    if (!connectVenueDb(params.trainingDbHost, params.trainingDbName, nullptr, true))
         reportConnectFailure();
     usingTrainingDb = true;
 }

@@ -2,6 +2,7 @@
 #include "app/Session.h"
 #include "app/SiteRecord.h"
 #include "app/SysConf.h"
+#include "app/VenueParameters.h"
 #include "base/Clock.h"
 #include "base/ReportVariables.h"
 #include "db/DbFailure.h"
@@ -74,38 +75,10 @@ public:
     qint16 visibleCardPrinter = 0, visibleCardPort = 100, visibleCardBaud = 0;
     qint16 visibleCardTopMargin = 0, visibleCardLeftMargin = 0;
 
-    // ---- Sys_SysInfo, MobileMsgSet, StoreWineMonad
-    QString branchNo, branchName;
-    QString centerServer, centerDb, centerSaPasswordCipher;
-    bool vipWithCenter = false;
-    QString vipId, vipVenueShortName;
-    bool depositSmsEnabled = false;
-    QString depositSmsTemplate;
-    bool retrieveSmsEnabled = false;
-    QString retrieveSmsTemplate;
-    QString spareMonad = QStringLiteral("CM");
-
-    // ---- OK_SysPara
-    bool trainingDbEnabled = false;
-    QString trainingDbHost, trainingDbName;
-    bool usingTrainingDb = false;
-    qint16 m1ReaderModel = 0;
-    int storeWineMode = 0;
-    int cardPrintCount = 1;
-    int cardNoAutoMode = 0;
-    int wineNoAutoMode = 0;
-    int expiryChangeAuth = 1;
-    int exchangeAuthMode = 1;
-    int depositNeedsStaffCard = 0;
-    int wxConfirmNeedsStaffCard = 0;
-    int retrieveNeedsStaffCard = 0;
-    int noCardRetrieveAuthMode = 0;
-    int openedWineTotalsMode = 0;
-    bool retrieveNeedsDynamicPassword = false;
-    bool expirySmsDefaultOn = false;
-    bool lineHistory = false; // 存酒履历: the chained history of every line movement
-    int smsHintBeginHour = 15;
-    int smsHintEndHour = 16;
+    // ---- Sys_SysInfo, MobileMsgSet, StoreWineMonad, OK_SysPara, as read at
+    // start-up and after a change of database
+    VenueParameters params;
+    bool usingTrainingDb = false; // the training database is the one in use
 
     // ---- operations shared by many screens
     // Reads OK_SysPara, Sys_SysInfo, MobileMsgSet and StoreWineMonad.

@@ -78,17 +78,17 @@ TfrmSaveStoreWineTmp::TfrmSaveStoreWineTmp(TSysset &sys, DepositConfirmation &se
     dbgrdhDanJuMingXi->setModel(m_list);
     edtStoreClerk = line("edtStoreClerk");
     edtStoreRoomNo = line("edtStoreRoomNo");
-    const SmsReminderBoxes sms(this, sys.smsHintBeginHour, sys.smsHintEndHour);
+    const SmsReminderBoxes sms(this, sys.params.smsHintBeginHour, sys.params.smsHintEndHour);
     cbReceiveHintMsgBeforeDays7 = sms.days7;
     cbReceiveHintMsgBeforeDays3 = sms.days3;
     nedtReceiveHintBeginTime = sms.beginHour;
     nedtReceiveHintEndTime = sms.endHour;
-    m_line = new BottleLineBoxes(this, BottleLineBoxes::Drink::Picked, sys.spareMonad);
+    m_line = new BottleLineBoxes(this, BottleLineBoxes::Drink::Picked, sys.params.spareMonad);
     m_line->makeButtons();
     lblConfirmStoreClerk = new QLabel(QStringLiteral("确定存酒员工:"), this);
     lblConfirmStoreClerk->setObjectName(QStringLiteral("lblConfirmStoreClerk"));
     edtConfirmStoreClerk = line("edtConfirmStoreClerk");
-    const bool staffCard = sys.wxConfirmNeedsStaffCard > 0;
+    const bool staffCard = sys.params.wxConfirmNeedsStaffCard > 0;
     lblConfirmStoreClerk->setVisible(staffCard);
     edtConfirmStoreClerk->setVisible(staffCard);
     btnOk = button("btnOk", QStringLiteral("&S保存"));
@@ -307,7 +307,7 @@ void TfrmSaveStoreWineTmp::deleteLine()
 
 bool TfrmSaveStoreWineTmp::acceptCard(const QString &cardNo)
 {
-    if (m_sys.wxConfirmNeedsStaffCard <= 0 || cardNo == m_lastCard)
+    if (m_sys.params.wxConfirmNeedsStaffCard <= 0 || cardNo == m_lastCard)
         return false;
     m_lastCard = cardNo;
     DepositService &staff = *m_deposit;
@@ -330,14 +330,14 @@ void TfrmSaveStoreWineTmp::confirm()
     r.lines = m_lines;
     r.deleted = m_deleted;
     r.loadedGroup = m_group;
-    r.staffCardRequired = m_sys.wxConfirmNeedsStaffCard > 0;
+    r.staffCardRequired = m_sys.params.wxConfirmNeedsStaffCard > 0;
     r.confirmStaffNo = m_swipedNo;
     r.confirmStaffName = edtConfirmStoreClerk->text();
     r.hint7 = cbReceiveHintMsgBeforeDays7->isChecked();
     r.hint3 = cbReceiveHintMsgBeforeDays3->isChecked();
     r.hintBegin = nedtReceiveHintBeginTime->value();
     r.hintEnd = nedtReceiveHintEndTime->value();
-    r.spareMonad = m_sys.spareMonad;
+    r.spareMonad = m_sys.params.spareMonad;
     r.logDir = m_sys.conf().baseDir;
     const DepositConfirmation::Outcome out = m_service->confirm(r);
     if (!out.ok) {

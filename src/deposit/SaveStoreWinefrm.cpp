@@ -50,7 +50,7 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, DepositService &service, Venu
     edtStoreWineNo = new QLineEdit(this);
     edtStoreWineNo->setObjectName(QStringLiteral("edtStoreWineNo"));
     edtStoreWineNo->setMaxLength(column::SW_No);
-    m_line = new BottleLineBoxes(this, BottleLineBoxes::Drink::Typed, sys.spareMonad);
+    m_line = new BottleLineBoxes(this, BottleLineBoxes::Drink::Typed, sys.params.spareMonad);
     edtNote = new QLineEdit(this);
     edtNote->setObjectName(QStringLiteral("edtNote"));
     edtNote->setMaxLength(100);
@@ -59,12 +59,12 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, DepositService &service, Venu
     edtStoreClerk->setEnabled(false);
     btnSelectClerk = new QPushButton(QStringLiteral("选择员工"), this);
     btnSelectClerk->setObjectName(QStringLiteral("btnSelectClerk"));
-    btnSelectClerk->setEnabled(sys.depositNeedsStaffCard != 1);
+    btnSelectClerk->setEnabled(sys.params.depositNeedsStaffCard != 1);
     cbRoomNo = new QComboBox(this);
     cbRoomNo->setObjectName(QStringLiteral("cbRoomNo"));
     cbRoomNo->setEditable(true);
     cbRoomNo->setInsertPolicy(QComboBox::NoInsert);
-    const SmsReminderBoxes sms(this, sys.smsHintBeginHour, sys.smsHintEndHour);
+    const SmsReminderBoxes sms(this, sys.params.smsHintBeginHour, sys.params.smsHintEndHour);
     cbReceiveHintMsgBeforeDays7 = sms.days7;
     cbReceiveHintMsgBeforeDays3 = sms.days3;
     nedtReceiveHintBeginTime = sms.beginHour;
@@ -110,7 +110,7 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, DepositService &service, Venu
                            static_cast<QWidget *>(m_line->deleteLine), static_cast<QWidget *>(dbgrdhDanJuMingXi)})
             w->hide();
         edtStoreWineNo->setEnabled(false);
-    } else if (sys.wineNoAutoMode == 1) {
+    } else if (sys.params.wineNoAutoMode == 1) {
         edtStoreWineNo->setText(QStringLiteral("<自动获取>"));
         edtStoreWineNo->setEnabled(false);
     }
@@ -150,7 +150,7 @@ void TfrmSaveStoreWine::reset()
     m_editing = -1;
     m_drink = StorableDrink();
     m_line->clear();
-    if (m_mode == Mode::NewLines && m_sys.wineNoAutoMode != 1)
+    if (m_mode == Mode::NewLines && m_sys.params.wineNoAutoMode != 1)
         edtStoreWineNo->clear();
 }
 
@@ -228,8 +228,8 @@ void TfrmSaveStoreWine::showListed()
 bool TfrmSaveStoreWine::validate()
 {
     const DepositService::LineCheck check = DepositService::checkLine(
-        edtStoreWineNo->text(), m_drink.no, m_sys.depositNeedsStaffCard > 0, edtStoreClerk->text(), m_line->opened(),
-        m_line->bottles->value(), m_line->remainder->value());
+        edtStoreWineNo->text(), m_drink.no, m_sys.params.depositNeedsStaffCard > 0, edtStoreClerk->text(),
+        m_line->opened(), m_line->bottles->value(), m_line->remainder->value());
     if (check.message.isEmpty())
         return true;
     ShowMsg(m_sys.prompter(), check.message);
@@ -270,7 +270,7 @@ void TfrmSaveStoreWine::saveLine()
     if (!validate())
         return;
     QString wineNo = edtStoreWineNo->text().trimmed();
-    if (m_sys.wineNoAutoMode != 1) {
+    if (m_sys.params.wineNoAutoMode != 1) {
         QStringList others;
         for (int i = 0; i < m_lines.size(); ++i)
             if (i != m_editing)
@@ -363,7 +363,7 @@ void TfrmSaveStoreWine::finalSave()
         cbRoomNo->setFocus();
         return;
     }
-    const SmsSettings sms{m_sys.depositSmsEnabled, m_sys.depositSmsTemplate};
+    const SmsSettings sms{m_sys.params.depositSmsEnabled, m_sys.params.depositSmsTemplate};
     QString error;
     Failure failure;
     if (m_mode == Mode::Edit) {
@@ -372,7 +372,7 @@ void TfrmSaveStoreWine::finalSave()
         const std::optional<DepositLine> line = lineFromBoxes(m_lines.value(0).wineNo);
         if (!line)
             return;
-        if (!m_service->saveEdit(m_sys.session(), m_lineId, m_cardNo, *line, common(), sms, m_sys.spareMonad,
+        if (!m_service->saveEdit(m_sys.session(), m_lineId, m_cardNo, *line, common(), sms, m_sys.params.spareMonad,
                                  &failure)) {
             SayFailure(m_sys, failure);
             return;
@@ -392,7 +392,8 @@ void TfrmSaveStoreWine::finalSave()
         return;
     }
     qint64 first = 0;
-    if (!m_service->saveNew(m_sys.session(), m_cardNo, m_lines, common(), sms, m_sys.spareMonad, &first, &failure)) {
+    if (!m_service->saveNew(m_sys.session(), m_cardNo, m_lines, common(), sms, m_sys.params.spareMonad, &first,
+                            &failure)) {
         SayFailure(m_sys, failure);
         return;
     }

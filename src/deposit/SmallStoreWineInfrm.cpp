@@ -80,7 +80,7 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, VisibleCardDeposit &ser
     cbRoomNo->setInsertPolicy(QComboBox::NoInsert);
     cbRoomNo->addItem(QString());
     cbRoomNo->addItems(m_lookups->rooms());
-    const SmsReminderBoxes sms(this, sys.smsHintBeginHour, sys.smsHintEndHour);
+    const SmsReminderBoxes sms(this, sys.params.smsHintBeginHour, sys.params.smsHintEndHour);
     cbReceiveHintMsgBeforeDays7 = sms.days7;
     cbReceiveHintMsgBeforeDays3 = sms.days3;
     nedtReceiveHintBeginTime = sms.beginHour;
@@ -94,7 +94,7 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, VisibleCardDeposit &ser
     dtEndDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtEndDate->setCalendarPopup(true);
     dtEndDate->setDate(m_today);
-    dtEndDate->setEnabled(sys.expiryChangeAuth <= 0);
+    dtEndDate->setEnabled(sys.params.expiryChangeAuth <= 0);
 
     m_rows = new QStandardItemModel(0, 5, this);
     m_rows->setHorizontalHeaderLabels({QStringLiteral("存酒名称"), QStringLiteral("开/整"), QStringLiteral("存量"),
@@ -183,9 +183,9 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, VisibleCardDeposit &ser
             &TfrmSmallStoreWineIn::showRow);
 
     loadCategories();
-    edtStoreWineMainNo->setEnabled(sys.cardNoAutoMode == 0);
-    cbReceiveHintMsgBeforeDays7->setChecked(sys.expirySmsDefaultOn);
-    cbReceiveHintMsgBeforeDays3->setChecked(sys.expirySmsDefaultOn);
+    edtStoreWineMainNo->setEnabled(sys.params.cardNoAutoMode == 0);
+    cbReceiveHintMsgBeforeDays7->setChecked(sys.params.expirySmsDefaultOn);
+    cbReceiveHintMsgBeforeDays3->setChecked(sys.params.expirySmsDefaultOn);
     // Enter walks the boxes in the order the bar types them; the member card
     // leads back to the name.
     new EnterWalk(this,

@@ -70,7 +70,7 @@ TfrmStoreWineMain::TfrmStoreWineMain(TSysset &sys, StoreWineTypes &types, ModalR
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     for (QPushButton *b : {btnClear, btnSelectClerk, btnOk, btnCancel})
         b->setAutoDefault(false);
-    edtNo->setEnabled(mode == Mode::NewCard && sys.cardNoAutoMode == 0);
+    edtNo->setEnabled(mode == Mode::NewCard && sys.params.cardNoAutoMode == 0);
 
     auto row = [this](QWidget *a, QWidget *b, QWidget *c = nullptr) {
         auto *h = new QHBoxLayout;
@@ -121,7 +121,7 @@ Db &TfrmStoreWineMain::members()
 {
     // Connects the member centre first when member cards are kept there.
     MemberLookup(m_sys).prepare();
-    return m_sys.vipWithCenter ? m_sys.acCenterDB() : m_sys.acZuVor();
+    return m_sys.params.vipWithCenter ? m_sys.acCenterDB() : m_sys.acZuVor();
 }
 
 bool TfrmStoreWineMain::loadCard(const QString &cardNo)
@@ -221,7 +221,7 @@ void TfrmStoreWineMain::editCategories()
 
 void TfrmStoreWineMain::save()
 {
-    const bool typedNumber = m_mode == Mode::NewCard && m_sys.cardNoAutoMode == 0;
+    const bool typedNumber = m_mode == Mode::NewCard && m_sys.params.cardNoAutoMode == 0;
     RegistrationCard card;
     card.no = m_mode == Mode::Edit ? m_cardNo : (typedNumber ? edtNo->text().trimmed() : QString());
     card.guestName = edtGuestName->text();

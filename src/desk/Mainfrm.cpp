@@ -380,7 +380,7 @@ void TfrmMain::checkDashboard()
         poll();
     const QDate day = QDate::fromString(m_watch.latest().businessDate, Qt::ISODate);
     StockDashboard::Signature now;
-    if (!m_watch.ok() || !m_services->dashboard.signature(day, m_sys.lineHistory, &now)) {
+    if (!m_watch.ok() || !m_services->dashboard.signature(day, m_sys.params.lineHistory, &now)) {
         m_stockShown = {};
         m_stockPause = kStockPauseTicks;
         m_dashboard->showFailure(Failure::readOf(QStringLiteral("存酒统计"), m_sys.dbFailure()));
@@ -403,7 +403,8 @@ void TfrmMain::openReader()
         m_serial->setBaudRate(9600);
         m_readerOpen = m_serial->open(QIODevice::ReadWrite);
     } else if (m_reader) {
-        m_readerOpen = OpenCardReader(*m_reader, m_sys.m1ReaderModel, m_sys.readerComPort.toInt() - 1, &m_readerHandle);
+        m_readerOpen
+            = OpenCardReader(*m_reader, m_sys.params.m1ReaderModel, m_sys.readerComPort.toInt() - 1, &m_readerHandle);
     }
     m_panels[1]->setText(m_readerOpen ? QStringLiteral("读卡器:正常") : QStringLiteral("读卡器:异常"));
 }
@@ -511,7 +512,7 @@ void TfrmMain::ApplyLogin()
 // Register mode has its desk, visible-card mode its list of cards.
 void TfrmMain::openStoreRetrieve()
 {
-    if (m_sys.storeWineMode != 0) {
+    if (m_sys.params.storeWineMode != 0) {
         TfrmSmallStoreWineList screen(m_sys, *m_services, m_runner, this);
         runScreen(screen);
     } else {
@@ -654,8 +655,8 @@ void TfrmMain::tickRetrievals()
     checkDashboard();
     if (!m_readerOpen || !m_reader || m_sys.readerKind != 1)
         return;
-    if (cardRead(ReadCardNo(*m_reader, m_sys.m1ReaderModel, m_readerHandle).trimmed()))
-        ReaderBeep(*m_reader, m_sys.m1ReaderModel, m_readerHandle);
+    if (cardRead(ReadCardNo(*m_reader, m_sys.params.m1ReaderModel, m_readerHandle).trimmed()))
+        ReaderBeep(*m_reader, m_sys.params.m1ReaderModel, m_readerHandle);
 }
 
 bool TfrmMain::cardRead(const QString &cardNo)

@@ -363,7 +363,7 @@ void TfrmSmallStoreWineList::retrieveWithoutCard()
         return;
     const QString card = currentCard();
     const QString guest = m_cards->text(row, QStringLiteral("SWM_GuestName"));
-    if (m_sys.visibleCardPrinter == 1 && m_sys.noCardRetrieveAuthMode > 0) {
+    if (m_sys.visibleCardPrinter == 1 && m_sys.params.noCardRetrieveAuthMode > 0) {
         AuthorizeRequest request;
         request.kind = kRetrievalWithoutCardKind;
         request.description

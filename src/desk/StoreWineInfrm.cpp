@@ -126,7 +126,7 @@ TfrmStoreWineIn::TfrmStoreWineIn(TSysset &sys, DeskServices &services, ModalRunn
     btnModifyEndDate = button("btnModifyEndDate", QStringLiteral("&R.修改到期日期"), &TfrmStoreWineIn::changeExpiry);
     btnViewTotal = button("btnViewTotal", QStringLiteral("&T.汇总"), &TfrmStoreWineIn::viewTotals);
     btnHistory = button("btnHistory", QStringLiteral("&H.履历"), &TfrmStoreWineIn::viewHistory);
-    btnHistory->setVisible(m_sys.lineHistory);
+    btnHistory->setVisible(m_sys.params.lineHistory);
     cbResumed = new QCheckBox(QStringLiteral("显示已取"), this);
     cbResumed->setObjectName(QStringLiteral("cbResumed"));
     edtYiQuDays = new QSpinBox(this);
@@ -493,8 +493,9 @@ void TfrmStoreWineIn::writeOff()
     CardRegister::WriteOff done;
     QString error;
     Failure failure;
-    if (!m_register->writeOff(m_sys.session(), card, {m_sys.retrieveSmsEnabled, m_sys.retrieveSmsTemplate},
-                              m_sys.spareMonad, &done, &failure)) {
+    if (!m_register->writeOff(m_sys.session(), card,
+                              {m_sys.params.retrieveSmsEnabled, m_sys.params.retrieveSmsTemplate},
+                              m_sys.params.spareMonad, &done, &failure)) {
         SayFailure(m_sys, failure);
         return;
     }
@@ -511,8 +512,9 @@ void TfrmStoreWineIn::cancelLine()
         return;
     const qint64 id = lineId(row);
     Failure failure;
-    if (!m_register->cancelLine(m_sys.session(), id, {m_sys.retrieveSmsEnabled, m_sys.retrieveSmsTemplate},
-                                m_sys.spareMonad, &failure))
+    if (!m_register->cancelLine(m_sys.session(), id,
+                                {m_sys.params.retrieveSmsEnabled, m_sys.params.retrieveSmsTemplate},
+                                m_sys.params.spareMonad, &failure))
         SayFailure(m_sys, failure);
     loadLines();
     selectLine(id);

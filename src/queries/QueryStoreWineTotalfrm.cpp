@@ -132,7 +132,7 @@ void TfrmQueryStoreWineTotal::Query()
     f.barNo = cbPrintSet->currentIndex() > 0 ? cbPrintSet->currentData().toString() : QString();
     f.foodType = cbFoodType->currentData().toString();
     f.foodNo = m_drink->drinkNo();
-    f.openedAsRemainder = m_sys.openedWineTotalsMode != 0;
+    f.openedAsRemainder = m_sys.params.openedWineTotalsMode != 0;
     if (!m_service->load(f, m_rows))
         SayReadFailure(m_sys, QStringLiteral("存酒汇总"));
 }

@@ -223,7 +223,7 @@ void TfrmStockDashboard::showFigures(const DashboardFigures &f)
     for (int i = 0; i < f.expiring.size(); ++i) {
         const DashboardFigures::Expiring &e = f.expiring[i];
         // The number the bar calls 酒卡号: the bottle's in register mode, the card's otherwise.
-        const QString no = m_sys.storeWineMode == 0 ? e.wineNo : e.cardNo;
+        const QString no = m_sys.params.storeWineMode == 0 ? e.wineNo : e.cardNo;
         const QStringList cells = {e.end.toString(Qt::ISODate), no, e.guest, e.drink,
                                    e.opened ? QStringLiteral("开封 %1").arg(e.amount) : QString::number(e.amount)};
         for (int c = 0; c < cells.size(); ++c)

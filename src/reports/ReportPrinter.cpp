@@ -102,7 +102,7 @@ ReportPrinter::Outcome printDepositSlip(TSysset &sys, const QString &cardNo, con
                                         const QString &saveOf, QString *error)
 {
     ReportPrinter printer(sys);
-    return printer.print(QStringLiteral("00001"), sys.cardPrintCount, error, [&](int) {
+    return printer.print(QStringLiteral("00001"), sys.params.cardPrintCount, error, [&](int) {
         sys.reportVariables.set(QStringLiteral("rmSWM_No"), cardNo);
         sys.reportVariables.set(QStringLiteral("rmSW_No"), wineNo);
         sys.reportVariables.set(QStringLiteral("rmSaveOf"), saveOf);
@@ -133,7 +133,7 @@ ReportPrinter::Outcome PrintRetrievalSlip(TSysset &sys, const QString &cardNo, q
     sys.reportVariables.set(QStringLiteral("rmStoredWineID"), QString::number(lineId));
     sys.reportVariables.set(QStringLiteral("rmSWM_No"), cardNo);
     sys.reportVariables.set(QStringLiteral("rmSW_No"), wineNo);
-    return printer.print(QStringLiteral("00020"), sys.cardPrintCount, error);
+    return printer.print(QStringLiteral("00020"), sys.params.cardPrintCount, error);
 }
 
 ReportPrinter::Outcome PrintCardRetrievalSlip(TSysset &sys, const QString &cardNo, QString *error)
@@ -167,7 +167,7 @@ ReportPrinter::Outcome PrintDepositCardSlip(TSysset &sys, const QString &cardNo,
     sys.reportVariables.set(QStringLiteral("rmStoredWineMainNo"), cardNo);
     sys.reportVariables.set(QStringLiteral("rmTimes"), QStringLiteral("1"));
     sys.reportVariables.set(QStringLiteral("rmGuestUrl"), GuestPageLink(sys.conf(), cardNo));
-    return printer.print(QStringLiteral("00005"), sys.cardPrintCount, error,
+    return printer.print(QStringLiteral("00005"), sys.params.cardPrintCount, error,
                          [&](int copy) { sys.reportVariables.set(QStringLiteral("rmTimes"), QString::number(copy)); });
 }
 

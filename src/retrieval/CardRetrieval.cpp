@@ -112,7 +112,7 @@ QString CardRetrieval::problem(bool *focusDrinks)
 
 bool CardRetrieval::wantsExchangeAuthorization() const
 {
-    return !m_chosen.isEmpty() && m_sys.exchangeAuthMode > 0;
+    return !m_chosen.isEmpty() && m_sys.params.exchangeAuthMode > 0;
 }
 
 AuthorizeRequest CardRetrieval::exchangeAuthorization() const
@@ -150,7 +150,8 @@ CardRetrieval::Commit CardRetrieval::commit(const std::optional<ContinuedStorage
     std::optional<ContinuedStorage> written = continued;
     const RetrievalContext context{m_clerk, m_note, m_room, m_callId};
     if (!m_service.write(m_sys.session(), m_cardNo, m_card, m_lines, m_chosen, context,
-                         {m_sys.retrieveSmsEnabled, m_sys.retrieveSmsTemplate}, failure, written ? &*written : nullptr))
+                         {m_sys.params.retrieveSmsEnabled, m_sys.params.retrieveSmsTemplate}, failure,
+                         written ? &*written : nullptr))
         return Commit::Failed;
     bool warned = false;
     if (written) {

@@ -60,14 +60,14 @@ TfrmModifyStoreWineEndDate::TfrmModifyStoreWineEndDate(TSysset &sys, ExpiryChang
 void TfrmModifyStoreWineEndDate::confirm()
 {
     const QDate date = edtNewEndDate->date();
-    if (m_sys.expiryChangeAuth > 0) {
+    if (m_sys.params.expiryChangeAuth > 0) {
         AuthorizeRequest request;
         request.kind = kExpiryChangeKind;
         request.masterId = QString::number(m_line.id);
         request.description
             = ExpiryChange::description(m_line.guest, m_line.drink, m_line.quantityText, m_line.endDate, date);
         TfrmSelectAuthorizeClerk auth(m_sys, m_runner, request, QSysInfo::machineHostName(), this);
-        auth.setSelectClerkEnabled(m_sys.expiryChangeAuth == 2);
+        auth.setSelectClerkEnabled(m_sys.params.expiryChangeAuth == 2);
         auth.setCardBoxReadOnly(true);
         if (m_runner.run(auth) != QDialog::Accepted)
             return;

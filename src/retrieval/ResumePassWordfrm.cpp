@@ -67,7 +67,7 @@ TfrmResumePassWord::~TfrmResumePassWord() = default;
 
 bool TfrmResumePassWord::Passed(TSysset &sys, ModalRunner &runner, const QString &cardNo, QWidget *parent)
 {
-    if (!sys.retrieveNeedsDynamicPassword)
+    if (!sys.params.retrieveNeedsDynamicPassword)
         return true;
     // The phone as the card holds it now, not as a list read earlier shows
     // it; one that cannot be read lets nobody through.

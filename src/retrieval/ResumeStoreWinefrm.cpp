@@ -66,7 +66,7 @@ TfrmResumeStoreWine::TfrmResumeStoreWine(TSysset &sys, RetrievalService &service
     edtResumeClerk = line("edtResumeClerk", 30);
     edtResumeClerk->setEnabled(false);
     btnSelectClerk = button("btnSelectClerk", QStringLiteral("选择员工"));
-    btnSelectClerk->setEnabled(sys.retrieveNeedsStaffCard != 1);
+    btnSelectClerk->setEnabled(sys.params.retrieveNeedsStaffCard != 1);
     dbgrdhDanJuMingXi = new DataGrid(this);
     dbgrdhDanJuMingXi->setObjectName(QStringLiteral("dbgrdhDanJuMingXi"));
     dbgrdhDanJuMingXi->setModel(m_rows);
@@ -80,7 +80,7 @@ TfrmResumeStoreWine::TfrmResumeStoreWine(TSysset &sys, RetrievalService &service
     auto *newLayout = new QHBoxLayout(gbNew);
     newLayout->addWidget(new QLabel(QStringLiteral("新酒卡号:"), gbNew));
     newLayout->addWidget(edtStoreWineNo);
-    gbNew->setVisible(sys.wineNoAutoMode != 1);
+    gbNew->setVisible(sys.params.wineNoAutoMode != 1);
     btnBaoCunMingxi = button("btnBaoCunMingxi", QStringLiteral("&B保存修改"));
     btnBaoCunMingxi->setEnabled(false);
     edtGuestName = line("edtGuestName", 30);
@@ -166,7 +166,7 @@ void TfrmResumeStoreWine::askFor(qint64 lineId, int bottles)
         if (l.id != lineId || bottles <= 0 || bottles >= l.bottles || !l.canContinue())
             continue;
         const int kept = l.bottles - bottles;
-        if (m_sys.wineNoAutoMode == 1) {
+        if (m_sys.params.wineNoAutoMode == 1) {
             RetrievalService::setContinue(l, kept, QString());
             showRows();
             return;
@@ -223,7 +223,7 @@ void TfrmResumeStoreWine::saveChange()
     for (int i = 0; i < m_lines.size(); ++i)
         if (i != row && m_lines.at(i).continueCount > 0)
             others << m_lines.at(i).newNo;
-    const QString problem = m_service->continueProblem(count, no, m_sys.wineNoAutoMode == 1, others);
+    const QString problem = m_service->continueProblem(count, no, m_sys.params.wineNoAutoMode == 1, others);
     if (!problem.isEmpty()) {
         ShowMsg(m_sys.prompter(), problem);
         if (!no.isEmpty())
@@ -260,7 +260,7 @@ bool TfrmResumeStoreWine::acceptCard(const QString &cardNo)
 
 void TfrmResumeStoreWine::confirm()
 {
-    if (m_sys.retrieveNeedsStaffCard > 0 && edtResumeClerk->text().isEmpty()) {
+    if (m_sys.params.retrieveNeedsStaffCard > 0 && edtResumeClerk->text().isEmpty()) {
         ShowMsg(m_sys.prompter(), QStringLiteral("请先刷取酒员工的卡!"));
         return;
     }
@@ -283,7 +283,7 @@ void TfrmResumeStoreWine::confirm()
     r.clerkName = edtResumeClerk->text();
     r.roomNo = cbResumeRoomNo->currentText();
     r.note = edtResumeNote->text();
-    r.autoNumbers = m_sys.wineNoAutoMode == 1;
+    r.autoNumbers = m_sys.params.wineNoAutoMode == 1;
     const bool continues
         = std::any_of(m_lines.cbegin(), m_lines.cend(), [](const RetrievalLine &l) { return l.continueCount > 0; });
     if (continues) {
@@ -294,9 +294,9 @@ void TfrmResumeStoreWine::confirm()
         }
         r.extension = {member.months, member.days};
     }
-    r.depositSms = {m_sys.depositSmsEnabled, m_sys.depositSmsTemplate};
-    r.retrievalSms = {m_sys.retrieveSmsEnabled, m_sys.retrieveSmsTemplate};
-    r.spareMonad = m_sys.spareMonad;
+    r.depositSms = {m_sys.params.depositSmsEnabled, m_sys.params.depositSmsTemplate};
+    r.retrievalSms = {m_sys.params.retrieveSmsEnabled, m_sys.params.retrieveSmsTemplate};
+    r.spareMonad = m_sys.params.spareMonad;
     r.callId = m_callId;
     const RetrievalService::Outcome out = m_service->retrieve(r);
     if (!out.ok) {

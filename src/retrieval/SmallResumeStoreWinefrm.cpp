@@ -323,7 +323,7 @@ void TfrmSmallResumeStoreWine::confirm()
         TfrmSelectAuthorizeClerk auth(m_sys, m_runner, m_retrieval->exchangeAuthorization(),
                                       QSysInfo::machineHostName(), this);
         auth.setCardBoxReadOnly(true);
-        auth.setSelectClerkEnabled(m_sys.exchangeAuthMode == 2);
+        auth.setSelectClerkEnabled(m_sys.params.exchangeAuthMode == 2);
         if (m_runner.run(auth) != QDialog::Accepted)
             return;
     }
@@ -346,8 +346,8 @@ void TfrmSmallResumeStoreWine::confirm()
         }
         if (m_runner.run(screen) != QDialog::Accepted)
             return;
-        continued
-            = ContinuedStorage{screen.card(), screen.lines(), {m_sys.depositSmsEnabled, m_sys.depositSmsTemplate}};
+        continued = ContinuedStorage{
+            screen.card(), screen.lines(), {m_sys.params.depositSmsEnabled, m_sys.params.depositSmsTemplate}};
     }
     Failure failure;
     if (m_retrieval->commit(continued, &failure) == CardRetrieval::Commit::Failed) {

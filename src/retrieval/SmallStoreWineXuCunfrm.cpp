@@ -33,7 +33,7 @@ TfrmSmallStoreWineXuCun::TfrmSmallStoreWineXuCun(TSysset &sys, VisibleCardDeposi
             e->setEchoMode(QLineEdit::Password);
         return e;
     };
-    edtStoreWineMainNo = line("edtStoreWineMainNo", sys.cardNoAutoMode == 0);
+    edtStoreWineMainNo = line("edtStoreWineMainNo", sys.params.cardNoAutoMode == 0);
     edtStoreWineMainNo->setMaxLength(12);
     edtStoreClerk = line("edtStoreClerk", false);
     edtRoomNo = line("edtRoomNo", false, true);
@@ -122,7 +122,7 @@ Lookup TfrmSmallStoreWineXuCun::Load(const QString &oldCardNo, const QString &cl
 void TfrmSmallStoreWineXuCun::save()
 {
     VisibleCard card = m_card;
-    const bool typed = m_sys.cardNoAutoMode == 0;
+    const bool typed = m_sys.params.cardNoAutoMode == 0;
     card.no = typed ? edtStoreWineMainNo->text().trimmed() : QString();
     card.note = edtNote->text();
     card.hint7 = cbReceiveHintMsgBeforeDays7->isChecked();
@@ -130,7 +130,7 @@ void TfrmSmallStoreWineXuCun::save()
     card.hintBegin = nedtReceiveHintBeginTime->value();
     card.hintEnd = nedtReceiveHintEndTime->value();
     const QString problem
-        = m_service->saveProblem(card, typed, false, m_sys.depositNeedsStaffCard > 0, int(m_lines.size()));
+        = m_service->saveProblem(card, typed, false, m_sys.params.depositNeedsStaffCard > 0, int(m_lines.size()));
     if (!problem.isEmpty()) {
         ShowMsg(m_sys.prompter(), problem);
         if (problem == QStringLiteral("你输入的存酒卡号重复!"))

@@ -46,7 +46,7 @@ RecordModel *MemberLookup::newModel(QObject *parent)
 
 bool MemberLookup::prepare()
 {
-    if (m_sys.vipWithCenter && !m_sys.acCenterDB().isOpen())
+    if (m_sys.params.vipWithCenter && !m_sys.acCenterDB().isOpen())
         return m_sys.ConnectCenterDB();
     return true;
 }
@@ -55,7 +55,7 @@ bool MemberLookup::search(const QString &name, const QString &cardNo, const QStr
 {
     QStringList conditions;
     Params params;
-    Db &db = m_sys.vipWithCenter ? m_sys.acCenterDB() : m_sys.acZuVor();
+    Db &db = m_sys.params.vipWithCenter ? m_sys.acCenterDB() : m_sys.acZuVor();
     if (!name.trimmed().isEmpty()) {
         // Typed text, so its "%", "_" and "[" are letters, not wildcards.
         conditions << db.dialect().startsWith(QStringLiteral("VCM_GuestName"), QStringLiteral(":name"));

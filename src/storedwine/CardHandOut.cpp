@@ -63,11 +63,11 @@ bool CardHandOut::confirm(const CardFace::Card &card)
 CardHandOut::Outcome CardHandOut::saveAndHandOut(VisibleCardDeposit &service, VisibleCard card,
                                                  const QList<VisibleLine> &lines, QString *cardNo, bool *saved)
 {
-    const bool typed = m_sys.cardNoAutoMode == 0;
+    const bool typed = m_sys.params.cardNoAutoMode == 0;
     if (*saved)
         card.no = *cardNo;
     const QString problem
-        = service.saveProblem(card, typed, *saved, m_sys.depositNeedsStaffCard > 0, int(lines.size()));
+        = service.saveProblem(card, typed, *saved, m_sys.params.depositNeedsStaffCard > 0, int(lines.size()));
     if (!problem.isEmpty()) {
         ShowMsg(m_sys.prompter(), problem);
         return problem == QStringLiteral("你输入的存酒卡号重复!") ? Outcome::NumberRefused : Outcome::Refused;
@@ -85,7 +85,7 @@ CardHandOut::Outcome CardHandOut::saveAndHandOut(VisibleCardDeposit &service, Vi
     const CardFace::Card face{no, card.guest, card.phone, card.oldNo, QString(), card.room};
     if (!print(face, true) || !confirm(face))
         return Outcome::Stopped;
-    if (!service.queueSms(card, lines, {m_sys.depositSmsEnabled, m_sys.depositSmsTemplate}, &failure))
+    if (!service.queueSms(card, lines, {m_sys.params.depositSmsEnabled, m_sys.params.depositSmsTemplate}, &failure))
         ShowMsg(m_sys.prompter(), failure.text());
     return Outcome::Done;
 }

@@ -171,7 +171,7 @@ void TestStartUp::discoveryFindsTheServer()
     QCOMPARE(DecodePassword(d.sys.clientInfo.text(SiteRecord::UserName)), QStringLiteral("星河"));
     QCOMPARE(SplitStoredLogin(d.sys.saPassword).password, QStringLiteral("pw"));
     QVERIFY(d.sys.acZuVor().isOpen());
-    QCOMPARE(d.sys.storeWineMode, 1);
+    QCOMPARE(d.sys.params.storeWineMode, 1);
     QCOMPARE(d.sys.readerKind, 0);
     QCOMPARE(d.clockSetter.times.size(), 1);
     QVERIFY(d.clockSetter.times[0].isValid());

@@ -122,31 +122,31 @@ void TestSettingsModule::parameters()
                         {{{"SWM_Monad", "瓶"}, {"SWM_IfWhole", 1}}, {{"SWM_Monad", "两"}, {"SWM_IfWhole", 0}}}));
     QString error;
     QVERIFY2(m.sys.LoadSystemParameters(&error), qPrintable(error));
-    QCOMPARE(m.sys.storeWineMode, 1);
-    QCOMPARE(m.sys.cardPrintCount, 0);
-    QCOMPARE(m.sys.retrieveNeedsDynamicPassword, false);
-    QCOMPARE(m.sys.trainingDbHost, QStringLiteral("train-host"));
-    QCOMPARE(m.sys.smsHintBeginHour, 18);
-    QCOMPARE(m.sys.smsHintEndHour, 16);
-    QCOMPARE(m.sys.expiryChangeAuth, 1);
-    QCOMPARE(m.sys.branchNo, QStringLiteral("001"));
-    QVERIFY(m.sys.vipWithCenter);
-    QCOMPARE(m.sys.depositSmsEnabled, true);
-    QCOMPARE(m.sys.depositSmsTemplate, QStringLiteral("second [G]"));
-    QCOMPARE(m.sys.retrieveSmsTemplate, QStringLiteral("retrieve"));
-    QCOMPARE(m.sys.spareMonad, QStringLiteral("两"));
+    QCOMPARE(m.sys.params.storeWineMode, 1);
+    QCOMPARE(m.sys.params.cardPrintCount, 0);
+    QCOMPARE(m.sys.params.retrieveNeedsDynamicPassword, false);
+    QCOMPARE(m.sys.params.trainingDbHost, QStringLiteral("train-host"));
+    QCOMPARE(m.sys.params.smsHintBeginHour, 18);
+    QCOMPARE(m.sys.params.smsHintEndHour, 16);
+    QCOMPARE(m.sys.params.expiryChangeAuth, 1);
+    QCOMPARE(m.sys.params.branchNo, QStringLiteral("001"));
+    QVERIFY(m.sys.params.vipWithCenter);
+    QCOMPARE(m.sys.params.depositSmsEnabled, true);
+    QCOMPARE(m.sys.params.depositSmsTemplate, QStringLiteral("second [G]"));
+    QCOMPARE(m.sys.params.retrieveSmsTemplate, QStringLiteral("retrieve"));
+    QCOMPARE(m.sys.params.spareMonad, QStringLiteral("两"));
 }
 
 void TestSettingsModule::missingParametersKeepDefaults()
 {
     Module m(Engine::Sqlite);
     QVERIFY(m.sys.LoadSystemParameters());
-    QCOMPARE(m.sys.storeWineMode, 0);
-    QCOMPARE(m.sys.cardPrintCount, 1);
-    QCOMPARE(m.sys.exchangeAuthMode, 1);
-    QCOMPARE(m.sys.smsHintBeginHour, 15);
-    QCOMPARE(m.sys.spareMonad, QStringLiteral("CM"));
-    QVERIFY(!m.sys.depositSmsEnabled);
+    QCOMPARE(m.sys.params.storeWineMode, 0);
+    QCOMPARE(m.sys.params.cardPrintCount, 1);
+    QCOMPARE(m.sys.params.exchangeAuthMode, 1);
+    QCOMPARE(m.sys.params.smsHintBeginHour, 15);
+    QCOMPARE(m.sys.params.spareMonad, QStringLiteral("CM"));
+    QVERIFY(!m.sys.params.depositSmsEnabled);
 }
 
 // A re-login whose read fails leaves the venue's parameters as they were:
@@ -162,8 +162,8 @@ void TestSettingsModule::failedReadKeepsTheParameters()
     QString error;
     QVERIFY(!m.sys.LoadSystemParameters(&error));
     QVERIFY(!error.isEmpty());
-    QCOMPARE(m.sys.storeWineMode, 1);
-    QVERIFY(m.sys.retrieveNeedsDynamicPassword);
+    QCOMPARE(m.sys.params.storeWineMode, 1);
+    QVERIFY(m.sys.params.retrieveNeedsDynamicPassword);
 }
 
 void TestSettingsModule::systemDate()
@@ -282,9 +282,9 @@ void TestSettingsModule::trainingDatabase()
     conf.database.host = QStringLiteral("venue-db");
     m.sys.setConf(conf);
     QVERIFY(m.sys.acZuVor().open());
-    m.sys.trainingDbEnabled = true;
-    m.sys.trainingDbHost = QStringLiteral("train-host");
-    m.sys.trainingDbName = QStringLiteral("training.db");
+    m.sys.params.trainingDbEnabled = true;
+    m.sys.params.trainingDbHost = QStringLiteral("train-host");
+    m.sys.params.trainingDbName = QStringLiteral("training.db");
     m.sys.udpMainUDPRead("130", server);
     QVERIFY(m.sys.usingTrainingDb);
     QCOMPARE(types(), 1);
@@ -316,9 +316,9 @@ void TestSettingsModule::trainingDatabaseOnSqlServer()
     conf.database.port = port;
     m.sys.setConf(conf);
     m.sys.saPassword = QStringLiteral("pw;}1");
-    m.sys.trainingDbEnabled = true;
-    m.sys.trainingDbHost = QStringLiteral("127.0.0.1");
-    m.sys.trainingDbName = QStringLiteral("ZUVor_PX");
+    m.sys.params.trainingDbEnabled = true;
+    m.sys.params.trainingDbHost = QStringLiteral("127.0.0.1");
+    m.sys.params.trainingDbName = QStringLiteral("ZUVor_PX");
     m.sys.SwitchToTrainingDb();
     const DbSettings &s = m.sys.acZuVor().settings();
     QCOMPARE(s.engine, Engine::SqlServer);
@@ -341,11 +341,11 @@ void TestSettingsModule::trainingDatabaseOnSqlServer()
 void TestSettingsModule::centerDatabase()
 {
     Module m(Engine::Sqlite);
-    m.sys.centerDb = QStringLiteral("center.db");
-    m.sys.centerSaPasswordCipher = EncryptStoredPassword("pw", QStringLiteral("9D4C7F"), 0);
+    m.sys.params.centerDb = QStringLiteral("center.db");
+    m.sys.params.centerSaPasswordCipher = EncryptStoredPassword("pw", QStringLiteral("9D4C7F"), 0);
     QVERIFY(m.sys.ConnectCenterDB());
     QVERIFY(m.sys.acCenterDB().isOpen());
-    m.sys.centerSaPasswordCipher = QStringLiteral("0600"); // damaged: no connection, no message
+    m.sys.params.centerSaPasswordCipher = QStringLiteral("0600"); // damaged: no connection, no message
     QVERIFY(!m.sys.ConnectCenterDB());
     QVERIFY(!m.sys.acCenterDB().isOpen());
     QVERIFY(m.prompter.shown().isEmpty());

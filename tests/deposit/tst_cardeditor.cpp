@@ -69,7 +69,7 @@ void TestCardEditor::newCardNumberedAutomatically()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
-    t.sys.cardNoAutoMode = 1;
+    t.sys.params.cardNoAutoMode = 1;
     TestModalRunner runner;
     TfrmStoreWineMain editor(t.sys, t.services.types, runner, TfrmStoreWineMain::Mode::NewCard);
     QVERIFY(!child<QLineEdit>(editor, "edtNo")->isEnabled());
@@ -109,7 +109,7 @@ void TestCardEditor::refusals()
     QFETCH(QString, message);
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
-    t.sys.cardNoAutoMode = 0;
+    t.sys.params.cardNoAutoMode = 0;
     TestModalRunner runner;
     TfrmStoreWineMain editor(t.sys, t.services.types, runner, TfrmStoreWineMain::Mode::NewCard);
     child<QLineEdit>(editor, "edtNo")->setText(number);
@@ -127,7 +127,7 @@ void TestCardEditor::memberByNumberAndBySwipe()
 {
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
-    t.sys.cardNoAutoMode = 1;
+    t.sys.params.cardNoAutoMode = 1;
     TestModalRunner runner;
     TfrmStoreWineMain editor(t.sys, t.services.types, runner, TfrmStoreWineMain::Mode::NewCard);
     auto *name = child<QLineEdit>(editor, "edtGuestName");
@@ -185,7 +185,7 @@ void TestCardEditor::enterWalksTheCard()
 {
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
-    t.sys.cardNoAutoMode = 0;
+    t.sys.params.cardNoAutoMode = 0;
     TestModalRunner runner;
     TfrmStoreWineMain editor(t.sys, t.services.types, runner, TfrmStoreWineMain::Mode::NewCard);
     QCOMPARE(walkWithEnter(editor, child<QLineEdit>(editor, "edtNo"), 1), QStringList{QStringLiteral("edtVipCardNo")});

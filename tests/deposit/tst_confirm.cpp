@@ -323,7 +323,7 @@ void TestConfirm::screenShowsThePhotoAndWantsTheDepositor()
     conf.photoPort = server.httpPort();
     t.sys.setConf(conf);
     t.sys.acZuVor().open();
-    t.sys.wxConfirmNeedsStaffCard = 1;
+    t.sys.params.wxConfirmNeedsStaffCard = 1;
 
     TestModalRunner runner;
     NetworkHttpGetter http;

@@ -104,9 +104,9 @@ void TestDepositEntry::twoLinesOneSave()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
-    t.sys.wineNoAutoMode = 0;
-    t.sys.depositSmsEnabled = true;
-    t.sys.depositSmsTemplate = QStringLiteral("[G]:[CJ]");
+    t.sys.params.wineNoAutoMode = 0;
+    t.sys.params.depositSmsEnabled = true;
+    t.sys.params.depositSmsTemplate = QStringLiteral("[G]:[CJ]");
     TestModalRunner runner;
     NoWeChatService http;
     TfrmSaveStoreWine screen(t.sys, t.services.deposit, t.services.lookups, runner, http,
@@ -185,7 +185,7 @@ void TestDepositEntry::enterWalksTheEntry()
     QFETCH(QStringList, walk);
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
-    t.sys.wineNoAutoMode = 0;
+    t.sys.params.wineNoAutoMode = 0;
     TestModalRunner runner;
     NoWeChatService http;
     TfrmSaveStoreWine screen(t.sys, t.services.deposit, t.services.lookups, runner, http,
@@ -231,7 +231,7 @@ void TestDepositEntry::opensWhereTheBarTypes()
     QFETCH(QString, first);
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
-    t.sys.wineNoAutoMode = autoNumbers;
+    t.sys.params.wineNoAutoMode = autoNumbers;
     TestModalRunner runner;
     NoWeChatService http;
     TfrmSaveStoreWine screen(t.sys, t.services.deposit, t.services.lookups, runner, http,
@@ -244,7 +244,7 @@ void TestDepositEntry::cancelWritesNothing()
 {
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
-    t.sys.wineNoAutoMode = 1;
+    t.sys.params.wineNoAutoMode = 1;
     TestModalRunner runner;
     NoWeChatService http;
     {

@@ -189,9 +189,9 @@ void TestVisibleDeposit::depositOnACard()
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t.db));
     t.sys.visibleCardPrinter = 1;
-    t.sys.cardNoAutoMode = 1;
-    t.sys.depositSmsEnabled = true;
-    t.sys.depositSmsTemplate = QStringLiteral("[G]:[CJ]");
+    t.sys.params.cardNoAutoMode = 1;
+    t.sys.params.depositSmsEnabled = true;
+    t.sys.params.depositSmsTemplate = QStringLiteral("[G]:[CJ]");
     BarPrinter printer(QStringLiteral("storewine-test-visible-%1").arg(QCoreApplication::applicationPid()));
     printer.serial = QStringLiteral("C0FFEE02");
     QVERIFY(printer.insertCard(printer.serial));
@@ -262,7 +262,7 @@ void TestVisibleDeposit::blankSerial()
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t.db));
     t.sys.visibleCardPrinter = 1;
-    t.sys.cardNoAutoMode = 1;
+    t.sys.params.cardNoAutoMode = 1;
     BlankCardPrinter printer(QStringLiteral("storewine-test-blank-%1").arg(QCoreApplication::applicationPid()));
     t.sys.setCardPrinter(&printer);
     TestModalRunner runner;
@@ -300,7 +300,7 @@ void TestVisibleDeposit::continuedStorage()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t.db));
-    t.sys.cardNoAutoMode = 1;
+    t.sys.params.cardNoAutoMode = 1;
     TfrmSmallStoreWineXuCun screen(t.sys, t.services.visibleDeposit);
     QCOMPARE(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QStringLiteral("V01"), QStringLiteral("77"),
                          continued()),
@@ -324,7 +324,7 @@ void TestVisibleDeposit::cancelledContinuation()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t.db));
-    t.sys.cardNoAutoMode = 0;
+    t.sys.params.cardNoAutoMode = 0;
     TfrmSmallStoreWineXuCun screen(t.sys, t.services.visibleDeposit);
     QCOMPARE(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QString(), QString(), continued()),
              Lookup::Found);
@@ -347,7 +347,7 @@ void TestVisibleDeposit::enterWalksTheEntry()
 {
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t.db));
-    t.sys.cardNoAutoMode = 0;
+    t.sys.params.cardNoAutoMode = 0;
     TestModalRunner runner;
     TfrmSmallStoreWineIn screen(t.sys, t.services.visibleDeposit, t.services.lookups, t.services.types, runner);
     const QStringList walk{"edtGuestName",
@@ -436,7 +436,7 @@ void TestVisibleDeposit::enterWalksTheContinuedCard()
 {
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t.db));
-    t.sys.cardNoAutoMode = 1;
+    t.sys.params.cardNoAutoMode = 1;
     TfrmSmallStoreWineXuCun screen(t.sys, t.services.visibleDeposit);
     QCOMPARE(screen.Load(QStringLiteral("0000500"), QStringLiteral("张伟"), QStringLiteral("V01"), QStringLiteral("77"),
                          continued()),

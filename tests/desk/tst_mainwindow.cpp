@@ -285,7 +285,7 @@ void TestMainWindow::reloginReadsTheParameters()
     TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     runner.setHandler(loginAs(0, QStringLiteral("1")));
     QVERIFY(main.StartSession());
-    QVERIFY(!t.sys.retrieveNeedsDynamicPassword);
+    QVERIFY(!t.sys.params.retrieveNeedsDynamicPassword);
     auto *storeRetrieve = main.findChild<QToolButton *>(QStringLiteral("btnCunQuJiu"));
     auto openedBehind = [&] {
         const TestModalRunner::Handler login = loginAs(0, QStringLiteral("1"));
@@ -301,7 +301,7 @@ void TestMainWindow::reloginReadsTheParameters()
     QCOMPARE(openedBehind(), QStringLiteral("sw::TfrmStoreWineIn")); // until the next login
     QVERIFY(main.ReLogin());
     QCOMPARE(openedBehind(), QStringLiteral("sw::TfrmSmallStoreWineList"));
-    QVERIFY(t.sys.retrieveNeedsDynamicPassword);
+    QVERIFY(t.sys.params.retrieveNeedsDynamicPassword);
     QVERIFY(execOwn(t.db.db(), QStringLiteral("DELETE FROM OK_SYSPARA WHERE SP_Name='存酒管理模式'")));
     QVERIFY(main.ReLogin());
     QCOMPARE(openedBehind(), QStringLiteral("sw::TfrmStoreWineIn"));
@@ -494,7 +494,7 @@ void TestMainWindow::roomRequestAsksTheRetrievalPassword()
     QVERIFY(venue(t));
     QVERIFY(t.db.insert(QStringLiteral("Ok_Room"), {{{"R_No", "V01"}}}));
     QVERIFY(execOwn(t.db.db(), QStringLiteral("UPDATE StoredWineMain SET SWM_TelNo='13900000001'")));
-    t.sys.retrieveNeedsDynamicPassword = true;
+    t.sys.params.retrieveNeedsDynamicPassword = true;
     int passwordAnswer = QDialog::Rejected;
     TestModalRunner runner;
     runner.setHandler([&](QDialog &d) {
@@ -621,7 +621,7 @@ void TestMainWindow::requestSlipSaysWhatToBring()
     TestSysset t(engine);
     QVERIFY2(t.isValid(), qPrintable(t.db.error()));
     QVERIFY(venue(t));
-    t.sys.storeWineMode = mode;
+    t.sys.params.storeWineMode = mode;
     if (mode != 0)
         QVERIFY(t.db.db().exec(QStringLiteral("UPDATE StoredWineCallFromRoom SET SWM_No='0000001'")));
     TestModalRunner runner;
@@ -853,13 +853,13 @@ void TestMainWindow::unreadableStockWaitsBeforeAskingAgain()
 {
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
-    t.sys.lineHistory = true;
+    t.sys.params.lineHistory = true;
     QVERIFY(t.db.db().exec(QStringLiteral("ALTER TABLE StoredWineHistoryHead RENAME TO Gone")));
     TestModalRunner runner;
     runner.setHandler(loginAs(0, QStringLiteral("1")));
     TfrmMain main(t.sys, t.services, runner, nullptr, QStringLiteral("BAR-PC1"));
     QVERIFY(main.StartSession());
-    t.sys.lineHistory = true; // the login read the venue's parameter
+    t.sys.params.lineHistory = true; // the login read the venue's parameter
     auto *panel = main.findChild<TfrmStockDashboard *>();
     int asked = 0;
     t.sys.acZuVor().setStatementObserver([&](const QString &sql, const Params &) {

@@ -208,8 +208,8 @@ void TestRegister::openACardAndDepositTwoLines()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
-    t.sys.cardNoAutoMode = 1;
-    t.sys.wineNoAutoMode = 1;
+    t.sys.params.cardNoAutoMode = 1;
+    t.sys.params.wineNoAutoMode = 1;
     t.sys.rights.canRetrieve = true;
     TestModalRunner runner;
     runner.setHandler([&](QDialog &d) {
@@ -305,7 +305,7 @@ void TestRegister::historyOfARetrievedLine()
         TfrmStoreWineIn plain(t.sys, t.services, quiet);
         QVERIFY(child<QPushButton>(plain, "btnHistory")->isHidden());
     }
-    t.sys.lineHistory = true;
+    t.sys.params.lineHistory = true;
     QStringList shown;
     TestModalRunner runner;
     runner.setHandler([&](QDialog &d) {
@@ -426,8 +426,8 @@ void TestRegister::cancelledLineKeepsOnlyReprint()
     t.sys.rights.canRetrieve = true;
     t.sys.rights.canCancelStoredWine = true;
     t.sys.rights.canChangeExpiry = true;
-    t.sys.retrieveSmsEnabled = true;
-    t.sys.retrieveSmsTemplate = QStringLiteral("[G] [CJ]");
+    t.sys.params.retrieveSmsEnabled = true;
+    t.sys.params.retrieveSmsTemplate = QStringLiteral("[G] [CJ]");
     TestModalRunner runner;
     TfrmStoreWineIn desk(t.sys, t.services, runner);
     for (const char *b : {"btnModify", "btnResume", "btnCancel", "btnModifyEndDate", "btnPrint"})
@@ -580,7 +580,7 @@ void TestRegister::expiryChange()
     QVERIFY(t.db.insert(
         QStringLiteral("Clerk"),
         {{{"C_No", "9001"}, {"C_Name", "王经理"}, {"C_CardNo", "M-1"}, {"C_HasRights_ModifyStoreWineEndDate", 1}}}));
-    t.sys.expiryChangeAuth = auth;
+    t.sys.params.expiryChangeAuth = auth;
     t.sys.rights.canChangeExpiry = true;
     bool pickerEnabled = true;
     QString oldDate;

@@ -329,7 +329,7 @@ void TestVisibleList::aCardBeyondTheFirstPage()
                         {"SW_EndDate", "2027-06-01"}};
     }
     QVERIFY(t.db.insert(QStringLiteral("StoredWineMain"), cards) && t.db.insert(QStringLiteral("StoredWine"), lines));
-    t.sys.storeWineMode = 1;
+    t.sys.params.storeWineMode = 1;
     t.sys.rights.canRetrieve = true;
     TestModalRunner runner;
     TfrmSmallStoreWineList screen(t.sys, t.services, runner);
@@ -434,7 +434,7 @@ void TestVisibleList::screen()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t.db));
-    t.sys.storeWineMode = 1;
+    t.sys.params.storeWineMode = 1;
     t.sys.rights.canRetrieve = true;
     t.sys.rights.canCancelStoredWine = true;
     t.sys.rights.canChangeExpiry = false;
@@ -477,9 +477,9 @@ void TestVisibleList::retrievalSendsTheDaysPassword()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t.db));
-    t.sys.storeWineMode = 1;
+    t.sys.params.storeWineMode = 1;
     t.sys.rights.canRetrieve = true;
-    t.sys.retrieveNeedsDynamicPassword = true;
+    t.sys.params.retrieveNeedsDynamicPassword = true;
     TestModalRunner runner;
     runner.setHandler([](QDialog &) { return int(QDialog::Rejected); });
     TfrmSmallStoreWineList screen(t.sys, t.services, runner);
@@ -509,7 +509,7 @@ void TestVisibleList::enterWalksTheSearch()
 {
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t.db));
-    t.sys.storeWineMode = 1;
+    t.sys.params.storeWineMode = 1;
     TestModalRunner runner;
     TfrmSmallStoreWineList screen(t.sys, t.services, runner);
     QCOMPARE(walkWithEnter(screen, screen.findChild<QLineEdit *>(QStringLiteral("edtGuestName")), 4),

@@ -200,7 +200,7 @@ void TestReports::cardSlipCopiesAreNumbered()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
-    t.sys.cardPrintCount = 3;
+    t.sys.params.cardPrintCount = 3;
     QCOMPARE(PrintDepositCardSlip(t.sys, QStringLiteral("0000001")), ReportPrinter::Outcome::Printed);
     QCOMPARE(slips(t).size(), 3);
     for (int copy = 1; copy <= 3; ++copy) {
@@ -211,7 +211,7 @@ void TestReports::cardSlipCopiesAreNumbered()
         QVERIFY(text.contains(QStringLiteral("0.5")));
     }
     QCOMPARE(t.sys.reportVariables.value(QStringLiteral("rmTimes")), QStringLiteral("3"));
-    t.sys.cardPrintCount = 0; // no copy at all
+    t.sys.params.cardPrintCount = 0; // no copy at all
     QCOMPARE(PrintDepositCardSlip(t.sys, QStringLiteral("0000001")), ReportPrinter::Outcome::Printed);
     QCOMPARE(slips(t).size(), 3);
 }
@@ -237,7 +237,7 @@ void TestReports::guestLinkOnSlips()
     QFETCH(bool, card);
     QFETCH(bool, on);
     QVERIFY(venue(t));
-    t.sys.cardPrintCount = 1;
+    t.sys.params.cardPrintCount = 1;
     if (on) {
         SysConf c = t.sys.conf();
         c.guestPageUrl = QStringLiteral("http://127.0.0.1:8080/");

@@ -209,7 +209,7 @@ void TestPassword::gate()
     QFETCH(bool, passed);
     QFETCH(QString, said);
     QVERIFY(venue(t));
-    t.sys.retrieveNeedsDynamicPassword = asks;
+    t.sys.params.retrieveNeedsDynamicPassword = asks;
     if (phone == QLatin1String("-"))
         QVERIFY(execOwn(t.db.db(), QStringLiteral("ALTER TABLE StoredWineMain RENAME TO Unreadable")));
     else

@@ -324,8 +324,8 @@ void TestVisibleRetrieval::screen()
     QFETCH(bool, continued);
     QVERIFY(retrievalVenue(t.db));
     t.sys.visibleCardPrinter = 2; // no printing
-    t.sys.exchangeAuthMode = 0;
-    t.sys.cardNoAutoMode = 1;
+    t.sys.params.exchangeAuthMode = 0;
+    t.sys.params.cardNoAutoMode = 1;
     const int result = retrieveOnScreen(t, keepOne ? 1 : 0, 2, continued, QStringLiteral("TfrmSmallResumeStoreWine"));
     const bool written = continued;
     QVERIFY2((result == QDialog::Accepted) == written, qPrintable(t.prompter.texts().join(u'|')));
@@ -366,10 +366,10 @@ void TestVisibleRetrieval::cardChangedAfterCommit()
     QFETCH(bool, refused);
     QVERIFY(retrievalVenue(t.db));
     t.sys.visibleCardPrinter = 1;
-    t.sys.exchangeAuthMode = 0;
-    t.sys.cardNoAutoMode = 1;
-    t.sys.depositSmsEnabled = true;
-    t.sys.depositSmsTemplate = QStringLiteral("[G]:[CJ]");
+    t.sys.params.exchangeAuthMode = 0;
+    t.sys.params.cardNoAutoMode = 1;
+    t.sys.params.depositSmsEnabled = true;
+    t.sys.params.depositSmsTemplate = QStringLiteral("[G]:[CJ]");
     CountingCardPrinter printer(QStringLiteral("storewine-test-retrieve-%1").arg(QCoreApplication::applicationPid()));
     printer.serial = QStringLiteral("C0FFEE05");
     QVERIFY(printer.insertCard(printer.serial));
@@ -428,7 +428,7 @@ void TestVisibleRetrieval::eraseFailureSaysWhatToDo()
     TestSysset t(Engine::Sqlite);
     QVERIFY(retrievalVenue(t.db));
     t.sys.visibleCardPrinter = 1;
-    t.sys.exchangeAuthMode = 0;
+    t.sys.params.exchangeAuthMode = 0;
     struct StuckPrinter : CountingCardPrinter
     {
         using CountingCardPrinter::CountingCardPrinter;

@@ -168,8 +168,8 @@ void TestMember::oversizedSearchAsksNothing()
 void TestMember::centreUnreachable()
 {
     TestSysset t(Engine::Sqlite);
-    t.sys.vipWithCenter = true;
-    t.sys.centerDb = t.db.dir(); // a folder: SQLite cannot open it
+    t.sys.params.vipWithCenter = true;
+    t.sys.params.centerDb = t.db.dir(); // a folder: SQLite cannot open it
     TfrmFindVip dialog(t.sys);
     QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("连接到会员中心的服务器失败!")});
     // Nothing typed: the query does nothing.

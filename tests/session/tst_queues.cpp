@@ -114,7 +114,7 @@ void TestQueues::tickStatementsUseKeys()
     RecordModel *calls = RequestQueues::newRetrievalModel(nullptr);
     RecordModel *deposits = RequestQueues::newDepositModel(nullptr);
     for (int mode : {0, 1}) {
-        t.sys.storeWineMode = mode;
+        t.sys.params.storeWineMode = mode;
         const Session s = t.sys.session();
         RequestQueues::Signature sig;
         QVERIFY(q.signature(s.businessDate, &sig));
