@@ -3,6 +3,7 @@
 #include "app/Sysset.h"
 #include "borrowing/BorrowSettings.h"
 #include "ui/DataGrid.h"
+#include "ui/FormButton.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,16 +36,10 @@ TfrmBatSelectFood::TfrmBatSelectFood(TSysset &sys, BorrowCategories &categories,
     // The tick is the one thing to change here.
     grdFoods->setEditTriggers(QAbstractItemView::AllEditTriggers);
     grdFoods->setSpareColumn(2);
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto *btnAll = button("btnAll", QStringLiteral("&A全选"));
-    auto *btnNone = button("btnNone", QStringLiteral("&N全不选"));
-    auto *btnOk = button("btnOk", QStringLiteral("&O确认"));
-    auto *btnCancel = button("btnCancel", QStringLiteral("&C取消"));
+    auto *btnAll = FormButton(this, "btnAll", QStringLiteral("&A全选"));
+    auto *btnNone = FormButton(this, "btnNone", QStringLiteral("&N全不选"));
+    auto *btnOk = FormButton(this, "btnOk", QStringLiteral("&O确认"));
+    auto *btnCancel = FormButton(this, "btnCancel", QStringLiteral("&C取消"));
     auto *left = new QGroupBox(QStringLiteral("菜品类别"), this);
     (new QVBoxLayout(left))->addWidget(grdFoodTypes);
     auto *right = new QGroupBox(QStringLiteral("菜品列表"), this);

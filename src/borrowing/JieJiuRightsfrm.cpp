@@ -6,6 +6,7 @@
 #include "session/SelectClerkfrm.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 #include "ui/ModalRunner.h"
 
 #include <QComboBox>
@@ -93,19 +94,13 @@ TfrmJieJiuRights::TfrmJieJiuRights(TSysset &sys, BorrowRights &service, ModalRun
     };
     edtDayQuantity = limit("edtDayQuantity");
     edtMonthQuantity = limit("edtMonthQuantity");
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto *btnPick = button("btnSelectClerk", QStringLiteral("..."));
-    auto *btnPickQuery = button("btnSelectClerkQuery", QStringLiteral("..."));
-    auto *btnAdd = button("btnAdd", QStringLiteral("&添加(&A)"));
-    auto *btnSave = button("btnSave", QStringLiteral("&保存(&S)"));
-    auto *btnDelete = button("btnDelete", QStringLiteral("&删除(D)"));
-    auto *btnQuery = button("btnQuery", QStringLiteral("&Q.查询"));
-    auto *btnReturn = button("btnReturn", QStringLiteral("返回(&C)"));
+    auto *btnPick = FormButton(this, "btnSelectClerk", QStringLiteral("..."));
+    auto *btnPickQuery = FormButton(this, "btnSelectClerkQuery", QStringLiteral("..."));
+    auto *btnAdd = FormButton(this, "btnAdd", QStringLiteral("&添加(&A)"));
+    auto *btnSave = FormButton(this, "btnSave", QStringLiteral("&保存(&S)"));
+    auto *btnDelete = FormButton(this, "btnDelete", QStringLiteral("&删除(D)"));
+    auto *btnQuery = FormButton(this, "btnQuery", QStringLiteral("&Q.查询"));
+    auto *btnReturn = FormButton(this, "btnReturn", QStringLiteral("返回(&C)"));
 
     auto *list = new QGroupBox(QStringLiteral("借酒权限列表"), this);
     (new QVBoxLayout(list))->addWidget(grdRights);

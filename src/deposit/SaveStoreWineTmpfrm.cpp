@@ -10,6 +10,7 @@
 #include "ui/BottleLineBoxes.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 #include "ui/ModalRunner.h"
 #include "ui/SmsReminderBoxes.h"
 #include "ui/StaffSwipe.h"
@@ -59,12 +60,6 @@ TfrmSaveStoreWineTmp::TfrmSaveStoreWineTmp(TSysset &sys, DepositConfirmation &se
         e->setEnabled(false);
         return e;
     };
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
     edtGuestName = line("edtGuestName");
     edtPhone = line("edtPhone");
     edtSWM_No = line("edtSWM_No");
@@ -91,8 +86,8 @@ TfrmSaveStoreWineTmp::TfrmSaveStoreWineTmp(TSysset &sys, DepositConfirmation &se
     const bool staffCard = sys.params.wxConfirmNeedsStaffCard > 0;
     lblConfirmStoreClerk->setVisible(staffCard);
     edtConfirmStoreClerk->setVisible(staffCard);
-    btnOk = button("btnOk", QStringLiteral("&S保存"));
-    btnReturn = button("btnReturn", QStringLiteral("取消(&C)"));
+    btnOk = FormButton(this, "btnOk", QStringLiteral("&S保存"));
+    btnReturn = FormButton(this, "btnReturn", QStringLiteral("取消(&C)"));
 
     auto *guestBox = new QGroupBox(QStringLiteral("客人信息"), this);
     auto *guest = new QFormLayout(guestBox);

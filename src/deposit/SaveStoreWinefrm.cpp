@@ -13,6 +13,7 @@
 #include "ui/DataGrid.h"
 #include "ui/EnterWalk.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 #include "ui/ModalRunner.h"
 #include "ui/RoomBox.h"
 #include "ui/SmsReminderBoxes.h"
@@ -69,15 +70,9 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, DepositService &service, Venu
     cbReceiveHintMsgBeforeDays3 = sms.days3;
     nedtReceiveHintBeginTime = sms.beginHour;
     nedtReceiveHintEndTime = sms.endHour;
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
     m_line->makeButtons();
-    btnOk = button("btnOk", QStringLiteral("&S保存"));
-    btnReturn = button("btnReturn", QStringLiteral("取消(&C)"));
+    btnOk = FormButton(this, "btnOk", QStringLiteral("&S保存"));
+    btnReturn = FormButton(this, "btnReturn", QStringLiteral("取消(&C)"));
 
     auto *form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight);

@@ -14,6 +14,7 @@
 #include "ui/DataGrid.h"
 #include "ui/EnterWalk.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 #include "ui/ModalRunner.h"
 #include "ui/RoomBox.h"
 #include "ui/SmsReminderBoxes.h"
@@ -59,12 +60,6 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, VisibleCardDeposit &ser
             e->setEchoMode(QLineEdit::Password); // shown as "*"
         return e;
     };
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
     edtStoreWineMainNo = line("edtStoreWineMainNo", 12);
     edtGuestName = line("edtGuestName", 30);
     edtTelNo = line("edtTelNo", 25, true);
@@ -109,11 +104,11 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, VisibleCardDeposit &ser
     auto *btnAddStoreWineType = new QToolButton(this);
     btnAddStoreWineType->setObjectName(QStringLiteral("btnAddStoreWineType"));
     btnAddStoreWineType->setText(QStringLiteral("+"));
-    auto *btnSelectClerk = button("btnSelectClerk", QStringLiteral("选择员工"));
-    auto *btnSelectYeWu = button("btnSelectYeWu", QStringLiteral("..."));
+    auto *btnSelectClerk = FormButton(this, "btnSelectClerk", QStringLiteral("选择员工"));
+    auto *btnSelectYeWu = FormButton(this, "btnSelectYeWu", QStringLiteral("..."));
     m_line->makeButtons();
-    auto *btnSave = button("btnSave", QStringLiteral("&S保存"));
-    auto *btnReturn = button("btnReturn", QStringLiteral("返回(&C)"));
+    auto *btnSave = FormButton(this, "btnSave", QStringLiteral("&S保存"));
+    auto *btnReturn = FormButton(this, "btnReturn", QStringLiteral("返回(&C)"));
 
     auto row = [](QWidget *a, QWidget *b = nullptr, QWidget *c = nullptr) {
         auto *l = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "deposit/StoreWineTypes.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,16 +31,10 @@ TfrmStoreWineType::TfrmStoreWineType(TSysset &sys, StoreWineTypes &types, QWidge
     edtStoreWineType = new QLineEdit(this);
     edtStoreWineType->setObjectName(QStringLiteral("edtStoreWineType"));
     edtStoreWineType->setMaxLength(30); // SWT_Name
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    btnAdd = button("btnAdd", QStringLiteral("&添加(&A)"));
-    btnSave = button("btnSave", QStringLiteral("&保存(&S)"));
-    btnDelete = button("btnDelete", QStringLiteral("&删除(D)"));
-    btnReturn = button("btnReturn", QStringLiteral("返回(&C)"));
+    btnAdd = FormButton(this, "btnAdd", QStringLiteral("&添加(&A)"));
+    btnSave = FormButton(this, "btnSave", QStringLiteral("&保存(&S)"));
+    btnDelete = FormButton(this, "btnDelete", QStringLiteral("&删除(D)"));
+    btnReturn = FormButton(this, "btnReturn", QStringLiteral("返回(&C)"));
 
     auto *edit = new QHBoxLayout;
     edit->addWidget(new QLabel(QStringLiteral("存酒单分类:"), this));

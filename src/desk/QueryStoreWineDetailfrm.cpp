@@ -11,6 +11,7 @@
 #include "session/SelectStoreWineItemfrm.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 #include "ui/GridExport.h"
 #include "ui/LineTones.h"
 #include "ui/ModalRunner.h"
@@ -134,18 +135,12 @@ TfrmQueryStoreWineDetail::TfrmQueryStoreWineDetail(TSysset &sys, DeskServices &s
     rbBottleWhole = radio("rbBottleWhole", QStringLiteral("整瓶"), bottles);
     rbBottleOpened = radio("rbBottleOpened", QStringLiteral("开封"), bottles);
     rbBottleAll->setChecked(true);
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto *btnQuery = button("btnQuery", QStringLiteral("&Q.查询"));
-    auto *btnExport = button("btnExport", QStringLiteral("&D.导出"));
-    auto *btnView = button("btnView", QStringLiteral("&V.查看"));
-    btnModifyEndDate = button("btnModifyEndDate", QStringLiteral("&M.修改到期日期"));
+    auto *btnQuery = FormButton(this, "btnQuery", QStringLiteral("&Q.查询"));
+    auto *btnExport = FormButton(this, "btnExport", QStringLiteral("&D.导出"));
+    auto *btnView = FormButton(this, "btnView", QStringLiteral("&V.查看"));
+    btnModifyEndDate = FormButton(this, "btnModifyEndDate", QStringLiteral("&M.修改到期日期"));
     btnModifyEndDate->setEnabled(sys.rights.canChangeExpiry);
-    auto *btnReturn = button("btnReturn", QStringLiteral("&C.返回"));
+    auto *btnReturn = FormButton(this, "btnReturn", QStringLiteral("&C.返回"));
     grdDetail = new DataGrid(this);
     grdDetail->setObjectName(QStringLiteral("grdDetail"));
     grdDetail->setEmptyText(QStringLiteral("存酒记录"));

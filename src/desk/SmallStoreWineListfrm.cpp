@@ -16,6 +16,7 @@
 #include "storedwine/CardHandOut.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 #include "ui/LineTones.h"
 #include "ui/ModalRunner.h"
 
@@ -95,21 +96,15 @@ TfrmSmallStoreWineList::TfrmSmallStoreWineList(TSysset &sys, DeskServices &servi
     cbIfShowAll->setObjectName(QStringLiteral("cbIfShowAll"));
     cbResumed = new QCheckBox(QStringLiteral("显示已取"), this);
     cbResumed->setObjectName(QStringLiteral("cbResumed"));
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    btnStoreWine = button("btnStoreWine", QStringLiteral("&S.存酒"));
-    btnCancelStoreWine = button("btnCancelStoreWine", QStringLiteral("&D.取消"));
-    btnResume = button("btnResume", QStringLiteral("&W.取酒"));
-    btnViewStore = button("btnViewStore", QStringLiteral("&V.查看"));
-    btnModifyEndDate = button("btnModifyEndDate", QStringLiteral("&M.修改到期日期"));
-    btnReadCard = button("btnReadCard", QStringLiteral("&R.读卡"));
-    btnOutCard = button("btnOutCard", QStringLiteral("&R.弹卡"));
-    btnReprintCard = button("btnReprintCard", QStringLiteral("&P.补打"));
-    auto *btnReturn = button("btnReturn", QStringLiteral("返回(&X)"));
+    btnStoreWine = FormButton(this, "btnStoreWine", QStringLiteral("&S.存酒"));
+    btnCancelStoreWine = FormButton(this, "btnCancelStoreWine", QStringLiteral("&D.取消"));
+    btnResume = FormButton(this, "btnResume", QStringLiteral("&W.取酒"));
+    btnViewStore = FormButton(this, "btnViewStore", QStringLiteral("&V.查看"));
+    btnModifyEndDate = FormButton(this, "btnModifyEndDate", QStringLiteral("&M.修改到期日期"));
+    btnReadCard = FormButton(this, "btnReadCard", QStringLiteral("&R.读卡"));
+    btnOutCard = FormButton(this, "btnOutCard", QStringLiteral("&R.弹卡"));
+    btnReprintCard = FormButton(this, "btnReprintCard", QStringLiteral("&P.补打"));
+    auto *btnReturn = FormButton(this, "btnReturn", QStringLiteral("返回(&X)"));
     grddbvStoreWineMainList = new DataGrid(this);
     grddbvStoreWineMainList->setObjectName(QStringLiteral("grddbvStoreWineMainList"));
     grddbvStoreWineMainList->setEmptyText(QStringLiteral("无存酒信息"));

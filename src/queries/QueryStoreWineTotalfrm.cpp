@@ -9,6 +9,7 @@
 #include "storedwine/VenueLookups.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 #include "ui/GridExport.h"
 #include "ui/GridPrint.h"
 #include "ui/ModalRunner.h"
@@ -60,20 +61,14 @@ TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, StoredWineTotals 
     for (const auto &b : lookups.bars())
         cbPrintSet->addItem(b.name, b.no);
     cbPrintSet->setCurrentIndex(-1);
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto *btnQuery = button("btnQuery", QStringLiteral("&Q.查询"));
-    auto *btnReset = button("btnReset", QStringLiteral("&R.重置"));
-    auto *btnPrint = button("btnPrint", QStringLiteral("&P.打印"));
+    auto *btnQuery = FormButton(this, "btnQuery", QStringLiteral("&Q.查询"));
+    auto *btnReset = FormButton(this, "btnReset", QStringLiteral("&R.重置"));
+    auto *btnPrint = FormButton(this, "btnPrint", QStringLiteral("&P.打印"));
     auto *menu = new QMenu(btnPrint);
     QAction *printAction = menu->addAction(QStringLiteral("打印(&P)"));
     QAction *exportAction = menu->addAction(QStringLiteral("导出为Excel文档(&E)"));
     btnPrint->setMenu(menu);
-    auto *btnReturn = button("btnReturn", QStringLiteral("&C.返回"));
+    auto *btnReturn = FormButton(this, "btnReturn", QStringLiteral("&C.返回"));
     m_sorted->setSourceModel(m_rows);
     m_sorted->setSortRole(Qt::EditRole);
     grdTotals = new DataGrid(this);

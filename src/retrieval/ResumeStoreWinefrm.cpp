@@ -9,6 +9,7 @@
 #include "storedwine/VenueLookups.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 #include "ui/ModalRunner.h"
 #include "ui/StaffSwipe.h"
 
@@ -52,12 +53,6 @@ TfrmResumeStoreWine::TfrmResumeStoreWine(TSysset &sys, RetrievalService &service
         e->setMaxLength(max);
         return e;
     };
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
     cbResumeRoomNo = new QComboBox(this);
     cbResumeRoomNo->setObjectName(QStringLiteral("cbResumeRoomNo"));
     cbResumeRoomNo->addItems(m_lookups->rooms());
@@ -65,7 +60,7 @@ TfrmResumeStoreWine::TfrmResumeStoreWine(TSysset &sys, RetrievalService &service
     edtResumeNote = line("edtResumeNote", 100);
     edtResumeClerk = line("edtResumeClerk", 30);
     edtResumeClerk->setEnabled(false);
-    btnSelectClerk = button("btnSelectClerk", QStringLiteral("选择员工"));
+    btnSelectClerk = FormButton(this, "btnSelectClerk", QStringLiteral("选择员工"));
     btnSelectClerk->setEnabled(sys.params.retrieveNeedsStaffCard != 1);
     dbgrdhDanJuMingXi = new DataGrid(this);
     dbgrdhDanJuMingXi->setObjectName(QStringLiteral("dbgrdhDanJuMingXi"));
@@ -81,15 +76,15 @@ TfrmResumeStoreWine::TfrmResumeStoreWine(TSysset &sys, RetrievalService &service
     newLayout->addWidget(new QLabel(QStringLiteral("新酒卡号:"), gbNew));
     newLayout->addWidget(edtStoreWineNo);
     gbNew->setVisible(sys.params.wineNoAutoMode != 1);
-    btnBaoCunMingxi = button("btnBaoCunMingxi", QStringLiteral("&B保存修改"));
+    btnBaoCunMingxi = FormButton(this, "btnBaoCunMingxi", QStringLiteral("&B保存修改"));
     btnBaoCunMingxi->setEnabled(false);
     edtGuestName = line("edtGuestName", 30);
     edtPhone = line("edtPhone", 30);
     edtSWM_No = line("edtSWM_No", 30);
     for (QLineEdit *e : {edtGuestName, edtPhone, edtSWM_No})
         e->setEnabled(false);
-    btnOk = button("btnOk", QStringLiteral("&O.确认取酒"));
-    btnExit = button("btnExit", QStringLiteral("取消(&C)"));
+    btnOk = FormButton(this, "btnOk", QStringLiteral("&O.确认取酒"));
+    btnExit = FormButton(this, "btnExit", QStringLiteral("取消(&C)"));
 
     auto *top = new QGridLayout;
     top->addWidget(new QLabel(QStringLiteral("取酒房间:"), this), 0, 0);

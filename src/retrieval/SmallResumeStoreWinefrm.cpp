@@ -13,6 +13,7 @@
 #include "ui/DataGrid.h"
 #include "ui/EnterWalk.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 #include "ui/ModalRunner.h"
 
 #include <QComboBox>
@@ -81,18 +82,12 @@ TfrmSmallResumeStoreWine::TfrmSmallResumeStoreWine(TSysset &sys, VisibleRetrieva
     edtContinueStoreQuantity = spin("edtContinueStoreQuantity");
     edtExchangeQuantity = spin("edtExchangeQuantity");
     edtExCount = spin("edtExCount");
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto *btnSelectClerk = button("btnSelectClerk", QStringLiteral("选择员工"));
-    auto *btnBaoCunMingxi = button("btnBaoCunMingxi", QStringLiteral("&B保存修改"));
-    auto *btnAddEx = button("btnAddEx", QStringLiteral("&A保存兑换"));
-    auto *btnDelEx = button("btnDelEx", QStringLiteral("&D删除兑换"));
-    auto *btnOk = button("btnOk", QStringLiteral("&O.确定取酒"));
-    auto *btnCancel = button("btnCancel", QStringLiteral("取消(&X)"));
+    auto *btnSelectClerk = FormButton(this, "btnSelectClerk", QStringLiteral("选择员工"));
+    auto *btnBaoCunMingxi = FormButton(this, "btnBaoCunMingxi", QStringLiteral("&B保存修改"));
+    auto *btnAddEx = FormButton(this, "btnAddEx", QStringLiteral("&A保存兑换"));
+    auto *btnDelEx = FormButton(this, "btnDelEx", QStringLiteral("&D删除兑换"));
+    auto *btnOk = FormButton(this, "btnOk", QStringLiteral("&O.确定取酒"));
+    auto *btnCancel = FormButton(this, "btnCancel", QStringLiteral("取消(&X)"));
 
     m_lineRows = new QStandardItemModel(0, 9, this);
     m_lineRows->setHorizontalHeaderLabels({QStringLiteral("存酒名称"), QStringLiteral("开/整"), QStringLiteral("存量"),

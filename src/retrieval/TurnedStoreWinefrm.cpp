@@ -8,6 +8,7 @@
 #include "storedwine/VenueLookups.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -114,17 +115,11 @@ TfrmTurnedStoreWine::TfrmTurnedStoreWine(TSysset &sys, Confiscation &service, Ve
     for (const Choice &b : lookups.bars())
         cbPrintSet->addItem(b.name, b.no);
     cbPrintSet->setCurrentIndex(cbPrintSet->findData(sys.barNo) > 0 ? cbPrintSet->findData(sys.barNo) : -1);
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto *btnQuery = button("btnQuery", QStringLiteral("&Q.查询"));
-    auto *btnTurned = button("btnTurned", QStringLiteral("&T.确定充公"));
-    auto *btnChange = button("btnChange", QStringLiteral("&O.全选"));
-    auto *btnNotSelect = button("btnNotSelect", QStringLiteral("&Q.全不选"));
-    auto *btnExit = button("btnExit", QStringLiteral("返回(&C)"));
+    auto *btnQuery = FormButton(this, "btnQuery", QStringLiteral("&Q.查询"));
+    auto *btnTurned = FormButton(this, "btnTurned", QStringLiteral("&T.确定充公"));
+    auto *btnChange = FormButton(this, "btnChange", QStringLiteral("&O.全选"));
+    auto *btnNotSelect = FormButton(this, "btnNotSelect", QStringLiteral("&Q.全不选"));
+    auto *btnExit = FormButton(this, "btnExit", QStringLiteral("返回(&C)"));
     grdCandidates = new DataGrid(this);
     grdCandidates->setObjectName(QStringLiteral("grdCandidates"));
     grdCandidates->setEmptyText(QStringLiteral("存酒记录"));

@@ -1,5 +1,7 @@
 #include "ui/BottleLineBoxes.h"
 
+#include "ui/FormButton.h"
+
 #include <QComboBox>
 #include <QCompleter>
 #include <QDoubleSpinBox>
@@ -27,9 +29,7 @@ BottleLineBoxes::BottleLineBoxes(QWidget *dialog, Drink drink, const QString &mo
         drinkName->setObjectName(QStringLiteral("edtFoodName"));
         drinkName->setReadOnly(true);
     }
-    pickDrink = new QPushButton(QStringLiteral("..."), dialog);
-    pickDrink->setObjectName(QStringLiteral("btnSelectFood"));
-    pickDrink->setAutoDefault(false);
+    pickDrink = FormButton(dialog, "btnSelectFood", QStringLiteral("..."));
     openedFlag = new QComboBox(dialog);
     openedFlag->setObjectName(QStringLiteral("cbOpenedFlag"));
     openedFlag->addItems({QStringLiteral("整瓶"), QStringLiteral("开封")});
@@ -55,15 +55,9 @@ BottleLineBoxes::BottleLineBoxes(QWidget *dialog, Drink drink, const QString &mo
 void BottleLineBoxes::makeButtons()
 {
     auto *dialog = static_cast<QWidget *>(parent());
-    auto button = [dialog](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, dialog);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    newLine = button("btnAddMingXi", QStringLiteral("&Z.新增"));
-    saveLine = button("btnBaoCunMingxi", QStringLiteral("&B保存"));
-    deleteLine = button("btnDel", QStringLiteral("&D删除"));
+    newLine = FormButton(dialog, "btnAddMingXi", QStringLiteral("&Z.新增"));
+    saveLine = FormButton(dialog, "btnBaoCunMingxi", QStringLiteral("&B保存"));
+    deleteLine = FormButton(dialog, "btnDel", QStringLiteral("&D删除"));
 }
 
 bool BottleLineBoxes::opened() const
