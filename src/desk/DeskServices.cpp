@@ -2,7 +2,7 @@
 
 namespace sw {
 
-DeskServices::DeskServices(Db &db, const Clock &clock)
+DeskServices::DeskServices(Db &db, const Clock &clock, const CodecKeys &keys)
     : lookups(db)
     , cardRegister(db, clock)
     , visibleCards(db)
@@ -14,6 +14,7 @@ DeskServices::DeskServices(Db &db, const Clock &clock)
     , visibleRetrieval(db, clock)
     , confiscation(db, clock)
     , expiry(db, clock)
+    , password(db, clock, keys)
     , cardViews(db)
     , borrowLedger(db, clock)
     , borrowCategories(db)

@@ -12,6 +12,7 @@
 #include "retrieval/CardViews.h"
 #include "retrieval/Confiscation.h"
 #include "retrieval/ExpiryChange.h"
+#include "retrieval/RetrievalPassword.h"
 #include "retrieval/RetrievalService.h"
 #include "retrieval/VisibleRetrieval.h"
 #include "storedwine/VenueLookups.h"
@@ -28,7 +29,7 @@ class Db;
 // of its own. None keeps anything between calls but its settings.
 struct DeskServices
 {
-    DeskServices(Db &db, const Clock &clock);
+    DeskServices(Db &db, const Clock &clock, const CodecKeys &keys);
 
     VenueLookups lookups;
     CardRegister cardRegister;
@@ -41,6 +42,7 @@ struct DeskServices
     VisibleRetrieval visibleRetrieval;
     Confiscation confiscation;
     ExpiryChange expiry;
+    RetrievalPassword password;
     CardViews cardViews;
     BorrowLedger borrowLedger;
     BorrowCategories borrowCategories;

@@ -420,7 +420,9 @@ void TfrmMain::applyMode()
             SayLookupFailure(m_sys, found, QStringLiteral("存酒明细"), QStringLiteral("申请的存酒记录不存在!"));
             return false;
         }
-        if (!request.passwordAsked() && !TfrmResumePassWord::Passed(m_sys, m_runner, request.cardNo(), this))
+        if (!request.passwordAsked()
+            && !TfrmResumePassWord::Passed(m_sys, m_services->password, m_services->lookups, m_runner, request.cardNo(),
+                                           this))
             return false;
         NetworkHttpGetter http;
         if (request.wholeCard()) {

@@ -374,7 +374,7 @@ void TfrmSmallStoreWineList::retrieveWithoutCard()
         ShowMsg(m_sys.prompter(), problem);
         return;
     }
-    if (!TfrmResumePassWord::Passed(m_sys, m_runner, card, this))
+    if (!TfrmResumePassWord::Passed(m_sys, m_services->password, m_services->lookups, m_runner, card, this))
         return;
     openRetrieval(card);
 }

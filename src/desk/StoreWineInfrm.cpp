@@ -527,7 +527,7 @@ void TfrmStoreWineIn::retrieve()
     if (row < 0 || cardRow < 0)
         return;
     const QString card = currentCard();
-    if (!TfrmResumePassWord::Passed(m_sys, m_runner, card, this))
+    if (!TfrmResumePassWord::Passed(m_sys, m_services->password, m_services->lookups, m_runner, card, this))
         return;
     const qint64 current = lineId(row);
     QList<qint64> ids;

@@ -18,12 +18,13 @@
 
 namespace sw {
 
-TfrmResumePassWord::TfrmResumePassWord(TSysset &sys, const QString &cardNo, const QString &phone, QWidget *parent)
+TfrmResumePassWord::TfrmResumePassWord(TSysset &sys, RetrievalPassword &password, const QString &cardNo,
+                                       const QString &phone, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
     , m_cardNo(cardNo)
     , m_phone(phone)
-    , m_password(std::make_unique<RetrievalPassword>(sys.acZuVor(), sys.clock(), sys.conf().keys))
+    , m_password(&password)
 {
     setObjectName(QStringLiteral("frmResumePassWord"));
     setWindowTitle(QStringLiteral("输入取酒密码"));
@@ -65,21 +66,22 @@ TfrmResumePassWord::TfrmResumePassWord(TSysset &sys, const QString &cardNo, cons
 
 TfrmResumePassWord::~TfrmResumePassWord() = default;
 
-bool TfrmResumePassWord::Passed(TSysset &sys, ModalRunner &runner, const QString &cardNo, QWidget *parent)
+bool TfrmResumePassWord::Passed(TSysset &sys, RetrievalPassword &password, VenueLookups &lookups, ModalRunner &runner,
+                                const QString &cardNo, QWidget *parent)
 {
     if (!sys.params.retrieveNeedsDynamicPassword)
         return true;
     // The phone as the card holds it now, not as a list read earlier shows
     // it; one that cannot be read lets nobody through.
-    const CardGuest guest = VenueLookups(sys.acZuVor()).cardGuest(cardNo);
+    const CardGuest guest = lookups.cardGuest(cardNo);
     if (guest.unread) {
         SayReadFailure(sys, kCardGuestReadWhat);
         return false;
     }
     if (guest.phone.isEmpty())
         return true;
-    TfrmResumePassWord password(sys, cardNo, guest.phone, parent);
-    return password.Prepare() && runner.run(password) == QDialog::Accepted;
+    TfrmResumePassWord dialog(sys, password, cardNo, guest.phone, parent);
+    return dialog.Prepare() && runner.run(dialog) == QDialog::Accepted;
 }
 
 bool TfrmResumePassWord::Prepare()

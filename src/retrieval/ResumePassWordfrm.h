@@ -11,6 +11,8 @@ class QTimer;
 
 namespace sw {
 
+class VenueLookups;
+
 class ModalRunner;
 class RetrievalPassword;
 class TSysset;
@@ -21,7 +23,8 @@ class TfrmResumePassWord : public QDialog, public CardSink
     Q_OBJECT
 
 public:
-    TfrmResumePassWord(TSysset &sys, const QString &cardNo, const QString &phone, QWidget *parent = nullptr);
+    TfrmResumePassWord(TSysset &sys, RetrievalPassword &password, const QString &cardNo, const QString &phone,
+                       QWidget *parent = nullptr);
     ~TfrmResumePassWord() override;
 
     // Sends a password unless one went out today; false when that failed
@@ -32,7 +35,8 @@ public:
     // password on and a phone on the card, today's password is sent unless
     // it went out already and the dialog asks for it. True when the
     // retrieval may go on.
-    static bool Passed(TSysset &sys, ModalRunner &runner, const QString &cardNo, QWidget *parent);
+    static bool Passed(TSysset &sys, RetrievalPassword &password, VenueLookups &lookups, ModalRunner &runner,
+                       const QString &cardNo, QWidget *parent);
 
     // A manager's card with the right waives the password.
     bool acceptCard(const QString &cardNo) override;
@@ -47,7 +51,7 @@ private:
     TSysset &m_sys;
     QString m_cardNo;
     QString m_phone;
-    std::unique_ptr<RetrievalPassword> m_password;
+    RetrievalPassword *m_password;
     int m_seconds = 0;
 
     QLineEdit *edtPassWord;

@@ -135,7 +135,7 @@ void TestPassword::resendReplacesThePassword()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
-    TfrmResumePassWord dialog(t.sys, kCard, kPhone);
+    TfrmResumePassWord dialog(t.sys, t.services.password, kCard, kPhone);
     QVERIFY(dialog.Prepare());
     const QString first = sentPassword(t);
     auto *resend = dialog.findChild<QPushButton *>(QStringLiteral("btnRepeatSendPass"));
@@ -164,7 +164,7 @@ void TestPassword::managerCardWaives()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
-    TfrmResumePassWord dialog(t.sys, kCard, kPhone);
+    TfrmResumePassWord dialog(t.sys, t.services.password, kCard, kPhone);
     QVERIFY(dialog.Prepare());
     QVERIFY(!dialog.acceptCard(QStringLiteral("S-1")));
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -221,7 +221,8 @@ void TestPassword::gate()
         shown = true;
         return int(QDialog::Rejected);
     });
-    QCOMPARE(TfrmResumePassWord::Passed(t.sys, runner, kCard, nullptr), passed);
+    QCOMPARE(TfrmResumePassWord::Passed(t.sys, t.services.password, t.services.lookups, runner, kCard, nullptr),
+             passed);
     QCOMPARE(shown, dialog);
     QCOMPARE(t.prompter.texts().join(u'|').section(u'\n', 0, 0), said);
 }
@@ -231,7 +232,7 @@ void TestPassword::countdown()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
-    TfrmResumePassWord dialog(t.sys, kCard, kPhone);
+    TfrmResumePassWord dialog(t.sys, t.services.password, kCard, kPhone);
     auto *resend = dialog.findChild<QPushButton *>(QStringLiteral("btnRepeatSendPass"));
     QVERIFY(resend->isEnabled()); // the first password does not block it
     QTest::mouseClick(resend, Qt::LeftButton);
