@@ -101,7 +101,7 @@ int main(int argc, char *argv[])
     sysset.setCardPrinter(cardPrinter.get());
     sw::ExecModalRunner runner;
     // Every screen's services, on the venue connection the start-up opened.
-    sw::DeskServices services(sysset.acZuVor(), clock, sysset.conf().keys);
+    sw::DeskServices services(sysset);
     sw::TfrmMain window(sysset, services, runner, reader.get(), QHostInfo::localHostName());
     QObject::connect(&guard, &sw::RunOnce::activationRequested, &window, [&window] {
         window.showNormal();

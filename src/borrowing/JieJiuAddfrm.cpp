@@ -5,6 +5,7 @@
 #include "borrowing/JieJiuItemBoxfrm.h"
 #include "borrowing/SelectJieJiuItemfrm.h"
 #include "reports/ReportPrinter.h"
+#include "session/Pickers.h"
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "ui/EnterWalk.h"
 #include "ui/Failures.h"
@@ -21,10 +22,11 @@
 
 namespace sw {
 
-TfrmJieJiuAdd::TfrmJieJiuAdd(TSysset &sys, BorrowCategories &categories, BorrowLedger &ledger, ModalRunner &runner,
-                             const QString &hostName, QWidget *parent)
+TfrmJieJiuAdd::TfrmJieJiuAdd(TSysset &sys, Pickers &pickers, BorrowCategories &categories, BorrowLedger &ledger,
+                             ModalRunner &runner, const QString &hostName, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_pickers(&pickers)
     , m_itemCategories(&categories)
     , m_runner(runner)
     , m_hostName(hostName)
@@ -217,7 +219,7 @@ void TfrmJieJiuAdd::confirm()
         request.description = QStringLiteral(" 房台:%1 借酒人:%2,酒水项目:%3,数量:%4,日超出:%5,月超出:%6")
                                   .arg(cbRoomNo->currentText(), edtClerkName->text(), item, quantity,
                                        QString::number(m_excess.day), QString::number(m_excess.month));
-        TfrmSelectAuthorizeClerk auth(m_sys, m_runner, request, m_hostName, this);
+        TfrmSelectAuthorizeClerk auth(m_sys, *m_pickers, m_runner, request, m_hostName, this);
         auth.setSelectClerkEnabled(false);
         auth.setCardBoxReadOnly(true);
         if (m_runner.run(auth) != QDialog::Accepted)

@@ -14,6 +14,8 @@ class QSpinBox;
 
 namespace sw {
 
+struct Pickers;
+
 class BorrowCategories;
 
 class JieJiuItemBox;
@@ -27,8 +29,8 @@ class TfrmJieJiuAdd : public QDialog, public CardSink
     Q_OBJECT
 
 public:
-    TfrmJieJiuAdd(TSysset &sys, BorrowCategories &categories, BorrowLedger &ledger, ModalRunner &runner,
-                  const QString &hostName, QWidget *parent = nullptr);
+    TfrmJieJiuAdd(TSysset &sys, Pickers &pickers, BorrowCategories &categories, BorrowLedger &ledger,
+                  ModalRunner &runner, const QString &hostName, QWidget *parent = nullptr);
     ~TfrmJieJiuAdd() override;
 
     // The borrower by staff card, or by id (borrowing without the card).
@@ -48,6 +50,7 @@ private:
     void confirm();
 
     TSysset &m_sys;
+    Pickers *m_pickers;
     BorrowCategories *m_itemCategories;
     ModalRunner &m_runner;
     QString m_hostName;

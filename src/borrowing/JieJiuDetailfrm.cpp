@@ -7,6 +7,7 @@
 #include "borrowing/JieJiuGridsfrm.h"
 #include "borrowing/JieJiuHuanJiufrm.h"
 #include "db/RecordModel.h"
+#include "session/Pickers.h"
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "session/SelectClerkfrm.h"
 #include "ui/DataGrid.h"
@@ -22,10 +23,11 @@
 
 namespace sw {
 
-TfrmJieJiuDetail::TfrmJieJiuDetail(TSysset &sys, BorrowCategories &categories, BorrowLedger &ledger,
+TfrmJieJiuDetail::TfrmJieJiuDetail(TSysset &sys, Pickers &pickers, BorrowCategories &categories, BorrowLedger &ledger,
                                    VenueLookups &lookups, ModalRunner &runner, const QString &hostName, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_pickers(&pickers)
     , m_itemCategories(&categories)
     , m_lookups(&lookups)
     , m_runner(runner)
@@ -157,7 +159,7 @@ void TfrmJieJiuDetail::clear()
 
 void TfrmJieJiuDetail::findStaff()
 {
-    TfrmSelectClerk picker(m_sys, this);
+    TfrmSelectClerk picker(m_sys, m_pickers->staff, this);
     picker.LoadStaffList({0, 1, 3, 4});
     if (m_runner.run(picker) != QDialog::Accepted)
         return;
@@ -165,7 +167,7 @@ void TfrmJieJiuDetail::findStaff()
     AuthorizeRequest request;
     request.kind = kBorrowOverLimitKind;
     request.description = QStringLiteral(" 员工:%1 无卡借酒授权").arg(staffId);
-    TfrmSelectAuthorizeClerk auth(m_sys, m_runner, request, m_hostName, this);
+    TfrmSelectAuthorizeClerk auth(m_sys, *m_pickers, m_runner, request, m_hostName, this);
     auth.setSelectClerkEnabled(false);
     auth.setCardBoxReadOnly(true);
     if (m_runner.run(auth) != QDialog::Accepted) {
@@ -182,7 +184,7 @@ void TfrmJieJiuDetail::borrow()
 {
     if (m_staffId.isEmpty())
         return;
-    TfrmJieJiuAdd entry(m_sys, *m_itemCategories, *m_ledger, m_runner, m_hostName, this);
+    TfrmJieJiuAdd entry(m_sys, *m_pickers, *m_itemCategories, *m_ledger, m_runner, m_hostName, this);
     if (!m_noCardAuthorizer.isEmpty()) {
         entry.IdentifyStaff(m_staffId);
         entry.setNoCardAuthorizer(m_noCardAuthorizer, lblNoCardAuthClerk->text());
@@ -225,7 +227,7 @@ void TfrmJieJiuDetail::cancelRow()
     request.description = flag == Borrowed
         ? QStringLiteral(" 房台:%1 借酒人:%2,酒水项目:%3,数量:%4").arg(room, edtClerkName->text(), food).arg(out)
         : QStringLiteral(" 房台:%1 还酒人:%2,酒水项目:%3,数量:%4").arg(room, edtClerkName->text(), food).arg(back);
-    TfrmSelectAuthorizeClerk auth(m_sys, m_runner, request, m_hostName, this);
+    TfrmSelectAuthorizeClerk auth(m_sys, *m_pickers, m_runner, request, m_hostName, this);
     auth.setSelectClerkEnabled(false);
     auth.setCardBoxReadOnly(true);
     if (m_runner.run(auth) != QDialog::Accepted)

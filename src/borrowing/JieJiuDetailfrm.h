@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace sw {
 
+struct Pickers;
+
 class BorrowCategories;
 
 class VenueLookups;
@@ -28,8 +30,8 @@ class TfrmJieJiuDetail : public QDialog, public CardSink
     Q_OBJECT
 
 public:
-    TfrmJieJiuDetail(TSysset &sys, BorrowCategories &categories, BorrowLedger &ledger, VenueLookups &lookups,
-                     ModalRunner &runner, const QString &hostName, QWidget *parent = nullptr);
+    TfrmJieJiuDetail(TSysset &sys, Pickers &pickers, BorrowCategories &categories, BorrowLedger &ledger,
+                     VenueLookups &lookups, ModalRunner &runner, const QString &hostName, QWidget *parent = nullptr);
     ~TfrmJieJiuDetail() override;
 
     void IdentifyCard(const QString &cardNo);
@@ -47,6 +49,7 @@ private:
     void cancelRow();
 
     TSysset &m_sys;
+    Pickers *m_pickers;
     BorrowCategories *m_itemCategories;
     VenueLookups *m_lookups;
     ModalRunner &m_runner;

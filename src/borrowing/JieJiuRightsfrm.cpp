@@ -3,6 +3,7 @@
 #include "app/Sysset.h"
 #include "base/Prompter.h"
 #include "db/RecordModel.h"
+#include "session/Pickers.h"
 #include "session/SelectClerkfrm.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
@@ -54,9 +55,11 @@ private:
 
 } // namespace
 
-TfrmJieJiuRights::TfrmJieJiuRights(TSysset &sys, BorrowRights &service, ModalRunner &runner, QWidget *parent)
+TfrmJieJiuRights::TfrmJieJiuRights(TSysset &sys, Pickers &pickers, BorrowRights &service, ModalRunner &runner,
+                                   QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_pickers(&pickers)
     , m_runner(runner)
     , m_service(&service)
     , m_rights(BorrowRights::newModel(this))
@@ -187,7 +190,7 @@ QString TfrmJieJiuRights::resolve(QComboBox *box)
 
 void TfrmJieJiuRights::pickStaff(QComboBox *box)
 {
-    TfrmSelectClerk picker(m_sys, this);
+    TfrmSelectClerk picker(m_sys, m_pickers->staff, this);
     picker.LoadStaffList();
     const bool ok = m_runner.run(picker) == QDialog::Accepted;
     const QSignalBlocker blocker(box);

@@ -12,6 +12,8 @@ class QSpinBox;
 
 namespace sw {
 
+struct Pickers;
+
 class BorrowRights;
 
 class DataGrid;
@@ -25,7 +27,8 @@ class TfrmJieJiuRights : public QDialog
     Q_OBJECT
 
 public:
-    TfrmJieJiuRights(TSysset &sys, BorrowRights &service, ModalRunner &runner, QWidget *parent = nullptr);
+    TfrmJieJiuRights(TSysset &sys, Pickers &pickers, BorrowRights &service, ModalRunner &runner,
+                     QWidget *parent = nullptr);
     ~TfrmJieJiuRights() override;
 
 protected:
@@ -44,6 +47,7 @@ private:
     void query();
 
     TSysset &m_sys;
+    Pickers *m_pickers;
     ModalRunner &m_runner;
     BorrowRights *m_service;
     QList<BorrowRights::Category> m_categories;

@@ -6,6 +6,7 @@
 #include "deposit/DepositService.h"
 #include "reports/ReportPrinter.h"
 #include "session/MemberLookup.h"
+#include "session/Pickers.h"
 #include "session/SelectStoreWineItemfrm.h"
 #include "ui/BottleLineBoxes.h"
 #include "ui/DataGrid.h"
@@ -40,10 +41,12 @@ namespace {
 constexpr int kPhotoTimeoutMs = 5000;
 } // namespace
 
-TfrmSaveStoreWineTmp::TfrmSaveStoreWineTmp(TSysset &sys, DepositConfirmation &service, DepositService &depositService,
-                                           ModalRunner &runner, HttpGetter &http, QWidget *parent)
+TfrmSaveStoreWineTmp::TfrmSaveStoreWineTmp(TSysset &sys, Pickers &pickers, DepositConfirmation &service,
+                                           DepositService &depositService, ModalRunner &runner, HttpGetter &http,
+                                           QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_sys(sys)
+    , m_pickers(&pickers)
     , m_deposit(&depositService)
     , m_runner(runner)
     , m_http(http)
@@ -227,7 +230,7 @@ void TfrmSaveStoreWineTmp::showCurrent()
 
 void TfrmSaveStoreWineTmp::pickDrink()
 {
-    TfrmSelectStoreWineItem picker(m_sys, this);
+    TfrmSelectStoreWineItem picker(m_sys, m_pickers->items, this);
     StorableDrink d;
     if (m_runner.run(picker) != QDialog::Accepted || !picker.chosen(&d))
         return;

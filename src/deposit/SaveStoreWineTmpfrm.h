@@ -18,6 +18,8 @@ class QSpinBox;
 
 namespace sw {
 
+struct Pickers;
+
 class DepositService;
 
 class BottleLineBoxes;
@@ -36,7 +38,7 @@ class TfrmSaveStoreWineTmp : public QDialog, public CardSink
 
 public:
     // http: for the member extension of the card of a corrected line.
-    TfrmSaveStoreWineTmp(TSysset &sys, DepositConfirmation &service, DepositService &depositService,
+    TfrmSaveStoreWineTmp(TSysset &sys, Pickers &pickers, DepositConfirmation &service, DepositService &depositService,
                          ModalRunner &runner, HttpGetter &http, QWidget *parent = nullptr);
     ~TfrmSaveStoreWineTmp() override;
 
@@ -65,6 +67,7 @@ private:
     void confirm();
 
     TSysset &m_sys;
+    Pickers *m_pickers;
     DepositService *m_deposit;
     ModalRunner &m_runner;
     HttpGetter &m_http;

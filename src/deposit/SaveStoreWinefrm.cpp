@@ -6,6 +6,7 @@
 #include "db/RecordModel.h"
 #include "reports/ReportPrinter.h"
 #include "session/MemberLookup.h"
+#include "session/Pickers.h"
 #include "session/SelectClerkfrm.h"
 #include "session/SelectStoreWineItemfrm.h"
 #include "storedwine/VenueLookups.h"
@@ -32,10 +33,11 @@
 
 namespace sw {
 
-TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, DepositService &service, VenueLookups &lookups, ModalRunner &runner,
-                                     HttpGetter &http, Mode mode, QWidget *parent)
+TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, Pickers &pickers, DepositService &service, VenueLookups &lookups,
+                                     ModalRunner &runner, HttpGetter &http, Mode mode, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_sys(sys)
+    , m_pickers(&pickers)
     , m_runner(runner)
     , m_http(http)
     , m_mode(mode)
@@ -168,7 +170,7 @@ void TfrmSaveStoreWine::drinkChosen()
 
 void TfrmSaveStoreWine::pickDrink()
 {
-    TfrmSelectStoreWineItem picker(m_sys, this);
+    TfrmSelectStoreWineItem picker(m_sys, m_pickers->items, this);
     StorableDrink d;
     if (m_runner.run(picker) != QDialog::Accepted || !picker.chosen(&d))
         return;
@@ -182,7 +184,7 @@ void TfrmSaveStoreWine::pickDrink()
 
 void TfrmSaveStoreWine::pickStaff()
 {
-    TfrmSelectClerk picker(m_sys, this);
+    TfrmSelectClerk picker(m_sys, m_pickers->staff, this);
     picker.LoadStaffList();
     if (m_runner.run(picker) != QDialog::Accepted)
         return;

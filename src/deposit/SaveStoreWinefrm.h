@@ -17,6 +17,8 @@ class QSpinBox;
 
 namespace sw {
 
+struct Pickers;
+
 class VenueLookups;
 
 class BottleLineBoxes;
@@ -36,8 +38,8 @@ class TfrmSaveStoreWine : public QDialog, public CardSink
 public:
     enum class Mode { NewLines, Edit };
     // http: for the member extension of a WeChat guest's card.
-    TfrmSaveStoreWine(TSysset &sys, DepositService &service, VenueLookups &lookups, ModalRunner &runner,
-                      HttpGetter &http, Mode mode, QWidget *parent = nullptr);
+    TfrmSaveStoreWine(TSysset &sys, Pickers &pickers, DepositService &service, VenueLookups &lookups,
+                      ModalRunner &runner, HttpGetter &http, Mode mode, QWidget *parent = nullptr);
     ~TfrmSaveStoreWine() override;
 
     void setCard(const QString &cardNo) { m_cardNo = cardNo; }
@@ -66,6 +68,7 @@ private:
     void showList();
 
     TSysset &m_sys;
+    Pickers *m_pickers;
     ModalRunner &m_runner;
     HttpGetter &m_http;
     Mode m_mode;

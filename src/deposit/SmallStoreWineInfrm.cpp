@@ -6,6 +6,7 @@
 #include "deposit/StoreWineTypefrm.h"
 #include "deposit/StoreWineTypes.h"
 #include "session/FindVipfrm.h"
+#include "session/Pickers.h"
 #include "session/SelectClerkfrm.h"
 #include "session/SelectStoreWineItemfrm.h"
 #include "storedwine/CardHandOut.h"
@@ -38,10 +39,12 @@
 
 namespace sw {
 
-TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, VisibleCardDeposit &service, VenueLookups &lookups,
-                                           StoreWineTypes &types, ModalRunner &runner, QWidget *parent)
+TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, Pickers &pickers, VisibleCardDeposit &service,
+                                           VenueLookups &lookups, StoreWineTypes &types, ModalRunner &runner,
+                                           QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_pickers(&pickers)
     , m_types(&types)
     , m_lookups(&lookups)
     , m_runner(runner)
@@ -230,7 +233,7 @@ void TfrmSmallStoreWineIn::memberByNumber()
 
 void TfrmSmallStoreWineIn::findMember()
 {
-    TfrmFindVip lookup(m_sys, this);
+    TfrmFindVip lookup(m_sys, m_pickers->members, this);
     if (m_runner.run(lookup) != QDialog::Accepted)
         return;
     edtVipCardNo->setText(lookup.value(QStringLiteral("VCM_CardNo")));
@@ -251,7 +254,7 @@ void TfrmSmallStoreWineIn::roomLeft()
 
 void TfrmSmallStoreWineIn::pickClerk()
 {
-    TfrmSelectClerk picker(m_sys, this);
+    TfrmSelectClerk picker(m_sys, m_pickers->staff, this);
     picker.LoadStaffList();
     if (m_runner.run(picker) == QDialog::Accepted)
         edtStoreClerk->setText(picker.clerkName());
@@ -259,7 +262,7 @@ void TfrmSmallStoreWineIn::pickClerk()
 
 void TfrmSmallStoreWineIn::pickSales()
 {
-    TfrmSelectClerk picker(m_sys, this);
+    TfrmSelectClerk picker(m_sys, m_pickers->staff, this);
     picker.LoadStaffList({0, 3, 4});
     if (m_runner.run(picker) == QDialog::Accepted)
         edtGuestName->setText(picker.clerkName());
@@ -268,7 +271,7 @@ void TfrmSmallStoreWineIn::pickSales()
 void TfrmSmallStoreWineIn::pickDrink()
 {
     StorableDrink d;
-    if (TfrmSelectStoreWineItem::Pick(m_sys, m_runner, this, &d))
+    if (TfrmSelectStoreWineItem::Pick(m_sys, m_pickers->items, m_runner, this, &d))
         chooseDrink(d);
 }
 

@@ -16,6 +16,8 @@ class QStandardItemModel;
 
 namespace sw {
 
+struct Pickers;
+
 class StoreWineTypes;
 
 class VenueLookups;
@@ -33,8 +35,8 @@ class TfrmSmallStoreWineIn : public QDialog
     Q_OBJECT
 
 public:
-    TfrmSmallStoreWineIn(TSysset &sys, VisibleCardDeposit &service, VenueLookups &lookups, StoreWineTypes &types,
-                         ModalRunner &runner, QWidget *parent = nullptr);
+    TfrmSmallStoreWineIn(TSysset &sys, Pickers &pickers, VisibleCardDeposit &service, VenueLookups &lookups,
+                         StoreWineTypes &types, ModalRunner &runner, QWidget *parent = nullptr);
     ~TfrmSmallStoreWineIn() override;
 
     QString cardNo() const { return m_cardNo; }
@@ -65,6 +67,7 @@ private:
     void refreshLines();
 
     TSysset &m_sys;
+    Pickers *m_pickers;
     StoreWineTypes *m_types;
     VenueLookups *m_lookups;
     ModalRunner &m_runner;

@@ -7,6 +7,7 @@
 #include "deposit/StoreWineTypes.h"
 #include "session/FindVipfrm.h"
 #include "session/MemberLookup.h"
+#include "session/Pickers.h"
 #include "session/SelectClerkfrm.h"
 #include "ui/EnterWalk.h"
 #include "ui/Failures.h"
@@ -23,10 +24,11 @@
 
 namespace sw {
 
-TfrmStoreWineMain::TfrmStoreWineMain(TSysset &sys, StoreWineTypes &types, ModalRunner &runner, Mode mode,
-                                     QWidget *parent)
+TfrmStoreWineMain::TfrmStoreWineMain(TSysset &sys, Pickers &pickers, StoreWineTypes &types, ModalRunner &runner,
+                                     Mode mode, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_sys(sys)
+    , m_pickers(&pickers)
     , m_types(&types)
     , m_runner(runner)
     , m_mode(mode)
@@ -120,7 +122,7 @@ TfrmStoreWineMain::~TfrmStoreWineMain() = default;
 Db &TfrmStoreWineMain::members()
 {
     // Connects the member centre first when member cards are kept there.
-    MemberLookup(m_sys).prepare();
+    m_pickers->members.prepare();
     return m_sys.params.vipWithCenter ? m_sys.acCenterDB() : m_sys.acZuVor();
 }
 
@@ -181,7 +183,7 @@ void TfrmStoreWineMain::memberByNumber()
 
 void TfrmStoreWineMain::findMember()
 {
-    TfrmFindVip lookup(m_sys, this);
+    TfrmFindVip lookup(m_sys, m_pickers->members, this);
     if (m_runner.run(lookup) != QDialog::Accepted)
         return;
     edtVipCardNo->setText(lookup.value(QStringLiteral("VCM_CardNo")));
@@ -201,7 +203,7 @@ bool TfrmStoreWineMain::acceptCard(const QString &cardNo)
 
 void TfrmStoreWineMain::marketingCard()
 {
-    TfrmSelectClerk picker(m_sys, this);
+    TfrmSelectClerk picker(m_sys, m_pickers->staff, this);
     picker.LoadStaffList({0, 3, 4});
     if (m_runner.run(picker) != QDialog::Accepted)
         return;

@@ -13,6 +13,8 @@ class QToolButton;
 
 namespace sw {
 
+struct Pickers;
+
 class StoreWineTypes;
 
 class ModalRunner;
@@ -28,7 +30,8 @@ class TfrmStoreWineMain : public QDialog, public CardSink
 
 public:
     enum class Mode { NewCard, Edit };
-    TfrmStoreWineMain(TSysset &sys, StoreWineTypes &types, ModalRunner &runner, Mode mode, QWidget *parent = nullptr);
+    TfrmStoreWineMain(TSysset &sys, Pickers &pickers, StoreWineTypes &types, ModalRunner &runner, Mode mode,
+                      QWidget *parent = nullptr);
     ~TfrmStoreWineMain() override;
 
     // Edit mode: the card to edit (its current values fill the boxes).
@@ -51,6 +54,7 @@ private:
     Db &members();
 
     TSysset &m_sys;
+    Pickers *m_pickers;
     StoreWineTypes *m_types;
     ModalRunner &m_runner;
     Mode m_mode;

@@ -1,27 +1,30 @@
 #include "desk/DeskServices.h"
 
+#include "app/Sysset.h"
+
 namespace sw {
 
-DeskServices::DeskServices(Db &db, const Clock &clock, const CodecKeys &keys)
-    : lookups(db)
-    , cardRegister(db, clock)
-    , visibleCards(db)
-    , deposit(db, clock)
-    , confirmation(db, clock)
-    , types(db)
-    , visibleDeposit(db, clock)
-    , retrieval(db, clock)
-    , visibleRetrieval(db, clock)
-    , confiscation(db, clock)
-    , expiry(db, clock)
-    , password(db, clock, keys)
-    , cardViews(db)
-    , borrowLedger(db, clock)
-    , borrowCategories(db)
-    , borrowRights(db)
-    , detailQuery(db)
-    , totals(db)
-    , dashboard(db)
+DeskServices::DeskServices(TSysset &sys)
+    : pickers(sys)
+    , lookups(sys.acZuVor())
+    , cardRegister(sys.acZuVor(), sys.clock())
+    , visibleCards(sys.acZuVor())
+    , deposit(sys.acZuVor(), sys.clock())
+    , confirmation(sys.acZuVor(), sys.clock())
+    , types(sys.acZuVor())
+    , visibleDeposit(sys.acZuVor(), sys.clock())
+    , retrieval(sys.acZuVor(), sys.clock())
+    , visibleRetrieval(sys.acZuVor(), sys.clock())
+    , confiscation(sys.acZuVor(), sys.clock())
+    , expiry(sys.acZuVor(), sys.clock())
+    , password(sys.acZuVor(), sys.clock(), sys.conf().keys)
+    , cardViews(sys.acZuVor())
+    , borrowLedger(sys.acZuVor(), sys.clock())
+    , borrowCategories(sys.acZuVor())
+    , borrowRights(sys.acZuVor())
+    , detailQuery(sys.acZuVor())
+    , totals(sys.acZuVor())
+    , dashboard(sys.acZuVor())
 {
 }
 

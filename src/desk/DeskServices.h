@@ -15,22 +15,23 @@
 #include "retrieval/RetrievalPassword.h"
 #include "retrieval/RetrievalService.h"
 #include "retrieval/VisibleRetrieval.h"
+#include "session/Pickers.h"
 #include "storedwine/VenueLookups.h"
 #include "storedwine/VisibleCardDeposit.h"
 
 namespace sw {
 
-class Clock;
-class Db;
+class TSysset;
 
-// The services the desk's screens show, built once at start-up on the venue
-// database and the desk's clock. Each screen is handed the ones it uses and
+// The services the desk's screens show, built once at start-up from the
+// settings module's connections, clock and keys. Each screen is handed the ones it uses and
 // never builds its own, so that a test can hand it services on a database
 // of its own. None keeps anything between calls but its settings.
 struct DeskServices
 {
-    DeskServices(Db &db, const Clock &clock, const CodecKeys &keys);
+    explicit DeskServices(TSysset &sys);
 
+    Pickers pickers;
     VenueLookups lookups;
     CardRegister cardRegister;
     VisibleCardList visibleCards;

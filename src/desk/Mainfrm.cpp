@@ -116,7 +116,8 @@ TfrmMain::TfrmMain(TSysset &sys, DeskServices &services, ModalRunner &runner, M1
     // Deposits sent from rooms and by WeChat, whatever the mode.
     setConfirmHandler([this](int group, int rowId) {
         NetworkHttpGetter http;
-        TfrmSaveStoreWineTmp screen(m_sys, m_services->confirmation, m_services->deposit, m_runner, http, this);
+        TfrmSaveStoreWineTmp screen(m_sys, m_services->pickers, m_services->confirmation, m_services->deposit, m_runner,
+                                    http, this);
         return screen.Load(group, rowId) && runScreen(screen) == QDialog::Accepted;
     });
 
@@ -176,8 +177,9 @@ void TfrmMain::buildRibbon()
              })}}},
           {"查询与报表",
            {{"btnCunJiuHuiZong", "存酒汇总", icon(QStyle::SP_FileDialogDetailedView), screen([this] {
-                 return std::make_unique<TfrmQueryStoreWineTotal>(m_sys, m_services->totals, m_services->detailQuery,
-                                                                  m_services->lookups, m_runner, this);
+                 return std::make_unique<TfrmQueryStoreWineTotal>(m_sys, m_services->pickers, m_services->totals,
+                                                                  m_services->detailQuery, m_services->lookups,
+                                                                  m_runner, this);
              })},
             {"btnCunJiuMingXi", "存酒明细", icon(QStyle::SP_FileDialogListView),
              screen([this] { return std::make_unique<TfrmQueryStoreWineDetail>(m_sys, *m_services, m_runner, this); })},
@@ -198,10 +200,11 @@ void TfrmMain::buildRibbon()
                  return std::make_unique<TfrmJieJiuDetailSet>(m_sys, m_services->borrowCategories, m_runner, this);
              })},
             {"btnJieJiuRights", "借酒权限", icon(QStyle::SP_DialogApplyButton), screen([this] {
-                 return std::make_unique<TfrmJieJiuRights>(m_sys, m_services->borrowRights, m_runner, this);
+                 return std::make_unique<TfrmJieJiuRights>(m_sys, m_services->pickers, m_services->borrowRights,
+                                                           m_runner, this);
              })},
             {"btnJieJiuGuanLi", "借酒管理", icon(QStyle::SP_ArrowRight), screen([this] {
-                 return std::make_unique<TfrmJieJiuDetail>(m_sys, m_services->borrowCategories,
+                 return std::make_unique<TfrmJieJiuDetail>(m_sys, m_services->pickers, m_services->borrowCategories,
                                                            m_services->borrowLedger, m_services->lookups, m_runner,
                                                            m_hostName, this);
              })},
@@ -426,8 +429,8 @@ void TfrmMain::applyMode()
             return false;
         NetworkHttpGetter http;
         if (request.wholeCard()) {
-            TfrmSmallResumeStoreWine screen(m_sys, m_services->visibleRetrieval, m_services->visibleDeposit, m_runner,
-                                            http, this);
+            TfrmSmallResumeStoreWine screen(m_sys, m_services->pickers, m_services->visibleRetrieval,
+                                            m_services->visibleDeposit, m_runner, http, this);
             if (const Lookup card = screen.Load(request.cardNo()); card != Lookup::Found) {
                 SayLookupFailure(m_sys, card, QStringLiteral("存酒明细"), QStringLiteral("申请的存酒记录不存在!"));
                 return false;
@@ -436,7 +439,8 @@ void TfrmMain::applyMode()
             screen.setRequest(callId);
             return runScreen(screen) == QDialog::Accepted;
         }
-        TfrmResumeStoreWine screen(m_sys, m_services->retrieval, m_services->lookups, m_runner, http, this);
+        TfrmResumeStoreWine screen(m_sys, m_services->pickers, m_services->retrieval, m_services->lookups, m_runner,
+                                   http, this);
         screen.setCard(request.cardNo());
         screen.setRoom(room);
         if (!request.clerk().isEmpty())

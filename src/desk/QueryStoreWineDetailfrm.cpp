@@ -113,7 +113,7 @@ TfrmQueryStoreWineDetail::TfrmQueryStoreWineDetail(TSysset &sys, DeskServices &s
         e->setMaxLength(30);
         return e;
     };
-    m_drink = new DrinkChoice(m_sys, m_runner, this);
+    m_drink = new DrinkChoice(m_sys, m_services->pickers.items, m_runner, this);
     edtGuestName = line("edtGuestName");
     edtRegistCardNo = line("edtRegistCardNo");
     edtSW_No = line("edtSW_No");
@@ -267,7 +267,7 @@ void TfrmQueryStoreWineDetail::changeExpiry()
     line.drink = m_rows->text(row, QStringLiteral("FD_Name"));
     line.quantityText = QString::number(m_rows->value(row, QStringLiteral("SW_Quantity")).toDouble(), 'f', 2);
     line.endDate = DateTextOf(m_rows->value(row, QStringLiteral("SW_EndDate")));
-    TfrmModifyStoreWineEndDate dialog(m_sys, m_services->expiry, m_runner, line, this);
+    TfrmModifyStoreWineEndDate dialog(m_sys, m_services->pickers, m_services->expiry, m_runner, line, this);
     if (m_runner.run(dialog) == QDialog::Accepted)
         reload(line.id);
 }

@@ -309,8 +309,8 @@ bool TfrmSmallStoreWineList::openRetrieval(const QString &cardNo)
         done = m_retrieval(cardNo);
     } else {
         NetworkHttpGetter http;
-        TfrmSmallResumeStoreWine screen(m_sys, m_services->visibleRetrieval, m_services->visibleDeposit, m_runner, http,
-                                        this);
+        TfrmSmallResumeStoreWine screen(m_sys, m_services->pickers, m_services->visibleRetrieval,
+                                        m_services->visibleDeposit, m_runner, http, this);
         if (const Lookup card = screen.Load(cardNo); card != Lookup::Found)
             SayLookupFailure(m_sys, card, QStringLiteral("存酒明细"), CardGoneText(cardNo));
         else
@@ -363,7 +363,7 @@ void TfrmSmallStoreWineList::retrieveWithoutCard()
         request.kind = kRetrievalWithoutCardKind;
         request.description
             = QStringLiteral("酒卡号:") + card + QStringLiteral(",存酒人:") + guest + QStringLiteral(",无卡取酒授权");
-        TfrmSelectAuthorizeClerk auth(m_sys, m_runner, request, QSysInfo::machineHostName(), this);
+        TfrmSelectAuthorizeClerk auth(m_sys, m_services->pickers, m_runner, request, QSysInfo::machineHostName(), this);
         auth.setSelectClerkEnabled(false);
         auth.setCardBoxReadOnly(true);
         if (m_runner.run(auth) != QDialog::Accepted)
@@ -381,8 +381,8 @@ void TfrmSmallStoreWineList::retrieveWithoutCard()
 
 void TfrmSmallStoreWineList::deposit()
 {
-    TfrmSmallStoreWineIn entry(m_sys, m_services->visibleDeposit, m_services->lookups, m_services->types, m_runner,
-                               this);
+    TfrmSmallStoreWineIn entry(m_sys, m_services->pickers, m_services->visibleDeposit, m_services->lookups,
+                               m_services->types, m_runner, this);
     if (m_runner.run(entry) == QDialog::Accepted) {
         // A new card shows whatever was typed into the search.
         for (QLineEdit *e : {edtGuestName, edtNo, edtVipCardNo, edtOldNo, edtMobileNo})
@@ -430,7 +430,7 @@ void TfrmSmallStoreWineList::changeExpiry()
     line.drink = m_lines->text(row, QStringLiteral("FD_Name"));
     line.quantityText = QString::number(m_lines->value(row, QStringLiteral("SW_Quantity")).toDouble(), 'f', 2);
     line.endDate = DateTextOf(m_lines->value(row, QStringLiteral("SW_EndDate")));
-    TfrmModifyStoreWineEndDate dialog(m_sys, m_services->expiry, m_runner, line, this);
+    TfrmModifyStoreWineEndDate dialog(m_sys, m_services->pickers, m_services->expiry, m_runner, line, this);
     if (m_runner.run(dialog) == QDialog::Accepted)
         reloadLines(line.id);
 }

@@ -345,7 +345,8 @@ bool TfrmStoreWineIn::acceptCard(const QString &cardNo)
 
 void TfrmStoreWineIn::newCard()
 {
-    TfrmStoreWineMain editor(m_sys, m_services->types, m_runner, TfrmStoreWineMain::Mode::NewCard, this);
+    TfrmStoreWineMain editor(m_sys, m_services->pickers, m_services->types, m_runner, TfrmStoreWineMain::Mode::NewCard,
+                             this);
     if (m_runner.run(editor) == QDialog::Accepted)
         loadCards(editor.cardNo());
 }
@@ -355,7 +356,8 @@ void TfrmStoreWineIn::editCard()
     const QString card = currentCard();
     if (card.isEmpty())
         return;
-    TfrmStoreWineMain editor(m_sys, m_services->types, m_runner, TfrmStoreWineMain::Mode::Edit, this);
+    TfrmStoreWineMain editor(m_sys, m_services->pickers, m_services->types, m_runner, TfrmStoreWineMain::Mode::Edit,
+                             this);
     if (editor.loadCard(card) && m_runner.run(editor) == QDialog::Accepted)
         loadCards(card);
 }
@@ -395,7 +397,7 @@ void TfrmStoreWineIn::deposit()
     const QString card = currentCard();
     if (card.isEmpty())
         return;
-    TfrmSaveStoreWine entry(m_sys, m_services->deposit, m_services->lookups, m_runner, *m_http,
+    TfrmSaveStoreWine entry(m_sys, m_services->pickers, m_services->deposit, m_services->lookups, m_runner, *m_http,
                             TfrmSaveStoreWine::Mode::NewLines, this);
     entry.setCard(card);
     if (m_runner.run(entry) == QDialog::Accepted) {
@@ -409,7 +411,7 @@ void TfrmStoreWineIn::editLine()
     const int row = currentLine();
     if (row < 0)
         return;
-    TfrmSaveStoreWine entry(m_sys, m_services->deposit, m_services->lookups, m_runner, *m_http,
+    TfrmSaveStoreWine entry(m_sys, m_services->pickers, m_services->deposit, m_services->lookups, m_runner, *m_http,
                             TfrmSaveStoreWine::Mode::Edit, this);
     const qint64 id = lineId(row);
     if (entry.setLine(id) && m_runner.run(entry) == QDialog::Accepted) {
@@ -538,7 +540,8 @@ void TfrmStoreWineIn::retrieve()
     } else {
         ids << current;
     }
-    TfrmResumeStoreWine screen(m_sys, m_services->retrieval, m_services->lookups, m_runner, *m_http, this);
+    TfrmResumeStoreWine screen(m_sys, m_services->pickers, m_services->retrieval, m_services->lookups, m_runner,
+                               *m_http, this);
     screen.setCard(card);
     if (!screen.Load(ids)) {
         SayReadFailure(m_sys, QStringLiteral("存酒明细"));
@@ -563,7 +566,7 @@ void TfrmStoreWineIn::changeExpiry()
     line.drink = m_lines->text(row, QStringLiteral("FD_Name"));
     line.quantityText = QString::number(m_lines->value(row, QStringLiteral("SW_Quantity")).toDouble(), 'f', 2);
     line.endDate = DateTextOf(m_lines->value(row, QStringLiteral("SW_EndDate")));
-    TfrmModifyStoreWineEndDate dialog(m_sys, m_services->expiry, m_runner, line, this);
+    TfrmModifyStoreWineEndDate dialog(m_sys, m_services->pickers, m_services->expiry, m_runner, line, this);
     if (m_runner.run(dialog) == QDialog::Accepted) {
         loadLines();
         selectLine(line.id);

@@ -5,6 +5,7 @@
 #include "db/RecordModel.h"
 #include "queries/StoredWineDetailQuery.h"
 #include "queries/StoredWineTotals.h"
+#include "session/Pickers.h"
 #include "session/SelectStoreWineItemfrm.h"
 #include "storedwine/VenueLookups.h"
 #include "ui/DataGrid.h"
@@ -27,10 +28,12 @@
 
 namespace sw {
 
-TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, StoredWineTotals &service, StoredWineDetailQuery &lists,
-                                                 VenueLookups &lookups, ModalRunner &runner, QWidget *parent)
+TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, Pickers &pickers, StoredWineTotals &service,
+                                                 StoredWineDetailQuery &lists, VenueLookups &lookups,
+                                                 ModalRunner &runner, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_sys(sys)
+    , m_pickers(&pickers)
     , m_runner(runner)
     , m_service(&service)
     , m_rows(StoredWineTotals::newModel(this))
@@ -48,7 +51,7 @@ TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, StoredWineTotals 
     };
     dtBeginDate = date("dtBeginDate");
     dtEndDate = date("dtEndDate");
-    m_drink = new DrinkChoice(m_sys, m_runner, this);
+    m_drink = new DrinkChoice(m_sys, m_pickers->items, m_runner, this);
 
     cbFoodType = new QComboBox(this);
     cbFoodType->setObjectName(QStringLiteral("cbFoodType"));

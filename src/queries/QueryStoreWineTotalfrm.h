@@ -9,6 +9,8 @@ class QSortFilterProxyModel;
 
 namespace sw {
 
+struct Pickers;
+
 class VenueLookups;
 
 class StoredWineDetailQuery;
@@ -27,7 +29,7 @@ class TfrmQueryStoreWineTotal : public QDialog
     Q_OBJECT
 
 public:
-    TfrmQueryStoreWineTotal(TSysset &sys, StoredWineTotals &service, StoredWineDetailQuery &lists,
+    TfrmQueryStoreWineTotal(TSysset &sys, Pickers &pickers, StoredWineTotals &service, StoredWineDetailQuery &lists,
                             VenueLookups &lookups, ModalRunner &runner, QWidget *parent = nullptr);
     ~TfrmQueryStoreWineTotal() override;
 
@@ -39,6 +41,7 @@ private:
     void exportAsked();
 
     TSysset &m_sys;
+    Pickers *m_pickers;
     ModalRunner &m_runner;
     StoredWineTotals *m_service;
 

@@ -3,6 +3,7 @@
 #include "app/Sysset.h"
 #include "base/Prompter.h"
 #include "retrieval/ExpiryChange.h"
+#include "session/Pickers.h"
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "ui/Failures.h"
 #include "ui/ModalRunner.h"
@@ -17,10 +18,11 @@
 
 namespace sw {
 
-TfrmModifyStoreWineEndDate::TfrmModifyStoreWineEndDate(TSysset &sys, ExpiryChange &expiry, ModalRunner &runner,
-                                                       const Line &line, QWidget *parent)
+TfrmModifyStoreWineEndDate::TfrmModifyStoreWineEndDate(TSysset &sys, Pickers &pickers, ExpiryChange &expiry,
+                                                       ModalRunner &runner, const Line &line, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_pickers(&pickers)
     , m_expiry(&expiry)
     , m_runner(runner)
     , m_line(line)
@@ -66,7 +68,7 @@ void TfrmModifyStoreWineEndDate::confirm()
         request.masterId = QString::number(m_line.id);
         request.description
             = ExpiryChange::description(m_line.guest, m_line.drink, m_line.quantityText, m_line.endDate, date);
-        TfrmSelectAuthorizeClerk auth(m_sys, m_runner, request, QSysInfo::machineHostName(), this);
+        TfrmSelectAuthorizeClerk auth(m_sys, *m_pickers, m_runner, request, QSysInfo::machineHostName(), this);
         auth.setSelectClerkEnabled(m_sys.params.expiryChangeAuth == 2);
         auth.setCardBoxReadOnly(true);
         if (m_runner.run(auth) != QDialog::Accepted)

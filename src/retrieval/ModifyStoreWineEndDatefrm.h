@@ -7,6 +7,8 @@ class QPushButton;
 
 namespace sw {
 
+struct Pickers;
+
 class ExpiryChange;
 
 class ModalRunner;
@@ -28,13 +30,14 @@ public:
         QString quantityText; // "0.00"
         QString endDate; // yyyy-MM-dd
     };
-    TfrmModifyStoreWineEndDate(TSysset &sys, ExpiryChange &expiry, ModalRunner &runner, const Line &line,
-                               QWidget *parent = nullptr);
+    TfrmModifyStoreWineEndDate(TSysset &sys, Pickers &pickers, ExpiryChange &expiry, ModalRunner &runner,
+                               const Line &line, QWidget *parent = nullptr);
 
 private:
     void confirm();
 
     TSysset &m_sys;
+    Pickers *m_pickers;
     ExpiryChange *m_expiry;
     ModalRunner &m_runner;
     Line m_line;

@@ -5,6 +5,7 @@
 #include "db/RecordModel.h"
 #include "reports/ReportPrinter.h"
 #include "session/MemberLookup.h"
+#include "session/Pickers.h"
 #include "session/SelectClerkfrm.h"
 #include "storedwine/VenueLookups.h"
 #include "ui/DataGrid.h"
@@ -26,10 +27,11 @@
 
 namespace sw {
 
-TfrmResumeStoreWine::TfrmResumeStoreWine(TSysset &sys, RetrievalService &service, VenueLookups &lookups,
-                                         ModalRunner &runner, HttpGetter &http, QWidget *parent)
+TfrmResumeStoreWine::TfrmResumeStoreWine(TSysset &sys, Pickers &pickers, RetrievalService &service,
+                                         VenueLookups &lookups, ModalRunner &runner, HttpGetter &http, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_pickers(&pickers)
     , m_lookups(&lookups)
     , m_runner(runner)
     , m_http(http)
@@ -232,7 +234,7 @@ void TfrmResumeStoreWine::saveChange()
 
 void TfrmResumeStoreWine::pickStaff()
 {
-    TfrmSelectClerk picker(m_sys, this);
+    TfrmSelectClerk picker(m_sys, m_pickers->staff, this);
     picker.LoadStaffList();
     if (m_runner.run(picker) != QDialog::Accepted)
         return;

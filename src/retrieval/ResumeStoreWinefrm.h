@@ -14,6 +14,8 @@ class QSpinBox;
 
 namespace sw {
 
+struct Pickers;
+
 class VenueLookups;
 
 class DataGrid;
@@ -30,8 +32,8 @@ class TfrmResumeStoreWine : public QDialog, public CardSink
 
 public:
     // http: for the member extension of the card's continued bottles.
-    TfrmResumeStoreWine(TSysset &sys, RetrievalService &service, VenueLookups &lookups, ModalRunner &runner,
-                        HttpGetter &http, QWidget *parent = nullptr);
+    TfrmResumeStoreWine(TSysset &sys, Pickers &pickers, RetrievalService &service, VenueLookups &lookups,
+                        ModalRunner &runner, HttpGetter &http, QWidget *parent = nullptr);
     ~TfrmResumeStoreWine() override;
 
     void setCard(const QString &cardNo) { m_cardNo = cardNo; }
@@ -59,6 +61,7 @@ private:
 
     int m_callId = 0;
     TSysset &m_sys;
+    Pickers *m_pickers;
     VenueLookups *m_lookups;
     ModalRunner &m_runner;
     HttpGetter &m_http;

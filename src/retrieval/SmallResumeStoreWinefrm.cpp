@@ -6,6 +6,7 @@
 #include "reports/ReportPrinter.h"
 #include "retrieval/SmallStoreWineXuCunfrm.h"
 #include "session/MemberLookup.h"
+#include "session/Pickers.h"
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "session/SelectClerkfrm.h"
 #include "storedwine/CardFace.h"
@@ -33,10 +34,12 @@
 
 namespace sw {
 
-TfrmSmallResumeStoreWine::TfrmSmallResumeStoreWine(TSysset &sys, VisibleRetrieval &service, VisibleCardDeposit &deposit,
-                                                   ModalRunner &runner, HttpGetter &http, QWidget *parent)
+TfrmSmallResumeStoreWine::TfrmSmallResumeStoreWine(TSysset &sys, Pickers &pickers, VisibleRetrieval &service,
+                                                   VisibleCardDeposit &deposit, ModalRunner &runner, HttpGetter &http,
+                                                   QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
+    , m_pickers(&pickers)
     , m_deposit(&deposit)
     , m_runner(runner)
     , m_http(http)
@@ -293,7 +296,7 @@ void TfrmSmallResumeStoreWine::deleteDrink()
 
 void TfrmSmallResumeStoreWine::pickClerk()
 {
-    TfrmSelectClerk picker(m_sys, this);
+    TfrmSelectClerk picker(m_sys, m_pickers->staff, this);
     picker.LoadStaffList();
     if (m_runner.run(picker) == QDialog::Accepted)
         edtResumeClerk->setText(picker.clerkName());
@@ -315,7 +318,7 @@ void TfrmSmallResumeStoreWine::confirm()
         return;
     }
     if (m_retrieval->wantsExchangeAuthorization()) {
-        TfrmSelectAuthorizeClerk auth(m_sys, m_runner, m_retrieval->exchangeAuthorization(),
+        TfrmSelectAuthorizeClerk auth(m_sys, *m_pickers, m_runner, m_retrieval->exchangeAuthorization(),
                                       QSysInfo::machineHostName(), this);
         auth.setCardBoxReadOnly(true);
         auth.setSelectClerkEnabled(m_sys.params.exchangeAuthMode == 2);

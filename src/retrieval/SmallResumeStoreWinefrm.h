@@ -15,6 +15,8 @@ class QStandardItemModel;
 
 namespace sw {
 
+struct Pickers;
+
 class VisibleCardDeposit;
 
 class DataGrid;
@@ -29,8 +31,8 @@ class TfrmSmallResumeStoreWine : public QDialog
     Q_OBJECT
 
 public:
-    TfrmSmallResumeStoreWine(TSysset &sys, VisibleRetrieval &service, VisibleCardDeposit &deposit, ModalRunner &runner,
-                             HttpGetter &http, QWidget *parent = nullptr);
+    TfrmSmallResumeStoreWine(TSysset &sys, Pickers &pickers, VisibleRetrieval &service, VisibleCardDeposit &deposit,
+                             ModalRunner &runner, HttpGetter &http, QWidget *parent = nullptr);
     ~TfrmSmallResumeStoreWine() override;
 
     Lookup Load(const QString &cardNo);
@@ -52,6 +54,7 @@ private:
     void showDrinks();
 
     TSysset &m_sys;
+    Pickers *m_pickers;
     VisibleCardDeposit *m_deposit;
     ModalRunner &m_runner;
     HttpGetter &m_http;

@@ -16,9 +16,10 @@
 
 namespace sw {
 
-TfrmFindVip::TfrmFindVip(TSysset &sys, QWidget *parent)
+TfrmFindVip::TfrmFindVip(TSysset &sys, MemberLookup &members, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_sys(sys)
+    , m_members(&members)
     , m_result(MemberLookup::newModel(this))
 {
     setObjectName(QStringLiteral("frmFindVip"));
@@ -71,13 +72,13 @@ TfrmFindVip::TfrmFindVip(TSysset &sys, QWidget *parent)
     connect(grdFindVip, &DataGrid::rowActivated, this, &TfrmFindVip::select);
     connect(btnReturn, &QPushButton::clicked, this, &QDialog::reject);
 
-    if (!MemberLookup(sys).prepare())
+    if (!members.prepare())
         ShowMsg(sys.prompter(), QStringLiteral("连接到会员中心的服务器失败!"));
 }
 
 void TfrmFindVip::query()
 {
-    if (MemberLookup(m_sys).search(edtGuestName->text(), edtCardNo->text(), edtMobileNo->text(), m_result)
+    if (m_members->search(edtGuestName->text(), edtCardNo->text(), edtMobileNo->text(), m_result)
         && m_result->rowCount() > 0)
         grdFindVip->setCurrentIndex(m_result->index(0, 0));
 }

@@ -6,6 +6,8 @@ class QPushButton;
 
 namespace sw {
 
+class MemberLookup;
+
 class DataGrid;
 class RecordModel;
 class TSysset;
@@ -16,7 +18,7 @@ class TfrmFindVip : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmFindVip(TSysset &sys, QWidget *parent = nullptr);
+    explicit TfrmFindVip(TSysset &sys, MemberLookup &members, QWidget *parent = nullptr);
 
     // A column of the chosen card (every VIPCardMaster column), after OK.
     QString value(const QString &field) const;
@@ -26,6 +28,7 @@ private:
     void select();
 
     TSysset &m_sys;
+    MemberLookup *m_members;
     RecordModel *m_result;
 
     QLineEdit *edtGuestName;

@@ -4,6 +4,7 @@
 
 #include "app/Sysset.h"
 #include "base/Prompter.h"
+#include "session/Pickers.h"
 #include "session/SelectClerkfrm.h"
 #include "ui/ModalRunner.h"
 
@@ -16,10 +17,12 @@
 
 namespace sw {
 
-TfrmSelectAuthorizeClerk::TfrmSelectAuthorizeClerk(TSysset &sys, ModalRunner &runner, const AuthorizeRequest &request,
-                                                   const QString &hostName, QWidget *parent)
+TfrmSelectAuthorizeClerk::TfrmSelectAuthorizeClerk(TSysset &sys, Pickers &pickers, ModalRunner &runner,
+                                                   const AuthorizeRequest &request, const QString &hostName,
+                                                   QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_sys(sys)
+    , m_pickers(&pickers)
     , m_runner(runner)
     , m_request(request)
     , m_hostName(hostName)
@@ -121,7 +124,7 @@ void TfrmSelectAuthorizeClerk::showManager(const QString &name)
 
 void TfrmSelectAuthorizeClerk::selectClerk()
 {
-    TfrmSelectClerk picker(m_sys, this);
+    TfrmSelectClerk picker(m_sys, m_pickers->staff, this);
     picker.LoadStaffList();
     if (m_runner.run(picker) != QDialog::Accepted)
         return;

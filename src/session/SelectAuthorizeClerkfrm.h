@@ -12,6 +12,8 @@ class QPushButton;
 
 namespace sw {
 
+struct Pickers;
+
 class ModalRunner;
 class TSysset;
 
@@ -22,7 +24,7 @@ class TfrmSelectAuthorizeClerk : public QDialog, public CardSink
     Q_OBJECT
 
 public:
-    TfrmSelectAuthorizeClerk(TSysset &sys, ModalRunner &runner, const AuthorizeRequest &request,
+    TfrmSelectAuthorizeClerk(TSysset &sys, Pickers &pickers, ModalRunner &runner, const AuthorizeRequest &request,
                              const QString &hostName, QWidget *parent = nullptr);
 
     // Callers make the card box read-only so only a swiped card fills it.
@@ -42,6 +44,7 @@ private:
     void showManager(const QString &name);
 
     TSysset &m_sys;
+    Pickers *m_pickers;
     ModalRunner &m_runner;
     AuthorizeRequest m_request;
     QString m_hostName;

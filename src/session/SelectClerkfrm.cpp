@@ -21,9 +21,10 @@
 
 namespace sw {
 
-TfrmSelectClerk::TfrmSelectClerk(TSysset &sys, QWidget *parent)
+TfrmSelectClerk::TfrmSelectClerk(TSysset &sys, StaffDirectory &directory, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_sys(sys)
+    , m_directory(&directory)
     , m_filter(new StaffFilter(this))
 {
     setObjectName(QStringLiteral("frmSelectClerk"));
@@ -34,7 +35,7 @@ TfrmSelectClerk::TfrmSelectClerk(TSysset &sys, QWidget *parent)
     tvBuMen->setObjectName(QStringLiteral("tvBuMen"));
     tvBuMen->setHeaderHidden(true);
     tvBuMen->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StaffDirectory directory(sys);
+
     bool read = true;
     tvBuMen->setModel(directory.departments(this, &read));
     m_loadFailed = !read;
@@ -116,7 +117,7 @@ void TfrmSelectClerk::LoadStaffList(const QList<int> &categories)
 {
     delete m_staff;
     bool read = true;
-    m_staff = StaffDirectory(m_sys).staff(categories, this, &read);
+    m_staff = m_directory->staff(categories, this, &read);
     m_filter->setSourceModel(m_staff);
     if (!read || m_loadFailed) {
         m_loadFailed = false; // said once for this opening

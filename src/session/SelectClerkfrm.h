@@ -7,6 +7,8 @@ class QTreeView;
 
 namespace sw {
 
+class StaffDirectory;
+
 class DataGrid;
 class RecordModel;
 class StaffFilter;
@@ -19,7 +21,7 @@ class TfrmSelectClerk : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmSelectClerk(TSysset &sys, QWidget *parent = nullptr);
+    explicit TfrmSelectClerk(TSysset &sys, StaffDirectory &directory, QWidget *parent = nullptr);
 
     // Fills the list; categories (DA_YuanGongFenLei), when given, narrow it.
     void LoadStaffList(const QList<int> &categories = {});
@@ -39,6 +41,7 @@ private:
     QString field(const char *name) const;
 
     TSysset &m_sys;
+    StaffDirectory *m_directory;
     RecordModel *m_staff = nullptr;
     bool m_loadFailed = false;
     StaffFilter *m_filter;

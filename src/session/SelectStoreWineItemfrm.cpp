@@ -15,7 +15,7 @@
 
 namespace sw {
 
-TfrmSelectStoreWineItem::TfrmSelectStoreWineItem(TSysset &sys, QWidget *parent)
+TfrmSelectStoreWineItem::TfrmSelectStoreWineItem(TSysset &sys, StorableItems &items, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_categories(StorableItems::newCategoryModel(this))
     , m_items(StorableItems::newItemModel(this))
@@ -54,7 +54,6 @@ TfrmSelectStoreWineItem::TfrmSelectStoreWineItem(TSysset &sys, QWidget *parent)
     layout->addLayout(buttons);
 
     // The categories first: if they cannot be read, nothing is.
-    StorableItems items(sys.acZuVor());
     if (items.loadCategories(m_categories) && items.loadItems(m_items)) {
         if (m_categories->rowCount() > 0)
             grdCategories->setCurrentIndex(m_categories->index(0, 0));
@@ -94,15 +93,17 @@ bool TfrmSelectStoreWineItem::chosen(StorableDrink *out) const
     return true;
 }
 
-bool TfrmSelectStoreWineItem::Pick(TSysset &sys, ModalRunner &runner, QWidget *parent, StorableDrink *out)
+bool TfrmSelectStoreWineItem::Pick(TSysset &sys, StorableItems &items, ModalRunner &runner, QWidget *parent,
+                                   StorableDrink *out)
 {
-    TfrmSelectStoreWineItem picker(sys, parent);
+    TfrmSelectStoreWineItem picker(sys, items, parent);
     return runner.run(picker) == QDialog::Accepted && picker.chosen(out);
 }
 
-DrinkChoice::DrinkChoice(TSysset &sys, ModalRunner &runner, QWidget *parent)
+DrinkChoice::DrinkChoice(TSysset &sys, StorableItems &items, ModalRunner &runner, QWidget *parent)
     : QWidget(parent)
     , m_sys(sys)
+    , m_items(items)
     , m_runner(runner)
     , edtFoodName(new QLineEdit(this))
     , btnSelectFood(new QPushButton(QStringLiteral("..."), this))
@@ -127,7 +128,7 @@ void DrinkChoice::clear()
 void DrinkChoice::pick()
 {
     StorableDrink d;
-    if (TfrmSelectStoreWineItem::Pick(m_sys, m_runner, window(), &d)) {
+    if (TfrmSelectStoreWineItem::Pick(m_sys, m_items, m_runner, window(), &d)) {
         m_no = d.no;
         edtFoodName->setText(d.name);
     } else {

@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace sw {
 
+class StorableItems;
+
 class ModalRunner;
 
 class DataGrid;
@@ -21,14 +23,14 @@ class TfrmSelectStoreWineItem : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmSelectStoreWineItem(TSysset &sys, QWidget *parent = nullptr);
+    TfrmSelectStoreWineItem(TSysset &sys, StorableItems &items, QWidget *parent = nullptr);
 
     // After OK: the item and its storage limits; false when none.
     bool chosen(StorableDrink *out) const;
     QString value(const QString &field) const;
 
     // Runs the picker; the item after OK, false after Cancel or without one.
-    static bool Pick(TSysset &sys, ModalRunner &runner, QWidget *parent, StorableDrink *out);
+    static bool Pick(TSysset &sys, StorableItems &items, ModalRunner &runner, QWidget *parent, StorableDrink *out);
 
 private:
     RecordModel *m_categories;
@@ -47,7 +49,7 @@ class DrinkChoice : public QWidget
     Q_OBJECT
 
 public:
-    DrinkChoice(TSysset &sys, ModalRunner &runner, QWidget *parent);
+    DrinkChoice(TSysset &sys, StorableItems &items, ModalRunner &runner, QWidget *parent);
 
     // The chosen drink's number; empty for any drink.
     QString drinkNo() const { return m_no; }
@@ -56,6 +58,7 @@ public:
 
 private:
     TSysset &m_sys;
+    StorableItems &m_items;
     ModalRunner &m_runner;
     QString m_no;
     QLineEdit *edtFoodName;

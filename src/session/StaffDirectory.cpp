@@ -30,7 +30,7 @@ RecordModel *StaffDirectory::staff(const QList<int> &categories, QObject *parent
         sql += QStringLiteral(" And DA.DA_YuanGongFenLei IN (%1)").arg(holders.join(QLatin1Char(',')));
     }
     sql += QStringLiteral(" Order By DA.DA_ID");
-    const bool read = m_sys.acZuVor().load(model, sql, params);
+    const bool read = m_db.load(model, sql, params);
     if (ok)
         *ok = read;
     return model;
@@ -53,7 +53,7 @@ QStandardItemModel *StaffDirectory::departments(QObject *parent, bool *ok)
 bool StaffDirectory::addChildren(QStandardItem *node, int level)
 {
     const QString code = node->data(CodeRole).toString();
-    Db &db = m_sys.acZuVor();
+    Db &db = m_db;
     QSqlQuery q;
     bool ok;
     if (level == 0)

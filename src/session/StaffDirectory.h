@@ -6,7 +6,7 @@
 
 namespace sw {
 
-class TSysset;
+class Db;
 
 // Staff with a card and a personnel record, and their departments, for the
 // staff picker.
@@ -15,8 +15,8 @@ class StaffDirectory
 public:
     enum Role { CodeRole = Qt::UserRole + 1, LevelRole };
 
-    explicit StaffDirectory(TSysset &sys)
-        : m_sys(sys)
+    explicit StaffDirectory(Db &db)
+        : m_db(db)
     {
     }
 
@@ -31,7 +31,7 @@ public:
 private:
     bool addChildren(QStandardItem *node, int depth);
 
-    TSysset &m_sys;
+    Db &m_db;
 };
 
 // The picker's filters: a department (its code and every code below it), or

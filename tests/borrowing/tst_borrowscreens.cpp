@@ -178,8 +178,8 @@ void TestBorrowScreens::borrowOverTheDayLimit()
         }
         return d.result();
     });
-    TfrmJieJiuDetail ledger(t.sys, t.services.borrowCategories, t.services.borrowLedger, t.services.lookups, runner,
-                            QStringLiteral("BAR-PC1"));
+    TfrmJieJiuDetail ledger(t.sys, t.services.pickers, t.services.borrowCategories, t.services.borrowLedger,
+                            t.services.lookups, runner, QStringLiteral("BAR-PC1"));
     QVERIFY(ledger.acceptCard(QStringLiteral("C-3001")));
     QVERIFY(!ledger.acceptCard(QStringLiteral("C-3001"))); // the same card again
     QCOMPARE(child<QLineEdit>(ledger, "edtClerkName")->text(), QStringLiteral("陈静"));
@@ -240,8 +240,8 @@ void TestBorrowScreens::returnAndCancel()
         }
         return d.result();
     });
-    TfrmJieJiuDetail ledger(t.sys, t.services.borrowCategories, t.services.borrowLedger, t.services.lookups, runner,
-                            QStringLiteral("BAR-PC1"));
+    TfrmJieJiuDetail ledger(t.sys, t.services.pickers, t.services.borrowCategories, t.services.borrowLedger,
+                            t.services.lookups, runner, QStringLiteral("BAR-PC1"));
     ledger.acceptCard(QStringLiteral("C-3001"));
     click(ledger, "btnHuan"); // nobody's card on the return entry
     QCOMPARE(t.prompter.texts().last(), QStringLiteral("请先刷还酒员工的卡!"));
@@ -283,8 +283,8 @@ void TestBorrowScreens::cardWithoutRights()
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmJieJiuDetail ledger(t.sys, t.services.borrowCategories, t.services.borrowLedger, t.services.lookups, runner,
-                            QStringLiteral("BAR-PC1"));
+    TfrmJieJiuDetail ledger(t.sys, t.services.pickers, t.services.borrowCategories, t.services.borrowLedger,
+                            t.services.lookups, runner, QStringLiteral("BAR-PC1"));
     ledger.acceptCard(QStringLiteral("C-3001"));
     QVERIFY(usageToday(ledger) >= 0);
     ledger.acceptCard(QStringLiteral("C-3002"));
@@ -295,7 +295,8 @@ void TestBorrowScreens::cardWithoutRights()
     QVERIFY(runner.opened().isEmpty());
 
     // The borrow entry: no right, no rooms, so OK stops at the room.
-    TfrmJieJiuAdd entry(t.sys, t.services.borrowCategories, t.services.borrowLedger, runner, QStringLiteral("BAR-PC1"));
+    TfrmJieJiuAdd entry(t.sys, t.services.pickers, t.services.borrowCategories, t.services.borrowLedger, runner,
+                        QStringLiteral("BAR-PC1"));
     entry.IdentifyCard(QStringLiteral("C-3002"));
     QCOMPARE(child<QLabel>(entry, "lblHintError")->isHidden(), false);
     QCOMPARE(child<QComboBox>(entry, "cbRoomNo")->count(), 0);
@@ -333,7 +334,7 @@ void TestBorrowScreens::rightsByTypedName()
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmJieJiuRights screen(t.sys, t.services.borrowRights, runner);
+    TfrmJieJiuRights screen(t.sys, t.services.pickers, t.services.borrowRights, runner);
     auto *grid = child<QAbstractItemView>(screen, "grdRights");
     QCOMPARE(grid->model()->rowCount(), 1);
     click(screen, "btnAdd");
@@ -409,7 +410,7 @@ void TestBorrowScreens::rightsEnterWalk()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmJieJiuRights screen(t.sys, t.services.borrowRights, runner);
+    TfrmJieJiuRights screen(t.sys, t.services.pickers, t.services.borrowRights, runner);
     click(screen, "btnAdd");
     QCOMPARE(walkWithEnter(screen, screen.findChild<QWidget *>(QStringLiteral("lkcbClerkList")), 3),
              (QStringList{"cbJieJiuLeiBie", "edtDayQuantity", "edtMonthQuantity"}));

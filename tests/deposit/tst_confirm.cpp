@@ -327,7 +327,7 @@ void TestConfirm::screenShowsThePhotoAndWantsTheDepositor()
 
     TestModalRunner runner;
     NetworkHttpGetter http;
-    TfrmSaveStoreWineTmp screen(t.sys, t.services.confirmation, t.services.deposit, runner, http);
+    TfrmSaveStoreWineTmp screen(t.sys, t.services.pickers, t.services.confirmation, t.services.deposit, runner, http);
     QSignalSpy arrived(&screen, &TfrmSaveStoreWineTmp::photoArrived);
     QVERIFY(screen.Load(7, 1));
     QCOMPARE(screen.findChild<QAbstractItemView *>(QStringLiteral("dbgrdhDanJuMingXi"))->model()->rowCount(), 2);
@@ -370,7 +370,7 @@ void TestConfirm::slowPhotoServerDoesNotHoldTheScreen()
     t.sys.acZuVor().open();
     TestModalRunner runner;
     NetworkHttpGetter http;
-    TfrmSaveStoreWineTmp screen(t.sys, t.services.confirmation, t.services.deposit, runner, http);
+    TfrmSaveStoreWineTmp screen(t.sys, t.services.pickers, t.services.confirmation, t.services.deposit, runner, http);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(screen.Load(0, 1));

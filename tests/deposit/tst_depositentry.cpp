@@ -109,7 +109,7 @@ void TestDepositEntry::twoLinesOneSave()
     t.sys.params.depositSmsTemplate = QStringLiteral("[G]:[CJ]");
     TestModalRunner runner;
     NoWeChatService http;
-    TfrmSaveStoreWine screen(t.sys, t.services.deposit, t.services.lookups, runner, http,
+    TfrmSaveStoreWine screen(t.sys, t.services.pickers, t.services.deposit, t.services.lookups, runner, http,
                              TfrmSaveStoreWine::Mode::NewLines);
     screen.setCard(QStringLiteral("0000001"));
 
@@ -188,7 +188,7 @@ void TestDepositEntry::enterWalksTheEntry()
     t.sys.params.wineNoAutoMode = 0;
     TestModalRunner runner;
     NoWeChatService http;
-    TfrmSaveStoreWine screen(t.sys, t.services.deposit, t.services.lookups, runner, http,
+    TfrmSaveStoreWine screen(t.sys, t.services.pickers, t.services.deposit, t.services.lookups, runner, http,
                              TfrmSaveStoreWine::Mode::NewLines);
     screen.setCard(QStringLiteral("0000001"));
     const QStringList seen
@@ -234,7 +234,7 @@ void TestDepositEntry::opensWhereTheBarTypes()
     t.sys.params.wineNoAutoMode = autoNumbers;
     TestModalRunner runner;
     NoWeChatService http;
-    TfrmSaveStoreWine screen(t.sys, t.services.deposit, t.services.lookups, runner, http,
+    TfrmSaveStoreWine screen(t.sys, t.services.pickers, t.services.deposit, t.services.lookups, runner, http,
                              edit ? TfrmSaveStoreWine::Mode::Edit : TfrmSaveStoreWine::Mode::NewLines);
     QVERIFY(screen.focusWidget());
     QCOMPARE(screen.focusWidget()->objectName(), first);
@@ -248,7 +248,7 @@ void TestDepositEntry::cancelWritesNothing()
     TestModalRunner runner;
     NoWeChatService http;
     {
-        TfrmSaveStoreWine screen(t.sys, t.services.deposit, t.services.lookups, runner, http,
+        TfrmSaveStoreWine screen(t.sys, t.services.pickers, t.services.deposit, t.services.lookups, runner, http,
                                  TfrmSaveStoreWine::Mode::NewLines);
         screen.setCard(QStringLiteral("0000001"));
         QCOMPARE(child<QLineEdit>(screen, "edtStoreWineNo")->text(), QStringLiteral("<自动获取>"));
@@ -292,7 +292,7 @@ void TestDepositEntry::staffCardSwiped()
     QVERIFY(venue(t));
     TestModalRunner runner;
     NoWeChatService http;
-    TfrmSaveStoreWine screen(t.sys, t.services.deposit, t.services.lookups, runner, http,
+    TfrmSaveStoreWine screen(t.sys, t.services.pickers, t.services.deposit, t.services.lookups, runner, http,
                              TfrmSaveStoreWine::Mode::NewLines);
     screen.setCard(QStringLiteral("0000001"));
     if (!staffReadable)

@@ -197,7 +197,8 @@ void TestVisibleDeposit::depositOnACard()
     QVERIFY(printer.insertCard(printer.serial));
     t.sys.setCardPrinter(&printer);
     TestModalRunner runner;
-    TfrmSmallStoreWineIn screen(t.sys, t.services.visibleDeposit, t.services.lookups, t.services.types, runner);
+    TfrmSmallStoreWineIn screen(t.sys, t.services.pickers, t.services.visibleDeposit, t.services.lookups,
+                                t.services.types, runner);
     screen.findChild<QLineEdit *>(QStringLiteral("edtGuestName"))->setText(QStringLiteral("孙先生"));
     screen.findChild<QLineEdit *>(QStringLiteral("edtTelNo"))->setText(QStringLiteral("13900000001"));
     screen.findChild<QComboBox *>(QStringLiteral("cbStoreType"))->setCurrentIndex(0);
@@ -266,7 +267,8 @@ void TestVisibleDeposit::blankSerial()
     BlankCardPrinter printer(QStringLiteral("storewine-test-blank-%1").arg(QCoreApplication::applicationPid()));
     t.sys.setCardPrinter(&printer);
     TestModalRunner runner;
-    TfrmSmallStoreWineIn screen(t.sys, t.services.visibleDeposit, t.services.lookups, t.services.types, runner);
+    TfrmSmallStoreWineIn screen(t.sys, t.services.pickers, t.services.visibleDeposit, t.services.lookups,
+                                t.services.types, runner);
     screen.findChild<QComboBox *>(QStringLiteral("cbStoreType"))->setCurrentIndex(0);
     screen.chooseDrink(kWhisky);
     screen.findChild<QSpinBox *>(QStringLiteral("nedtQuantity"))->setValue(1);
@@ -349,7 +351,8 @@ void TestVisibleDeposit::enterWalksTheEntry()
     QVERIFY(venue(t.db));
     t.sys.params.cardNoAutoMode = 0;
     TestModalRunner runner;
-    TfrmSmallStoreWineIn screen(t.sys, t.services.visibleDeposit, t.services.lookups, t.services.types, runner);
+    TfrmSmallStoreWineIn screen(t.sys, t.services.pickers, t.services.visibleDeposit, t.services.lookups,
+                                t.services.types, runner);
     const QStringList walk{"edtGuestName",
                            "edtTelNo",
                            "cbStoreType",
@@ -409,7 +412,8 @@ void TestVisibleDeposit::drinkByTypedCode()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t.db));
     TestModalRunner runner;
-    TfrmSmallStoreWineIn screen(t.sys, t.services.visibleDeposit, t.services.lookups, t.services.types, runner);
+    TfrmSmallStoreWineIn screen(t.sys, t.services.pickers, t.services.visibleDeposit, t.services.lookups,
+                                t.services.types, runner);
     screen.show();
     QVERIFY(QTest::qWaitForWindowActive(&screen));
     auto *box = screen.findChild<QLineEdit *>(QStringLiteral("edtFoodName"));

@@ -954,7 +954,8 @@ void TestMainWindow::cardsGoToTheScreenInFront()
     borrowing.show();
     borrowing.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&borrowing));
-    TfrmSelectAuthorizeClerk authorization(t.sys, runner, {25, {}, {}, {}, 0}, QStringLiteral("BAR-PC1"));
+    TfrmSelectAuthorizeClerk authorization(t.sys, t.services.pickers, runner, {25, {}, {}, {}, 0},
+                                           QStringLiteral("BAR-PC1"));
     authorization.show();
     borrowing.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&borrowing));

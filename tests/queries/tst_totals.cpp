@@ -457,7 +457,8 @@ void TestTotals::screen()
     SW_ENGINE_SYS(t);
     QVERIFY(randomHistory(t.db, 300, 7));
     TestModalRunner runner;
-    TfrmQueryStoreWineTotal screen(t.sys, t.services.totals, t.services.detailQuery, t.services.lookups, runner);
+    TfrmQueryStoreWineTotal screen(t.sys, t.services.pickers, t.services.totals, t.services.detailQuery,
+                                   t.services.lookups, runner);
     QVERIFY(fitsTheBar(screen));
     screen.findChild<QDateEdit *>(QStringLiteral("dtBeginDate"))->setDate(QDate(2026, 11, 1));
     screen.Query();

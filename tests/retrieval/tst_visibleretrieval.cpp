@@ -54,7 +54,8 @@ int retrieveOnScreen(TestSysset &t, int kept, int colas, bool continuedSaves, co
         return d.result();
     });
     NoHttp http;
-    TfrmSmallResumeStoreWine screen(t.sys, t.services.visibleRetrieval, t.services.visibleDeposit, runner, http);
+    TfrmSmallResumeStoreWine screen(t.sys, t.services.pickers, t.services.visibleRetrieval, t.services.visibleDeposit,
+                                    runner, http);
     if (screen.Load(QStringLiteral("0000501")) != Lookup::Found || !screen.chooseRoom(QStringLiteral("V01")))
         return -1;
     screen.setCounts(0, kept, 1);
@@ -473,7 +474,8 @@ void TestVisibleRetrieval::enterWalksTheRetrieval()
     t.sys.visibleCardPrinter = 2;
     TestModalRunner runner;
     NoHttp http;
-    TfrmSmallResumeStoreWine screen(t.sys, t.services.visibleRetrieval, t.services.visibleDeposit, runner, http);
+    TfrmSmallResumeStoreWine screen(t.sys, t.services.pickers, t.services.visibleRetrieval, t.services.visibleDeposit,
+                                    runner, http);
     QCOMPARE(screen.Load(QStringLiteral("0000501")), Lookup::Found);
     QCOMPARE(walkWithEnter(screen, screen.findChild<QWidget *>(QStringLiteral("lkcbRoomNo")), 4),
              (QStringList{"edtResumeClerk", "edtResumeNote", "edtContinueStoreQuantity", "edtExchangeQuantity"}));
@@ -515,7 +517,8 @@ void TestVisibleRetrieval::loadTellsNotThereFromUnread()
         QVERIFY(execOwn(t.db.db(), sql));
     TestModalRunner runner;
     NoHttp http;
-    TfrmSmallResumeStoreWine screen(t.sys, t.services.visibleRetrieval, t.services.visibleDeposit, runner, http);
+    TfrmSmallResumeStoreWine screen(t.sys, t.services.pickers, t.services.visibleRetrieval, t.services.visibleDeposit,
+                                    runner, http);
     const Lookup found = screen.Load(card);
     QCOMPARE(found, outcome);
     SayLookupFailure(t.sys, found, QStringLiteral("存酒明细"), CardGoneText(card));

@@ -186,7 +186,8 @@ void TestAuthorize::dialogTakesASwipedCard()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmSelectAuthorizeClerk dialog(t.sys, runner, {25, QStringLiteral(" 房台:V01"), {}, QStringLiteral("V01"), 0},
+    TfrmSelectAuthorizeClerk dialog(t.sys, t.services.pickers, runner,
+                                    {25, QStringLiteral(" 房台:V01"), {}, QStringLiteral("V01"), 0},
                                     QStringLiteral("BAR-PC1"));
     QVERIFY(fitsTheBar(dialog));
     auto *card = dialog.findChild<QLineEdit *>(QStringLiteral("edtPassWord"));
@@ -204,7 +205,7 @@ void TestAuthorize::dialogTakesASwipedCard()
     QCOMPARE(dialog.authorizerName(), QStringLiteral("王建国"));
 
     // Choosing a manager from the staff list.
-    TfrmSelectAuthorizeClerk second(t.sys, runner, {18, {}, {}, {}, 0}, QStringLiteral("BAR-PC1"));
+    TfrmSelectAuthorizeClerk second(t.sys, t.services.pickers, runner, {18, {}, {}, {}, 0}, QStringLiteral("BAR-PC1"));
     runner.setHandler([](QDialog &d) {
         auto &picker = static_cast<TfrmSelectClerk &>(d);
         auto *name = picker.findChild<QLineEdit *>(QStringLiteral("edtInputCode"));
@@ -223,7 +224,7 @@ void TestAuthorize::pickerTreeAndFilters()
 {
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
-    TfrmSelectClerk picker(t.sys);
+    TfrmSelectClerk picker(t.sys, t.services.pickers.staff);
     QVERIFY(fitsTheBar(picker));
     picker.LoadStaffList();
     auto *tree = picker.findChild<QTreeView *>(QStringLiteral("tvBuMen"));
@@ -247,7 +248,7 @@ void TestAuthorize::pickerTreeAndFilters()
     QVERIFY(name->text().isEmpty() && alias->text().isEmpty());
     QCOMPARE(grid->model()->rowCount(), 2); // 0101 and the sixth level below it
 
-    TfrmSelectClerk deposit(t.sys);
+    TfrmSelectClerk deposit(t.sys, t.services.pickers.staff);
     deposit.LoadStaffList({0, 3, 4});
     QCOMPARE(deposit.findChild<QAbstractItemView *>(QStringLiteral("grdReserveClerkList"))->model()->rowCount(), 4);
 }
@@ -256,7 +257,7 @@ void TestAuthorize::pickerLettersKeepTheFocus()
 {
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
-    TfrmSelectClerk picker(t.sys);
+    TfrmSelectClerk picker(t.sys, t.services.pickers.staff);
     picker.LoadStaffList();
     picker.show();
     QVERIFY(QTest::qWaitForWindowActive(&picker));
@@ -278,7 +279,7 @@ void TestAuthorize::pickerEnterWalk()
 {
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
-    TfrmSelectClerk picker(t.sys);
+    TfrmSelectClerk picker(t.sys, t.services.pickers.staff);
     picker.LoadStaffList();
     QCOMPARE(walkWithEnter(picker, picker.findChild<QWidget *>(QStringLiteral("edtInputCode")), 2),
              (QStringList{"edtYiMingPinYin", "grdReserveClerkList"}));

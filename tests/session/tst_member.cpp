@@ -128,7 +128,7 @@ void TestMember::search()
     QFETCH(QStringList, found);
     SW_ENGINE_SYS(t);
     QVERIFY(members(t));
-    TfrmFindVip dialog(t.sys);
+    TfrmFindVip dialog(t.sys, t.services.pickers.members);
     QVERIFY(fitsTheBar(dialog));
     // Chinese cannot be typed key by key in a test; the boxes take it whole.
     dialog.findChild<QLineEdit *>(QStringLiteral("edtGuestName"))->setText(name);
@@ -170,7 +170,7 @@ void TestMember::centreUnreachable()
     TestSysset t(Engine::Sqlite);
     t.sys.params.vipWithCenter = true;
     t.sys.params.centerDb = t.db.dir(); // a folder: SQLite cannot open it
-    TfrmFindVip dialog(t.sys);
+    TfrmFindVip dialog(t.sys, t.services.pickers.members);
     QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("连接到会员中心的服务器失败!")});
     // Nothing typed: the query does nothing.
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnQuery")), Qt::LeftButton);
@@ -301,7 +301,7 @@ void TestMember::enterWalksTheSearch()
 {
     TestSysset t(Engine::Sqlite);
     QVERIFY(members(t));
-    TfrmFindVip dialog(t.sys);
+    TfrmFindVip dialog(t.sys, t.services.pickers.members);
     QCOMPARE(walkWithEnter(dialog, dialog.findChild<QWidget *>(QStringLiteral("edtGuestName")), 3),
              (QStringList{"edtCardNo", "edtMobileNo", "btnQuery"}));
 }

@@ -49,7 +49,7 @@ struct TestSysset
     RecordingClockSetter setter;
     TSysset sys{prompter, clock, setter};
     // What the desk hands its screens, on this venue database.
-    DeskServices services{sys.acZuVor(), clock, sys.conf().keys};
+    DeskServices services{sys};
     std::unique_ptr<PdfFolderSink> slips;
 };
 
