@@ -44,14 +44,14 @@ QString readable(const QString &json)
 
 } // namespace
 
-TfrmLineHistory::TfrmLineHistory(TSysset &sys, qint64 lineId, const QString &title, QWidget *parent)
+TfrmLineHistory::TfrmLineHistory(LineHistoryReader &history, qint64 lineId, const QString &title, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("TfrmLineHistory"));
     setWindowTitle(QStringLiteral("存酒履历 - ") + title);
     resize(820, 360);
     Failure failure;
-    const QList<LineHistory::Row> rows = LineHistory::ofLine(sys.acZuVor(), lineId, &failure);
+    const QList<LineHistory::Row> rows = history.ofLine(lineId, &failure);
     grdHistory = new QTableWidget(int(rows.size()), 6, this);
     grdHistory->setObjectName(QStringLiteral("grdHistory"));
     grdHistory->setHorizontalHeaderLabels({QStringLiteral("时间"), QStringLiteral("操作"), QStringLiteral("操作员"),

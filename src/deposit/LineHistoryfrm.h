@@ -6,7 +6,7 @@ class QLabel;
 
 namespace sw {
 
-class TSysset;
+class LineHistoryReader;
 
 // One line's movements from the chained history, oldest first, with the
 // values each changed.
@@ -15,7 +15,7 @@ class TfrmLineHistory : public QDialog
     Q_OBJECT
 
 public:
-    TfrmLineHistory(TSysset &sys, qint64 lineId, const QString &title, QWidget *parent = nullptr);
+    TfrmLineHistory(LineHistoryReader &history, qint64 lineId, const QString &title, QWidget *parent = nullptr);
 
     QTableWidget *grdHistory;
     QLabel *lblChain;

@@ -24,18 +24,20 @@
 
 namespace sw {
 
-TfrmStoreWineMain::TfrmStoreWineMain(TSysset &sys, Pickers &pickers, StoreWineTypes &types, ModalRunner &runner,
-                                     Mode mode, QWidget *parent)
+TfrmStoreWineMain::TfrmStoreWineMain(TSysset &sys, Pickers &pickers, StoreWineTypes &types, StoredWineCards &cards,
+                                     ModalRunner &runner, Mode mode, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_sys(sys)
     , m_pickers(&pickers)
     , m_types(&types)
+    , m_cards(&cards)
     , m_runner(runner)
     , m_mode(mode)
 {
     setObjectName(QStringLiteral("frmStoreWineMain"));
     setWindowTitle(QStringLiteral("存酒登记卡"));
-    m_cards = std::make_unique<StoredWineCards>(sys.acZuVor(), members(), sys.conf().keys.cardKey);
+    // Connects the member centre first when member cards are kept there.
+    m_pickers->members.prepare();
 
     auto line = [this](const char *name, int maxLength, bool masked) {
         auto *e = new QLineEdit(this);
@@ -118,13 +120,6 @@ TfrmStoreWineMain::TfrmStoreWineMain(TSysset &sys, Pickers &pickers, StoreWineTy
 }
 
 TfrmStoreWineMain::~TfrmStoreWineMain() = default;
-
-Db &TfrmStoreWineMain::members()
-{
-    // Connects the member centre first when member cards are kept there.
-    m_pickers->members.prepare();
-    return m_sys.params.vipWithCenter ? m_sys.acCenterDB() : m_sys.acZuVor();
-}
 
 bool TfrmStoreWineMain::loadCard(const QString &cardNo)
 {

@@ -30,8 +30,8 @@ class TfrmStoreWineMain : public QDialog, public CardSink
 
 public:
     enum class Mode { NewCard, Edit };
-    TfrmStoreWineMain(TSysset &sys, Pickers &pickers, StoreWineTypes &types, ModalRunner &runner, Mode mode,
-                      QWidget *parent = nullptr);
+    TfrmStoreWineMain(TSysset &sys, Pickers &pickers, StoreWineTypes &types, StoredWineCards &cards,
+                      ModalRunner &runner, Mode mode, QWidget *parent = nullptr);
     ~TfrmStoreWineMain() override;
 
     // Edit mode: the card to edit (its current values fill the boxes).
@@ -51,14 +51,13 @@ private:
     void marketingCard();
     void editCategories();
     void save();
-    Db &members();
 
     TSysset &m_sys;
     Pickers *m_pickers;
     StoreWineTypes *m_types;
     ModalRunner &m_runner;
     Mode m_mode;
-    std::unique_ptr<StoredWineCards> m_cards;
+    StoredWineCards *m_cards;
     QString m_cardNo;
     QString m_vipId;
     QList<qint64> m_categoryIds;

@@ -3,7 +3,9 @@
 #include "borrowing/BorrowSettings.h"
 #include "deposit/DepositConfirmation.h"
 #include "deposit/DepositService.h"
+#include "deposit/ExpiryReminders.h"
 #include "deposit/StoreWineTypes.h"
+#include "deposit/StoredWineCards.h"
 #include "desk/CardRegister.h"
 #include "desk/VisibleCardList.h"
 #include "queries/StockDashboard.h"
@@ -15,9 +17,14 @@
 #include "retrieval/RetrievalPassword.h"
 #include "retrieval/RetrievalService.h"
 #include "retrieval/VisibleRetrieval.h"
+#include "session/LoginService.h"
 #include "session/Pickers.h"
+#include "session/RequestQueues.h"
+#include "storedwine/LineHistory.h"
 #include "storedwine/VenueLookups.h"
 #include "storedwine/VisibleCardDeposit.h"
+
+#include "app/VenueParameters.h"
 
 namespace sw {
 
@@ -26,18 +33,28 @@ class TSysset;
 // The services the desk's screens show, built once at start-up from the
 // settings module's connections, clock and keys. Each screen is handed the ones it uses and
 // never builds its own, so that a test can hand it services on a database
-// of its own. None keeps anything between calls but its settings.
+// of its own. None keeps anything between calls but its settings, and the
+// queues what they printed.
 struct DeskServices
 {
     explicit DeskServices(TSysset &sys);
 
     Pickers pickers;
+    LoginService login;
+    RequestQueues queues; // remembers the slips printed and not yet marked
+    ExpiryReminders reminders;
     VenueLookups lookups;
     CardRegister cardRegister;
     VisibleCardList visibleCards;
     DepositService deposit;
     DepositConfirmation confirmation;
     StoreWineTypes types;
+    // A card's member, on the venue or on the chain's member centre.
+    StoredWineCards venueCards, chainCards;
+    StoredWineCards &storedWineCards(const VenueParameters &venue)
+    {
+        return venue.vipWithCenter ? chainCards : venueCards;
+    }
     VisibleCardDeposit visibleDeposit;
     RetrievalService retrieval;
     VisibleRetrieval visibleRetrieval;
@@ -45,6 +62,7 @@ struct DeskServices
     ExpiryChange expiry;
     RetrievalPassword password;
     CardViews cardViews;
+    LineHistoryReader history;
     BorrowLedger borrowLedger;
     BorrowCategories borrowCategories;
     BorrowRights borrowRights;

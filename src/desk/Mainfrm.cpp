@@ -98,8 +98,8 @@ TfrmMain::TfrmMain(TSysset &sys, DeskServices &services, ModalRunner &runner, M1
     , m_server(new ServerWatch(this))
     , m_reader(reader)
     , m_hostName(hostName)
-    , m_queues(sys.acZuVor())
-    , m_watch([this](const QString &day, RequestQueues::Signature *out) { return m_queues.signature(day, out); })
+    , m_watch(
+          [this](const QString &day, RequestQueues::Signature *out) { return m_services->queues.signature(day, out); })
     , m_calls(RequestQueues::newRetrievalModel(this))
     , m_tmps(RequestQueues::newDepositModel(this))
 {
@@ -191,7 +191,7 @@ void TfrmMain::buildRibbon()
             {"btnDashboard", "存酒看板", DashboardIcon(32), [this] { toggleDashboard(); }}}},
           {"登录",
            {{"btnModifyPassWord", "修改密码", icon(QStyle::SP_DialogResetButton),
-             screen([this] { return std::make_unique<TfrmChangePass>(m_sys, this); })},
+             screen([this] { return std::make_unique<TfrmChangePass>(m_sys, m_services->login, this); })},
             {"dxbtnReLogin", "重新登录", icon(QStyle::SP_BrowserReload), [this] { ReLogin(); }},
             {"dxbtnExit", "退出系统", icon(QStyle::SP_DialogCloseButton), [this] { close(); }}}}}},
         {"借酒管理",
@@ -460,7 +460,7 @@ bool TfrmMain::StartSession()
     QPixmap logo;
     if (!m_sys.companySmallLogo.isEmpty() && logo.loadFromData(m_sys.companySmallLogo))
         m_appButton->setIcon(QIcon(logo));
-    TfrmLogin login(m_sys, m_hostName, this);
+    TfrmLogin login(m_sys, m_services->login, m_hostName, this);
     if (m_runner.run(login) != QDialog::Accepted)
         return false;
     ApplyLogin();
@@ -471,7 +471,7 @@ bool TfrmMain::StartSession()
 bool TfrmMain::ReLogin()
 {
     hide();
-    TfrmLogin login(m_sys, m_hostName, this);
+    TfrmLogin login(m_sys, m_services->login, m_hostName, this);
     if (m_runner.run(login) != QDialog::Accepted) {
         close();
         QCoreApplication::quit();
@@ -572,8 +572,7 @@ void TfrmMain::poll(bool force)
 void TfrmMain::queueReminders()
 {
     m_remindedDate = m_watch.latest().businessDate;
-    const ExpiryReminders::Outcome o
-        = ExpiryReminders(m_sys.acZuVor(), m_sys.clock()).run(QDate::fromString(m_remindedDate, Qt::ISODate));
+    const ExpiryReminders::Outcome o = m_services->reminders.run(QDate::fromString(m_remindedDate, Qt::ISODate));
     if (!o.ok) {
         qWarning().noquote() << "expiry reminders:" << o.error;
         // Said once a day: tomorrow's run still sends what is due today.
@@ -599,8 +598,8 @@ void TfrmMain::loadRetrievals()
 {
     const int status = checkedStatus(rbExecuteFlag);
     const bool ok = m_watch.ok()
-        && m_queues.loadRetrievals(m_sys.session(m_watch.latest().businessDate), RequestQueues::Status(status),
-                                   m_calls);
+        && m_services->queues.loadRetrievals(m_sys.session(m_watch.latest().businessDate),
+                                             RequestQueues::Status(status), m_calls);
     if (!ok)
         m_calls->clear();
     m_watch.callsShown(status, ok);
@@ -622,7 +621,8 @@ void TfrmMain::loadDeposits()
 {
     const int status = checkedStatus(rbExecuteStoredTmpFlag);
     const bool ok = m_watch.ok()
-        && m_queues.loadDeposits(m_sys.session(m_watch.latest().businessDate), RequestQueues::Status(status), m_tmps);
+        && m_services->queues.loadDeposits(m_sys.session(m_watch.latest().businessDate), RequestQueues::Status(status),
+                                           m_tmps);
     if (!ok)
         m_tmps->clear();
     m_watch.depositsShown(status, ok);
@@ -638,10 +638,10 @@ void TfrmMain::printSlips()
     const QString day = m_watch.latest().businessDate;
     m_tmpRefreshBusy = true;
     const QString notice
-        = m_queues
+        = m_services->queues
               .printRequestSlips(day,
                                  [this, day](int id, QString *error) {
-                                     return PrintRequestSlip(m_sys, m_queues, m_sys.session(day), id, error);
+                                     return PrintRequestSlip(m_sys, m_services->queues, m_sys.session(day), id, error);
                                  })
               .notice;
     m_tmpRefreshBusy = false;
@@ -757,7 +757,7 @@ void TfrmMain::cancelRetrieval()
         return;
     if (ShowMsg(m_sys.prompter(), QStringLiteral("是否确认取消取酒?"), MsgYesNo) == AnswerNo)
         return;
-    if (!m_queues.cancelRetrieval(m_calls->value(row, QStringLiteral("SWCFR_ID")).toInt()))
+    if (!m_services->queues.cancelRetrieval(m_calls->value(row, QStringLiteral("SWCFR_ID")).toInt()))
         SaySaveFailure(m_sys);
     refreshRetrievals();
 }
@@ -781,9 +781,10 @@ void TfrmMain::cancelDeposit()
         return;
     if (ShowMsg(m_sys.prompter(), QStringLiteral("是否确认取消存酒?"), MsgYesNo) == AnswerNo)
         return;
-    const auto outcome = m_queues.cancelDeposit(m_sys.session(), m_tmps->value(row, QStringLiteral("SW_ID")).toInt(),
-                                                m_tmps->value(row, QStringLiteral("SW_InputGroupID")).toInt(),
-                                                m_tmps->value(row, QStringLiteral("SW_ConfirmFlag")).toInt());
+    const auto outcome
+        = m_services->queues.cancelDeposit(m_sys.session(), m_tmps->value(row, QStringLiteral("SW_ID")).toInt(),
+                                           m_tmps->value(row, QStringLiteral("SW_InputGroupID")).toInt(),
+                                           m_tmps->value(row, QStringLiteral("SW_ConfirmFlag")).toInt());
     if (outcome == RequestQueues::CancelDeposit::AlreadyConfirmed) {
         ShowMsg(m_sys.prompter(), QStringLiteral("已执行过的存酒不能再做取消申请操作!"));
         return;

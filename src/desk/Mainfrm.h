@@ -123,7 +123,6 @@ private:
     QString m_selectedTmpId;
     bool m_callSlipDesignExists = false;
     bool m_tmpRefreshBusy = false;
-    RequestQueues m_queues;
     // A list that cannot be read is reported once, not on every tick.
     bool m_callsFailing = false;
     bool m_tmpsFailing = false;

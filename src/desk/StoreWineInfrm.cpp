@@ -345,8 +345,8 @@ bool TfrmStoreWineIn::acceptCard(const QString &cardNo)
 
 void TfrmStoreWineIn::newCard()
 {
-    TfrmStoreWineMain editor(m_sys, m_services->pickers, m_services->types, m_runner, TfrmStoreWineMain::Mode::NewCard,
-                             this);
+    TfrmStoreWineMain editor(m_sys, m_services->pickers, m_services->types, m_services->storedWineCards(m_sys.params),
+                             m_runner, TfrmStoreWineMain::Mode::NewCard, this);
     if (m_runner.run(editor) == QDialog::Accepted)
         loadCards(editor.cardNo());
 }
@@ -356,8 +356,8 @@ void TfrmStoreWineIn::editCard()
     const QString card = currentCard();
     if (card.isEmpty())
         return;
-    TfrmStoreWineMain editor(m_sys, m_services->pickers, m_services->types, m_runner, TfrmStoreWineMain::Mode::Edit,
-                             this);
+    TfrmStoreWineMain editor(m_sys, m_services->pickers, m_services->types, m_services->storedWineCards(m_sys.params),
+                             m_runner, TfrmStoreWineMain::Mode::Edit, this);
     if (editor.loadCard(card) && m_runner.run(editor) == QDialog::Accepted)
         loadCards(card);
 }
@@ -425,7 +425,7 @@ void TfrmStoreWineIn::viewHistory()
     const int row = currentLine();
     if (row < 0)
         return;
-    TfrmLineHistory history(m_sys, lineId(row),
+    TfrmLineHistory history(m_services->history, lineId(row),
                             m_lines->text(row, QStringLiteral("SW_No")) + QLatin1Char(' ')
                                 + m_lines->text(row, QStringLiteral("SW_FoodName")),
                             this);

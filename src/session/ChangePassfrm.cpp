@@ -14,9 +14,10 @@
 
 namespace sw {
 
-TfrmChangePass::TfrmChangePass(TSysset &sys, QWidget *parent)
+TfrmChangePass::TfrmChangePass(TSysset &sys, LoginService &login, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_sys(sys)
+    , m_login(&login)
 {
     setObjectName(QStringLiteral("frmChangePass"));
     setWindowTitle(QStringLiteral("更改密码"));
@@ -60,8 +61,8 @@ void TfrmChangePass::change()
 {
     Failure failure;
     SetWaitCursor(true);
-    const auto outcome = LoginService(m_sys).changePassword(edtOldPassWord->text(), edtNewPassWord->text(),
-                                                            edtRetryNewPassWord->text(), &failure);
+    const auto outcome = m_login->changePassword(edtOldPassWord->text(), edtNewPassWord->text(),
+                                                 edtRetryNewPassWord->text(), &failure);
     SetWaitCursor(false);
     switch (outcome) {
     case LoginService::PasswordChange::Mismatch:

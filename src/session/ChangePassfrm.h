@@ -6,6 +6,8 @@ class QPushButton;
 
 namespace sw {
 
+class LoginService;
+
 class TSysset;
 
 // "更改密码": the logged-in operator's own password.
@@ -14,12 +16,13 @@ class TfrmChangePass : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmChangePass(TSysset &sys, QWidget *parent = nullptr);
+    explicit TfrmChangePass(TSysset &sys, LoginService &login, QWidget *parent = nullptr);
 
 private:
     void change();
 
     TSysset &m_sys;
+    LoginService *m_login;
     QLineEdit *edtOldPassWord;
     QLineEdit *edtNewPassWord;
     QLineEdit *edtRetryNewPassWord;

@@ -18,10 +18,10 @@
 
 namespace sw {
 
-TfrmLogin::TfrmLogin(TSysset &sys, const QString &hostName, QWidget *parent)
+TfrmLogin::TfrmLogin(TSysset &sys, LoginService &service, const QString &hostName, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_sys(sys)
-    , m_service(sys)
+    , m_service(service)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("登录"));

@@ -19,7 +19,7 @@ class TfrmLogin : public QDialog
     Q_OBJECT
 
 public:
-    TfrmLogin(TSysset &sys, const QString &hostName, QWidget *parent = nullptr);
+    TfrmLogin(TSysset &sys, LoginService &service, const QString &hostName, QWidget *parent = nullptr);
 
 private:
     void buildUi();
@@ -27,7 +27,7 @@ private:
     void tryLogin();
 
     TSysset &m_sys;
-    LoginService m_service;
+    LoginService &m_service;
     QList<Choice> m_bars;
     QList<Choice> m_operators;
     int m_fixedBar = -1;

@@ -67,4 +67,21 @@ private:
     QHash<qint64, Values> m_before;
 };
 
+// The rows of one line's history, for the screen that shows them.
+class LineHistoryReader
+{
+public:
+    explicit LineHistoryReader(Db &db)
+        : m_db(db)
+    {
+    }
+    QList<LineHistory::Row> ofLine(qint64 lineId, Failure *failure) const
+    {
+        return LineHistory::ofLine(m_db, lineId, failure);
+    }
+
+private:
+    Db &m_db;
+};
+
 } // namespace sw

@@ -71,7 +71,8 @@ void TestCardEditor::newCardNumberedAutomatically()
     QVERIFY(venue(t));
     t.sys.params.cardNoAutoMode = 1;
     TestModalRunner runner;
-    TfrmStoreWineMain editor(t.sys, t.services.pickers, t.services.types, runner, TfrmStoreWineMain::Mode::NewCard);
+    TfrmStoreWineMain editor(t.sys, t.services.pickers, t.services.types, t.services.storedWineCards(t.sys.params),
+                             runner, TfrmStoreWineMain::Mode::NewCard);
     QVERIFY(!child<QLineEdit>(editor, "edtNo")->isEnabled());
     QCOMPARE(child<QComboBox>(editor, "cbStoreType")->currentText(), QStringLiteral("普通存酒"));
     child<QLineEdit>(editor, "edtGuestName")->setText(QStringLiteral("吴先生"));
@@ -111,7 +112,8 @@ void TestCardEditor::refusals()
     QVERIFY(venue(t));
     t.sys.params.cardNoAutoMode = 0;
     TestModalRunner runner;
-    TfrmStoreWineMain editor(t.sys, t.services.pickers, t.services.types, runner, TfrmStoreWineMain::Mode::NewCard);
+    TfrmStoreWineMain editor(t.sys, t.services.pickers, t.services.types, t.services.storedWineCards(t.sys.params),
+                             runner, TfrmStoreWineMain::Mode::NewCard);
     child<QLineEdit>(editor, "edtNo")->setText(number);
     if (!physical.isEmpty())
         QVERIFY(editor.acceptCard(physical)); // not a member: the reader beeps
@@ -129,7 +131,8 @@ void TestCardEditor::memberByNumberAndBySwipe()
     QVERIFY(venue(t));
     t.sys.params.cardNoAutoMode = 1;
     TestModalRunner runner;
-    TfrmStoreWineMain editor(t.sys, t.services.pickers, t.services.types, runner, TfrmStoreWineMain::Mode::NewCard);
+    TfrmStoreWineMain editor(t.sys, t.services.pickers, t.services.types, t.services.storedWineCards(t.sys.params),
+                             runner, TfrmStoreWineMain::Mode::NewCard);
     auto *name = child<QLineEdit>(editor, "edtGuestName");
     auto *chip = child<QLineEdit>(editor, "edtStoreCardID");
     auto *member = child<QLineEdit>(editor, "edtVipCardNo");
@@ -150,7 +153,8 @@ void TestCardEditor::memberByNumberAndBySwipe()
     QVERIFY(stored(t, editor.cardNo(), "SWM_VIPID").isNull());
 
     // Typed again as a member's number: the member comes back.
-    TfrmStoreWineMain second(t.sys, t.services.pickers, t.services.types, runner, TfrmStoreWineMain::Mode::NewCard);
+    TfrmStoreWineMain second(t.sys, t.services.pickers, t.services.types, t.services.storedWineCards(t.sys.params),
+                             runner, TfrmStoreWineMain::Mode::NewCard);
     auto *member2 = child<QLineEdit>(second, "edtVipCardNo");
     member2->setText(QStringLiteral("88001"));
     emit member2->editingFinished();
@@ -166,7 +170,8 @@ void TestCardEditor::editKeepsItsOwnPhysicalCard()
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
     TestModalRunner runner;
-    TfrmStoreWineMain editor(t.sys, t.services.pickers, t.services.types, runner, TfrmStoreWineMain::Mode::Edit);
+    TfrmStoreWineMain editor(t.sys, t.services.pickers, t.services.types, t.services.storedWineCards(t.sys.params),
+                             runner, TfrmStoreWineMain::Mode::Edit);
     QVERIFY(editor.loadCard(QStringLiteral("0000900")));
     QVERIFY(!child<QLineEdit>(editor, "edtNo")->isEnabled());
     QCOMPARE(child<QLineEdit>(editor, "edtStoreCardID")->text(), QStringLiteral("7777"));
@@ -187,7 +192,8 @@ void TestCardEditor::enterWalksTheCard()
     QVERIFY(venue(t));
     t.sys.params.cardNoAutoMode = 0;
     TestModalRunner runner;
-    TfrmStoreWineMain editor(t.sys, t.services.pickers, t.services.types, runner, TfrmStoreWineMain::Mode::NewCard);
+    TfrmStoreWineMain editor(t.sys, t.services.pickers, t.services.types, t.services.storedWineCards(t.sys.params),
+                             runner, TfrmStoreWineMain::Mode::NewCard);
     QCOMPARE(walkWithEnter(editor, child<QLineEdit>(editor, "edtNo"), 1), QStringList{QStringLiteral("edtVipCardNo")});
     const QStringList walk{"edtTelNo", "cbStoreType", "edtVipCardNo", "edtStoreCardNo", "edtNote", "btnOk"};
     QCOMPARE(walkWithEnter(editor, child<QLineEdit>(editor, "edtGuestName"), int(walk.size()),

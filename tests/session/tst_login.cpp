@@ -78,7 +78,7 @@ void TestLogin::barOfThisPcIsFixed()
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
     t.sys.clientInfo.setText(SiteRecord::Title, QStringLiteral("星河KTV滨江店"));
-    TfrmLogin fixed(t.sys, QStringLiteral("BAR-PC1"));
+    TfrmLogin fixed(t.sys, t.services.login, QStringLiteral("BAR-PC1"));
     auto *bars = child<QComboBox>(fixed, "cbPrintSet");
     QCOMPARE(bars->count(), 2); // the kitchen keeps no wine
     QCOMPARE(bars->currentText(), QStringLiteral("一楼吧台"));
@@ -87,7 +87,7 @@ void TestLogin::barOfThisPcIsFixed()
     QCOMPARE(fixed.windowTitle(), QStringLiteral("星河KTV滨江店"));
     QCOMPARE(child<QComboBox>(fixed, "cbOperater")->count(), 2);
 
-    TfrmLogin other(t.sys, QStringLiteral("OTHER-PC"));
+    TfrmLogin other(t.sys, t.services.login, QStringLiteral("OTHER-PC"));
     QVERIFY(child<QComboBox>(other, "cbPrintSet")->isEnabled());
     QVERIFY(t.sys.barNo.isEmpty());
 }
@@ -115,7 +115,7 @@ void TestLogin::passwords()
     QFETCH(bool, accepted);
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
-    TfrmLogin login(t.sys, QStringLiteral("BAR-PC1"));
+    TfrmLogin login(t.sys, t.services.login, QStringLiteral("BAR-PC1"));
     QVERIFY(fitsTheBar(login));
     child<QComboBox>(login, "cbOperater")->setCurrentIndex(operatorIndex);
     auto *password = child<QLineEdit>(login, "edtPassWord");
@@ -134,7 +134,7 @@ void TestLogin::rightsAreCopied()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(venue(t));
-    TfrmLogin login(t.sys, QStringLiteral("BAR-PC1"));
+    TfrmLogin login(t.sys, t.services.login, QStringLiteral("BAR-PC1"));
     QTest::keyClicks(child<QLineEdit>(login, "edtPassWord"), QStringLiteral("1234"));
     QTest::mouseClick(child<QPushButton>(login, "btnLogin"), Qt::LeftButton);
     QCOMPARE(login.result(), int(QDialog::Accepted));
@@ -151,7 +151,7 @@ void TestLogin::keypad()
 {
     TestSysset t(Engine::Sqlite);
     QVERIFY(venue(t));
-    TfrmLogin login(t.sys, QStringLiteral("BAR-PC1"));
+    TfrmLogin login(t.sys, t.services.login, QStringLiteral("BAR-PC1"));
     auto *password = child<QLineEdit>(login, "edtPassWord");
     for (const char *key : {"cxButton1", "cxButton2", "cxButton3"}) {
         auto *b = child<QPushButton>(login, key);
@@ -169,7 +169,7 @@ void TestLogin::barMessages()
     QVERIFY(t.db.insert(QStringLiteral("StoreWineOperater"),
                         {{{"SWO_No", "002"}, {"SWO_Name", "张伟"}, {"SWO_IfUsed", 1}}}));
     {
-        TfrmLogin login(t.sys, QStringLiteral("BAR-PC1"));
+        TfrmLogin login(t.sys, t.services.login, QStringLiteral("BAR-PC1"));
         QTest::mouseClick(child<QPushButton>(login, "btnLogin"), Qt::LeftButton);
         QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("请在系统维护模块设置哪些出品点可存酒!")});
     }
@@ -177,7 +177,7 @@ void TestLogin::barMessages()
     QVERIFY(t.db.db().exec(QStringLiteral("ALTER TABLE PrintFoodSet RENAME TO PrintFoodSetGone")));
     t.prompter.clear();
     {
-        TfrmLogin login(t.sys, QStringLiteral("BAR-PC1"));
+        TfrmLogin login(t.sys, t.services.login, QStringLiteral("BAR-PC1"));
         QTest::mouseClick(child<QPushButton>(login, "btnLogin"), Qt::LeftButton);
         QCOMPARE(t.prompter.texts().size(), 1);
         QVERIFY2(t.prompter.texts()[0].startsWith(QStringLiteral("出品点读取失败!\n")),
@@ -188,7 +188,7 @@ void TestLogin::barMessages()
     QVERIFY(t.db.insert(QStringLiteral("PrintFoodSet"),
                         {{{"PFS_No", "02"}, {"PFS_Name", "二楼吧台"}, {"PFS_CanStoreWine", 1}}}));
     t.prompter.clear();
-    TfrmLogin login(t.sys, QStringLiteral("BAR-PC1"));
+    TfrmLogin login(t.sys, t.services.login, QStringLiteral("BAR-PC1"));
     QTest::mouseClick(child<QPushButton>(login, "btnLogin"), Qt::LeftButton);
     QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("请先选择对应的出品点!")});
     child<QComboBox>(login, "cbPrintSet")->setCurrentIndex(0);
@@ -239,7 +239,7 @@ void TestLogin::changePassword()
                           {"SWO_Name", "管理员"},
                           {"SWO_IfUsed", 1},
                           {"SWO_PassWord", EncodePassword(QStringLiteral("1234"))}}}));
-    TfrmChangePass dialog(t.sys);
+    TfrmChangePass dialog(t.sys, t.services.login);
     QVERIFY(fitsTheBar(dialog));
     QTest::keyClicks(child<QLineEdit>(dialog, "edtOldPassWord"), oldPw);
     QTest::keyClicks(child<QLineEdit>(dialog, "edtNewPassWord"), newPw);
@@ -257,7 +257,7 @@ void TestLogin::changePassword()
 void TestLogin::enterWalksThePasswordChange()
 {
     TestSysset t(Engine::Sqlite);
-    TfrmChangePass dialog(t.sys);
+    TfrmChangePass dialog(t.sys, t.services.login);
     QCOMPARE(walkWithEnter(dialog, dialog.findChild<QWidget *>(QStringLiteral("edtOldPassWord")), 2),
              (QStringList{"edtNewPassWord", "edtRetryNewPassWord"}));
 }
