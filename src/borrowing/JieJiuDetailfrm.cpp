@@ -12,6 +12,7 @@
 #include "session/SelectClerkfrm.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 #include "ui/ModalRunner.h"
 
 #include <QHBoxLayout>
@@ -50,16 +51,16 @@ TfrmJieJiuDetail::TfrmJieJiuDetail(TSysset &sys, Pickers &pickers, BorrowCategor
     lblNoCardAuthClerk->setObjectName(QStringLiteral("lblNoCardAuthClerk"));
     lblNoCardAuthClerk->setStyleSheet(QStringLiteral("color:red"));
     lblNoCardAuthClerk->hide();
-    auto *btnClear = JieJiuButton(this, "btnClear", QStringLiteral("&L.清除"));
-    auto *btnSelectReserveClerk = JieJiuButton(this, "btnSelectReserveClerk", QStringLiteral("查找员工"));
+    auto *btnClear = FormButton(this, "btnClear", QStringLiteral("&L.清除"));
+    auto *btnSelectReserveClerk = FormButton(this, "btnSelectReserveClerk", QStringLiteral("查找员工"));
     grdUsage = JieJiuGrid(this, "grdUsage", m_usage);
     grdDetail = JieJiuGrid(this, "grdDetail", new JieJiuTimeOfDay(m_rows, this));
     lblTotals = new QLabel(this);
     lblTotals->setObjectName(QStringLiteral("lblTotals"));
-    auto *btnReturn = JieJiuButton(this, "btnReturn", QStringLiteral("返回(&X)"));
-    auto *btnJie = JieJiuButton(this, "btnJie", QStringLiteral("借酒(&J)"));
-    auto *btnHuan = JieJiuButton(this, "btnHuan", QStringLiteral("还酒(&H)"));
-    auto *btnCancel = JieJiuButton(this, "btnCancel", QStringLiteral("取消(&C)"));
+    auto *btnReturn = FormButton(this, "btnReturn", QStringLiteral("返回(&X)"));
+    auto *btnJie = FormButton(this, "btnJie", QStringLiteral("借酒(&J)"));
+    auto *btnHuan = FormButton(this, "btnHuan", QStringLiteral("还酒(&H)"));
+    auto *btnCancel = FormButton(this, "btnCancel", QStringLiteral("取消(&C)"));
 
     auto *who = new QHBoxLayout;
     who->addWidget(new QLabel(QStringLiteral("借酒人:"), this));

@@ -49,12 +49,4 @@ QString JieJiuTotals(RecordModel *rows)
     return QStringLiteral("借: %1    还: %2").arg(out).arg(back);
 }
 
-QPushButton *JieJiuButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace sw

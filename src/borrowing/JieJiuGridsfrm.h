@@ -24,6 +24,5 @@ private:
 DataGrid *JieJiuGrid(QWidget *parent, const char *name, QAbstractItemModel *model);
 // The footer: the sums of "借" and "还".
 QString JieJiuTotals(RecordModel *rows);
-QPushButton *JieJiuButton(QWidget *parent, const char *name, const QString &caption);
 
 } // namespace sw

@@ -7,6 +7,7 @@
 #include "db/RecordModel.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -54,12 +55,12 @@ TfrmJieJiuQueryDetail::TfrmJieJiuQueryDetail(TSysset &sys, BorrowLedger &ledger,
     rbHuan = radio("rbHuan", QStringLiteral("还酒"));
     rbCancel = radio("rbCancel", QStringLiteral("已取消"));
     rbAll->setChecked(true);
-    auto *btnQuery = JieJiuButton(this, "btnQuery", QStringLiteral("&Q.查询"));
+    auto *btnQuery = FormButton(this, "btnQuery", QStringLiteral("&Q.查询"));
     grdUsage = JieJiuGrid(this, "grdUsage", m_usage);
     grdDetail = JieJiuGrid(this, "grdDetail", new JieJiuTimeOfDay(m_rows, this));
     lblTotals = new QLabel(this);
     lblTotals->setObjectName(QStringLiteral("lblTotals"));
-    auto *btnReturn = JieJiuButton(this, "btnReturn", QStringLiteral("返回(&X)"));
+    auto *btnReturn = FormButton(this, "btnReturn", QStringLiteral("返回(&X)"));
 
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("借酒人:"), this));
