@@ -175,10 +175,12 @@ QString VisibleRetrieval::confirmProblem(const QList<CardRetrievalLine> &lines, 
         return {};
     if (masterId.isEmpty())
         return QStringLiteral("存酒兑换饮品,必须选择有消费的房台!");
-    if (m_db.scalar(QStringLiteral("Select Count(*) From Master Where MT_State='I' And MT_ID=:id"),
-                    {{QStringLiteral("id"), masterId}})
-            .toInt()
-        == 0)
+    const QVariant inUse = m_db.scalar(QStringLiteral("Select Count(*) From Master Where MT_State='I' And MT_ID=:id"),
+                                       {{QStringLiteral("id"), masterId}});
+    // A room that could not be read is not a room that is not in use.
+    if (!inUse.isValid())
+        return Failure::readOf(QStringLiteral("房台"), m_db.lastFailure()).text();
+    if (inUse.toInt() == 0)
         return QStringLiteral("必须是消费中的房台才能兑换存酒,你选的房台无效!");
     qint64 drinks = 0;
     for (const ExchangeDrink &d : chosen)

@@ -159,10 +159,11 @@ void TestVisibleRetrieval::exchange_data()
     QTest::addColumn<int>("bottles"); // exchanged
     QTest::addColumn<QString>("drink");
     QTest::addColumn<int>("count");
-    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("problem"); // how it begins where the rooms cannot be read
     for (Engine e : testEngines()) {
         const QByteArray n = engineName(e).toLatin1();
         QTest::addRow("%s 120 for 120", n.constData()) << e << "M1" << 1 << "30001" << 2 << "";
+        QTest::addRow("%s rooms unread", n.constData()) << e << "M1" << 1 << "30001" << 1 << "房台读取失败";
         QTest::addRow("%s 121 for 120", n.constData())
             << e << "M1" << 1 << "30002" << 1 << "用来兑换的饮品的累计金额不应大于兑换存酒的累计金额!";
         QTest::addRow("%s drinks without wine", n.constData())
@@ -195,8 +196,15 @@ void TestVisibleRetrieval::exchange()
     if (!drink.isEmpty())
         QCOMPARE(VisibleRetrieval::addDrink(&s.chosen, offeredDrink(s, drink.toLatin1().constData()), count),
                  QString());
+    const bool unread = problem.startsWith(QStringLiteral("房台读取失败"));
+    if (unread)
+        QVERIFY(execOwn(t.sys.acZuVor(), QStringLiteral("ALTER TABLE Master RENAME TO MasterAway")));
     bool focus = false;
-    QCOMPARE(r.confirmProblem(s.lines, s.chosen, master, &focus), problem);
+    const QString said = r.confirmProblem(s.lines, s.chosen, master, &focus);
+    if (unread)
+        QVERIFY2(said.startsWith(problem), qPrintable(said));
+    else
+        QCOMPARE(said, problem);
     QCOMPARE(focus, problem.startsWith(QStringLiteral("存酒:")));
 }
 
