@@ -73,16 +73,18 @@ QString VisibleCardDeposit::saveProblem(const VisibleCard &card, bool numberType
         if (no.isEmpty())
             return QStringLiteral("请输入酒卡号!");
         // A card with the number would make the save fail or mix two guests' wine.
-        if (!saved
-            && (m_db.scalar(QStringLiteral("Select Count(*) From StoredWine Where SW_No=:no"),
-                            {{QStringLiteral("no"), no}})
-                        .toInt()
-                    != 0
-                || m_db.scalar(QStringLiteral("Select Count(*) From StoredWineMain Where SWM_No=:no"),
-                               {{QStringLiteral("no"), no}})
-                        .toInt()
-                    != 0))
-            return QStringLiteral("你输入的存酒卡号重复!");
+        if (!saved) {
+            // A number that could not be looked up is not a free one.
+            for (const char *table : {"StoredWine Where SW_No", "StoredWineMain Where SWM_No"}) {
+                const QVariant taken
+                    = m_db.scalar(QStringLiteral("Select Count(*) From %1=:no").arg(QLatin1String(table)),
+                                  {{QStringLiteral("no"), no}});
+                if (!taken.isValid())
+                    return Failure::readOf(QStringLiteral("存酒卡号"), m_db.lastFailure()).text();
+                if (taken.toInt() != 0)
+                    return QStringLiteral("你输入的存酒卡号重复!");
+            }
+        }
     }
     if (card.storeType < 0)
         return QStringLiteral("请选择存酒类别!");

@@ -162,6 +162,8 @@ void TestVisibleDeposit::saveProblems_data()
         QTest::addRow("%s blank number", n.constData()) << e << "  " << qint64(1) << 1 << "请输入酒卡号!";
         QTest::addRow("%s no category", n.constData()) << e << "0000901" << qint64(-1) << 1 << "请选择存酒类别!";
         QTest::addRow("%s no line", n.constData()) << e << "0000901" << qint64(1) << 0 << "请先输入存酒明细!";
+        // The wine lines cannot be read: the number is not taken for free.
+        QTest::addRow("%s lines unread", n.constData()) << e << "0000901" << qint64(1) << 1 << "存酒卡号读取失败";
     }
 }
 
@@ -179,7 +181,14 @@ void TestVisibleDeposit::saveProblems()
     VisibleCard card;
     card.no = typed;
     card.storeType = category;
-    QCOMPARE(deposit.saveProblem(card, true, false, false, lines), problem);
+    const bool unread = problem.startsWith(QStringLiteral("存酒卡号读取失败"));
+    if (unread)
+        QVERIFY(execOwn(t.sys.acZuVor(), QStringLiteral("ALTER TABLE StoredWine RENAME TO StoredWineAway")));
+    const QString said = deposit.saveProblem(card, true, false, false, lines);
+    if (unread)
+        QVERIFY2(said.startsWith(problem), qPrintable(said));
+    else
+        QCOMPARE(said, problem);
 }
 
 // Two lines on a new card, the card face printed, "否" twice prints three
