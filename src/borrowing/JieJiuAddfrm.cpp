@@ -174,7 +174,7 @@ void TfrmJieJiuAdd::roomChosen()
 
 void TfrmJieJiuAdd::pickItem()
 {
-    TfrmSelectJieJiuItem picker(m_sys, *m_itemCategories, this);
+    TfrmSelectJieJiuItem picker(*m_itemCategories, this);
     if (m_runner.run(picker) == QDialog::Accepted)
         lkcbFoodList->choose(picker.foodNo(), picker.foodName());
     else

@@ -117,7 +117,7 @@ bool TfrmJieJiuHuanJiu::acceptCard(const QString &cardNo)
 
 void TfrmJieJiuHuanJiu::pickItem()
 {
-    TfrmSelectJieJiuItem picker(m_sys, *m_itemCategories, this);
+    TfrmSelectJieJiuItem picker(*m_itemCategories, this);
     if (m_runner.run(picker) == QDialog::Accepted)
         lkcbFoodList->choose(picker.foodNo(), picker.foodName());
     else

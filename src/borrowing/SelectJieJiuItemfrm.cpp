@@ -13,7 +13,7 @@
 
 namespace sw {
 
-TfrmSelectJieJiuItem::TfrmSelectJieJiuItem(TSysset &sys, BorrowCategories &service, QWidget *parent)
+TfrmSelectJieJiuItem::TfrmSelectJieJiuItem(BorrowCategories &service, QWidget *parent)
     : QDialog(parent)
     , m_categories(BorrowCategories::newCategoryModel(this))
     , m_items(BorrowCategories::newPickerModel(this))

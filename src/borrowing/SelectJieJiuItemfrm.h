@@ -10,7 +10,6 @@ class BorrowCategories;
 class DataGrid;
 class ItemCategoryFilter;
 class RecordModel;
-class TSysset;
 
 // "选择借酒酒水": a borrowable item, narrowed by borrowing category.
 class TfrmSelectJieJiuItem : public QDialog
@@ -18,7 +17,7 @@ class TfrmSelectJieJiuItem : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmSelectJieJiuItem(TSysset &sys, BorrowCategories &service, QWidget *parent = nullptr);
+    explicit TfrmSelectJieJiuItem(BorrowCategories &service, QWidget *parent = nullptr);
 
     // After OK: the current item.
     QString foodNo() const;

@@ -230,7 +230,7 @@ void TfrmSaveStoreWineTmp::showCurrent()
 
 void TfrmSaveStoreWineTmp::pickDrink()
 {
-    TfrmSelectStoreWineItem picker(m_sys, m_pickers->items, this);
+    TfrmSelectStoreWineItem picker(m_pickers->items, this);
     StorableDrink d;
     if (m_runner.run(picker) != QDialog::Accepted || !picker.chosen(&d))
         return;

@@ -170,7 +170,7 @@ void TfrmSaveStoreWine::drinkChosen()
 
 void TfrmSaveStoreWine::pickDrink()
 {
-    TfrmSelectStoreWineItem picker(m_sys, m_pickers->items, this);
+    TfrmSelectStoreWineItem picker(m_pickers->items, this);
     StorableDrink d;
     if (m_runner.run(picker) != QDialog::Accepted || !picker.chosen(&d))
         return;

@@ -271,7 +271,7 @@ void TfrmSmallStoreWineIn::pickSales()
 void TfrmSmallStoreWineIn::pickDrink()
 {
     StorableDrink d;
-    if (TfrmSelectStoreWineItem::Pick(m_sys, m_pickers->items, m_runner, this, &d))
+    if (TfrmSelectStoreWineItem::Pick(m_pickers->items, m_runner, this, &d))
         chooseDrink(d);
 }
 

@@ -55,9 +55,9 @@ private:
     TSysset &m_sys;
     Pickers *m_pickers;
     StoreWineTypes *m_types;
+    StoredWineCards *m_cards;
     ModalRunner &m_runner;
     Mode m_mode;
-    StoredWineCards *m_cards;
     QString m_cardNo;
     QString m_vipId;
     QList<qint64> m_categoryIds;

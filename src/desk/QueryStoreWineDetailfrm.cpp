@@ -113,7 +113,7 @@ TfrmQueryStoreWineDetail::TfrmQueryStoreWineDetail(TSysset &sys, DeskServices &s
         e->setMaxLength(30);
         return e;
     };
-    m_drink = new DrinkChoice(m_sys, m_services->pickers.items, m_runner, this);
+    m_drink = new DrinkChoice(m_services->pickers.items, m_runner, this);
     edtGuestName = line("edtGuestName");
     edtRegistCardNo = line("edtRegistCardNo");
     edtSW_No = line("edtSW_No");

@@ -51,7 +51,7 @@ TfrmQueryStoreWineTotal::TfrmQueryStoreWineTotal(TSysset &sys, Pickers &pickers,
     };
     dtBeginDate = date("dtBeginDate");
     dtEndDate = date("dtEndDate");
-    m_drink = new DrinkChoice(m_sys, m_pickers->items, m_runner, this);
+    m_drink = new DrinkChoice(m_pickers->items, m_runner, this);
 
     cbFoodType = new QComboBox(this);
     cbFoodType->setObjectName(QStringLiteral("cbFoodType"));

@@ -15,7 +15,7 @@
 
 namespace sw {
 
-TfrmSelectStoreWineItem::TfrmSelectStoreWineItem(TSysset &sys, StorableItems &items, QWidget *parent)
+TfrmSelectStoreWineItem::TfrmSelectStoreWineItem(StorableItems &items, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_categories(StorableItems::newCategoryModel(this))
     , m_items(StorableItems::newItemModel(this))
@@ -93,16 +93,14 @@ bool TfrmSelectStoreWineItem::chosen(StorableDrink *out) const
     return true;
 }
 
-bool TfrmSelectStoreWineItem::Pick(TSysset &sys, StorableItems &items, ModalRunner &runner, QWidget *parent,
-                                   StorableDrink *out)
+bool TfrmSelectStoreWineItem::Pick(StorableItems &items, ModalRunner &runner, QWidget *parent, StorableDrink *out)
 {
-    TfrmSelectStoreWineItem picker(sys, items, parent);
+    TfrmSelectStoreWineItem picker(items, parent);
     return runner.run(picker) == QDialog::Accepted && picker.chosen(out);
 }
 
-DrinkChoice::DrinkChoice(TSysset &sys, StorableItems &items, ModalRunner &runner, QWidget *parent)
+DrinkChoice::DrinkChoice(StorableItems &items, ModalRunner &runner, QWidget *parent)
     : QWidget(parent)
-    , m_sys(sys)
     , m_items(items)
     , m_runner(runner)
     , edtFoodName(new QLineEdit(this))
@@ -128,7 +126,7 @@ void DrinkChoice::clear()
 void DrinkChoice::pick()
 {
     StorableDrink d;
-    if (TfrmSelectStoreWineItem::Pick(m_sys, m_items, m_runner, window(), &d)) {
+    if (TfrmSelectStoreWineItem::Pick(m_items, m_runner, window(), &d)) {
         m_no = d.no;
         edtFoodName->setText(d.name);
     } else {

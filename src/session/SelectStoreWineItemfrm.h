@@ -15,7 +15,6 @@ class ModalRunner;
 class DataGrid;
 class ItemCategoryFilter;
 class RecordModel;
-class TSysset;
 
 // "选择存酒项目": one storable menu item, narrowed by menu category.
 class TfrmSelectStoreWineItem : public QDialog
@@ -23,14 +22,14 @@ class TfrmSelectStoreWineItem : public QDialog
     Q_OBJECT
 
 public:
-    TfrmSelectStoreWineItem(TSysset &sys, StorableItems &items, QWidget *parent = nullptr);
+    explicit TfrmSelectStoreWineItem(StorableItems &items, QWidget *parent = nullptr);
 
     // After OK: the item and its storage limits; false when none.
     bool chosen(StorableDrink *out) const;
     QString value(const QString &field) const;
 
     // Runs the picker; the item after OK, false after Cancel or without one.
-    static bool Pick(TSysset &sys, StorableItems &items, ModalRunner &runner, QWidget *parent, StorableDrink *out);
+    static bool Pick(StorableItems &items, ModalRunner &runner, QWidget *parent, StorableDrink *out);
 
 private:
     RecordModel *m_categories;
@@ -49,7 +48,7 @@ class DrinkChoice : public QWidget
     Q_OBJECT
 
 public:
-    DrinkChoice(TSysset &sys, StorableItems &items, ModalRunner &runner, QWidget *parent);
+    DrinkChoice(StorableItems &items, ModalRunner &runner, QWidget *parent);
 
     // The chosen drink's number; empty for any drink.
     QString drinkNo() const { return m_no; }
@@ -57,7 +56,6 @@ public:
     void pick();
 
 private:
-    TSysset &m_sys;
     StorableItems &m_items;
     ModalRunner &m_runner;
     QString m_no;

@@ -321,7 +321,7 @@ void TestBorrowScreens::cardWithoutRights()
     QCOMPARE(t.prompter.texts().size(), said);
 
     // The "..." picker lists the items of the category chosen.
-    TfrmSelectJieJiuItem picker(t.sys, t.services.borrowCategories);
+    TfrmSelectJieJiuItem picker(t.services.borrowCategories);
     QCOMPARE(picker.foodNo(), QStringLiteral("10001"));
     QCOMPARE(child<QAbstractItemView>(picker, "grdItems")->model()->rowCount(), 1);
     QVERIFY(fitsTheBar(picker));

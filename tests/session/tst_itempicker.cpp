@@ -68,7 +68,7 @@ void TestItemPicker::picksByCategory()
 {
     SW_ENGINE_SYS(t);
     QVERIFY(menu(t));
-    TfrmSelectStoreWineItem picker(t.sys, t.services.pickers.items);
+    TfrmSelectStoreWineItem picker(t.services.pickers.items);
     auto *categories = picker.findChild<QAbstractItemView *>(QStringLiteral("grdCategories"));
     auto *items = picker.findChild<QAbstractItemView *>(QStringLiteral("grdItems"));
     QCOMPARE(column(categories, 0), (QStringList{"洋酒", "啤酒"})); // no snacks
@@ -96,7 +96,7 @@ void TestItemPicker::enterInTheListMovesToChoose()
 {
     TestSysset t(Engine::Sqlite);
     QVERIFY(menu(t));
-    TfrmSelectStoreWineItem picker(t.sys, t.services.pickers.items);
+    TfrmSelectStoreWineItem picker(t.services.pickers.items);
     auto *items = picker.findChild<QAbstractItemView *>(QStringLiteral("grdItems"));
     QCOMPARE(walkWithEnter(picker, items, 0), QStringList());
     QTest::keyClick(items, Qt::Key_Down);
@@ -121,7 +121,7 @@ void TestItemPicker::aQueryDrinkIsChosenAndCleared()
     QVERIFY(menu(t));
     TestModalRunner runner;
     QWidget screen;
-    DrinkChoice drink(t.sys, t.services.pickers.items, runner, &screen);
+    DrinkChoice drink(t.services.pickers.items, runner, &screen);
     auto *name = drink.findChild<QLineEdit *>(QStringLiteral("edtFoodName"));
     auto *pick = drink.findChild<QPushButton *>(QStringLiteral("btnSelectFood"));
     QVERIFY(name && name->isReadOnly() && pick);
