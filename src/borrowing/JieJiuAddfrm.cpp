@@ -9,6 +9,7 @@
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "ui/EnterWalk.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 #include "ui/ModalRunner.h"
 
 #include <QComboBox>
@@ -86,13 +87,7 @@ TfrmJieJiuAdd::TfrmJieJiuAdd(TSysset &sys, Pickers &pickers, BorrowCategories &c
     form->addRow(QStringLiteral("当日超出数:"), edtDayOver);
     form->addRow(QStringLiteral("当月超出数:"), edtMonthOver);
     form->addRow(QStringLiteral("房台号:"), cbRoomNo);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    LayOutDialog(this, form, {btnOk, btnCancel});
 
     // Enter after the drink goes on to the quantity, the room and "确定",
     // never straight to "确定" with the quantity still 0.

@@ -8,6 +8,7 @@
 #include "reports/ReportPrinter.h"
 #include "storedwine/VenueLookups.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 #include "ui/ModalRunner.h"
 
 #include <QComboBox>
@@ -73,13 +74,7 @@ TfrmJieJiuHuanJiu::TfrmJieJiuHuanJiu(TSysset &sys, BorrowCategories &categories,
     form->addRow(QStringLiteral("数量:"), edtQuantity);
     form->addRow(QStringLiteral("房台号:"), cbRoomNo);
     form->addRow(QStringLiteral("单价:"), edtPrice);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    LayOutDialog(this, form, {btnOk, btnCancel});
 
     connect(lkcbFoodList, &JieJiuItemBox::itemChanged, this, &TfrmJieJiuHuanJiu::showPrice);
     connect(btnSelectFood, &QPushButton::clicked, this, &TfrmJieJiuHuanJiu::pickItem);

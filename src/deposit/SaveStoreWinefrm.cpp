@@ -94,13 +94,7 @@ TfrmSaveStoreWine::TfrmSaveStoreWine(TSysset &sys, Pickers &pickers, DepositServ
     auto *top = new QHBoxLayout;
     top->addLayout(left);
     top->addWidget(dbgrdhDanJuMingXi, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnReturn);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addLayout(buttons);
+    LayOutDialog(this, top, {btnOk, btnReturn}, 1);
 
     if (mode == Mode::Edit) {
         for (QWidget *w : {static_cast<QWidget *>(m_line->newLine), static_cast<QWidget *>(m_line->saveLine),

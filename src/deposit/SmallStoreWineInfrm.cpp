@@ -153,13 +153,7 @@ TfrmSmallStoreWineIn::TfrmSmallStoreWineIn(TSysset &sys, Pickers &pickers, Visib
     auto *body = new QHBoxLayout;
     body->addWidget(card);
     body->addWidget(lines, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnReturn);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(body, 1);
-    layout->addLayout(buttons);
+    LayOutDialog(this, body, {btnSave, btnReturn}, 1);
     resize(960, 520);
 
     connect(edtVipCardNo, &QLineEdit::editingFinished, this, &TfrmSmallStoreWineIn::memberByNumber);

@@ -11,6 +11,7 @@
 #include "session/SelectClerkfrm.h"
 #include "ui/EnterWalk.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 #include "ui/ModalRunner.h"
 
 #include <QComboBox>
@@ -94,13 +95,7 @@ TfrmStoreWineMain::TfrmStoreWineMain(TSysset &sys, Pickers &pickers, StoreWineTy
     form->addRow(QStringLiteral("存酒卡ID:"), row(edtStoreCardID, btnClear, btnSelectClerk));
     form->addRow(QStringLiteral("存酒卡号:"), edtStoreCardNo);
     form->addRow(QStringLiteral("备注:"), edtNote);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    LayOutDialog(this, form, {btnOk, btnCancel});
 
     // Enter walks the boxes in the bar's order: the card number leads to the
     // member card, the name through the rest to "&O.确定".

@@ -6,6 +6,7 @@
 #include "session/Pickers.h"
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 #include "ui/ModalRunner.h"
 
 #include <QDateEdit>
@@ -48,13 +49,7 @@ TfrmModifyStoreWineEndDate::TfrmModifyStoreWineEndDate(TSysset &sys, Pickers &pi
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("原到期日期:"), edtOldEndDate);
     form->addRow(QStringLiteral("存酒到期日期:"), edtNewEndDate);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    LayOutDialog(this, form, {btnOk, btnCancel});
     connect(btnOk, &QPushButton::clicked, this, &TfrmModifyStoreWineEndDate::confirm);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -5,6 +5,7 @@
 #include "retrieval/RetrievalPassword.h"
 #include "storedwine/VenueLookups.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 #include "ui/ModalRunner.h"
 
 #include <QGridLayout>
@@ -50,13 +51,7 @@ TfrmResumePassWord::TfrmResumePassWord(TSysset &sys, RetrievalPassword &password
     grid->addWidget(edtPassWord, 0, 1);
     grid->addWidget(btnRepeatSendPass, 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("无密码授权经理刷卡:"), this), 1, 0, 1, 3);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
+    LayOutDialog(this, grid, {btnOk, btnCancel});
 
     connect(btnRepeatSendPass, &QPushButton::clicked, this, &TfrmResumePassWord::resend);
     connect(btnOk, &QPushButton::clicked, this, &TfrmResumePassWord::confirm);

@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "ui/DataGrid.h"
 #include "ui/EnterWalk.h"
+#include "ui/FormButton.h"
 #include "ui/SmsReminderBoxes.h"
 
 #include <QCheckBox>
@@ -73,13 +74,7 @@ TfrmSmallStoreWineXuCun::TfrmSmallStoreWineXuCun(TSysset &sys, VisibleCardDeposi
     auto *body = new QHBoxLayout;
     body->addLayout(form);
     body->addWidget(grdDanJuMingXi, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnReturn);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(body, 1);
-    layout->addLayout(buttons);
+    LayOutDialog(this, body, {btnSave, btnReturn}, 1);
     resize(820, 420);
     connect(btnSave, &QPushButton::clicked, this, &TfrmSmallStoreWineXuCun::save);
     connect(btnReturn, &QPushButton::clicked, this, &TfrmSmallStoreWineXuCun::reject);

@@ -5,6 +5,7 @@
 #include "base/Pubs.h"
 #include "session/LoginService.h"
 #include "ui/Failures.h"
+#include "ui/FormButton.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -42,13 +43,7 @@ TfrmChangePass::TfrmChangePass(TSysset &sys, LoginService &login, QWidget *paren
     form->addRow(QStringLiteral("原密码:"), edtOldPassWord);
     form->addRow(QStringLiteral("新密码:"), edtNewPassWord);
     form->addRow(QStringLiteral("新密码确认:"), edtRetryNewPassWord);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnChange);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    LayOutDialog(this, form, {btnChange, btnCancel});
 
     connect(edtOldPassWord, &QLineEdit::returnPressed, edtNewPassWord, qOverload<>(&QWidget::setFocus));
     connect(edtNewPassWord, &QLineEdit::returnPressed, edtRetryNewPassWord, qOverload<>(&QWidget::setFocus));

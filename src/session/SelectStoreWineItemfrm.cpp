@@ -3,6 +3,7 @@
 #include "app/Sysset.h"
 #include "storedwine/StorableItems.h"
 #include "ui/DataGrid.h"
+#include "ui/FormButton.h"
 #include "ui/ModalRunner.h"
 
 #include <QGroupBox>
@@ -45,13 +46,7 @@ TfrmSelectStoreWineItem::TfrmSelectStoreWineItem(StorableItems &items, QWidget *
     auto *lists = new QHBoxLayout;
     lists->addWidget(left, 1);
     lists->addWidget(right, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSelect);
-    buttons->addWidget(btnReturn);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(lists, 1);
-    layout->addLayout(buttons);
+    LayOutDialog(this, lists, {btnSelect, btnReturn}, 1);
 
     // The categories first: if they cannot be read, nothing is.
     if (items.loadCategories(m_categories) && items.loadItems(m_items)) {

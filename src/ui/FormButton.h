@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 
+#include <initializer_list>
+
+class QLayout;
 class QPushButton;
 class QWidget;
 
@@ -10,5 +13,9 @@ namespace sw {
 // takes Enter for itself: Enter walks the boxes, and runs only a button the
 // operator has reached.
 QPushButton *FormButton(QWidget *parent, const char *name, const QString &caption);
+
+// A dialog's body above its buttons, which stand to the right; bodyStretch:
+// the share of the dialog's height the body takes when it grows.
+void LayOutDialog(QWidget *dialog, QLayout *body, std::initializer_list<QPushButton *> buttons, int bodyStretch = 0);
 
 } // namespace sw
