@@ -5,8 +5,8 @@ namespace sw {
 
 class Clock;
 class Db;
-class TSysset;
 struct Failure;
+class TSysset;
 
 // Next value of a running number kept in the database (AutoSerialNo); the
 // first draw of a new name gives 1. Distinct across PCs drawing at once.

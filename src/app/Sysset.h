@@ -17,10 +17,10 @@
 
 namespace sw {
 
-class Db;
-class Prompter;
-class PrintSink;
 class CardPrinterDriver;
+class Db;
+class PrintSink;
+class Prompter;
 class ServerLink;
 
 // The process-wide settings module: the two database connections, the link

@@ -7,7 +7,6 @@ class QStandardItemModel;
 namespace sw {
 
 class BorrowCategories;
-
 class DataGrid;
 class RecordModel;
 class TSysset;

@@ -14,12 +14,10 @@ class QSpinBox;
 
 namespace sw {
 
-struct Pickers;
-
 class BorrowCategories;
-
 class JieJiuItemBox;
 class ModalRunner;
+struct Pickers;
 class TSysset;
 
 // "借酒录入": a marketing staff member takes units of one item for a room

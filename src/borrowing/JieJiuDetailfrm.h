@@ -11,17 +11,14 @@ class QPushButton;
 
 namespace sw {
 
-struct Pickers;
-
 class BorrowCategories;
-
-class VenueLookups;
-
 class BorrowLedger;
 class DataGrid;
 class ModalRunner;
+struct Pickers;
 class RecordModel;
 class TSysset;
+class VenueLookups;
 
 // "借还明细": one staff member's limits, usage and movements of the
 // period; borrows, returns and cancellations start here.

@@ -14,13 +14,11 @@ class QSpinBox;
 namespace sw {
 
 class BorrowCategories;
-
-class VenueLookups;
-
 class BorrowLedger;
 class JieJiuItemBox;
 class ModalRunner;
 class TSysset;
+class VenueLookups;
 
 // "还酒录入": a staff member brings back units of a borrowable item.
 class TfrmJieJiuHuanJiu : public QDialog, public CardSink

@@ -12,12 +12,10 @@ class QSpinBox;
 
 namespace sw {
 
-struct Pickers;
-
 class BorrowRights;
-
 class DataGrid;
 class ModalRunner;
+struct Pickers;
 class RecordModel;
 class TSysset;
 

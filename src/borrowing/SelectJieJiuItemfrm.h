@@ -6,7 +6,6 @@ class QPushButton;
 namespace sw {
 
 class BorrowCategories;
-
 class DataGrid;
 class ItemCategoryFilter;
 class RecordModel;

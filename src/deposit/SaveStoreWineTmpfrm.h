@@ -18,14 +18,12 @@ class QSpinBox;
 
 namespace sw {
 
-struct Pickers;
-
-class DepositService;
-
 class BottleLineBoxes;
 class DataGrid;
+class DepositService;
 class HttpGetter;
 class ModalRunner;
+struct Pickers;
 class RecordModel;
 class TSysset;
 

@@ -17,16 +17,14 @@ class QSpinBox;
 
 namespace sw {
 
-struct Pickers;
-
-class VenueLookups;
-
 class BottleLineBoxes;
 class DataGrid;
 class HttpGetter;
 class ModalRunner;
+struct Pickers;
 class RecordModel;
 class TSysset;
+class VenueLookups;
 
 // "存酒": puts bottle lines on a registration card (collected in a list,
 // written by one final save with notices, SMS and the slip), or edits one

@@ -16,17 +16,14 @@ class QStandardItemModel;
 
 namespace sw {
 
-struct Pickers;
-
-class StoreWineTypes;
-
-class VenueLookups;
-
-class CardHandOut;
 class BottleLineBoxes;
+class CardHandOut;
 class DataGrid;
 class ModalRunner;
+struct Pickers;
+class StoreWineTypes;
 class TSysset;
+class VenueLookups;
 
 // "存酒单": a new visible card with all its lines, saved in one go, then
 // handed out as a printed card face or a paper slip.

@@ -13,12 +13,10 @@ class QToolButton;
 
 namespace sw {
 
-struct Pickers;
-
-class StoreWineTypes;
-
 class ModalRunner;
+struct Pickers;
 class RecordModel;
+class StoreWineTypes;
 class TSysset;
 
 // "存酒登记卡": makes a registration card or edits its guest, from typed

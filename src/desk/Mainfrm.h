@@ -22,9 +22,8 @@ class QToolButton;
 
 namespace sw {
 
-struct DeskServices;
-
 class DataGrid;
+struct DeskServices;
 class M1Driver;
 class ModalRunner;
 class RecordModel;

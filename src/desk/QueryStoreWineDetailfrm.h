@@ -11,9 +11,8 @@ class QRadioButton;
 
 namespace sw {
 
-struct DeskServices;
-
 class DataGrid;
+struct DeskServices;
 class DetailTones;
 class DrinkChoice;
 class ModalRunner;

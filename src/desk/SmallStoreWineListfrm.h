@@ -13,9 +13,8 @@ class QPushButton;
 
 namespace sw {
 
-struct DeskServices;
-
 class DataGrid;
+struct DeskServices;
 class ModalRunner;
 class TSysset;
 

@@ -13,10 +13,9 @@ class QSpinBox;
 
 namespace sw {
 
-struct DeskServices;
-
 class CardRegister;
 class DataGrid;
+struct DeskServices;
 class LineView;
 class ModalRunner;
 class NetworkHttpGetter;

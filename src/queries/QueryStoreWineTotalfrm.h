@@ -9,18 +9,15 @@ class QSortFilterProxyModel;
 
 namespace sw {
 
-struct Pickers;
-
-class VenueLookups;
-
-class StoredWineDetailQuery;
-
 class DataGrid;
 class DrinkChoice;
 class ModalRunner;
+struct Pickers;
 class RecordModel;
+class StoredWineDetailQuery;
 class StoredWineTotals;
 class TSysset;
+class VenueLookups;
 
 // "存酒汇总查询": per item, the movement of stored wine over a date range,
 // whole and opened bottles apart, for all bars or one.

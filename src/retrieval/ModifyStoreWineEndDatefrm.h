@@ -7,11 +7,9 @@ class QPushButton;
 
 namespace sw {
 
-struct Pickers;
-
 class ExpiryChange;
-
 class ModalRunner;
+struct Pickers;
 class TSysset;
 
 // "修改存酒到期日期": moves one line's expiry date, with a manager's consent

@@ -11,11 +11,10 @@ class QTimer;
 
 namespace sw {
 
-class VenueLookups;
-
 class ModalRunner;
 class RetrievalPassword;
 class TSysset;
+class VenueLookups;
 
 // "输入取酒密码": the guest's one-day password, or a manager's card instead.
 class TfrmResumePassWord : public QDialog, public CardSink

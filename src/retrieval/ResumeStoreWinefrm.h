@@ -14,15 +14,13 @@ class QSpinBox;
 
 namespace sw {
 
-struct Pickers;
-
-class VenueLookups;
-
 class DataGrid;
 class HttpGetter;
 class ModalRunner;
+struct Pickers;
 class RecordModel;
 class TSysset;
+class VenueLookups;
 
 // "取酒": gives chosen bottle lines of a registration card back to the guest;
 // bottles of a whole-bottle line may be kept back as a new line.

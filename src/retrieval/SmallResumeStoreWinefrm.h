@@ -15,14 +15,12 @@ class QStandardItemModel;
 
 namespace sw {
 
-struct Pickers;
-
-class VisibleCardDeposit;
-
 class DataGrid;
 class HttpGetter;
 class ModalRunner;
+struct Pickers;
 class TSysset;
+class VisibleCardDeposit;
 
 // "取酒": a visible card emptied in one go; bottles taken, kept on a new
 // card, or exchanged for drinks billed to the room.

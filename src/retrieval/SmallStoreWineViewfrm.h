@@ -4,7 +4,6 @@
 namespace sw {
 
 class CardViews;
-
 class DataGrid;
 class RecordModel;
 class TSysset;

@@ -10,11 +10,11 @@ class QDoubleSpinBox;
 namespace sw {
 
 class Confiscation;
-class VenueLookups;
 class DataGrid;
 class RecordModel;
 class TSysset;
 class TickColumn;
+class VenueLookups;
 
 // "存酒充公": expired lines found by date, bar and bottle state, ticked,
 // and confiscated.

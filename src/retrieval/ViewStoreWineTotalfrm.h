@@ -6,7 +6,6 @@ class QRadioButton;
 namespace sw {
 
 class CardViews;
-
 class DataGrid;
 class RecordModel;
 class TSysset;

@@ -7,7 +7,6 @@ class QPushButton;
 namespace sw {
 
 class LoginService;
-
 class TSysset;
 
 // "更改密码": the logged-in operator's own password.

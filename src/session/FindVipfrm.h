@@ -6,9 +6,8 @@ class QPushButton;
 
 namespace sw {
 
-class MemberLookup;
-
 class DataGrid;
+class MemberLookup;
 class RecordModel;
 class TSysset;
 

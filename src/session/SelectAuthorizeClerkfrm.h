@@ -12,9 +12,8 @@ class QPushButton;
 
 namespace sw {
 
-struct Pickers;
-
 class ModalRunner;
+struct Pickers;
 class TSysset;
 
 // "经理特权授权": a manager approves an operation by swiping his card (or is

@@ -7,10 +7,9 @@ class QTreeView;
 
 namespace sw {
 
-class StaffDirectory;
-
 class DataGrid;
 class RecordModel;
+class StaffDirectory;
 class StaffFilter;
 class TSysset;
 

@@ -8,13 +8,11 @@ class QPushButton;
 
 namespace sw {
 
-class StorableItems;
-
-class ModalRunner;
-
 class DataGrid;
 class ItemCategoryFilter;
+class ModalRunner;
 class RecordModel;
+class StorableItems;
 
 // "选择存酒项目": one storable menu item, narrowed by menu category.
 class TfrmSelectStoreWineItem : public QDialog
