@@ -53,6 +53,8 @@ int check(const Context &c);
 int remind(const Context &c);
 int guestLink(const Context &c);
 int history(const Context &c);
+// Chain
+int chain(const Context &c);
 int sqlServerScript(const Context &c);
 int genData(const Context &c);
 // Demo

@@ -54,6 +54,13 @@ const Command kCommands[] = {
      "按客人的意愿排队到期前7天/3天的提醒短信(模板: 短信设置16号;\n每行每种提醒只发一次,可由cron每天运行)"},
     {"履历", "history", 1, history, "verify", "逐条核对存酒履历的哈希链,指出第一条被改动或缺失的记录"},
     {"履历", "history", 1, nullptr, "show 酒卡号", "列出一行存酒的履历"},
+    {"连锁", "chain", 1, chain,
+     "add-branch 编号 名称 --host 主机 [--port 端口] --catalog 库名 [--schema 模式] [--user 用户] [--password-cipher "
+     "密文]",
+     "\n在会员中心库(PostgreSQL)上接入一家分店的场所库: "
+     "外部服务器、用户映射和\n分店的存酒表(不复制数据);密码用encrypt-db-password的密文"},
+    {"连锁", "chain", 1, nullptr, "remove-branch 编号", "移除一家分店的接入"},
+    {"连锁", "chain", 1, nullptr, "list", "列出已接入的分店"},
     {"客人页面", "guest-link", 1, guestLink, "登记卡号", "这张卡的存酒单上二维码的客人页面链接"},
     {"房台终端", "submit-deposit", 2, submitDeposit,
      "登记单号 酒水编号 [--bottles N] [--lines N] [--room 房台] [--photo 引用]",
