@@ -174,14 +174,22 @@ bool ChainBranches::list(QList<Branch> *out, Failure *failure)
 {
     out->clear();
     QString error;
-    if (!runEngineStatements(m_db,
-                             {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (SCB_No VARCHAR(10) PRIMARY KEY, "
-                                             "SCB_Name VARCHAR(50) NOT NULL, SCB_Host VARCHAR(100) NOT NULL, "
-                                             "SCB_Port INTEGER NOT NULL, SCB_Catalog VARCHAR(100) NOT NULL, "
-                                             "SCB_Schema VARCHAR(63) NOT NULL, SCB_User VARCHAR(63) NOT NULL, "
-                                             "SCB_PasswordCipher VARCHAR(400))")
-                                  .arg(kRegistry)},
-                             &error)) {
+    QVariant exists;
+    // Made the first time the centre is asked, quietly after that.
+    if (!runEngineStatement(m_db, QStringLiteral("SELECT to_regclass('storewinechainbranch') IS NOT NULL"), {}, &error,
+                            &exists)) {
+        *failure = Failure::readOf(QStringLiteral("分店"), {error, !m_db.isOpen(), false});
+        return false;
+    }
+    if (!exists.toBool()
+        && !runEngineStatements(m_db,
+                                {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (SCB_No VARCHAR(10) PRIMARY KEY, "
+                                                "SCB_Name VARCHAR(50) NOT NULL, SCB_Host VARCHAR(100) NOT NULL, "
+                                                "SCB_Port INTEGER NOT NULL, SCB_Catalog VARCHAR(100) NOT NULL, "
+                                                "SCB_Schema VARCHAR(63) NOT NULL, SCB_User VARCHAR(63) NOT NULL, "
+                                                "SCB_PasswordCipher VARCHAR(400))")
+                                     .arg(kRegistry)},
+                                &error)) {
         *failure = Failure::readOf(QStringLiteral("分店"), {error, !m_db.isOpen(), false});
         return false;
     }
