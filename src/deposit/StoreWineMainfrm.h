@@ -7,12 +7,16 @@
 #include <memory>
 
 class QComboBox;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 class QToolButton;
 
 namespace sw {
 
+class ChainBranches;
 class ModalRunner;
 struct Pickers;
 class RecordModel;
@@ -29,7 +33,7 @@ class TfrmStoreWineMain : public QDialog, public CardSink
 public:
     enum class Mode { NewCard, Edit };
     TfrmStoreWineMain(TSysset &sys, Pickers &pickers, StoreWineTypes &types, StoredWineCards &cards,
-                      ModalRunner &runner, Mode mode, QWidget *parent = nullptr);
+                      ChainBranches &chain, ModalRunner &runner, Mode mode, QWidget *parent = nullptr);
     ~TfrmStoreWineMain() override;
 
     // Edit mode: the card to edit (its current values fill the boxes).
@@ -44,6 +48,8 @@ public:
 private:
     void loadCategories(bool selectFirst);
     void takeMember(const MemberCard &m, bool fromSwipe);
+    // The member's bottles at the chain's other branches, read only.
+    void showChainWine(const QString &vipId);
     void memberByNumber();
     void findMember();
     void marketingCard();
@@ -54,6 +60,7 @@ private:
     Pickers *m_pickers;
     StoreWineTypes *m_types;
     StoredWineCards *m_cards;
+    ChainBranches *m_chain;
     ModalRunner &m_runner;
     Mode m_mode;
     QString m_cardNo;
@@ -72,6 +79,9 @@ private:
     QPushButton *btnSelectClerk;
     QLineEdit *edtStoreCardNo;
     QLineEdit *edtNote;
+    QGroupBox *grpChainWine;
+    QTableWidget *grdChainWine;
+    QLabel *lblChainUnreachable;
     QPushButton *btnOk;
     QPushButton *btnCancel;
 };

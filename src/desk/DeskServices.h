@@ -20,6 +20,7 @@
 #include "session/LoginService.h"
 #include "session/Pickers.h"
 #include "session/RequestQueues.h"
+#include "storedwine/ChainBranches.h"
 #include "storedwine/LineHistory.h"
 #include "storedwine/VenueLookups.h"
 #include "storedwine/VisibleCardDeposit.h"
@@ -51,6 +52,8 @@ struct DeskServices
     StoreWineTypes types;
     // A card's member, on the venue or on the chain's member centre.
     StoredWineCards venueCards, chainCards;
+    // The member's wine at the chain's other branches, read on the member centre.
+    ChainBranches chain;
     StoredWineCards &storedWineCards(const VenueParameters &venue)
     {
         return venue.vipWithCenter ? chainCards : venueCards;

@@ -346,7 +346,7 @@ bool TfrmStoreWineIn::acceptCard(const QString &cardNo)
 void TfrmStoreWineIn::newCard()
 {
     TfrmStoreWineMain editor(m_sys, m_services->pickers, m_services->types, m_services->storedWineCards(m_sys.params),
-                             m_runner, TfrmStoreWineMain::Mode::NewCard, this);
+                             m_services->chain, m_runner, TfrmStoreWineMain::Mode::NewCard, this);
     if (m_runner.run(editor) == QDialog::Accepted)
         loadCards(editor.cardNo());
 }
@@ -357,7 +357,7 @@ void TfrmStoreWineIn::editCard()
     if (card.isEmpty())
         return;
     TfrmStoreWineMain editor(m_sys, m_services->pickers, m_services->types, m_services->storedWineCards(m_sys.params),
-                             m_runner, TfrmStoreWineMain::Mode::Edit, this);
+                             m_services->chain, m_runner, TfrmStoreWineMain::Mode::Edit, this);
     if (editor.loadCard(card) && m_runner.run(editor) == QDialog::Accepted)
         loadCards(card);
 }

@@ -94,7 +94,7 @@ bool ChainBranches::add(const Branch &b, Failure *failure)
             return false;
         }
     Db::Transaction tx(m_db);
-    if (!tx.begun(failure))
+    if (!tx.begun(failure) || !ensureRegistry(failure))
         return false;
     const QString server = identifier(serverName(b.no));
     QStringList options{QStringLiteral("user ") + literal(b.user)};
@@ -170,29 +170,42 @@ bool ChainBranches::remove(const QString &no, Failure *failure)
     return rebuildView(branches, failure) && tx.commit(failure);
 }
 
+bool ChainBranches::reachable() const
+{
+    return m_db.settings().engine == Engine::Postgres && m_db.isOpen();
+}
+
+bool ChainBranches::ensureRegistry(Failure *failure)
+{
+    QString error;
+    if (!runEngineStatements(m_db,
+                             {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (SCB_No VARCHAR(10) PRIMARY KEY, "
+                                             "SCB_Name VARCHAR(50) NOT NULL, SCB_Host VARCHAR(100) NOT NULL, "
+                                             "SCB_Port INTEGER NOT NULL, SCB_Catalog VARCHAR(100) NOT NULL, "
+                                             "SCB_Schema VARCHAR(63) NOT NULL, SCB_User VARCHAR(63) NOT NULL, "
+                                             "SCB_PasswordCipher VARCHAR(400))")
+                                  .arg(kRegistry)},
+                             &error)) {
+        *failure = refused(QStringLiteral("分店登记表建立失败"), error);
+        return false;
+    }
+    return true;
+}
+
 bool ChainBranches::list(QList<Branch> *out, Failure *failure)
 {
     out->clear();
     QString error;
     QVariant exists;
-    // Made the first time the centre is asked, quietly after that.
+    // A centre no branch has joined has no registry: no branches, and a
+    // desk that asks makes nothing there.
     if (!runEngineStatement(m_db, QStringLiteral("SELECT to_regclass('storewinechainbranch') IS NOT NULL"), {}, &error,
                             &exists)) {
         *failure = Failure::readOf(QStringLiteral("分店"), {error, !m_db.isOpen(), false});
         return false;
     }
-    if (!exists.toBool()
-        && !runEngineStatements(m_db,
-                                {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (SCB_No VARCHAR(10) PRIMARY KEY, "
-                                                "SCB_Name VARCHAR(50) NOT NULL, SCB_Host VARCHAR(100) NOT NULL, "
-                                                "SCB_Port INTEGER NOT NULL, SCB_Catalog VARCHAR(100) NOT NULL, "
-                                                "SCB_Schema VARCHAR(63) NOT NULL, SCB_User VARCHAR(63) NOT NULL, "
-                                                "SCB_PasswordCipher VARCHAR(400))")
-                                     .arg(kRegistry)},
-                                &error)) {
-        *failure = Failure::readOf(QStringLiteral("分店"), {error, !m_db.isOpen(), false});
-        return false;
-    }
+    if (!exists.toBool())
+        return true;
     QSqlQuery q(m_db.handle());
     if (!q.exec(QStringLiteral("SELECT SCB_No,SCB_Name,SCB_Host,SCB_Port,SCB_Catalog,SCB_Schema,SCB_User,"
                                "SCB_PasswordCipher FROM %1 ORDER BY SCB_No")
@@ -230,6 +243,12 @@ bool ChainBranches::rebuildView(const QList<Branch> &branches, Failure *failure)
 ChainBranches::Held ChainBranches::heldFor(const QString &vipId, const QString &exceptBranch)
 {
     Held held;
+    if (m_db.settings().engine != Engine::Postgres)
+        return held; // a chain's centre is PostgreSQL; elsewhere there is none to read
+    if (!m_db.isOpen() && !m_db.open()) {
+        held.unreachable << QStringLiteral("会员中心暂时无法连接");
+        return held;
+    }
     QList<Branch> branches;
     Failure failure;
     if (!list(&branches, &failure)) {

@@ -51,6 +51,9 @@ public:
     {
     }
 
+    // The centre is PostgreSQL and connected: only then is there a chain to read.
+    bool reachable() const;
+
     // What is wrong with a branch's settings; empty when it may be added.
     static QString problem(const Branch &b);
 
@@ -66,6 +69,7 @@ public:
     static QString schemaName(const QString &no);
 
 private:
+    bool ensureRegistry(Failure *failure);
     bool rebuildView(const QList<Branch> &branches, Failure *failure);
 
     Db &m_db;

@@ -2,6 +2,7 @@
 
 #include "base/CodecKeys.h"
 #include "base/Codecs.h"
+#include "storedwine/ChainBranches.h"
 
 #include "support/EnterKeys.h"
 #include "support/Screenshot.h"
@@ -9,8 +10,12 @@
 #include "support/TestSysset.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace sw;
@@ -63,6 +68,7 @@ private slots:
     void memberByNumberAndBySwipe();
     void editKeepsItsOwnPhysicalCard();
     void enterWalksTheCard();
+    void membersWineAtTheOtherBranches();
 };
 
 void TestCardEditor::newCardNumberedAutomatically()
@@ -72,7 +78,7 @@ void TestCardEditor::newCardNumberedAutomatically()
     t.sys.params.cardNoAutoMode = 1;
     TestModalRunner runner;
     TfrmStoreWineMain editor(t.sys, t.services.pickers, t.services.types, t.services.storedWineCards(t.sys.params),
-                             runner, TfrmStoreWineMain::Mode::NewCard);
+                             t.services.chain, runner, TfrmStoreWineMain::Mode::NewCard);
     QVERIFY(!child<QLineEdit>(editor, "edtNo")->isEnabled());
     QCOMPARE(child<QComboBox>(editor, "cbStoreType")->currentText(), QStringLiteral("普通存酒"));
     child<QLineEdit>(editor, "edtGuestName")->setText(QStringLiteral("吴先生"));
@@ -113,7 +119,7 @@ void TestCardEditor::refusals()
     t.sys.params.cardNoAutoMode = 0;
     TestModalRunner runner;
     TfrmStoreWineMain editor(t.sys, t.services.pickers, t.services.types, t.services.storedWineCards(t.sys.params),
-                             runner, TfrmStoreWineMain::Mode::NewCard);
+                             t.services.chain, runner, TfrmStoreWineMain::Mode::NewCard);
     child<QLineEdit>(editor, "edtNo")->setText(number);
     if (!physical.isEmpty())
         QVERIFY(editor.acceptCard(physical)); // not a member: the reader beeps
@@ -132,7 +138,7 @@ void TestCardEditor::memberByNumberAndBySwipe()
     t.sys.params.cardNoAutoMode = 1;
     TestModalRunner runner;
     TfrmStoreWineMain editor(t.sys, t.services.pickers, t.services.types, t.services.storedWineCards(t.sys.params),
-                             runner, TfrmStoreWineMain::Mode::NewCard);
+                             t.services.chain, runner, TfrmStoreWineMain::Mode::NewCard);
     auto *name = child<QLineEdit>(editor, "edtGuestName");
     auto *chip = child<QLineEdit>(editor, "edtStoreCardID");
     auto *member = child<QLineEdit>(editor, "edtVipCardNo");
@@ -154,7 +160,7 @@ void TestCardEditor::memberByNumberAndBySwipe()
 
     // Typed again as a member's number: the member comes back.
     TfrmStoreWineMain second(t.sys, t.services.pickers, t.services.types, t.services.storedWineCards(t.sys.params),
-                             runner, TfrmStoreWineMain::Mode::NewCard);
+                             t.services.chain, runner, TfrmStoreWineMain::Mode::NewCard);
     auto *member2 = child<QLineEdit>(second, "edtVipCardNo");
     member2->setText(QStringLiteral("88001"));
     emit member2->editingFinished();
@@ -171,7 +177,7 @@ void TestCardEditor::editKeepsItsOwnPhysicalCard()
     QVERIFY(venue(t));
     TestModalRunner runner;
     TfrmStoreWineMain editor(t.sys, t.services.pickers, t.services.types, t.services.storedWineCards(t.sys.params),
-                             runner, TfrmStoreWineMain::Mode::Edit);
+                             t.services.chain, runner, TfrmStoreWineMain::Mode::Edit);
     QVERIFY(editor.loadCard(QStringLiteral("0000900")));
     QVERIFY(!child<QLineEdit>(editor, "edtNo")->isEnabled());
     QCOMPARE(child<QLineEdit>(editor, "edtStoreCardID")->text(), QStringLiteral("7777"));
@@ -193,7 +199,7 @@ void TestCardEditor::enterWalksTheCard()
     t.sys.params.cardNoAutoMode = 0;
     TestModalRunner runner;
     TfrmStoreWineMain editor(t.sys, t.services.pickers, t.services.types, t.services.storedWineCards(t.sys.params),
-                             runner, TfrmStoreWineMain::Mode::NewCard);
+                             t.services.chain, runner, TfrmStoreWineMain::Mode::NewCard);
     QCOMPARE(walkWithEnter(editor, child<QLineEdit>(editor, "edtNo"), 1), QStringList{QStringLiteral("edtVipCardNo")});
     const QStringList walk{"edtTelNo", "cbStoreType", "edtVipCardNo", "edtStoreCardNo", "edtNote", "btnOk"};
     QCOMPARE(walkWithEnter(editor, child<QLineEdit>(editor, "edtGuestName"), int(walk.size()),
@@ -206,6 +212,74 @@ void TestCardEditor::enterWalksTheCard()
     QTest::keyClick(child<QPushButton>(editor, "btnOk"), Qt::Key_Return);
     QCOMPARE(editor.result(), int(QDialog::Accepted));
     QCOMPARE(stored(t, QStringLiteral("0000088"), "SWM_GuestName").toString(), QStringLiteral("Wu"));
+}
+
+// A member's card at one branch shows the member's bottles held at the
+// chain's other branches (not this one's), read through the member centre;
+// a guest who is no member sees nothing of the chain.
+void TestCardEditor::membersWineAtTheOtherBranches()
+{
+    if (!testEngines().contains(Engine::Postgres))
+        QSKIP("a chain's member centre is PostgreSQL (STOREWINE_TEST_PG)");
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t));
+    TestDb centre(Engine::Postgres);
+    TestDb far(Engine::Postgres);
+    QVERIFY(centre.isValid() && far.isValid());
+    QVERIFY(centre.insert(QStringLiteral("VIPCardMaster"),
+                          {{{"VCM_ID", "M11"}, {"VCM_CardNo", "88001"}, {"VCM_GuestName", "孙先生"}}}));
+    QVERIFY(far.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "F01"}, {"SWM_VIPID", "M11"}}}));
+    QVERIFY(far.insert(QStringLiteral("StoredWine"),
+                       {{{"SW_No", "FW1"},
+                         {"SWM_No", "F01"},
+                         {"FD_No", "10001"},
+                         {"SW_FoodName", "芝华士12年"},
+                         {"SW_Quantity", 2},
+                         {"SW_EndDate", "2027-03-01"}},
+                        {{"SW_No", "FW2"},
+                         {"SWM_No", "F01"},
+                         {"FD_No", "10001"},
+                         {"SW_FoodName", "芝华士12年"},
+                         {"SW_Quantity", 1},
+                         {"SW_Resumed", 1},
+                         {"SW_EndDate", "2027-03-01"}}}));
+    ChainBranches::Branch b;
+    b.no = QStringLiteral("E") + QString::number(QCoreApplication::applicationPid() % 100000);
+    b.name = QStringLiteral("西湖店");
+    b.host = far.settings().host;
+    b.port = far.settings().port;
+    b.catalog = far.settings().catalog;
+    b.schema = far.settings().schema;
+    ChainBranches setup(centre.db(), CodecKeys());
+    Failure failure;
+    QVERIFY2(setup.add(b, &failure), qPrintable(failure.text()));
+    t.sys.params.vipWithCenter = true;
+    t.sys.params.branchNo = QStringLiteral("01");
+    t.sys.acCenterDB().reconfigure(centre.settings());
+    QVERIFY(t.sys.acCenterDB().open());
+    {
+        TestModalRunner runner;
+        TfrmStoreWineMain editor(t.sys, t.services.pickers, t.services.types, t.services.storedWineCards(t.sys.params),
+                                 t.services.chain, runner, TfrmStoreWineMain::Mode::NewCard);
+        auto *chain = child<QGroupBox>(editor, "grpChainWine");
+        QVERIFY(chain->isHidden());
+        auto *member = child<QLineEdit>(editor, "edtVipCardNo");
+        member->setText(QStringLiteral("88001"));
+        QMetaObject::invokeMethod(member, "editingFinished");
+        QVERIFY(!chain->isHidden());
+        auto *grid = child<QTableWidget>(editor, "grdChainWine");
+        QCOMPARE(grid->rowCount(), 1); // the bottles taken stay out
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("西湖店"));
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("芝华士12年"));
+        QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("2"));
+        QCOMPARE(grid->item(0, 5)->text(), QStringLiteral("2027-03-01"));
+        QVERIFY(child<QLabel>(editor, "lblChainUnreachable")->isHidden());
+        saveScreenshot(editor, QStringLiteral("TfrmStoreWineMain-chain"));
+        member->setText(QStringLiteral("99999"));
+        QMetaObject::invokeMethod(member, "editingFinished");
+        QVERIFY(chain->isHidden());
+    }
+    QVERIFY2(setup.remove(b.no, &failure), qPrintable(failure.text()));
 }
 
 QTEST_MAIN(TestCardEditor)
