@@ -10,6 +10,7 @@
 #include "session/Pickers.h"
 #include "session/SelectClerkfrm.h"
 #include "storedwine/ChainBranches.h"
+#include "ui/ChainWineBox.h"
 #include "ui/EnterWalk.h"
 #include "ui/Failures.h"
 #include "ui/FormButton.h"
@@ -17,14 +18,10 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -102,23 +99,7 @@ TfrmStoreWineMain::TfrmStoreWineMain(TSysset &sys, Pickers &pickers, StoreWineTy
     form->addRow(QStringLiteral("存酒卡号:"), edtStoreCardNo);
     form->addRow(QStringLiteral("备注:"), edtNote);
     // A member's bottles at the chain's other branches: seen, not touched.
-    grpChainWine = new QGroupBox(QStringLiteral("其他分店的存酒"), this);
-    grpChainWine->setObjectName(QStringLiteral("grpChainWine"));
-    grdChainWine = new QTableWidget(0, 6, grpChainWine);
-    grdChainWine->setObjectName(QStringLiteral("grdChainWine"));
-    grdChainWine->setHorizontalHeaderLabels({QStringLiteral("分店"), QStringLiteral("存酒名称"),
-                                             QStringLiteral("开/整"), QStringLiteral("存量"), QStringLiteral("余量"),
-                                             QStringLiteral("到期日")});
-    grdChainWine->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdChainWine->setSelectionMode(QAbstractItemView::NoSelection);
-    grdChainWine->setFocusPolicy(Qt::NoFocus);
-    grdChainWine->verticalHeader()->hide();
-    lblChainUnreachable = new QLabel(grpChainWine);
-    lblChainUnreachable->setObjectName(QStringLiteral("lblChainUnreachable"));
-    auto *chainLayout = new QVBoxLayout(grpChainWine);
-    chainLayout->addWidget(grdChainWine);
-    chainLayout->addWidget(lblChainUnreachable);
-    grpChainWine->hide();
+    grpChainWine = new ChainWineBox(this);
     auto *body = new QVBoxLayout;
     body->addLayout(form);
     body->addWidget(grpChainWine, 1);
@@ -191,28 +172,10 @@ void TfrmStoreWineMain::takeMember(const MemberCard &m, bool fromSwipe)
 
 void TfrmStoreWineMain::showChainWine(const QString &vipId)
 {
-    grdChainWine->setRowCount(0);
-    if (!m_sys.params.vipWithCenter || vipId.isEmpty()) {
-        grpChainWine->hide();
-        return;
-    }
-    const ChainBranches::Held held = m_chain->heldFor(vipId, m_sys.params.branchNo);
-    for (const ChainBranches::HeldLine &l : held.lines) {
-        const int row = grdChainWine->rowCount();
-        grdChainWine->insertRow(row);
-        const QStringList cells{l.branchName,
-                                l.drink,
-                                l.opened ? QStringLiteral("开封") : QStringLiteral("整瓶"),
-                                QString::number(l.bottles),
-                                QString::number(l.remainder, 'f', 2),
-                                l.endDate.toString(Qt::ISODate)};
-        for (int c = 0; c < cells.size(); ++c)
-            grdChainWine->setItem(row, c, new QTableWidgetItem(cells[c]));
-    }
-    grdChainWine->resizeColumnsToContents();
-    lblChainUnreachable->setText(held.unreachable.join(QStringLiteral("  ")));
-    lblChainUnreachable->setVisible(!held.unreachable.isEmpty());
-    grpChainWine->setVisible(!held.lines.isEmpty() || !held.unreachable.isEmpty());
+    if (!m_sys.params.vipWithCenter || vipId.isEmpty())
+        grpChainWine->clear();
+    else
+        grpChainWine->showHeld(m_chain->heldFor(vipId, m_sys.params.branchNo));
 }
 
 void TfrmStoreWineMain::memberByNumber()

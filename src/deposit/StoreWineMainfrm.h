@@ -7,16 +7,14 @@
 #include <memory>
 
 class QComboBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 class QToolButton;
 
 namespace sw {
 
 class ChainBranches;
+class ChainWineBox;
 class ModalRunner;
 struct Pickers;
 class RecordModel;
@@ -79,9 +77,7 @@ private:
     QPushButton *btnSelectClerk;
     QLineEdit *edtStoreCardNo;
     QLineEdit *edtNote;
-    QGroupBox *grpChainWine;
-    QTableWidget *grdChainWine;
-    QLabel *lblChainUnreachable;
+    ChainWineBox *grpChainWine;
     QPushButton *btnOk;
     QPushButton *btnCancel;
 };

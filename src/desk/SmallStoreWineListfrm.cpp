@@ -14,6 +14,7 @@
 #include "session/SelectAuthorizeClerkfrm.h"
 #include "storedwine/CardFace.h"
 #include "storedwine/CardHandOut.h"
+#include "ui/ChainWineBox.h"
 #include "ui/DataGrid.h"
 #include "ui/Failures.h"
 #include "ui/FormButton.h"
@@ -140,6 +141,9 @@ TfrmSmallStoreWineList::TfrmSmallStoreWineList(TSysset &sys, DeskServices &servi
     legend->addWidget(btnModifyEndDate);
     linesBox->addLayout(legend);
     cardsBox->addWidget(linesGroup, 2);
+    // A member's bottles at the chain's other branches, under the card's own.
+    grpChainWine = new ChainWineBox(this);
+    cardsBox->addWidget(grpChainWine, 1);
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b :
          {btnStoreWine, btnResume, btnCancelStoreWine, btnViewStore, btnReadCard, btnOutCard, btnReprintCard})
@@ -271,6 +275,11 @@ void TfrmSmallStoreWineList::cardChanged()
     btnCancelStoreWine->setEnabled(any && !closed && s.rights.canCancelStoredWine);
     btnReprintCard->setEnabled(any && !closed);
     reloadLines();
+    const QString member = any ? m_cards->text(row, QStringLiteral("SWM_VIPID")).trimmed() : QString();
+    if (!m_sys.params.vipWithCenter || member.isEmpty())
+        grpChainWine->clear();
+    else
+        grpChainWine->showHeld(m_services->chain.heldFor(member, m_sys.params.branchNo));
 }
 
 void TfrmSmallStoreWineList::reloadLines(qint64 currentLine)

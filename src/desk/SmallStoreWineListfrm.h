@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace sw {
 
+class ChainWineBox;
 class DataGrid;
 struct DeskServices;
 class ModalRunner;
@@ -71,6 +72,7 @@ private:
     QCheckBox *cbIfShowAll, *cbResumed;
     QLabel *lblCardCount;
     DataGrid *grddbvStoreWineMainList, *grddbvStoreWine;
+    ChainWineBox *grpChainWine;
     QPushButton *btnStoreWine, *btnCancelStoreWine, *btnResume, *btnViewStore, *btnModifyEndDate, *btnReadCard,
         *btnOutCard, *btnReprintCard;
 };

@@ -204,7 +204,8 @@ bool VisibleCardList::loadCards(bool all, const QString &businessDate, RecordMod
 {
     const QString select
         = QStringLiteral(
-              "Select SWM.SWM_No,SWM.SWM_GuestName,SWM.SWM_TelNo,SWM.SWM_VIPCardNo,SWM.SWM_OldNo,SWM.SWM_StoreRoomNo,"
+              "Select SWM.SWM_No,SWM.SWM_GuestName,SWM.SWM_TelNo,SWM.SWM_VIPCardNo,SWM.SWM_VIPID,SWM.SWM_OldNo,"
+              "SWM.SWM_StoreRoomNo,"
               "SWM.SWM_StorePrintSetName,SWM.SWM_StoreWineDetails,SWM.SWM_IfWriteOff,SWM.SWM_Resumed,"
               "SWT.SWT_Name,Case When SWM_IfWriteOff=1 then '取消' else Case When SWM_Resumed=1 then '已取' "
               "else '未取' end end SWM_State,(Select Count(SW_No) From StoredWine SW Where "

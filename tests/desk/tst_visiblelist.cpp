@@ -1,6 +1,7 @@
 #include "db/HeldLines.h"
 #include "desk/SmallStoreWineListfrm.h"
 #include "desk/VisibleCardList.h"
+#include "storedwine/ChainBranches.h"
 #include "storedwine/LineHistory.h"
 
 #include "support/EnterKeys.h"
@@ -12,12 +13,15 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace sw;
@@ -87,6 +91,7 @@ class TestVisibleList : public QObject
 
 private slots:
     void enterWalksTheSearch();
+    void membersWineAtTheOtherBranches();
     void cards_data()
     {
         addEngineColumn();
@@ -815,6 +820,69 @@ void TestVisibleList::typedNumberWalksItsGramOnPostgres()
                  qPrintable(text));
     }
     QCOMPARE(walks, 1);
+}
+
+// A member's visible card shows, under its own lines, the member's bottles
+// at the chain's other branches; a card of no member shows nothing of them.
+void TestVisibleList::membersWineAtTheOtherBranches()
+{
+    if (!testEngines().contains(Engine::Postgres))
+        QSKIP("a chain's member centre is PostgreSQL (STOREWINE_TEST_PG)");
+    TestSysset t(Engine::Sqlite);
+    QVERIFY(venue(t.db));
+    QVERIFY(execOwn(t.db.db(), QStringLiteral("UPDATE StoredWineMain SET SWM_VIPID='M11' WHERE SWM_No='0000001'")));
+    TestDb centre(Engine::Postgres);
+    TestDb far(Engine::Postgres);
+    QVERIFY(centre.isValid() && far.isValid());
+    QVERIFY(far.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "F01"}, {"SWM_VIPID", "M11"}}}));
+    QVERIFY(far.insert(QStringLiteral("StoredWine"),
+                       {{{"SW_No", "FW1"},
+                         {"SWM_No", "F01"},
+                         {"FD_No", "20001"},
+                         {"SW_FoodName", "拉菲传奇"},
+                         {"SW_OpenedFlag", 1},
+                         {"SW_SpareQuantity", 0.5},
+                         {"SW_EndDate", "2027-02-01"}}}));
+    ChainBranches::Branch b;
+    b.no = QStringLiteral("L") + QString::number(QCoreApplication::applicationPid() % 100000);
+    b.name = QStringLiteral("西湖店");
+    b.host = far.settings().host;
+    b.port = far.settings().port;
+    b.catalog = far.settings().catalog;
+    b.schema = far.settings().schema;
+    ChainBranches setup(centre.db(), CodecKeys());
+    Failure failure;
+    QVERIFY2(setup.add(b, &failure), qPrintable(failure.text()));
+    t.sys.params.storeWineMode = 1;
+    t.sys.params.vipWithCenter = true;
+    t.sys.acCenterDB().reconfigure(centre.settings());
+    QVERIFY(t.sys.acCenterDB().open());
+    {
+        TestModalRunner runner;
+        TfrmSmallStoreWineList screen(t.sys, t.services, runner);
+        auto *chain = screen.findChild<QGroupBox *>(QStringLiteral("grpChainWine"));
+        auto *barcode = screen.findChild<QLineEdit *>(QStringLiteral("edtTiaoXingMa"));
+        barcode->setText(QStringLiteral("26120001"));
+        screen.barcodeEntered();
+        QCOMPARE(screen.currentCard(), QStringLiteral("0000001"));
+        QVERIFY(!chain->isHidden());
+        auto *grid = screen.findChild<QTableWidget *>(QStringLiteral("grdChainWine"));
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("西湖店"));
+        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("开封"));
+        QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("0.50"));
+        saveScreenshot(screen, QStringLiteral("TfrmSmallStoreWineList-chain"));
+    }
+    {
+        TestModalRunner runner;
+        TfrmSmallStoreWineList screen(t.sys, t.services, runner);
+        auto *list = screen.findChild<QAbstractItemView *>(QStringLiteral("grddbvStoreWineMainList"));
+        for (int r = 0; r < list->model()->rowCount() && screen.currentCard() != QLatin1String("0000004"); ++r)
+            list->setCurrentIndex(list->model()->index(r, 0));
+        QCOMPARE(screen.currentCard(), QStringLiteral("0000004"));
+        QVERIFY(screen.findChild<QGroupBox *>(QStringLiteral("grpChainWine"))->isHidden());
+    }
+    QVERIFY2(setup.remove(b.no, &failure), qPrintable(failure.text()));
 }
 
 QTEST_MAIN(TestVisibleList)
