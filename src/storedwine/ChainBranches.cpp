@@ -85,17 +85,15 @@ bool ChainBranches::add(const Branch &b, Failure *failure)
             return false;
         }
     }
+    Db::Transaction tx(m_db);
     QList<Branch> branches;
-    if (!list(&branches, failure))
+    if (!tx.begun(failure) || !lockChain(failure) || !ensureRegistry(failure) || !list(&branches, failure))
         return false;
     for (const Branch &known : std::as_const(branches))
         if (known.no.compare(b.no, Qt::CaseInsensitive) == 0) {
             *failure = Failure::rule(QStringLiteral("分店%1已经加入").arg(b.no));
             return false;
         }
-    Db::Transaction tx(m_db);
-    if (!tx.begun(failure) || !ensureRegistry(failure))
-        return false;
     const QString server = identifier(serverName(b.no));
     QStringList options{QStringLiteral("user ") + literal(b.user)};
     if (!password.isEmpty())
@@ -142,8 +140,9 @@ bool ChainBranches::add(const Branch &b, Failure *failure)
 
 bool ChainBranches::remove(const QString &no, Failure *failure)
 {
+    Db::Transaction tx(m_db);
     QList<Branch> branches;
-    if (!list(&branches, failure))
+    if (!tx.begun(failure) || !lockChain(failure) || !list(&branches, failure))
         return false;
     const auto it = std::find_if(branches.cbegin(), branches.cend(),
                                  [&](const Branch &b) { return b.no.compare(no, Qt::CaseInsensitive) == 0; });
@@ -153,9 +152,6 @@ bool ChainBranches::remove(const QString &no, Failure *failure)
     }
     const Branch gone = *it;
     branches.removeAt(it - branches.cbegin());
-    Db::Transaction tx(m_db);
-    if (!tx.begun(failure))
-        return false;
     QString error;
     if (!runEngineStatements(m_db,
                              {QStringLiteral("DROP VIEW IF EXISTS %1").arg(kView),
@@ -173,6 +169,20 @@ bool ChainBranches::remove(const QString &no, Failure *failure)
 bool ChainBranches::reachable() const
 {
     return m_db.settings().engine == Engine::Postgres && m_db.isOpen();
+}
+
+bool ChainBranches::lockChain(Failure *failure)
+{
+    // Two administrators changing the chain at once would each rebuild the
+    // view from the branches they read, and the later would drop the
+    // other's: one change at a time, until its transaction ends.
+    QString error;
+    if (!runEngineStatement(m_db, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('storewine chain'))"), {},
+                            &error)) {
+        *failure = refused(QStringLiteral("分店设置正被占用"), error);
+        return false;
+    }
+    return true;
 }
 
 bool ChainBranches::ensureRegistry(Failure *failure)

@@ -69,6 +69,7 @@ public:
     static QString schemaName(const QString &no);
 
 private:
+    bool lockChain(Failure *failure);
     bool ensureRegistry(Failure *failure);
     bool rebuildView(const QList<Branch> &branches, Failure *failure);
 
