@@ -4,6 +4,7 @@
 #include "base/Codecs.h"
 #include "storedwine/ChainBranches.h"
 
+#include "support/ChainFixture.h"
 #include "support/EnterKeys.h"
 #include "support/Screenshot.h"
 #include "support/TestModalRunner.h"
@@ -243,13 +244,7 @@ void TestCardEditor::membersWineAtTheOtherBranches()
                          {"SW_Quantity", 1},
                          {"SW_Resumed", 1},
                          {"SW_EndDate", "2027-03-01"}}}));
-    ChainBranches::Branch b;
-    b.no = QStringLiteral("E") + QString::number(QCoreApplication::applicationPid() % 100000);
-    b.name = QStringLiteral("西湖店");
-    b.host = far.settings().host;
-    b.port = far.settings().port;
-    b.catalog = far.settings().catalog;
-    b.schema = far.settings().schema;
+    const ChainBranches::Branch b = branchOf(far, runBranchNo("E"), QStringLiteral("西湖店"));
     ChainBranches setup(centre.db(), CodecKeys());
     Failure failure;
     QVERIFY2(setup.add(b, &failure), qPrintable(failure.text()));

@@ -4,6 +4,7 @@
 #include "storedwine/ChainBranches.h"
 #include "storedwine/LineHistory.h"
 
+#include "support/ChainFixture.h"
 #include "support/EnterKeys.h"
 #include "support/QueryPlan.h"
 #include "support/Screenshot.h"
@@ -843,13 +844,7 @@ void TestVisibleList::membersWineAtTheOtherBranches()
                          {"SW_OpenedFlag", 1},
                          {"SW_SpareQuantity", 0.5},
                          {"SW_EndDate", "2027-02-01"}}}));
-    ChainBranches::Branch b;
-    b.no = QStringLiteral("L") + QString::number(QCoreApplication::applicationPid() % 100000);
-    b.name = QStringLiteral("西湖店");
-    b.host = far.settings().host;
-    b.port = far.settings().port;
-    b.catalog = far.settings().catalog;
-    b.schema = far.settings().schema;
+    const ChainBranches::Branch b = branchOf(far, runBranchNo("L"), QStringLiteral("西湖店"));
     ChainBranches setup(centre.db(), CodecKeys());
     Failure failure;
     QVERIFY2(setup.add(b, &failure), qPrintable(failure.text()));

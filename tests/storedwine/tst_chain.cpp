@@ -4,6 +4,7 @@
 #include "db/Db.h"
 #include "db/Schema.h"
 
+#include "support/ChainFixture.h"
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
@@ -50,25 +51,6 @@ bool memberWine(TestDb &branch, const QString &prefix)
                            {"SW_FoodName", "芝华士12年"},
                            {"SW_Quantity", 1},
                            {"SW_EndDate", "2027-03-01"}}});
-}
-
-ChainBranches::Branch branchOf(const TestDb &db, const QString &no, const QString &name)
-{
-    ChainBranches::Branch b;
-    b.no = no;
-    b.name = name;
-    b.host = db.settings().host;
-    b.port = db.settings().port;
-    b.catalog = db.settings().catalog;
-    b.schema = db.settings().schema;
-    b.user = db.settings().user;
-    return b;
-}
-
-// Branch numbers are names of the whole database: this run's own.
-QString runNo(const char *letter)
-{
-    return QLatin1String(letter) + QString::number(QCoreApplication::applicationPid() % 100000);
 }
 
 int rows(Db &db, const QString &sql)
@@ -141,7 +123,7 @@ void TestChain::theCentreSeesEveryBranch()
     QVERIFY(memberWine(b, QStringLiteral("B")));
     ChainBranches chain(centre.db(), CodecKeys());
     Failure failure;
-    const QString aNo = runNo("A"), bNo = runNo("B");
+    const QString aNo = runBranchNo("A"), bNo = runBranchNo("B");
     QVERIFY2(chain.add(branchOf(a, aNo, QStringLiteral("滨江店")), &failure), qPrintable(failure.text()));
     QVERIFY2(chain.add(branchOf(b, bNo, QStringLiteral("西湖'店")), &failure), qPrintable(failure.text()));
     QVERIFY(!chain.add(branchOf(b, bNo, QStringLiteral("again")), &failure));
@@ -218,7 +200,7 @@ void TestChain::settingsThatCannotBeBranches()
     TestDb centre(Engine::Postgres, false);
     TestDb a(Engine::Postgres);
     QVERIFY(centre.isValid() && a.isValid());
-    ChainBranches::Branch b = branchOf(a, runNo("C"), QStringLiteral("城东店"));
+    ChainBranches::Branch b = branchOf(a, runBranchNo("C"), QStringLiteral("城东店"));
     if (field == QLatin1String("no"))
         b.no = value;
     else if (field == QLatin1String("name"))
@@ -238,7 +220,7 @@ void TestChain::settingsThatCannotBeBranches()
     QVERIFY2(failure.text().startsWith(said), qPrintable(failure.text()));
     QCOMPARE(rows(centre.db(),
                   QStringLiteral("SELECT COUNT(*) FROM pg_foreign_server WHERE srvname='%1'")
-                      .arg(ChainBranches::serverName(runNo("C")))),
+                      .arg(ChainBranches::serverName(runBranchNo("C")))),
              0);
 }
 
@@ -249,7 +231,7 @@ void TestChain::theMappingKeepsItsPasswordToItself()
     TestDb centre(Engine::Postgres, false);
     TestDb a(Engine::Postgres);
     QVERIFY(centre.isValid() && a.isValid());
-    ChainBranches::Branch b = branchOf(a, runNo("D"), QStringLiteral("城西店"));
+    ChainBranches::Branch b = branchOf(a, runBranchNo("D"), QStringLiteral("城西店"));
     b.passwordCipher = EncryptStoredPassword("branch-secret", CodecKeys().dbPasswordKey, 0);
     ChainBranches chain(centre.db(), CodecKeys());
     Failure failure;
@@ -304,13 +286,14 @@ void TestChain::aBranchThatDoesNotAnswerIsNamed()
     ChainBranches chain(centre.db(), CodecKeys());
     Failure failure;
     ChainBranches::Branch farBranch;
-    farBranch.no = runNo("F");
+    farBranch.no = runBranchNo("F");
     farBranch.name = QStringLiteral("远郊店");
     farBranch.host = s.host;
     farBranch.port = s.port;
     farBranch.catalog = s.catalog;
     QVERIFY2(chain.add(farBranch, &failure), qPrintable(failure.text()));
-    QVERIFY2(chain.add(branchOf(near, runNo("N"), QStringLiteral("近郊店")), &failure), qPrintable(failure.text()));
+    QVERIFY2(chain.add(branchOf(near, runBranchNo("N"), QStringLiteral("近郊店")), &failure),
+             qPrintable(failure.text()));
     QCOMPARE(chain.heldFor(QStringLiteral("V1")).lines.size(), 3);
 
     QVERIFY(far.run(QStringLiteral("pause")));
@@ -321,7 +304,7 @@ void TestChain::aBranchThatDoesNotAnswerIsNamed()
     QTRY_COMPARE_WITH_TIMEOUT(chain.heldFor(QStringLiteral("V1")).lines.size(), 3, 20000);
 
     QVERIFY2(chain.remove(farBranch.no, &failure), qPrintable(failure.text()));
-    QVERIFY2(chain.remove(runNo("N"), &failure), qPrintable(failure.text()));
+    QVERIFY2(chain.remove(runBranchNo("N"), &failure), qPrintable(failure.text()));
 }
 
 QTEST_GUILESS_MAIN(TestChain)
