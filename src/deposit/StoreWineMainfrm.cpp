@@ -172,10 +172,7 @@ void TfrmStoreWineMain::takeMember(const MemberCard &m, bool fromSwipe)
 
 void TfrmStoreWineMain::showChainWine(const QString &vipId)
 {
-    if (!m_sys.params.vipWithCenter || vipId.isEmpty())
-        grpChainWine->clear();
-    else
-        grpChainWine->showHeld(m_chain->heldFor(vipId, m_sys.params.branchNo));
+    grpChainWine->showHeld(m_chain->heldElsewhere(m_sys.params, vipId));
 }
 
 void TfrmStoreWineMain::memberByNumber()

@@ -276,10 +276,7 @@ void TfrmSmallStoreWineList::cardChanged()
     btnReprintCard->setEnabled(any && !closed);
     reloadLines();
     const QString member = any ? m_cards->text(row, QStringLiteral("SWM_VIPID")).trimmed() : QString();
-    if (!m_sys.params.vipWithCenter || member.isEmpty())
-        grpChainWine->clear();
-    else
-        grpChainWine->showHeld(m_services->chain.heldFor(member, m_sys.params.branchNo));
+    grpChainWine->showHeld(m_services->chain.heldElsewhere(m_sys.params, member));
 }
 
 void TfrmSmallStoreWineList::reloadLines(qint64 currentLine)

@@ -224,8 +224,14 @@ bool ChainBranches::list(QList<Branch> *out, Failure *failure)
         return false;
     }
     while (q.next())
-        *out << Branch{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(),
-                       q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString()};
+        *out << Branch{q.value(QStringLiteral("SCB_No")).toString(),
+                       q.value(QStringLiteral("SCB_Name")).toString(),
+                       q.value(QStringLiteral("SCB_Host")).toString(),
+                       q.value(QStringLiteral("SCB_Port")).toInt(),
+                       q.value(QStringLiteral("SCB_Catalog")).toString(),
+                       q.value(QStringLiteral("SCB_Schema")).toString(),
+                       q.value(QStringLiteral("SCB_User")).toString(),
+                       q.value(QStringLiteral("SCB_PasswordCipher")).toString()};
     return true;
 }
 
@@ -272,13 +278,17 @@ ChainBranches::Held ChainBranches::heldFor(const QString &vipId, const QString &
         // connect time-out is named, and the others are still read.
         QSqlQuery q(m_db.handle());
         q.setForwardOnly(true);
-        const bool read
-            = q.prepare(QStringLiteral("SELECT L.SWM_No, L.FD_No, L.SW_FoodName, L.SW_OpenedFlag, L.SW_Quantity, "
-                                       "L.SW_SpareQuantity, L.SW_EndDate FROM %1.storedwine L JOIN %1.storedwinemain M "
-                                       "ON M.SWM_No=L.SWM_No WHERE M.SWM_VIPID=:vip AND L.SW_Resumed=0 AND "
-                                       "L.SW_TurnedStore=0 AND L.SW_CanceledFlag=0 ORDER BY L.SW_EndDate, L.SW_ID")
-                            .arg(identifier(schemaName(b.no))))
-            && (q.bindValue(QStringLiteral(":vip"), vipId), q.exec());
+        const QString sql
+            = QStringLiteral("SELECT L.SWM_No, L.FD_No, L.SW_FoodName, L.SW_OpenedFlag, L.SW_Quantity, "
+                             "L.SW_SpareQuantity, L.SW_EndDate FROM %1.storedwine L JOIN %1.storedwinemain M ON "
+                             "M.SWM_No=L.SWM_No WHERE M.SWM_VIPID=:vip AND L.SW_Resumed=0 AND L.SW_TurnedStore=0 "
+                             "AND L.SW_CanceledFlag=0 ORDER BY L.SW_EndDate, L.SW_ID")
+                  .arg(identifier(schemaName(b.no)));
+        bool read = q.prepare(sql);
+        if (read) {
+            q.bindValue(QStringLiteral(":vip"), vipId);
+            read = q.exec();
+        }
         if (!read) {
             held.unreachable << QStringLiteral("分店%1暂时无法连接").arg(b.no);
             continue;
@@ -286,15 +296,22 @@ ChainBranches::Held ChainBranches::heldFor(const QString &vipId, const QString &
         while (q.next())
             held.lines << HeldLine{b.no,
                                    b.name,
-                                   q.value(0).toString().trimmed(),
-                                   q.value(1).toString().trimmed(),
-                                   q.value(2).toString().trimmed(),
-                                   q.value(3).toInt() != 0,
-                                   q.value(4).toInt(),
-                                   q.value(5).toDouble(),
-                                   q.value(6).toDate()};
+                                   q.value(QStringLiteral("SWM_No")).toString().trimmed(),
+                                   q.value(QStringLiteral("FD_No")).toString().trimmed(),
+                                   q.value(QStringLiteral("SW_FoodName")).toString().trimmed(),
+                                   q.value(QStringLiteral("SW_OpenedFlag")).toInt() != 0,
+                                   q.value(QStringLiteral("SW_Quantity")).toInt(),
+                                   q.value(QStringLiteral("SW_SpareQuantity")).toDouble(),
+                                   q.value(QStringLiteral("SW_EndDate")).toDate()};
     }
     return held;
+}
+
+ChainBranches::Held ChainBranches::heldElsewhere(const VenueParameters &venue, const QString &vipId)
+{
+    if (!venue.vipWithCenter || vipId.isEmpty())
+        return {};
+    return heldFor(vipId, venue.branchNo);
 }
 
 } // namespace sw

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/VenueParameters.h"
 #include "base/CodecKeys.h"
 #include "db/Failure.h"
 
@@ -64,6 +65,10 @@ public:
     // The member's lines held at every branch, each branch asked on its
     // own so that one not answering is named and the others still shown.
     Held heldFor(const QString &vipId, const QString &exceptBranch = {});
+    // What a branch's bar shows of a guest's card: the member's bottles at
+    // the other branches where the venue keeps its members at the centre,
+    // else nothing.
+    Held heldElsewhere(const VenueParameters &venue, const QString &vipId);
 
     static QString serverName(const QString &no);
     static QString schemaName(const QString &no);

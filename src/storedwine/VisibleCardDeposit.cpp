@@ -75,10 +75,9 @@ QString VisibleCardDeposit::saveProblem(const VisibleCard &card, bool numberType
         // A card with the number would make the save fail or mix two guests' wine.
         if (!saved) {
             // A number that could not be looked up is not a free one.
-            for (const char *table : {"StoredWine Where SW_No", "StoredWineMain Where SWM_No"}) {
-                const QVariant taken
-                    = m_db.scalar(QStringLiteral("Select Count(*) From %1=:no").arg(QLatin1String(table)),
-                                  {{QStringLiteral("no"), no}});
+            for (const QString &sql : {QStringLiteral("Select Count(*) From StoredWine Where SW_No=:no"),
+                                       QStringLiteral("Select Count(*) From StoredWineMain Where SWM_No=:no")}) {
+                const QVariant taken = m_db.scalar(sql, {{QStringLiteral("no"), no}});
                 if (!taken.isValid())
                     return Failure::readOf(QStringLiteral("存酒卡号"), m_db.lastFailure()).text();
                 if (taken.toInt() != 0)

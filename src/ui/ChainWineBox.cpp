@@ -28,12 +28,6 @@ ChainWineBox::ChainWineBox(QWidget *parent)
     hide();
 }
 
-void ChainWineBox::clear()
-{
-    grdChainWine->setRowCount(0);
-    hide();
-}
-
 void ChainWineBox::showHeld(const ChainBranches::Held &held)
 {
     grdChainWine->setRowCount(0);

@@ -18,7 +18,6 @@ class ChainWineBox : public QGroupBox
 public:
     explicit ChainWineBox(QWidget *parent);
     void showHeld(const ChainBranches::Held &held);
-    void clear();
 
 private:
     QTableWidget *grdChainWine;
