@@ -1371,6 +1371,139 @@ GO
 IF COL_LENGTH(N'StoredWine', N'SW_TurnedPrintSetNo') IS NULL
 ALTER TABLE StoredWine ADD SW_TurnedPrintSetNo NVARCHAR(10);
 GO
+IF OBJECT_ID(N'StoreWineTransfer', N'U') IS NULL
+CREATE TABLE StoreWineTransfer (
+    SWX_No NVARCHAR(20) PRIMARY KEY,
+    SWX_FromBranch NVARCHAR(10) NOT NULL,
+    SWX_ToBranch NVARCHAR(10) NOT NULL,
+    SWX_ToBranchName NVARCHAR(50),
+    SWM_No NVARCHAR(12) NOT NULL,
+    SWM_VIPID NVARCHAR(30),
+    SWM_VIPCardNo NVARCHAR(30),
+    SWX_GuestName NVARCHAR(30),
+    SWX_TelNo NVARCHAR(25),
+    SWX_State INT NOT NULL DEFAULT 0,
+    SWX_SendClerk NVARCHAR(30),
+    SWX_SendTime DATETIME,
+    SWX_ReceiveClerk NVARCHAR(30),
+    SWX_ReceiveTime DATETIME,
+    SWX_ReceivedCardNo NVARCHAR(12),
+    SWX_CancelClerk NVARCHAR(30),
+    SWX_CancelTime DATETIME
+);
+GO
+IF COL_LENGTH(N'StoreWineTransfer', N'SWX_No') IS NULL
+ALTER TABLE StoreWineTransfer ADD SWX_No NVARCHAR(20);
+GO
+IF COL_LENGTH(N'StoreWineTransfer', N'SWX_FromBranch') IS NULL
+ALTER TABLE StoreWineTransfer ADD SWX_FromBranch NVARCHAR(10);
+GO
+IF COL_LENGTH(N'StoreWineTransfer', N'SWX_ToBranch') IS NULL
+ALTER TABLE StoreWineTransfer ADD SWX_ToBranch NVARCHAR(10);
+GO
+IF COL_LENGTH(N'StoreWineTransfer', N'SWX_ToBranchName') IS NULL
+ALTER TABLE StoreWineTransfer ADD SWX_ToBranchName NVARCHAR(50);
+GO
+IF COL_LENGTH(N'StoreWineTransfer', N'SWM_No') IS NULL
+ALTER TABLE StoreWineTransfer ADD SWM_No NVARCHAR(12);
+GO
+IF COL_LENGTH(N'StoreWineTransfer', N'SWM_VIPID') IS NULL
+ALTER TABLE StoreWineTransfer ADD SWM_VIPID NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoreWineTransfer', N'SWM_VIPCardNo') IS NULL
+ALTER TABLE StoreWineTransfer ADD SWM_VIPCardNo NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoreWineTransfer', N'SWX_GuestName') IS NULL
+ALTER TABLE StoreWineTransfer ADD SWX_GuestName NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoreWineTransfer', N'SWX_TelNo') IS NULL
+ALTER TABLE StoreWineTransfer ADD SWX_TelNo NVARCHAR(25);
+GO
+IF COL_LENGTH(N'StoreWineTransfer', N'SWX_State') IS NULL
+ALTER TABLE StoreWineTransfer ADD SWX_State INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineTransfer', N'SWX_SendClerk') IS NULL
+ALTER TABLE StoreWineTransfer ADD SWX_SendClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoreWineTransfer', N'SWX_SendTime') IS NULL
+ALTER TABLE StoreWineTransfer ADD SWX_SendTime DATETIME;
+GO
+IF COL_LENGTH(N'StoreWineTransfer', N'SWX_ReceiveClerk') IS NULL
+ALTER TABLE StoreWineTransfer ADD SWX_ReceiveClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoreWineTransfer', N'SWX_ReceiveTime') IS NULL
+ALTER TABLE StoreWineTransfer ADD SWX_ReceiveTime DATETIME;
+GO
+IF COL_LENGTH(N'StoreWineTransfer', N'SWX_ReceivedCardNo') IS NULL
+ALTER TABLE StoreWineTransfer ADD SWX_ReceivedCardNo NVARCHAR(12);
+GO
+IF COL_LENGTH(N'StoreWineTransfer', N'SWX_CancelClerk') IS NULL
+ALTER TABLE StoreWineTransfer ADD SWX_CancelClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoreWineTransfer', N'SWX_CancelTime') IS NULL
+ALTER TABLE StoreWineTransfer ADD SWX_CancelTime DATETIME;
+GO
+IF OBJECT_ID(N'StoreWineTransferLine', N'U') IS NULL
+CREATE TABLE StoreWineTransferLine (
+    SWX_No NVARCHAR(20) NOT NULL,
+    SW_ID INT NOT NULL,
+    FD_No NVARCHAR(10),
+    SW_FoodName NVARCHAR(30),
+    SW_OpenedFlag INT NOT NULL DEFAULT 0,
+    SW_Quantity INT DEFAULT 0,
+    SW_SpareQuantity NUMERIC(18,2) NOT NULL DEFAULT 0,
+    SW_EndDate DATE,
+    PRIMARY KEY (SWX_No, SW_ID)
+);
+GO
+IF COL_LENGTH(N'StoreWineTransferLine', N'SWX_No') IS NULL
+ALTER TABLE StoreWineTransferLine ADD SWX_No NVARCHAR(20);
+GO
+IF COL_LENGTH(N'StoreWineTransferLine', N'SW_ID') IS NULL
+ALTER TABLE StoreWineTransferLine ADD SW_ID INT;
+GO
+IF COL_LENGTH(N'StoreWineTransferLine', N'FD_No') IS NULL
+ALTER TABLE StoreWineTransferLine ADD FD_No NVARCHAR(10);
+GO
+IF COL_LENGTH(N'StoreWineTransferLine', N'SW_FoodName') IS NULL
+ALTER TABLE StoreWineTransferLine ADD SW_FoodName NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoreWineTransferLine', N'SW_OpenedFlag') IS NULL
+ALTER TABLE StoreWineTransferLine ADD SW_OpenedFlag INT NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineTransferLine', N'SW_Quantity') IS NULL
+ALTER TABLE StoreWineTransferLine ADD SW_Quantity INT DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineTransferLine', N'SW_SpareQuantity') IS NULL
+ALTER TABLE StoreWineTransferLine ADD SW_SpareQuantity NUMERIC(18,2) NOT NULL DEFAULT 0;
+GO
+IF COL_LENGTH(N'StoreWineTransferLine', N'SW_EndDate') IS NULL
+ALTER TABLE StoreWineTransferLine ADD SW_EndDate DATE;
+GO
+IF OBJECT_ID(N'StoreWineTransferIn', N'U') IS NULL
+CREATE TABLE StoreWineTransferIn (
+    SWX_No NVARCHAR(20) PRIMARY KEY,
+    SWX_FromBranch NVARCHAR(10) NOT NULL,
+    SWM_No NVARCHAR(12) NOT NULL,
+    SWX_ReceiveClerk NVARCHAR(30),
+    SWX_ReceiveTime DATETIME
+);
+GO
+IF COL_LENGTH(N'StoreWineTransferIn', N'SWX_No') IS NULL
+ALTER TABLE StoreWineTransferIn ADD SWX_No NVARCHAR(20);
+GO
+IF COL_LENGTH(N'StoreWineTransferIn', N'SWX_FromBranch') IS NULL
+ALTER TABLE StoreWineTransferIn ADD SWX_FromBranch NVARCHAR(10);
+GO
+IF COL_LENGTH(N'StoreWineTransferIn', N'SWM_No') IS NULL
+ALTER TABLE StoreWineTransferIn ADD SWM_No NVARCHAR(12);
+GO
+IF COL_LENGTH(N'StoreWineTransferIn', N'SWX_ReceiveClerk') IS NULL
+ALTER TABLE StoreWineTransferIn ADD SWX_ReceiveClerk NVARCHAR(30);
+GO
+IF COL_LENGTH(N'StoreWineTransferIn', N'SWX_ReceiveTime') IS NULL
+ALTER TABLE StoreWineTransferIn ADD SWX_ReceiveTime DATETIME;
+GO
 IF OBJECT_ID(N'StoredWine_Tmp', N'U') IS NULL
 CREATE TABLE StoredWine_Tmp (
     SW_ID INT IDENTITY(1,1) PRIMARY KEY,
@@ -1876,6 +2009,9 @@ GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_HeldCanceled_SW_EndDate' AND object_id = OBJECT_ID(N'StoredWine'))
 CREATE INDEX ix_StoredWine_HeldCanceled_SW_EndDate ON StoredWine (SW_EndDate, SWM_No) WHERE SW_Resumed = 0 AND SW_TurnedStore = 0 AND SW_CanceledFlag = 1;
 GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineTransfer_SWX_State' AND object_id = OBJECT_ID(N'StoreWineTransfer'))
+CREATE INDEX ix_StoreWineTransfer_SWX_State ON StoreWineTransfer (SWX_State);
+GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Tmp_SW_ConfirmFlag_SW_StoreDate' AND object_id = OBJECT_ID(N'StoredWine_Tmp'))
 CREATE INDEX ix_StoredWine_Tmp_SW_ConfirmFlag_SW_StoreDate ON StoredWine_Tmp (SW_ConfirmFlag, SW_StoreDate);
 GO
@@ -1922,8 +2058,8 @@ IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineJieJiuDetail
 CREATE INDEX ix_StoreWineJieJiuDetail_SWJJD_HuanJiuBillID ON StoreWineJieJiuDetail (SWJJD_HuanJiuBillID);
 GO
 IF NOT EXISTS (SELECT 1 FROM StoreWineSchemaVersion)
-INSERT INTO StoreWineSchemaVersion (SV_Version) VALUES (5);
+INSERT INTO StoreWineSchemaVersion (SV_Version) VALUES (6);
 GO
-IF EXISTS (SELECT 1 FROM StoreWineSchemaVersion WHERE SV_Version < 5)
-UPDATE StoreWineSchemaVersion SET SV_Version = 5;
+IF EXISTS (SELECT 1 FROM StoreWineSchemaVersion WHERE SV_Version < 6)
+UPDATE StoreWineSchemaVersion SET SV_Version = 6;
 GO

@@ -27,7 +27,7 @@ QString sqliteFileDamage(Db &db);
 // The version of what the desk adds to the suite's database, kept in a row
 // of its own (StoreWineSchemaVersion), apart from the suite's own version.
 // Raised whenever a table, column or index is added.
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 
 // The version a venue database is at: 0 for one made before versions were
 // kept, -1 (with *error) when it cannot be read or is no version this

@@ -75,7 +75,7 @@ private slots:
 void TestSchema::enginesDefineTheSameTables()
 {
     const auto sqlite = tablesOf(Engine::Sqlite);
-    QCOMPARE(sqlite.size(), 38);
+    QCOMPARE(sqlite.size(), 41);
     QCOMPARE(tablesOf(Engine::Postgres), sqlite);
     QCOMPARE(tablesOf(Engine::SqlServer), sqlite);
     QCOMPARE(schemaStatements(Engine::SqlServer).size(), schemaStatements(Engine::Sqlite).size());

@@ -440,6 +440,48 @@ CREATE INDEX ix_StoredWine_Held_SWM_No ON StoredWine (SWM_No, SW_EndDate) WHERE 
 -- A cancelled line left in place still counts until its date passes: the
 -- few whose date has not passed, by date.
 CREATE INDEX ix_StoredWine_HeldCanceled_SW_EndDate ON StoredWine (SW_EndDate, SWM_No) WHERE SW_Resumed=0 AND SW_TurnedStore=0 AND SW_CanceledFlag=1;
+-- Bottles sent to another branch of the chain: the sender's record, which
+-- the receiving branch reads and marks through the member centre
+-- (SWX_State 0 sent, 1 being received, 2 received, 3 cancelled).
+CREATE TABLE StoreWineTransfer (
+    SWX_No VARCHAR(20) PRIMARY KEY,
+    SWX_FromBranch VARCHAR(10) NOT NULL,
+    SWX_ToBranch VARCHAR(10) NOT NULL,
+    SWX_ToBranchName VARCHAR(50),
+    SWM_No VARCHAR(12) NOT NULL,
+    SWM_VIPID VARCHAR(30),
+    SWM_VIPCardNo VARCHAR(30),
+    SWX_GuestName VARCHAR(30),
+    SWX_TelNo VARCHAR(25),
+    SWX_State INTEGER NOT NULL DEFAULT 0,
+    SWX_SendClerk VARCHAR(30),
+    SWX_SendTime DATETIME,
+    SWX_ReceiveClerk VARCHAR(30),
+    SWX_ReceiveTime DATETIME,
+    SWX_ReceivedCardNo VARCHAR(12),
+    SWX_CancelClerk VARCHAR(30),
+    SWX_CancelTime DATETIME
+);
+CREATE INDEX ix_StoreWineTransfer_SWX_State ON StoreWineTransfer (SWX_State);
+CREATE TABLE StoreWineTransferLine (
+    SWX_No VARCHAR(20) NOT NULL,
+    SW_ID INTEGER NOT NULL,
+    FD_No VARCHAR(10),
+    SW_FoodName VARCHAR(30),
+    SW_OpenedFlag INTEGER NOT NULL DEFAULT 0,
+    SW_Quantity INTEGER DEFAULT 0,
+    SW_SpareQuantity NUMERIC NOT NULL DEFAULT 0,
+    SW_EndDate DATE,
+    PRIMARY KEY (SWX_No, SW_ID)
+);
+-- Transfers received here, once each: a second receive finds its number.
+CREATE TABLE StoreWineTransferIn (
+    SWX_No VARCHAR(20) PRIMARY KEY,
+    SWX_FromBranch VARCHAR(10) NOT NULL,
+    SWM_No VARCHAR(12) NOT NULL,
+    SWX_ReceiveClerk VARCHAR(30),
+    SWX_ReceiveTime DATETIME
+);
 CREATE TABLE StoredWine_Tmp (
     SW_ID INTEGER PRIMARY KEY AUTOINCREMENT,
     SW_No VARCHAR(12),

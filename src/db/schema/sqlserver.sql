@@ -440,6 +440,48 @@ CREATE INDEX ix_StoredWine_Held_SWM_No ON StoredWine (SWM_No, SW_EndDate) WHERE 
 -- A cancelled line left in place still counts until its date passes: the
 -- few whose date has not passed, by date.
 CREATE INDEX ix_StoredWine_HeldCanceled_SW_EndDate ON StoredWine (SW_EndDate, SWM_No) WHERE SW_Resumed = 0 AND SW_TurnedStore = 0 AND SW_CanceledFlag = 1;
+-- Bottles sent to another branch of the chain: the sender's record, which
+-- the receiving branch reads and marks through the member centre
+-- (SWX_State 0 sent, 1 being received, 2 received, 3 cancelled).
+CREATE TABLE StoreWineTransfer (
+    SWX_No NVARCHAR(20) PRIMARY KEY,
+    SWX_FromBranch NVARCHAR(10) NOT NULL,
+    SWX_ToBranch NVARCHAR(10) NOT NULL,
+    SWX_ToBranchName NVARCHAR(50),
+    SWM_No NVARCHAR(12) NOT NULL,
+    SWM_VIPID NVARCHAR(30),
+    SWM_VIPCardNo NVARCHAR(30),
+    SWX_GuestName NVARCHAR(30),
+    SWX_TelNo NVARCHAR(25),
+    SWX_State INT NOT NULL DEFAULT 0,
+    SWX_SendClerk NVARCHAR(30),
+    SWX_SendTime DATETIME,
+    SWX_ReceiveClerk NVARCHAR(30),
+    SWX_ReceiveTime DATETIME,
+    SWX_ReceivedCardNo NVARCHAR(12),
+    SWX_CancelClerk NVARCHAR(30),
+    SWX_CancelTime DATETIME
+);
+CREATE INDEX ix_StoreWineTransfer_SWX_State ON StoreWineTransfer (SWX_State);
+CREATE TABLE StoreWineTransferLine (
+    SWX_No NVARCHAR(20) NOT NULL,
+    SW_ID INT NOT NULL,
+    FD_No NVARCHAR(10),
+    SW_FoodName NVARCHAR(30),
+    SW_OpenedFlag INT NOT NULL DEFAULT 0,
+    SW_Quantity INT DEFAULT 0,
+    SW_SpareQuantity NUMERIC(18,2) NOT NULL DEFAULT 0,
+    SW_EndDate DATE,
+    PRIMARY KEY (SWX_No, SW_ID)
+);
+-- Transfers received here, once each: a second receive finds its number.
+CREATE TABLE StoreWineTransferIn (
+    SWX_No NVARCHAR(20) PRIMARY KEY,
+    SWX_FromBranch NVARCHAR(10) NOT NULL,
+    SWM_No NVARCHAR(12) NOT NULL,
+    SWX_ReceiveClerk NVARCHAR(30),
+    SWX_ReceiveTime DATETIME
+);
 CREATE TABLE StoredWine_Tmp (
     SW_ID INT IDENTITY(1,1) PRIMARY KEY,
     SW_No NVARCHAR(12),
