@@ -111,7 +111,9 @@ bool ChainBranches::add(const Branch &b, Failure *failure)
              QStringLiteral("CREATE USER MAPPING FOR CURRENT_USER SERVER %1 OPTIONS (%2)")
                  .arg(server, options.join(QStringLiteral(", "))),
              QStringLiteral("CREATE SCHEMA %1").arg(identifier(schemaName(b.no))),
-             QStringLiteral("IMPORT FOREIGN SCHEMA %1 LIMIT TO (storedwine, storedwinemain) FROM SERVER %2 INTO %3")
+             QStringLiteral("IMPORT FOREIGN SCHEMA %1 LIMIT TO (storedwine, storedwinemain, storewinetransfer, "
+                            "storewinetransferline, "
+                            "storewinetransferin) FROM SERVER %2 INTO %3")
                  .arg(identifier(b.schema.toLower()), server, identifier(schemaName(b.no)))},
             &error)) {
         *failure = refused(QStringLiteral("分店%1加入失败").arg(b.no), error);

@@ -59,33 +59,6 @@ int rows(Db &db, const QString &sql)
     return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
 }
 
-// A PostgreSQL cluster of the branch's own, to be stopped while the centre asks it.
-struct OwnCluster
-{
-    QTemporaryDir dir;
-    QString server; // host:port
-    QString script = qEnvironmentVariable("STOREWINE_SOURCE_DIR") + QStringLiteral("/scripts/pg-cluster");
-
-    bool run(const QString &what, QString *out = nullptr)
-    {
-        QProcess p;
-        p.start(script, {what, dir.path() + QStringLiteral("/pg")});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0)
-            return false;
-        if (out)
-            *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        return true;
-    }
-    bool start()
-    {
-        // The server runs as "postgres", which must reach its folder.
-        QFile::setPermissions(dir.path(),
-                              QFile::permissions(dir.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
-        return run(QStringLiteral("start"), &server);
-    }
-    ~OwnCluster() { run(QStringLiteral("stop")); }
-};
-
 } // namespace
 
 class TestChain : public QObject
@@ -264,12 +237,7 @@ void TestChain::aBranchThatDoesNotAnswerIsNamed()
 #endif
     OwnCluster far;
     QVERIFY2(far.start(), "could not start a cluster of the branch's own");
-    DbSettings s;
-    s.engine = Engine::Postgres;
-    s.host = far.server.section(u':', 0, 0);
-    s.port = far.server.section(u':', 1).toInt();
-    s.catalog = QStringLiteral("postgres");
-    s.user = QStringLiteral("postgres");
+    const DbSettings s = far.settings();
     Db branch(s);
     QVERIFY(branch.open());
     QString error;

@@ -4,6 +4,9 @@
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace sw::test {
 
@@ -27,5 +30,43 @@ inline ChainBranches::Branch branchOf(const TestDb &db, const QString &no, const
     b.user = db.settings().user;
     return b;
 }
+
+// A PostgreSQL cluster of the branch's own, to be stopped while the centre asks it.
+struct OwnCluster
+{
+    QTemporaryDir dir;
+    QString server; // host:port
+    QString script = qEnvironmentVariable("STOREWINE_SOURCE_DIR") + QStringLiteral("/scripts/pg-cluster");
+
+    bool run(const QString &what, QString *out = nullptr)
+    {
+        QProcess p;
+        p.start(script, {what, dir.path() + QStringLiteral("/pg")});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+            return false;
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        return true;
+    }
+    bool start()
+    {
+        // The server runs as "postgres", which must reach its folder.
+        QFile::setPermissions(dir.path(),
+                              QFile::permissions(dir.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+        return run(QStringLiteral("start"), &server);
+    }
+    // The cluster's own database, as the desk's settings name it.
+    DbSettings settings() const
+    {
+        DbSettings s;
+        s.engine = Engine::Postgres;
+        s.host = server.section(u':', 0, 0);
+        s.port = server.section(u':', 1).toInt();
+        s.catalog = QStringLiteral("postgres");
+        s.user = QStringLiteral("postgres");
+        return s;
+    }
+    ~OwnCluster() { run(QStringLiteral("stop")); }
+};
 
 } // namespace sw::test

@@ -55,6 +55,9 @@ int guestLink(const Context &c);
 int history(const Context &c);
 // Chain
 int chain(const Context &c);
+// Transfers half done between the branches of the centre db, each named;
+// -1 when they cannot be read; *isCentre: branches have joined db.
+qint64 checkChain(Db &db, QTextStream &out, bool *isCentre);
 int sqlServerScript(const Context &c);
 int genData(const Context &c);
 // Demo

@@ -61,6 +61,9 @@ const Command kCommands[] = {
      "外部服务器、用户映射和\n分店的存酒表(不复制数据);密码用encrypt-db-password的密文"},
     {"连锁", "chain", 1, nullptr, "remove-branch 编号", "移除一家分店的接入"},
     {"连锁", "chain", 1, nullptr, "list", "列出已接入的分店"},
+    {"连锁", "chain", 1, nullptr, "receive 调拨单号... [--clerk 接收人]",
+     "在本店([Database])接收别的分店调来的存酒,经会员中心\n([CenterDatabase])标记调出分店的调拨单;"
+     "再接收一次只补上未完成的"},
     {"客人页面", "guest-link", 1, guestLink, "登记卡号", "这张卡的存酒单上二维码的客人页面链接"},
     {"房台终端", "submit-deposit", 2, submitDeposit,
      "登记单号 酒水编号 [--bottles N] [--lines N] [--room 房台] [--photo 引用]",

@@ -176,7 +176,12 @@ int check(const Context &c)
             return c.fail(problem);
         c.out << "存酒数据表版本" << version << Qt::endl;
     }
-    return checkIntegrity(*opened, c.out);
+    // The member centre of a chain holds no venue of its own: its check
+    // is of the transfers between its branches.
+    bool centre = false;
+    const qint64 chain = checkChain(*opened, c.out, &centre);
+    const int venue = schemaPresent(*opened) || !centre ? checkIntegrity(*opened, c.out) : 0;
+    return venue == 0 && chain == 0 ? 0 : 1;
 }
 
 int remind(const Context &c)
