@@ -21,6 +21,7 @@
 #include "session/Pickers.h"
 #include "session/RequestQueues.h"
 #include "storedwine/ChainBranches.h"
+#include "storedwine/ChainTransfers.h"
 #include "storedwine/LineHistory.h"
 #include "storedwine/VenueLookups.h"
 #include "storedwine/VisibleCardDeposit.h"
@@ -54,6 +55,8 @@ struct DeskServices
     StoredWineCards venueCards, chainCards;
     // The member's wine at the chain's other branches, read on the member centre.
     ChainBranches chain;
+    // Bottles sent to and received from the chain's other branches.
+    ChainTransfers transfers;
     StoredWineCards &storedWineCards(const VenueParameters &venue)
     {
         return venue.vipWithCenter ? chainCards : venueCards;

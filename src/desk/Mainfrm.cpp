@@ -15,6 +15,7 @@
 #include "desk/QueryStoreWineDetailfrm.h"
 #include "desk/SmallStoreWineListfrm.h"
 #include "desk/StoreWineInfrm.h"
+#include "desk/StoreWineTransferfrm.h"
 #include "devices/M1Driver.h"
 #include "queries/QueryStoreWineTotalfrm.h"
 #include "queries/StockDashboardfrm.h"
@@ -174,6 +175,9 @@ void TfrmMain::buildRibbon()
             {"btnCunJiuChongGong", "存酒充公", icon(QStyle::SP_TrashIcon), screen([this] {
                  return std::make_unique<TfrmTurnedStoreWine>(m_sys, m_services->confiscation, m_services->lookups,
                                                               this);
+             })},
+            {"btnChainTransfer", "分店调拨", icon(QStyle::SP_ArrowForward), screen([this] {
+                 return std::make_unique<TfrmStoreWineTransfer>(m_sys, m_services->transfers, m_services->chain, this);
              })}}},
           {"查询与报表",
            {{"btnCunJiuHuiZong", "存酒汇总", icon(QStyle::SP_FileDialogDetailedView), screen([this] {

@@ -340,6 +340,32 @@ ChainTransfers::Outcome ChainTransfers::cancel(const Session &session, const QSt
     return out;
 }
 
+bool ChainTransfers::cardLines(const QString &cardNo, QList<Line> *out, QString *vipId, Failure *failure)
+{
+    out->clear();
+    QString vip;
+    const Lookup card = m_db.lookup(&vip, QStringLiteral("Select SWM_VIPID From StoredWineMain Where SWM_No=:no"),
+                                    {{QStringLiteral("no"), cardNo}});
+    if (card != Lookup::Found) {
+        *failure = card == Lookup::Failed ? Failure::readOf(QStringLiteral("登记卡"), m_db.lastFailure())
+                                          : Failure::notFound(QStringLiteral("登记卡不存在!"));
+        return false;
+    }
+    *vipId = vip.trimmed();
+    QSqlQuery q;
+    if (!m_db.openQuery(q,
+                        QStringLiteral("Select SW_ID,FD_No,SW_FoodName,SW_OpenedFlag,SW_Quantity,SW_SpareQuantity,"
+                                       "SW_EndDate From StoredWine Where SWM_No=:no And SW_Resumed=0 And "
+                                       "SW_TurnedStore=0 And SW_CanceledFlag=0 Order By SW_ID"),
+                        {{QStringLiteral("no"), cardNo}})) {
+        *failure = Failure::readOf(QStringLiteral("存酒"), m_db.lastFailure());
+        return false;
+    }
+    while (q.next())
+        *out << lineOf(q);
+    return true;
+}
+
 bool ChainTransfers::sent(QList<Transfer> *out, Failure *failure, int limit)
 {
     out->clear();
@@ -497,6 +523,7 @@ ChainTransfers::Outcome ChainTransfers::receive(const Session &session, const QS
                 t.state = Received;
         }
         t.receivedCardNo = here;
+        out.again = true;
         out.ok = true;
         return out;
     }

@@ -55,6 +55,7 @@ public:
         bool ok = false;
         Failure failure;
         Transfer transfer;
+        bool again = false; // received here before: nothing written now
         // Done at this branch, but the sender's row could not be marked:
         // a second receive completes it.
         QString warning;
@@ -81,6 +82,8 @@ public:
         QString toBranch, toBranchName;
         QString clerkName; // who hands the bottles over
     };
+    // The card's lines still held here, and its member: what may be sent.
+    bool cardLines(const QString &cardNo, QList<Line> *out, QString *vipId, Failure *failure);
     // At the sender: the lines leave the card and the transfer is written,
     // in one transaction. A line another PC took meanwhile fails the whole.
     Outcome send(const SendRequest &request);

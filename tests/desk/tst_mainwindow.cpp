@@ -1051,6 +1051,7 @@ void TestMainWindow::screenshot()
 const char *const kRibbonRows[][2] = {
     {"btnCunQuJiu", "sw::TfrmStoreWineIn"},
     {"btnCunJiuChongGong", "sw::TfrmTurnedStoreWine"},
+    {"btnChainTransfer", "sw::TfrmStoreWineTransfer"},
     {"btnCunJiuHuiZong", "sw::TfrmQueryStoreWineTotal"},
     {"btnCunJiuMingXi", "sw::TfrmQueryStoreWineDetail"},
     {"btnPrintReport", "sw::TfrmNPrintReport"},
