@@ -1,7 +1,9 @@
 #include "app/SysConf.h"
 
+#include "app/VenueParameters.h"
 #include "base/Codecs.h"
 #include "base/IniFile.h"
+#include "base/Pubs.h"
 
 #include <QDir>
 
@@ -99,6 +101,32 @@ bool loadSysConf(const IniFile &ini, const QString &baseDir, SysConf *conf, QStr
         return false;
     }
     *conf = c;
+    return true;
+}
+
+} // namespace sw
+
+namespace sw {
+
+bool CenterDbSettings(const SysConf &conf, const VenueParameters &params, DbSettings *out)
+{
+    QString password;
+    if (!params.centerSaPasswordCipher.isEmpty()) {
+        QString error;
+        password = TrimBlanks(QString::fromUtf8(
+            DecryptStoredPassword(params.centerSaPasswordCipher, conf.keys.dbPasswordKey, 0, &error)));
+        if (!error.isEmpty())
+            return false;
+    }
+    DbSettings s = conf.centerDatabase;
+    s.host = params.centerServer;
+    s.catalog = params.centerDb;
+    if (s.engine == Engine::Sqlite)
+        s.file = QDir(conf.baseDir).absoluteFilePath(params.centerDb);
+    const StoredLogin login = SplitStoredLogin(password);
+    s.password = login.password;
+    s.user = login.user;
+    *out = s;
     return true;
 }
 

@@ -73,4 +73,10 @@ struct SysConf
 // text names the section and key, for the start-up message.
 bool loadSysConf(const IniFile &ini, const QString &baseDir, SysConf *conf, QString *error);
 
+struct VenueParameters;
+// The member centre's connection: its engine and driver from the desk's
+// settings, its server, database and login from the venue's system record.
+// False when the login's cipher cannot be read.
+bool CenterDbSettings(const SysConf &conf, const VenueParameters &params, DbSettings *out);
+
 } // namespace sw

@@ -293,22 +293,9 @@ void TSysset::SyncLocalClock()
 bool TSysset::ConnectCenterDB()
 {
     m_center->close();
-    QString password;
-    if (!params.centerSaPasswordCipher.isEmpty()) {
-        QString error;
-        password = TrimBlanks(QString::fromUtf8(
-            DecryptStoredPassword(params.centerSaPasswordCipher, m_conf.keys.dbPasswordKey, 0, &error)));
-        if (!error.isEmpty())
-            return false;
-    }
-    DbSettings s = m_conf.centerDatabase;
-    s.host = params.centerServer;
-    s.catalog = params.centerDb;
-    if (s.engine == Engine::Sqlite)
-        s.file = QDir(m_conf.baseDir).absoluteFilePath(params.centerDb);
-    const StoredLogin login = SplitStoredLogin(password);
-    s.password = login.password;
-    s.user = login.user;
+    DbSettings s;
+    if (!CenterDbSettings(m_conf, params, &s))
+        return false;
     m_center->reconfigure(s);
     return m_center->open();
 }

@@ -5,6 +5,7 @@
 #include "base/Codecs.h"
 #include "base/GuestToken.h"
 
+#include "support/ChainFixture.h"
 #include "support/MainServerProcess.h"
 #include "support/Screenshot.h"
 
@@ -130,6 +131,7 @@ private slots:
     void oneAddressTakesItsShare();
     void connectionEndsAfterItsRequests();
     void healthReloadAndStop();
+    void aMembersBottlesAtEveryBranch();
 
 private:
     QUrl pageOf(const QString &token) const;
@@ -583,6 +585,90 @@ void TestGuestPage::healthReloadAndStop()
 
     QCOMPARE(server.terminate(), 0);
     QVERIFY(server.output().contains(QStringLiteral("stopped")));
+}
+
+// A member's page at a branch of a chain lists the bottles held at the
+// other branches under each branch's name, read through the member centre.
+void TestGuestPage::aMembersBottlesAtEveryBranch()
+{
+    if (!testEngines().contains(Engine::Postgres))
+        QSKIP("a chain's member centre is PostgreSQL (STOREWINE_TEST_PG)");
+    TestDb centre(Engine::Postgres, false);
+    TestDb far(Engine::Postgres);
+    QVERIFY(centre.isValid() && far.isValid());
+    QVERIFY(far.insert(QStringLiteral("StoredWineMain"), {{{"SWM_No", "F01"}, {"SWM_VIPID", "M77"}}}));
+    QVERIFY(far.insert(QStringLiteral("StoredWine"),
+                       {{{"SW_No", "FW1"},
+                         {"SWM_No", "F01"},
+                         {"SW_FoodName", "轩尼诗VSOP"},
+                         {"SW_Quantity", 3},
+                         {"SW_EndDate", "2027-04-01"}},
+                        {{"SW_No", "FW2"},
+                         {"SWM_No", "F01"},
+                         {"SW_FoodName", "马爹利蓝带"},
+                         {"SW_Quantity", 1},
+                         {"SW_Resumed", 1},
+                         {"SW_EndDate", "2027-04-01"}}}));
+    ChainBranches chain(centre.db(), CodecKeys());
+    Failure failure;
+    const ChainBranches::Branch b = branchOf(far, runBranchNo("G"), QStringLiteral("西湖店"));
+    QVERIFY2(chain.add(b, &failure), qPrintable(failure.text()));
+
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("sysconf.ini"));
+    QFile ini(config);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    const DbSettings c = centre.settings();
+    ini.write(QStringLiteral("[Database]\nEngine=sqlite\nFile=venue.db\n[CenterDatabase]\nEngine=postgres\nPort=%1\n"
+                             "Schema=%2\n[GuestPage]\nUrl=http://127.0.0.1/\nSecretCipher=%3\n")
+                  .arg(c.port)
+                  .arg(c.schema, EncryptStoredPassword(kSecret, CodecKeys().dbPasswordKey, 0))
+                  .toUtf8());
+    ini.close();
+    QProcess ctl;
+    ctl.start(QDir(qEnvironmentVariable("STOREWINE_BIN_DIR")).filePath(QStringLiteral("tools/storewinectl")),
+              {QStringLiteral("--config"), config, QStringLiteral("init-db")});
+    QVERIFY(ctl.waitForFinished(60000));
+    QCOMPARE(ctl.exitCode(), 0);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("branch"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("venue.db")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM Sys_SysInfo")));
+        // The centre's login as the suite keeps it: password, CR, user (the
+        // test cluster trusts loopback, so any password).
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO Sys_SysInfo (SI_BranchNo,SI_VIPWithCenter,SI_CenterServer,"
+                                         "SI_CenterDB,SI_SaPassWord) VALUES ('01',1,?,?,?)")));
+        q.addBindValue(c.host);
+        q.addBindValue(c.catalog);
+        q.addBindValue(EncryptStoredPassword("trusted\r" + c.user.toUtf8(), CodecKeys().dbPasswordKey, 0));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO StoredWineMain (SWM_No,SWM_GuestName,SWM_VIPID) VALUES "
+                                      "('0000009','孙先生','M77')")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO StoredWine (SW_No,SWM_No,SW_FoodName,SW_Quantity,SW_EndDate) "
+                                      "VALUES ('H1','0000009','芝华士12年',1,'2027-02-01')")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("branch"));
+    MainServerProcess server;
+    QString error;
+    QVERIFY2(server.start({QStringLiteral("--guest-page"), config, QStringLiteral("--http-port"), QStringLiteral("0"),
+                           QStringLiteral("--tcp-port"), QStringLiteral("0"), QStringLiteral("--udp-port"),
+                           QStringLiteral("0")},
+                          &error),
+             qPrintable(error));
+    const Reply r = get(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/GetWine.aspx?t=%2")
+                 .arg(server.httpPort())
+                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(GuestToken(QStringLiteral("0000009"), kSecret))))));
+    QCOMPARE(r.status, 200);
+    for (const QString &shown : {QStringLiteral("芝华士12年"), QStringLiteral("其他分店的存酒"),
+                                 QStringLiteral("<h2 class=\"branch\">西湖店</h2>"), QStringLiteral("轩尼诗VSOP"),
+                                 QStringLiteral("3 瓶"), QStringLiteral("2027-04-01")})
+        QVERIFY2(r.body.contains(shown),
+                 qPrintable(shown + QLatin1Char('\n') + r.body.section(QStringLiteral("<body>"), 1)));
+    QVERIFY(!r.body.contains(QStringLiteral("马爹利"))); // taken there
+    QVERIFY2(chain.remove(b.no, &failure), qPrintable(failure.text()));
 }
 
 QTEST_GUILESS_MAIN(TestGuestPage)

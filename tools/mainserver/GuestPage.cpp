@@ -5,6 +5,7 @@
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "retrieval/GuestRequests.h"
+#include "storedwine/ChainBranches.h"
 
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
@@ -51,6 +52,10 @@ bool GuestPage::load(const QString &configPath, QString *error)
     if (dbs.host.isEmpty())
         dbs.host = QStringLiteral("127.0.0.1");
     m_db = std::make_unique<Db>(dbs);
+    m_centre.reset();
+    m_chainKnown = m_inChain = false;
+    m_centreBase = conf.centerDatabase;
+    m_baseDir = conf.baseDir;
     m_secret = conf.guestSecret;
     m_keys = conf.keys;
     m_requests = std::make_unique<GuestRequests>(*m_db, m_clock, m_keys);
@@ -221,13 +226,17 @@ GuestPage::Answer GuestPage::render(int status, const QString &card, const QStri
                                                "<meta name=\"viewport\" content=\"width=device-width\"><title>"
                                                "我的存酒</title></head><body><p>暂时无法读取存酒,请稍后再试。</p>"
                                                "</body></html>")};
-    QString guest;
-    if (const Lookup found
-        = m_db->lookup(&guest, QStringLiteral("Select SWM_GuestName From StoredWineMain Where SWM_No=:no"),
-                       {{QStringLiteral("no"), card}});
-        found != Lookup::Found)
-        return found == Lookup::Failed ? unavailable : Answer{};
-    guest = guest.trimmed();
+    QString guest, vipId;
+    {
+        QSqlQuery q;
+        if (const Lookup found
+            = m_db->openRow(q, QStringLiteral("Select SWM_GuestName,SWM_VIPID From StoredWineMain Where SWM_No=:no"),
+                            {{QStringLiteral("no"), card}});
+            found != Lookup::Found)
+            return found == Lookup::Failed ? unavailable : Answer{};
+        guest = q.value(QStringLiteral("SWM_GuestName")).toString().trimmed();
+        vipId = q.value(QStringLiteral("SWM_VIPID")).toString().trimmed();
+    }
     GuestRequests::Form form;
     if (!m_requests->form(card, &form))
         return unavailable;
@@ -279,6 +288,7 @@ GuestPage::Answer GuestPage::render(int status, const QString &card, const QStri
         body = QStringLiteral("<p class=\"%1\" id=\"message\">%2</p>")
                    .arg(refused ? QStringLiteral("refused") : QStringLiteral("done"), message.toHtmlEscaped())
             + body;
+    body += otherBranches(vipId);
     if (!form.sent.isEmpty()) {
         QString sent;
         for (const GuestRequests::Sent &s : std::as_const(form.sent))
@@ -317,6 +327,63 @@ GuestPage::Answer GuestPage::render(int status, const QString &card, const QStri
               "<header><h1>我的存酒</h1><p>%1 · 存酒卡 %2 · 共%3项</p></header>%4</body></html>")
               .arg(guest.toHtmlEscaped(), card.toHtmlEscaped(), QString::number(form.lines.size()), body);
     return {status, html.toUtf8()};
+}
+
+QString GuestPage::otherBranches(const QString &vipId)
+{
+    if (vipId.isEmpty())
+        return {};
+    if (!m_chainKnown) {
+        QSqlQuery q;
+        // Unread: the page shows the venue's own bottles and asks again next time.
+        if (m_db->openRow(q,
+                          QStringLiteral("Select SI_BranchNo,SI_VIPWithCenter,SI_CenterServer,SI_CenterDB,"
+                                         "SI_SaPassWord From Sys_SysInfo"))
+            == Lookup::Failed)
+            return {};
+        VenueParameters params;
+        if (q.isValid()) {
+            params.branchNo = q.value(QStringLiteral("SI_BranchNo")).toString().trimmed();
+            params.vipWithCenter = q.value(QStringLiteral("SI_VIPWithCenter")).toInt() != 0;
+            params.centerServer = q.value(QStringLiteral("SI_CenterServer")).toString().trimmed();
+            params.centerDb = q.value(QStringLiteral("SI_CenterDB")).toString().trimmed();
+            params.centerSaPasswordCipher = q.value(QStringLiteral("SI_SaPassWord")).toString().trimmed();
+        }
+        m_chainKnown = true;
+        SysConf conf;
+        conf.centerDatabase = m_centreBase;
+        conf.baseDir = m_baseDir;
+        conf.keys = m_keys;
+        DbSettings centre;
+        m_inChain = params.vipWithCenter && m_centreBase.engine == Engine::Postgres
+            && CenterDbSettings(conf, params, &centre);
+        m_branchNo = params.branchNo;
+        if (m_inChain)
+            m_centre = std::make_unique<Db>(centre);
+    }
+    if (!m_inChain)
+        return {};
+    const ChainBranches::Held held = ChainBranches(*m_centre, m_keys).heldFor(vipId, m_branchNo);
+    QString out;
+    QString branch;
+    for (const ChainBranches::HeldLine &l : held.lines) {
+        if (l.branchName != branch) {
+            if (!branch.isEmpty())
+                out += QStringLiteral("</ul>");
+            branch = l.branchName;
+            out += QStringLiteral("<h2 class=\"branch\">%1</h2><ul class=\"chain\">").arg(branch.toHtmlEscaped());
+        }
+        const QString amount
+            = l.opened ? QStringLiteral("开封 余%1").arg(l.remainder) : QStringLiteral("%1 瓶").arg(l.bottles);
+        out += QStringLiteral("<li><b>%1</b><span>%2</span><small>到期 %3</small></li>")
+                   .arg(l.drink.toHtmlEscaped(), amount.toHtmlEscaped(),
+                        l.endDate.toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    if (!branch.isEmpty())
+        out += QStringLiteral("</ul>");
+    for (const QString &away : held.unreachable)
+        out += QStringLiteral("<p class=\"away\">%1</p>").arg(away.toHtmlEscaped());
+    return out.isEmpty() ? out : QStringLiteral("<h2 id=\"otherBranches\">其他分店的存酒</h2>") + out;
 }
 
 } // namespace sw

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/Clock.h"
 #include "base/CodecKeys.h"
+#include "db/DbSettings.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -59,7 +60,18 @@ private:
     // per-address limit; kept until it could no longer be good.
     void useFormValue(const QString &value, qint64 now);
 
+    // A member's bottles at the chain's other branches, grouped under each
+    // branch's name; empty where the venue is no branch of a chain.
+    QString otherBranches(const QString &vipId);
+
     std::unique_ptr<Db> m_db;
+    // The member centre, once the venue's system record has named it.
+    std::unique_ptr<Db> m_centre;
+    bool m_chainKnown = false;
+    bool m_inChain = false;
+    QString m_branchNo;
+    DbSettings m_centreBase;
+    QString m_baseDir;
     QByteArray m_secret;
     CodecKeys m_keys;
     Clock m_clock;
