@@ -29,6 +29,7 @@ private slots:
     void initTestCase();
     void schemaAndFragmentsParse();
     void everyStatementOfTheSuiteParses();
+    void theChainGuideParses();
     void collationAndDateRules_data();
     void collationAndDateRules();
     void dateParameterRule_data();
@@ -244,6 +245,32 @@ void TestTsql::schemaAndFragmentsParse()
             ++drops;
         }
     QVERIFY(drops > 0);
+    QString report;
+    QVERIFY2(parse(statements, &report), qPrintable(report));
+}
+
+// What docs/chain.md says a chain on SQL Server would run: its tsql blocks,
+// statements apart at "GO".
+void TestTsql::theChainGuideParses()
+{
+    QFile guide(QDir(qEnvironmentVariable("STOREWINE_SOURCE_DIR")).filePath(QStringLiteral("docs/chain.md")));
+    QVERIFY(guide.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList statements;
+    bool inBlock = false;
+    QString current;
+    for (const QString &line : QString::fromUtf8(guide.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("```tsql"))) {
+            inBlock = true;
+        } else if (inBlock && (line == QLatin1String("GO") || line.startsWith(QLatin1String("```")))) {
+            if (!current.trimmed().isEmpty())
+                statements << current.trimmed();
+            current.clear();
+            inBlock = line == QLatin1String("GO");
+        } else if (inBlock) {
+            current += line + QLatin1Char('\n');
+        }
+    }
+    QVERIFY(statements.size() >= 14);
     QString report;
     QVERIFY2(parse(statements, &report), qPrintable(report));
 }

@@ -23,6 +23,11 @@ const known = [
     why: 'the parser has no ESCAPE; prefix searches escape the wildcards of typed text with "!"',
     pattern: /(?<= LIKE @\w+) ESCAPE '!'/g,
   },
+  {
+    name: 'CREATE VIEW <name> AS <select>',
+    why: "the parser takes a view's select list for one column; the chain's view is checked as its SELECT",
+    pattern: /^CREATE VIEW \w+ AS (?=SELECT )/gm,
+  },
 ];
 const text = fs.readFileSync(process.argv[2], 'utf8');
 let failed = 0;
