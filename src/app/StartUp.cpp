@@ -199,6 +199,14 @@ bool StartUp::RunStartUp()
     say(QStringLiteral("正在读取系统参数…"));
     if (!m_sys.LoadSystemParameters(&error))
         return stop(error);
+    // Member cards and the chain's other branches are read on the member
+    // centre. The desk works without it (its reads say it cannot be
+    // reached, and open it again when asked), so a centre that does not
+    // answer now stops nothing.
+    if (m_sys.params.vipWithCenter) {
+        say(QStringLiteral("正在连接会员中心…"));
+        m_sys.ConnectCenterDB();
+    }
     m_sys.readerKind = m_sys.clientInfo.readerKind();
     if (conf.syncClock)
         m_sys.SyncLocalClock();

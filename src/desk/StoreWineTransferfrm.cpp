@@ -161,6 +161,12 @@ TfrmStoreWineTransfer::TfrmStoreWineTransfer(TSysset &sys, ChainTransfers &trans
     connect(btnReceive, &QPushButton::clicked, this, &TfrmStoreWineTransfer::receive);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The bar types or scans at once: the card on the first tab, the
+    // slip's number on the second.
+    connect(tabTransfer, &QTabWidget::currentChanged, this,
+            [this](int index) { (index == 0 ? edtCardNo : edtTransferNo)->setFocus(); });
+    edtCardNo->setFocus();
+
     const QString me = m_sys.session().operatorName;
     edtSendClerk->setText(me);
     edtReceiver->setText(me);
@@ -207,6 +213,11 @@ void TfrmStoreWineTransfer::showCard(const QString &cardNo)
 
 void TfrmStoreWineTransfer::findCard()
 {
+    showCardLines(true);
+}
+
+void TfrmStoreWineTransfer::showCardLines(bool tellWhyNone)
+{
     grdCardLines->setRowCount(0);
     m_lines.clear();
     m_cardNo.clear();
@@ -227,6 +238,8 @@ void TfrmStoreWineTransfer::findCard()
     for (const ChainTransfers::Line &l : std::as_const(m_lines))
         addRow(grdCardLines, lineCells(l), true);
     grdCardLines->resizeColumnsToContents();
+    if (!tellWhyNone)
+        return;
     if (vip.isEmpty())
         ShowMsg(m_sys.prompter(), QStringLiteral("只有会员的存酒可以调往其他分店"));
     else if (m_lines.isEmpty())
@@ -264,9 +277,9 @@ void TfrmStoreWineTransfer::send()
         return;
     }
     printSlip(o.transfer.no);
-    ShowMsg(m_sys.prompter(), QStringLiteral("已调出,调拨单号%1").arg(o.transfer.no));
-    findCard();
     loadSent();
+    showCardLines(false);
+    ShowMsg(m_sys.prompter(), QStringLiteral("已调出,调拨单号%1").arg(o.transfer.no));
 }
 
 QString TfrmStoreWineTransfer::selectedTransfer() const
@@ -292,7 +305,7 @@ void TfrmStoreWineTransfer::cancelSelected()
     }
     loadSent();
     if (o.transfer.cardNo == m_cardNo)
-        findCard();
+        showCardLines(false);
 }
 
 void TfrmStoreWineTransfer::reprintSelected()

@@ -30,6 +30,7 @@ public:
 
 private:
     void findCard();
+    void showCardLines(bool tellWhyNone);
     void send();
     void cancelSelected();
     void reprintSelected();

@@ -144,6 +144,8 @@ private slots:
     void unreachableDatabase();
     void strangerAnsweringDiscoveryIsIgnored();
     void drippingServerCannotHoldTheStart();
+    void theMemberCentreIsOpenedAtTheStart_data();
+    void theMemberCentreIsOpenedAtTheStart();
 };
 
 void TestStartUp::discoveryFindsTheServer()
@@ -389,6 +391,34 @@ void TestStartUp::drippingServerCannotHoldTheStart()
              qPrintable(d.prompter.texts()[0]));
     drip.kill();
     drip.waitForFinished();
+}
+
+void TestStartUp::theMemberCentreIsOpenedAtTheStart_data()
+{
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("the centre answers") << true;
+    QTest::newRow("the centre does not answer") << false;
+}
+
+// A venue whose member cards are kept at the centre reads them, and the
+// chain's other branches, from the first card swiped; a centre that does
+// not answer stops nothing.
+void TestStartUp::theMemberCentreIsOpenedAtTheStart()
+{
+    QFETCH(bool, answers);
+    Desk d(Engine::Sqlite);
+    QVERIFY2(d.db.isValid(), qPrintable(d.db.error()));
+    TestDb centre(Engine::Sqlite);
+    QVERIFY(centre.isValid());
+    const QString file = answers ? centre.settings().file : d.path(QStringLiteral("no/such/centre.db"));
+    QVERIFY(d.db.insert(QStringLiteral("OK_SysPara"), {{{"SP_Name", "收银系统版本号"}, {"SP_Value", "620"}}}));
+    QVERIFY(d.db.insert(QStringLiteral("Sys_SysInfo"),
+                        {{{"SI_BranchNo", "01"}, {"SI_VIPWithCenter", 1}, {"SI_CenterDB", file}}}));
+    d.confExtra = QStringLiteral("[CenterDatabase]\nEngine=sqlite\n");
+    QVERIFY(d.startServer());
+    QVERIFY(d.run());
+    QCOMPARE(d.sys.acCenterDB().isOpen(), answers);
+    QVERIFY(d.steps.contains(QStringLiteral("正在连接会员中心…")));
 }
 
 QTEST_MAIN(TestStartUp)
