@@ -101,9 +101,10 @@ bool TestTransfers::startVenue(Venue &v, const QString &no, const QString &name)
     v.params.branchName = name;
     v.params.vipWithCenter = true;
     const bool made = applySchema(*v.db, &error)
-        && v.db->exec(QStringLiteral("INSERT INTO Sys_SysInfo (SI_BranchNo,SI_BranchName,SI_VIPWithCenter) VALUES "
-                                     "('%1','%2',1)")
-                          .arg(no, name))
+        && v.db->insertRow(QStringLiteral("Sys_SysInfo"),
+                           {{QStringLiteral("SI_BranchNo"), no},
+                            {QStringLiteral("SI_BranchName"), name},
+                            {QStringLiteral("SI_VIPWithCenter"), 1}})
         && v.db->exec(QStringLiteral("INSERT INTO StoreWineType (SWT_Name) VALUES ('会员存酒')"))
         && v.db->exec(QStringLiteral("INSERT INTO Food (FD_No,FD_Name,FD_CanStore) VALUES ('10001','芝华士12年',1),"
                                      "('20001','拉菲传奇',1)"));
@@ -367,9 +368,11 @@ void TestTransfers::sendsThatAreRefused()
     if (what == QLatin1String("none"))
         r.lineIds.clear();
     if (what == QLatin1String("guest"))
-        QVERIFY(m_a.db->exec(QStringLiteral("UPDATE StoredWineMain SET SWM_VIPID=NULL WHERE SWM_No='%1'").arg(card)));
+        QVERIFY(m_a.db->exec(QStringLiteral("UPDATE StoredWineMain SET SWM_VIPID=NULL WHERE SWM_No=:no"),
+                             {{QStringLiteral("no"), card}}));
     if (what == QLatin1String("taken"))
-        QVERIFY(m_a.db->exec(QStringLiteral("UPDATE StoredWine SET SW_Resumed=1 WHERE SW_ID=%1").arg(ids[1])));
+        QVERIFY(m_a.db->exec(QStringLiteral("UPDATE StoredWine SET SW_Resumed=1 WHERE SW_ID=:id"),
+                             {{QStringLiteral("id"), ids[1]}}));
     const ChainTransfers::Outcome o = at(m_a).send(r);
     QVERIFY(!o.ok);
     QCOMPARE(o.failure.text(), said);
