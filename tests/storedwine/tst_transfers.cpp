@@ -115,9 +115,6 @@ bool TestTransfers::startVenue(Venue &v, const QString &no, const QString &name)
 
 void TestTransfers::initTestCase()
 {
-#ifdef Q_OS_WIN
-    QSKIP("the chain's clusters are started by scripts/pg-cluster, on the Linux side");
-#endif
     if (!QFileInfo::exists(QStringLiteral("/usr/lib/postgresql"))) {
         if (qEnvironmentVariableIsSet("CI"))
             QFAIL("no PostgreSQL server for the chain (scripts/install-deps installs it)");
