@@ -25,19 +25,25 @@ QString quotedSchema(const QString &branchNo)
 
 // The centre's statements name the branches' foreign tables, which only
 // PostgreSQL has: they run beside the catalogue, on the centre's own link.
-bool centreExec(Db &centre, const QString &sql, const QVariantMap &values, int *changed, QString *error)
+bool centreRun(QSqlQuery &q, const QString &sql, const QVariantMap &values, QString *error)
 {
-    QSqlQuery q(centre.handle());
+    q.setForwardOnly(true);
     bool ok = q.prepare(sql);
     if (ok) {
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             q.bindValue(QLatin1Char(':') + it.key(), it.value());
         ok = q.exec();
     }
-    if (!ok) {
+    if (!ok)
         *error = q.lastError().text();
+    return ok;
+}
+
+bool centreExec(Db &centre, const QString &sql, const QVariantMap &values, int *changed, QString *error)
+{
+    QSqlQuery q(centre.handle());
+    if (!centreRun(q, sql, values, error))
         return false;
-    }
     if (changed)
         *changed = q.numRowsAffected();
     return true;
@@ -384,16 +390,15 @@ bool ChainTransfers::sent(QList<Transfer> *out, Failure *failure, int limit)
 bool ChainTransfers::readAtSender(const QString &no, Transfer *out, Failure *failure)
 {
     const QString from = senderOf(no);
+    const QString what = QStringLiteral("分店%1的调拨单").arg(from);
+    const QVariantMap key{{QStringLiteral("no"), no}};
     QSqlQuery q(m_centre.handle());
-    q.setForwardOnly(true);
-    bool ok = q.prepare(QStringLiteral("SELECT %1 FROM %2.storewinetransfer WHERE SWX_No=:no")
-                            .arg(kTransferColumns, quotedSchema(from)));
-    if (ok) {
-        q.bindValue(QStringLiteral(":no"), no);
-        ok = q.exec();
-    }
-    if (!ok) {
-        *failure = centreFailure(m_centre, QStringLiteral("分店%1的调拨单").arg(from), q.lastError().text());
+    QString error;
+    if (!centreRun(q,
+                   QStringLiteral("SELECT %1 FROM %2.storewinetransfer WHERE SWX_No=:no")
+                       .arg(kTransferColumns, quotedSchema(from)),
+                   key, &error)) {
+        *failure = centreFailure(m_centre, what, error);
         return false;
     }
     if (!q.next()) {
@@ -402,15 +407,12 @@ bool ChainTransfers::readAtSender(const QString &no, Transfer *out, Failure *fai
     }
     *out = transferOf(q);
     q.finish();
-    ok = q.prepare(QStringLiteral("SELECT SW_ID,FD_No,SW_FoodName,SW_OpenedFlag,SW_Quantity,SW_SpareQuantity,"
+    if (!centreRun(q,
+                   QStringLiteral("SELECT SW_ID,FD_No,SW_FoodName,SW_OpenedFlag,SW_Quantity,SW_SpareQuantity,"
                                   "SW_EndDate FROM %1.storewinetransferline WHERE SWX_No=:no ORDER BY SW_ID")
-                       .arg(quotedSchema(from)));
-    if (ok) {
-        q.bindValue(QStringLiteral(":no"), no);
-        ok = q.exec();
-    }
-    if (!ok) {
-        *failure = centreFailure(m_centre, QStringLiteral("分店%1的调拨单").arg(from), q.lastError().text());
+                       .arg(quotedSchema(from)),
+                   key, &error)) {
+        *failure = centreFailure(m_centre, what, error);
         return false;
     }
     while (q.next())
