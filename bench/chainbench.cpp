@@ -2,9 +2,11 @@
 // every branch", as the bar's card editor asks it: ChainBranches::heldFor,
 // one branch after another through postgres_fdw.
 //
-//   chainbench --config centre.ini --members FILE [--rounds 3] [--except NO]
+//   chainbench --config centre.ini --members FILE [--rounds 3] [--except NO] [--retry-after MS]
 //
-// FILE holds one member id a line. Prints the latency of each lookup's
+// FILE holds one member id a line. --retry-after: how long a branch that
+// did not answer is named without being asked (the desk's 30 s by default;
+// 0 asks it every time). Prints the latency of each lookup's
 // median, 95th percentile and worst over every member and round, the lines
 // found, and the branches named as not answering.
 
@@ -50,6 +52,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     sw::ChainBranches chain(db, sw::CodecKeys());
+    if (const QString retry = option(QStringLiteral("--retry-after"), QString()); !retry.isEmpty())
+        chain.setRetryAfter(retry.toInt());
     // The first lookup opens a connection to every branch, as a desk's first
     // card of the night does; it is reported apart.
     QElapsedTimer t;

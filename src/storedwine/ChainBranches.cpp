@@ -276,6 +276,11 @@ ChainBranches::Held ChainBranches::heldFor(const QString &vipId, const QString &
     for (const Branch &b : std::as_const(branches)) {
         if (b.no.compare(exceptBranch, Qt::CaseInsensitive) == 0)
             continue;
+        const QString unreachable = QStringLiteral("分店%1暂时无法连接").arg(b.no);
+        if (const auto quiet = m_quiet.constFind(b.no); quiet != m_quiet.cend() && !quiet->hasExpired()) {
+            held.unreachable << unreachable;
+            continue;
+        }
         // One branch at a time: a branch that does not answer within its
         // connect time-out is named, and the others are still read.
         QSqlQuery q(m_db.handle());
@@ -292,9 +297,11 @@ ChainBranches::Held ChainBranches::heldFor(const QString &vipId, const QString &
             read = q.exec();
         }
         if (!read) {
-            held.unreachable << QStringLiteral("分店%1暂时无法连接").arg(b.no);
+            held.unreachable << unreachable;
+            m_quiet.insert(b.no, QDeadlineTimer(m_retryAfterMs));
             continue;
         }
+        m_quiet.remove(b.no);
         while (q.next())
             held.lines << HeldLine{b.no,
                                    b.name,

@@ -4,6 +4,8 @@
 #include "db/Failure.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -64,7 +66,11 @@ public:
 
     // The member's lines held at every branch, each branch asked on its
     // own so that one not answering is named and the others still shown.
+    // A branch that did not answer is named without being asked again
+    // for a while: the bar swipes card after card, and each would wait out
+    // the connect time-out.
     Held heldFor(const QString &vipId, const QString &exceptBranch = {});
+    void setRetryAfter(int ms) { m_retryAfterMs = ms; }
     // What a branch's bar shows of a guest's card: the member's bottles at
     // the other branches where the venue keeps its members at the centre,
     // else nothing.
@@ -80,6 +86,8 @@ private:
 
     Db &m_db;
     CodecKeys m_keys;
+    int m_retryAfterMs = 30000;
+    QHash<QString, QDeadlineTimer> m_quiet; // branch -> when to ask it again
 };
 
 } // namespace sw

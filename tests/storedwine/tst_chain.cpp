@@ -229,7 +229,7 @@ void TestChain::theMappingKeepsItsPasswordToItself()
 }
 
 // A branch whose server is down is named; the others are still read, and
-// the branch answers again once it is back.
+// the branch answers again once it is back and its retry has come.
 void TestChain::aBranchThatDoesNotAnswerIsNamed()
 {
 #ifdef Q_OS_WIN
@@ -265,11 +265,18 @@ void TestChain::aBranchThatDoesNotAnswerIsNamed()
     QCOMPARE(chain.heldFor(QStringLiteral("V1")).lines.size(), 3);
 
     QVERIFY(far.run(QStringLiteral("pause")));
+    chain.setRetryAfter(10000);
     const ChainBranches::Held held = chain.heldFor(QStringLiteral("V1"));
     QCOMPARE(held.unreachable, QStringList{QStringLiteral("分店%1暂时无法连接").arg(farBranch.no)});
     QCOMPARE(held.lines.size(), 2);
     QVERIFY(far.run(QStringLiteral("resume")));
-    QTRY_COMPARE_WITH_TIMEOUT(chain.heldFor(QStringLiteral("V1")).lines.size(), 3, 20000);
+    // Named without being asked until its retry comes: the next card swiped
+    // does not wait out the connect time-out again.
+    const ChainBranches::Held soon = chain.heldFor(QStringLiteral("V1"));
+    QCOMPARE(soon.unreachable, held.unreachable);
+    QCOMPARE(soon.lines.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(chain.heldFor(QStringLiteral("V1")).lines.size(), 3, 30000);
+    QVERIFY(chain.heldFor(QStringLiteral("V1")).unreachable.isEmpty());
 
     QVERIFY2(chain.remove(farBranch.no, &failure), qPrintable(failure.text()));
     QVERIFY2(chain.remove(runBranchNo("N"), &failure), qPrintable(failure.text()));

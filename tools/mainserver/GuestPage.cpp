@@ -52,6 +52,7 @@ bool GuestPage::load(const QString &configPath, QString *error)
     if (dbs.host.isEmpty())
         dbs.host = QStringLiteral("127.0.0.1");
     m_db = std::make_unique<Db>(dbs);
+    m_chain.reset();
     m_centre.reset();
     m_chainKnown = m_inChain = false;
     m_centreBase = conf.centerDatabase;
@@ -358,12 +359,14 @@ QString GuestPage::otherBranches(const QString &vipId)
         m_inChain = params.vipWithCenter && m_centreBase.engine == Engine::Postgres
             && CenterDbSettings(conf, params, &centre);
         m_branchNo = params.branchNo;
-        if (m_inChain)
+        if (m_inChain) {
             m_centre = std::make_unique<Db>(centre);
+            m_chain = std::make_unique<ChainBranches>(*m_centre, m_keys);
+        }
     }
     if (!m_inChain)
         return {};
-    const ChainBranches::Held held = ChainBranches(*m_centre, m_keys).heldFor(vipId, m_branchNo);
+    const ChainBranches::Held held = m_chain->heldFor(vipId, m_branchNo);
     QString out;
     QString branch;
     for (const ChainBranches::HeldLine &l : held.lines) {

@@ -14,6 +14,7 @@
 
 namespace sw {
 
+class ChainBranches;
 class Db;
 class GuestRequests;
 
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<Db> m_db;
     // The member centre, once the venue's system record has named it.
     std::unique_ptr<Db> m_centre;
+    std::unique_ptr<ChainBranches> m_chain;
     bool m_chainKnown = false;
     bool m_inChain = false;
     QString m_branchNo;
