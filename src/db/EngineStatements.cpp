@@ -22,15 +22,24 @@ bool runEngineStatements(Db &db, const QStringList &statements, QString *error)
     return true;
 }
 
-bool runEngineStatement(Db &db, const QString &sql, const QVariantMap &values, QString *error, QVariant *first)
+bool openEngineQuery(Db &db, QSqlQuery &q, const QString &sql, const QVariantMap &values, QString *error)
 {
-    QSqlQuery q(db.handle());
     q.setForwardOnly(true);
     bool ok = q.prepare(sql);
     for (auto it = values.cbegin(); ok && it != values.cend(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+        q.bindValue(QLatin1Char(':') + it.key(), db.dialect().boundValue(it.value()));
     if (!ok || !q.exec()) {
-        *error = q.lastError().text() + QStringLiteral("\nwhile running:\n") + sql;
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool runEngineStatement(Db &db, const QString &sql, const QVariantMap &values, QString *error, QVariant *first)
+{
+    QSqlQuery q(db.handle());
+    if (!openEngineQuery(db, q, sql, values, error)) {
+        *error += QStringLiteral("\nwhile running:\n") + sql;
         return false;
     }
     if (first)

@@ -2,6 +2,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class QSqlQuery;
+
 namespace sw {
 
 class Db;
@@ -16,5 +18,10 @@ bool runEngineStatements(Db &db, const QStringList &statements, QString *error);
 // (invalid where there is no row).
 bool runEngineStatement(Db &db, const QString &sql, const QVariantMap &values, QString *error,
                         QVariant *first = nullptr);
+// The same, leaving the rows in query for the caller to read (forward only);
+// *error: the database's words alone.
+// Values are bound as Db binds them: a time read from the server goes back
+// as the server's own wall clock, not shifted by this PC's zone.
+bool openEngineQuery(Db &db, QSqlQuery &query, const QString &sql, const QVariantMap &values, QString *error);
 
 } // namespace sw

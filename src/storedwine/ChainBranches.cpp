@@ -284,19 +284,14 @@ ChainBranches::Held ChainBranches::heldFor(const QString &vipId, const QString &
         // One branch at a time: a branch that does not answer within its
         // connect time-out is named, and the others are still read.
         QSqlQuery q(m_db.handle());
-        q.setForwardOnly(true);
         const QString sql
             = QStringLiteral("SELECT L.SWM_No, L.FD_No, L.SW_FoodName, L.SW_OpenedFlag, L.SW_Quantity, "
                              "L.SW_SpareQuantity, L.SW_EndDate FROM %1.storedwine L JOIN %1.storedwinemain M ON "
                              "M.SWM_No=L.SWM_No WHERE M.SWM_VIPID=:vip AND L.SW_Resumed=0 AND L.SW_TurnedStore=0 "
                              "AND L.SW_CanceledFlag=0 ORDER BY L.SW_EndDate, L.SW_ID")
                   .arg(identifier(schemaName(b.no)));
-        bool read = q.prepare(sql);
-        if (read) {
-            q.bindValue(QStringLiteral(":vip"), vipId);
-            read = q.exec();
-        }
-        if (!read) {
+        QString error;
+        if (!openEngineQuery(m_db, q, sql, {{QStringLiteral("vip"), vipId}}, &error)) {
             held.unreachable << unreachable;
             m_quiet.insert(b.no, QDeadlineTimer(m_retryAfterMs));
             continue;

@@ -25,24 +25,10 @@ QString quotedSchema(const QString &branchNo)
 
 // The centre's statements name the branches' foreign tables, which only
 // PostgreSQL has: they run beside the catalogue, on the centre's own link.
-bool centreRun(QSqlQuery &q, const QString &sql, const QVariantMap &values, QString *error)
-{
-    q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            q.bindValue(QLatin1Char(':') + it.key(), it.value());
-        ok = q.exec();
-    }
-    if (!ok)
-        *error = q.lastError().text();
-    return ok;
-}
-
 bool centreExec(Db &centre, const QString &sql, const QVariantMap &values, int *changed, QString *error)
 {
     QSqlQuery q(centre.handle());
-    if (!centreRun(q, sql, values, error))
+    if (!openEngineQuery(centre, q, sql, values, error))
         return false;
     if (changed)
         *changed = q.numRowsAffected();
@@ -394,10 +380,10 @@ bool ChainTransfers::readAtSender(const QString &no, Transfer *out, Failure *fai
     const QVariantMap key{{QStringLiteral("no"), no}};
     QSqlQuery q(m_centre.handle());
     QString error;
-    if (!centreRun(q,
-                   QStringLiteral("SELECT %1 FROM %2.storewinetransfer WHERE SWX_No=:no")
-                       .arg(kTransferColumns, quotedSchema(from)),
-                   key, &error)) {
+    if (!openEngineQuery(m_centre, q,
+                         QStringLiteral("SELECT %1 FROM %2.storewinetransfer WHERE SWX_No=:no")
+                             .arg(kTransferColumns, quotedSchema(from)),
+                         key, &error)) {
         *failure = centreFailure(m_centre, what, error);
         return false;
     }
@@ -407,11 +393,11 @@ bool ChainTransfers::readAtSender(const QString &no, Transfer *out, Failure *fai
     }
     *out = transferOf(q);
     q.finish();
-    if (!centreRun(q,
-                   QStringLiteral("SELECT SW_ID,FD_No,SW_FoodName,SW_OpenedFlag,SW_Quantity,SW_SpareQuantity,"
-                                  "SW_EndDate FROM %1.storewinetransferline WHERE SWX_No=:no ORDER BY SW_ID")
-                       .arg(quotedSchema(from)),
-                   key, &error)) {
+    if (!openEngineQuery(m_centre, q,
+                         QStringLiteral("SELECT SW_ID,FD_No,SW_FoodName,SW_OpenedFlag,SW_Quantity,SW_SpareQuantity,"
+                                        "SW_EndDate FROM %1.storewinetransferline WHERE SWX_No=:no ORDER BY SW_ID")
+                             .arg(quotedSchema(from)),
+                         key, &error)) {
         *failure = centreFailure(m_centre, what, error);
         return false;
     }

@@ -240,6 +240,12 @@ void TestTransfers::sentThenReceivedOnce()
                  .toString(),
              got.transfer.receivedCardNo);
 
+    // The receive time goes to A through the centre as B's server wrote it,
+    // not shifted by this PC's zone.
+    QCOMPARE(value(a, QStringLiteral("SELECT SWX_ReceiveTime FROM StoreWineTransfer WHERE SWX_No='%1'").arg(no))
+                 .toDateTime(),
+             value(b, QStringLiteral("SELECT SWX_ReceiveTime FROM StoreWineTransferIn WHERE SWX_No='%1'").arg(no))
+                 .toDateTime());
     const ChainTransfers::Outcome again = at(m_b).receive(sessionAt(QStringLiteral("02")), no, QStringLiteral("小张"));
     QVERIFY2(again.ok, qPrintable(again.failure.text()));
     QCOMPARE(heldAtB(QStringLiteral("V100")), 2);
