@@ -176,9 +176,8 @@ void TfrmMain::buildRibbon()
                  return std::make_unique<TfrmTurnedStoreWine>(m_sys, m_services->confiscation, m_services->lookups,
                                                               this);
              })},
-            {"btnChainTransfer", "分店调拨", icon(QStyle::SP_ArrowForward), screen([this] {
-                 return std::make_unique<TfrmStoreWineTransfer>(m_sys, m_services->transfers, m_services->chain, this);
-             })}}},
+            {"btnChainTransfer", "分店调拨", icon(QStyle::SP_ArrowForward),
+             screen([this] { return std::make_unique<TfrmStoreWineTransfer>(m_sys, m_services->transfers, this); })}}},
           {"查询与报表",
            {{"btnCunJiuHuiZong", "存酒汇总", icon(QStyle::SP_FileDialogDetailedView), screen([this] {
                  return std::make_unique<TfrmQueryStoreWineTotal>(m_sys, m_services->pickers, m_services->totals,

@@ -3,7 +3,6 @@
 #include "app/Sysset.h"
 #include "base/Prompter.h"
 #include "reports/ReportPrinter.h"
-#include "storedwine/ChainBranches.h"
 #include "ui/Failures.h"
 #include "ui/FormButton.h"
 
@@ -61,12 +60,10 @@ const QStringList kLineHeaders{QStringLiteral("存酒名称"), QStringLiteral("�
 
 } // namespace
 
-TfrmStoreWineTransfer::TfrmStoreWineTransfer(TSysset &sys, ChainTransfers &transfers, ChainBranches &chain,
-                                             QWidget *parent)
+TfrmStoreWineTransfer::TfrmStoreWineTransfer(TSysset &sys, ChainTransfers &transfers, QWidget *parent)
     : QDialog(parent)
     , m_sys(sys)
     , m_transfers(transfers)
-    , m_chain(chain)
 {
     setObjectName(QStringLiteral("frmStoreWineTransfer"));
     setWindowTitle(QStringLiteral("分店调拨"));
@@ -178,12 +175,11 @@ void TfrmStoreWineTransfer::loadBranches()
 {
     cmbToBranch->clear();
     QList<ChainBranches::Branch> branches;
-    Failure failure;
-    if (!m_chain.reachable() || !m_chain.list(&branches, &failure))
-        return; // said when a send is tried: no branch to send to
+    // Said when a send is tried, not as the screen opens on a receive.
+    m_branchesUnread = {};
+    m_transfers.destinations(&branches, &m_branchesUnread);
     for (const ChainBranches::Branch &b : std::as_const(branches))
-        if (b.no.compare(m_sys.params.branchNo.trimmed(), Qt::CaseInsensitive) != 0)
-            cmbToBranch->addItem(QStringLiteral("%1 %2").arg(b.no, b.name), b.no);
+        cmbToBranch->addItem(QStringLiteral("%1 %2").arg(b.no, b.name), b.no);
 }
 
 void TfrmStoreWineTransfer::loadSent()
@@ -241,7 +237,7 @@ void TfrmStoreWineTransfer::showCardLines(bool tellWhyNone)
     if (!tellWhyNone)
         return;
     if (vip.isEmpty())
-        ShowMsg(m_sys.prompter(), QStringLiteral("只有会员的存酒可以调往其他分店"));
+        ShowMsg(m_sys.prompter(), ChainTransfers::kMembersOnly);
     else if (m_lines.isEmpty())
         ShowMsg(m_sys.prompter(), QStringLiteral("这张登记卡没有未取的存酒"));
 }
@@ -251,6 +247,11 @@ void TfrmStoreWineTransfer::send()
     if (m_cardNo.isEmpty()) {
         ShowMsg(m_sys.prompter(), QStringLiteral("请先查找登记卡!"));
         edtCardNo->setFocus();
+        return;
+    }
+    if (m_branchesUnread.failed()) {
+        SayFailure(m_sys, m_branchesUnread);
+        loadBranches(); // the next try asks again
         return;
     }
     if (cmbToBranch->count() == 0) {

@@ -12,7 +12,6 @@ class QTableWidget;
 
 namespace sw {
 
-class ChainBranches;
 class TSysset;
 
 // "分店调拨": a member's bottles sent to another branch of the chain, the
@@ -23,7 +22,7 @@ class TfrmStoreWineTransfer : public QDialog
     Q_OBJECT
 
 public:
-    TfrmStoreWineTransfer(TSysset &sys, ChainTransfers &transfers, ChainBranches &chain, QWidget *parent = nullptr);
+    TfrmStoreWineTransfer(TSysset &sys, ChainTransfers &transfers, QWidget *parent = nullptr);
 
     // Opens on the card's lines, ready to send (from the card editor).
     void showCard(const QString &cardNo);
@@ -42,7 +41,7 @@ private:
 
     TSysset &m_sys;
     ChainTransfers &m_transfers;
-    ChainBranches &m_chain;
+    Failure m_branchesUnread; // why the branches to send to could not be read
     QString m_cardNo;
     QList<ChainTransfers::Line> m_lines;
 

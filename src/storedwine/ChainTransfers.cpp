@@ -160,7 +160,7 @@ ChainTransfers::Outcome ChainTransfers::send(const SendRequest &r)
     card.finish();
     // The receiving branch puts the bottles on the member's card there.
     if (t.vipId.isEmpty()) {
-        out.failure = Failure::rule(QStringLiteral("只有会员的存酒可以调往其他分店"));
+        out.failure = Failure::rule(kMembersOnly);
         return out;
     }
     const qint64 serial = NextSerial(m_db, QStringLiteral("STOREWINE_TRANSFER"), &out.failure);
@@ -373,6 +373,27 @@ bool ChainTransfers::sent(QList<Transfer> *out, Failure *failure, int limit)
     return true;
 }
 
+bool ChainTransfers::chainBranches(QList<ChainBranches::Branch> *out, Failure *failure)
+{
+    if (m_centre.settings().engine != Engine::Postgres || (!m_centre.isOpen() && !m_centre.open())) {
+        *failure = {Failure::Kind::LinkLost, QStringLiteral("会员中心暂时无法连接"), {}};
+        return false;
+    }
+    return ChainBranches(m_centre, CodecKeys()).list(out, failure);
+}
+
+bool ChainTransfers::destinations(QList<ChainBranches::Branch> *out, Failure *failure)
+{
+    out->clear();
+    if (m_centre.settings().engine != Engine::Postgres)
+        return true; // a chain's centre is PostgreSQL; elsewhere there is none to send to
+    if (!chainBranches(out, failure))
+        return false;
+    const QString own = m_params.branchNo.trimmed();
+    out->removeIf([&](const ChainBranches::Branch &b) { return b.no.compare(own, Qt::CaseInsensitive) == 0; });
+    return true;
+}
+
 bool ChainTransfers::readAtSender(const QString &no, Transfer *out, Failure *failure)
 {
     const QString from = senderOf(no);
@@ -468,12 +489,8 @@ ChainTransfers::Outcome ChainTransfers::receive(const Session &session, const QS
         out.failure = Failure::rule(QStringLiteral("调拨单%1是本店调出的").arg(no));
         return out;
     }
-    if (m_centre.settings().engine != Engine::Postgres || (!m_centre.isOpen() && !m_centre.open())) {
-        out.failure = {Failure::Kind::LinkLost, QStringLiteral("会员中心暂时无法连接"), {}};
-        return out;
-    }
     QList<ChainBranches::Branch> branches;
-    if (!ChainBranches(m_centre, CodecKeys()).list(&branches, &out.failure))
+    if (!chainBranches(&branches, &out.failure))
         return out;
     if (std::none_of(branches.cbegin(), branches.cend(),
                      [&](const ChainBranches::Branch &b) { return b.no.compare(from, Qt::CaseInsensitive) == 0; })) {

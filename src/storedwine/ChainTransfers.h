@@ -2,6 +2,7 @@
 #include "app/Session.h"
 #include "app/VenueParameters.h"
 #include "db/Failure.h"
+#include "storedwine/ChainBranches.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -82,6 +83,11 @@ public:
         QString toBranch, toBranchName;
         QString clerkName; // who hands the bottles over
     };
+    // What a card that is no member's is told: the receiver puts the
+    // bottles on the member's card there.
+    static inline const QString kMembersOnly = QStringLiteral("只有会员的存酒可以调往其他分店");
+    // The branches of the chain bottles may be sent to: all but this one.
+    bool destinations(QList<ChainBranches::Branch> *out, Failure *failure);
     // The card's lines still held here, and its member: what may be sent.
     bool cardLines(const QString &cardNo, QList<Line> *out, QString *vipId, Failure *failure);
     // At the sender: the lines leave the card and the transfer is written,
@@ -108,6 +114,8 @@ public:
     static bool unfinished(Db &centre, QList<Unfinished> *out, Failure *failure);
 
 private:
+    // The branches joined to the centre; the centre opened when it is not.
+    bool chainBranches(QList<ChainBranches::Branch> *out, Failure *failure);
     bool readAtSender(const QString &no, Transfer *out, Failure *failure);
     bool claim(const Transfer &t, Failure *failure);
     bool markReceived(const Transfer &t, const QString &cardNo, const QString &receiver, const QDateTime &when,

@@ -87,7 +87,7 @@ void TestTransferScreen::sentAtOneBranchReceivedAtTheOther()
 
     QString no;
     {
-        TfrmStoreWineTransfer screen(a.sys, a.services.transfers, a.services.chain);
+        TfrmStoreWineTransfer screen(a.sys, a.services.transfers);
         screen.show();
         screen.showCard(QStringLiteral("0000071"));
         auto *lines = child<QTableWidget>(screen, "grdCardLines");
@@ -112,7 +112,7 @@ void TestTransferScreen::sentAtOneBranchReceivedAtTheOther()
         saveScreenshot(screen, QStringLiteral("TfrmStoreWineTransfer"));
     }
     {
-        TfrmStoreWineTransfer screen(b.sys, b.services.transfers, b.services.chain);
+        TfrmStoreWineTransfer screen(b.sys, b.services.transfers);
         screen.show();
         child<QTabWidget>(screen, "tabTransfer")->setCurrentIndex(1);
         child<QLineEdit>(screen, "edtTransferNo")->setText(no);
@@ -133,7 +133,7 @@ void TestTransferScreen::sentAtOneBranchReceivedAtTheOther()
         QCOMPARE(b.db.count(QStringLiteral("StoredWine")), 1);
     }
     {
-        TfrmStoreWineTransfer screen(a.sys, a.services.transfers, a.services.chain);
+        TfrmStoreWineTransfer screen(a.sys, a.services.transfers);
         screen.show();
         auto *sent = child<QTableWidget>(screen, "grdSent");
         QCOMPARE(sent->item(0, 3)->text(), QStringLiteral("已接收"));
