@@ -2012,6 +2012,9 @@ GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineTransfer_SWX_State' AND object_id = OBJECT_ID(N'StoreWineTransfer'))
 CREATE INDEX ix_StoreWineTransfer_SWX_State ON StoreWineTransfer (SWX_State);
 GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoreWineTransfer_SWX_SendTime' AND object_id = OBJECT_ID(N'StoreWineTransfer'))
+CREATE INDEX ix_StoreWineTransfer_SWX_SendTime ON StoreWineTransfer (SWX_SendTime, SWX_No);
+GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_StoredWine_Tmp_SW_ConfirmFlag_SW_StoreDate' AND object_id = OBJECT_ID(N'StoredWine_Tmp'))
 CREATE INDEX ix_StoredWine_Tmp_SW_ConfirmFlag_SW_StoreDate ON StoredWine_Tmp (SW_ConfirmFlag, SW_StoreDate);
 GO

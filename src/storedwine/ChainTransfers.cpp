@@ -362,13 +362,17 @@ bool ChainTransfers::sent(QList<Transfer> *out, Failure *failure, int limit)
 {
     out->clear();
     QSqlQuery q;
+    // The newest, from the send time's index: the list costs its page, not
+    // every transfer the branch ever sent.
     if (!m_db.openQuery(q,
-                        QStringLiteral("Select %1 From StoreWineTransfer Order By SWX_SendTime Desc, SWX_No Desc")
-                            .arg(kTransferColumns))) {
+                        m_db.dialect().firstRows(
+                            QStringLiteral("Select %1 From StoreWineTransfer Order By SWX_SendTime Desc, SWX_No Desc")
+                                .arg(kTransferColumns),
+                            limit))) {
         *failure = Failure::readOf(kTransferReadWhat, m_db.lastFailure());
         return false;
     }
-    while (out->size() < limit && q.next())
+    while (q.next())
         *out << transferOf(q);
     return true;
 }

@@ -462,6 +462,8 @@ CREATE TABLE StoreWineTransfer (
     SWX_CancelTime TIMESTAMP(3)
 );
 CREATE INDEX ix_StoreWineTransfer_SWX_State ON StoreWineTransfer (SWX_State);
+-- The bar's list of the latest transfers reads this many from the newest.
+CREATE INDEX ix_StoreWineTransfer_SWX_SendTime ON StoreWineTransfer (SWX_SendTime, SWX_No);
 CREATE TABLE StoreWineTransferLine (
     SWX_No VARCHAR(20) NOT NULL,
     SW_ID INTEGER NOT NULL,

@@ -463,6 +463,8 @@ CREATE TABLE StoreWineTransfer (
     SWX_CancelTime DATETIME
 );
 CREATE INDEX ix_StoreWineTransfer_SWX_State ON StoreWineTransfer (SWX_State);
+-- The bar's list of the latest transfers reads this many from the newest.
+CREATE INDEX ix_StoreWineTransfer_SWX_SendTime ON StoreWineTransfer (SWX_SendTime, SWX_No);
 CREATE TABLE StoreWineTransferLine (
     SWX_No NVARCHAR(20) NOT NULL,
     SW_ID INT NOT NULL,
