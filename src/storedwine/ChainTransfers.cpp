@@ -7,7 +7,6 @@
 #include "storedwine/LineHistory.h"
 #include "storedwine/StoredWineRules.h"
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -652,32 +651,38 @@ bool ChainTransfers::unfinished(Db &centre, QList<Unfinished> *out, Failure *fai
     QList<ChainBranches::Branch> branches;
     if (!ChainBranches(centre, CodecKeys()).list(&branches, failure))
         return false;
-    // What each branch has received, by number.
-    QHash<QString, QString> receivedAt; // number -> receiving branch
+    auto joined = [&](const QString &no) {
+        return std::any_of(branches.cbegin(), branches.cend(),
+                           [&](const ChainBranches::Branch &b) { return b.no.compare(no, Qt::CaseInsensitive) == 0; });
+    };
+    // Only the transfers left claimed, each looked up at its receiver by
+    // number: the check costs what is half done, not the chain's history.
+    QString error;
     for (const ChainBranches::Branch &b : std::as_const(branches)) {
         QSqlQuery q(centre.handle());
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT SWX_No FROM %1.storewinetransferin").arg(quotedSchema(b.no)))) {
-            *failure = centreFailure(centre, QStringLiteral("分店%1的调拨单").arg(b.no), q.lastError().text());
+        if (!openEngineQuery(centre, q,
+                             QStringLiteral("SELECT SWX_No,SWX_ToBranch FROM %1.storewinetransfer WHERE "
+                                            "SWX_State=:receiving ORDER BY SWX_No")
+                                 .arg(quotedSchema(b.no)),
+                             {{QStringLiteral("receiving"), int(Receiving)}}, &error)) {
+            *failure = centreFailure(centre, QStringLiteral("分店%1的调拨单").arg(b.no), error);
             return false;
         }
         while (q.next())
-            receivedAt.insert(q.value(0).toString().trimmed(), b.no);
+            *out << Unfinished{q.value(0).toString().trimmed(), b.no, q.value(1).toString().trimmed(), false};
     }
-    for (const ChainBranches::Branch &b : std::as_const(branches)) {
+    for (Unfinished &u : *out) {
+        if (!joined(u.toBranch))
+            continue; // a receiver the centre cannot read: its side is not known
         QSqlQuery q(centre.handle());
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT SWX_No,SWX_ToBranch FROM %1.storewinetransfer WHERE SWX_State=%2 ORDER BY "
-                                   "SWX_No")
-                        .arg(quotedSchema(b.no))
-                        .arg(int(Receiving)))) {
-            *failure = centreFailure(centre, QStringLiteral("分店%1的调拨单").arg(b.no), q.lastError().text());
+        if (!openEngineQuery(centre, q,
+                             QStringLiteral("SELECT COUNT(*) FROM %1.storewinetransferin WHERE SWX_No=:no")
+                                 .arg(quotedSchema(u.toBranch)),
+                             {{QStringLiteral("no"), u.no}}, &error)) {
+            *failure = centreFailure(centre, QStringLiteral("分店%1的调拨单").arg(u.toBranch), error);
             return false;
         }
-        while (q.next()) {
-            const QString no = q.value(0).toString().trimmed();
-            *out << Unfinished{no, b.no, q.value(1).toString().trimmed(), receivedAt.contains(no)};
-        }
+        u.receivedHere = q.next() && q.value(0).toInt() > 0;
     }
     return true;
 }
