@@ -103,6 +103,15 @@ qint64 residentKb(qint64 pid)
     return -1;
 }
 
+// A new venue database as storewinectl makes it, from a sysconf.ini.
+bool initDb(const QString &config)
+{
+    QProcess ctl;
+    ctl.start(QDir(qEnvironmentVariable("STOREWINE_BIN_DIR")).filePath(QStringLiteral("tools/storewinectl")),
+              {QStringLiteral("--config"), config, QStringLiteral("init-db")});
+    return ctl.waitForFinished(60000) && ctl.exitStatus() == QProcess::NormalExit && ctl.exitCode() == 0;
+}
+
 QString chromium()
 {
     for (const char *name : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
@@ -151,11 +160,7 @@ void TestGuestPage::initTestCase()
                   .arg(cipher)
                   .toUtf8());
     ini.close();
-    QProcess ctl;
-    ctl.start(QDir(qEnvironmentVariable("STOREWINE_BIN_DIR")).filePath(QStringLiteral("tools/storewinectl")),
-              {QStringLiteral("--config"), ini.fileName(), QStringLiteral("init-db")});
-    QVERIFY(ctl.waitForFinished(60000));
-    QCOMPARE(ctl.exitCode(), 0);
+    QVERIFY(initDb(ini.fileName()));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
         db.setDatabaseName(m_dir.filePath(QStringLiteral("venue.db")));
@@ -625,11 +630,7 @@ void TestGuestPage::aMembersBottlesAtEveryBranch()
                   .arg(c.schema, EncryptStoredPassword(kSecret, CodecKeys().dbPasswordKey, 0))
                   .toUtf8());
     ini.close();
-    QProcess ctl;
-    ctl.start(QDir(qEnvironmentVariable("STOREWINE_BIN_DIR")).filePath(QStringLiteral("tools/storewinectl")),
-              {QStringLiteral("--config"), config, QStringLiteral("init-db")});
-    QVERIFY(ctl.waitForFinished(60000));
-    QCOMPARE(ctl.exitCode(), 0);
+    QVERIFY(initDb(config));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("branch"));
         db.setDatabaseName(dir.filePath(QStringLiteral("venue.db")));
